@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// Keeps one running copy of the program per user. The first copy holds a lock
+// file and listens on a local socket; a later copy finds the lock held, asks the
+// first copy over the socket to come forward, and ends. The lock file records
+// the holder's process, so a copy that crashed does not block the next start.
+class PrevInstUnit : public QObject
+{
+    Q_OBJECT
+
+public:
+    // key: name of the lock and the socket; by default instanceKey().
+    explicit PrevInstUnit(QString key = instanceKey(), QObject *parent = nullptr);
+    ~PrevInstUnit() override;
+
+    // True for the first copy, which then answers activation requests. False
+    // when another copy runs (it has been asked to come forward) or when the
+    // guard cannot be set up.
+    bool IsFirstInstance();
+
+    // "OrvikIdentificator-" + the user's id, so every user has a copy of his
+    // own. VELMAR_INSTANCE_KEY, when set, is appended (tests use it to keep
+    // apart from a copy the developer runs).
+    static QString instanceKey();
+
+    // Asks the copy listening under key to come forward; true when delivered.
+    static bool sendActivation(const QString &key);
+
+signals:
+    // A later copy asked this one to come forward.
+    void activationRequested();
+
+private:
+    void acceptConnections();
+
+    QString m_key;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};

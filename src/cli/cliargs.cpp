@@ -1,0 +1,50 @@
+#include "cliargs.h"
+
+UsageError::UsageError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+CliArgs::CliArgs(QStringList args)
+    : m_args(std::move(args))
+{
+}
+
+bool CliArgs::takeFlag(const QString &name)
+{
+    return m_args.removeAll(name) > 0;
+}
+
+std::optional<QString> CliArgs::takeOption(const QString &name)
+{
+    const qsizetype at = m_args.indexOf(name);
+    if (at >= 0) {
+        if (at + 1 >= m_args.size())
+            throw UsageError(QStringLiteral("option %1 needs a value").arg(name));
+        const QString value = m_args.at(at + 1);
+        m_args.remove(at, 2);
+        return value;
+    }
+    const QString prefix = name + QLatin1Char('=');
+    for (qsizetype i = 0; i < m_args.size(); ++i) {
+        if (m_args.at(i).startsWith(prefix)) {
+            const QString value = m_args.at(i).mid(prefix.size());
+            m_args.removeAt(i);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList CliArgs::positional(int min, int max)
+{
+    for (const QString &arg : m_args)
+        if (arg.startsWith(QLatin1String("--")))
+            throw UsageError(QStringLiteral("unknown option %1").arg(arg));
+    if (m_args.size() < min)
+        throw UsageError(QStringLiteral("missing argument"));
+    if (max >= 0 && m_args.size() > max)
+        throw UsageError(QStringLiteral("too many arguments"));
+    return m_args;
+}

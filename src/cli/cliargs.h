@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+// Wrong usage of the command line: the message goes to stderr with the usage
+// text and the tool ends with exit code 1.
+class UsageError : public std::runtime_error
+{
+public:
+    explicit UsageError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Arguments of one command. Options are taken out by name; what is left are the
+// positional arguments. Anything starting with "--" that no one took is an error.
+class CliArgs
+{
+public:
+    explicit CliArgs(QStringList args);
+
+    bool takeFlag(const QString &name);
+    std::optional<QString> takeOption(const QString &name);
+
+    // Positional arguments after all options were taken; throws UsageError on an
+    // unknown option or a count outside [min, max] (max < 0: no upper limit).
+    QStringList positional(int min, int max);
+
+private:
+    QStringList m_args;
+};

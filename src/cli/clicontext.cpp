@@ -1,0 +1,16 @@
+#include "clicontext.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+CliContext::CliContext()
+    : out(stdout)
+    , err(stderr)
+{
+}
+
+QString defaultDatabasePath()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("velmarbase2.db"));
+}

@@ -1,0 +1,7 @@
+#include "commands.h"
+
+int runMethod(CliContext &context, CliArgs &)
+{
+    context.err << "velmarident: this command is not available yet\n";
+    return ExitBadInput;
+}

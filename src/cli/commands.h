@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cliargs.h"
+#include "clicontext.h"
+
+// One command of velmarident: its name, a line of usage, and the function that
+// runs it. The function throws UsageError for wrong usage and returns an ExitCode.
+struct CliCommand {
+    const char *name;
+    const char *usage;
+    int (*run)(CliContext &context, CliArgs &args);
+};
+
+// All commands, in the order the usage text lists them. Each command lives in
+// its own cmd_*.cpp file.
+const CliCommand *cliCommands(int &count);
+
+int runInitDb(CliContext &context, CliArgs &args);
+int runMethod(CliContext &context, CliArgs &args);
+int runChrom(CliContext &context, CliArgs &args);
+int runIdentify(CliContext &context, CliArgs &args);
+int runExportType(CliContext &context, CliArgs &args);
+int runImportType(CliContext &context, CliArgs &args);
+
+// Runs the tool with its arguments (without the program name); returns the exit code.
+int runCli(const QStringList &arguments);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every message box, input box and file dialog of the program goes through this
+// interface. The desktop program shows Qt dialogs, the command-line tool writes
+// to stderr, and tests answer from a script. The core library only ever talks to
+// this interface, never to a widget.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // Modal boxes with a single "OK" button.
+    virtual void warning(const QString &text) = 0;
+    virtual void error(const QString &text) = 0;
+    virtual void information(const QString &text) = 0;
+
+    // "OK" and "Cancel"; true only on "OK".
+    virtual bool confirm(const QString &text) = 0;
+
+    // Input box: the edited text on "OK", nothing on "Cancel".
+    virtual std::optional<QString> input(const QString &caption, const QString &prompt,
+                                         const QString &initial) = 0;
+
+    // File dialogs: the chosen path, or an empty string when the user cancelled.
+    virtual QString openFile(const QString &caption, const QString &filter,
+                             const QString &initial) = 0;
+    virtual QString saveFile(const QString &caption, const QString &filter,
+                             const QString &initial) = 0;
+};
+
+// Answers nothing and shows nothing: for code that runs without anyone to ask.
+class SilentDialogs : public Dialogs
+{
+public:
+    void warning(const QString &) override {}
+    void error(const QString &) override {}
+    void information(const QString &) override {}
+    bool confirm(const QString &) override { return false; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+};
