@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 #include <QTimer>
 
 QString DatabaseFileName()
@@ -34,8 +35,13 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
                      &TMainIdentForm::BringToFront);
     mainForm.show();
 
-    // Lets tests start the whole program and see it come up without a person.
-    if (qEnvironmentVariableIsSet("VELMAR_EXIT_AFTER_START"))
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // Lets tests start the whole program and see it come up without a person:
+    // the caption goes to stdout and the program ends once the loop runs.
+    if (qEnvironmentVariableIsSet("VELMAR_EXIT_AFTER_START")) {
+        QTimer::singleShot(0, &app, [&app, &mainForm] {
+            QTextStream(stdout) << mainForm.windowTitle() << Qt::endl;
+            app.quit();
+        });
+    }
     return app.exec();
 }

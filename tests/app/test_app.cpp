@@ -1,0 +1,183 @@
+// Start-up of the desktop program: the catalogue check, one running copy per
+// user, and the catalogue found beside the executable. The program runs as a
+// real process copied into a temporary folder; its boxes go to stderr.
+#include "previnstunit.h"
+#include "tmainidentform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+// A copy of VelmarIdent2 in its own folder, with or without a catalogue beside it.
+class ProgramCopy
+{
+public:
+    explicit ProgramCopy(bool withDatabase)
+    {
+        m_exe = m_dir.filePath(QStringLiteral("VelmarIdent2"));
+        QFile::copy(QStringLiteral(VELMARIDENT2_PATH), m_exe);
+        QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFile::ExeOwner);
+        if (withDatabase)
+            createDatabase();
+    }
+
+    QString exe() const { return m_exe; }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("velmarbase2.db")); }
+
+    void createDatabase()
+    {
+        QFile db(databasePath());
+        QVERIFY(db.open(QIODevice::WriteOnly));
+    }
+
+    // Starts the copy with the test's instance key and boxes on stderr.
+    void start(QProcess &process, const QString &instanceKey, const QStringList &arguments = {},
+               bool exitAfterStart = false, const QString &workingDirectory = QString()) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VELMAR_DIALOGS"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("VELMAR_INSTANCE_KEY"), instanceKey);
+        if (exitAfterStart)
+            env.insert(QStringLiteral("VELMAR_EXIT_AFTER_START"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workingDirectory.isEmpty() ? QDir::rootPath()
+                                                               : workingDirectory);
+        process.start(m_exe, arguments);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_exe;
+};
+
+// Waits for a process while this test's own event loop keeps running, so a
+// guard held by the test can answer the process.
+bool finishes(QProcess &process, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return process.state() == QProcess::NotRunning;
+}
+
+QString uniqueKey()
+{
+    return QStringLiteral("-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingDatabase();
+    void missingDatabaseCheckedBeforeRunningCopy();
+    void startsFromAnotherWorkingDirectory();
+    void secondCopyBringsFirstForward();
+    void crashedCopyDoesNotBlock();
+};
+
+void TestApp::missingDatabase()
+{
+    ProgramCopy program(false);
+    QProcess process;
+    program.start(process, uniqueKey());
+    QVERIFY(finishes(process));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Не найден файл базы данных : ")
+                          + QDir::toNativeSeparators(program.databasePath())),
+             qPrintable(err));
+}
+
+void TestApp::missingDatabaseCheckedBeforeRunningCopy()
+{
+    const QString key = uniqueKey();
+    PrevInstUnit running(PrevInstUnit::instanceKey() + key);
+    QVERIFY(running.IsFirstInstance());
+    int activations = 0;
+    connect(&running, &PrevInstUnit::activationRequested, this, [&] { ++activations; });
+
+    ProgramCopy program(false);
+    QProcess process;
+    program.start(process, key);
+    QVERIFY(finishes(process));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardError().contains("Не найден файл базы данных"));
+    QCOMPARE(activations, 0);
+}
+
+void TestApp::startsFromAnotherWorkingDirectory()
+{
+    ProgramCopy program(true);
+    QTemporaryDir elsewhere;
+    QProcess process;
+    program.start(process, uniqueKey(), {}, true, elsewhere.path());
+    QVERIFY(finishes(process));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 0, qPrintable(err));
+    QVERIFY2(process.readAllStandardOutput().contains("Идентификация смесей  v."), qPrintable(err));
+}
+
+void TestApp::secondCopyBringsFirstForward()
+{
+    const QString key = uniqueKey();
+    PrevInstUnit first(PrevInstUnit::instanceKey() + key);
+    QVERIFY(first.IsFirstInstance());
+    TMainIdentForm window;
+    connect(&first, &PrevInstUnit::activationRequested, &window, &TMainIdentForm::BringToFront);
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+
+    // A file on the second copy's command line is opened nowhere: the copy
+    // only asks the first one to come forward and ends without a window.
+    ProgramCopy program(true);
+    QProcess second;
+    program.start(second, key, {QStringLiteral("/nonexistent/sample.chr")}, true);
+    QVERIFY(finishes(second));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(second.readAllStandardOutput().isEmpty(), "the second copy showed its window");
+    QTRY_VERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+}
+
+void TestApp::crashedCopyDoesNotBlock()
+{
+    const QString key = uniqueKey();
+    ProgramCopy program(true);
+
+    QProcess crashed;
+    program.start(crashed, key);
+    QVERIFY(crashed.waitForStarted());
+    // Wait until it listens, then kill it without letting it clean up.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(PrevInstUnit::instanceKey() + key);
+            return probe.waitForConnected(100);
+        }(),
+        15000);
+    crashed.kill();
+    QVERIFY(crashed.waitForFinished());
+
+    QProcess next;
+    program.start(next, key, {}, true);
+    QVERIFY(finishes(next));
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY2(next.readAllStandardOutput().contains("Идентификация смесей"),
+             "the next start did not come up after a crashed copy");
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"
