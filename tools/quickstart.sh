@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12, builds it, and then either runs
+# the program on the bundled example catalogue ("run") or runs every test ("test").
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+run | test | build) ;;
+*)
+    echo "usage: $0 run|test|build" >&2
+    exit 1
+    ;;
+esac
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMAR_BUILD_DIR:-$top/build}
+
+packages=(
+    cmake ninja-build g++ pkg-config git
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev libgl-dev
+    libxlsxwriter-dev libgif-dev
+    clang libclang-rt-14-dev clang-format
+)
+
+install_packages() {
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+}
+
+build_all() {
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j2
+}
+
+install_packages
+build_all
+
+case "$mode" in
+test)
+    # Tests run on Qt's offscreen platform: no display is needed.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
+    ;;
+run)
+    bin="$build/bin"
+    echo
+    echo "== Identifying the example chromatograms against the example catalogue"
+    bash "$top/tools/identify-examples.sh" "$bin"
+    echo
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        echo "== Starting the desktop program on $bin/velmarbase2.db"
+        exec "$bin/VelmarIdent2"
+    else
+        echo "No display here: start the desktop program with $bin/VelmarIdent2 on a desktop,"
+        echo "or see it come up offscreen:"
+        QT_QPA_PLATFORM=offscreen VELMAR_EXIT_AFTER_START=1 "$bin/VelmarIdent2"
+    fi
+    ;;
+esac
