@@ -1,0 +1,304 @@
+// The exchange document: element tree, value forms, reading rules and errors.
+#include "exchange/exchangeerror.h"
+#include "exchange/exchangevalue.h"
+#include "exchange/exchangexml.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// The diesel fuel type: one grade, two components, one ratio between them.
+const char dieselXml[] =
+    "<USER><Theme><Name>Дизельное топливо</Name><Comment>Летнее</Comment>"
+    "<GostTheme>true</GostTheme><Mix><Name>ДТ-Л</Name><Comment/>"
+    "<Component><MinConc>1,5</MinConc><MaxConc>3,2</MaxConc><Name>C10</Name>"
+    "<GostName>н-Декан</GostName><Enabled>false</Enabled><IsGroup>false</IsGroup></Component>"
+    "<Component><MinConc>2</MinConc><MaxConc>4</MaxConc><Name>C11</Name>"
+    "<GostName>н-Ундекан</GostName><Enabled>false</Enabled><IsGroup>false</IsGroup></Component>"
+    "<Divide><MinConc>0,4</MinConc><MaxConc>1,1</MaxConc><Name1>C10</Name1><Name2>C11</Name2>"
+    "<Enabled>false</Enabled><IsGroup1>false</IsGroup1><IsGroup2>false</IsGroup2></Divide>"
+    "</Mix></Theme></USER>";
+
+ExchangeTheme dieselTheme()
+{
+    ExchangeTheme theme;
+    theme.name = QStringLiteral("Дизельное топливо");
+    theme.comment = QStringLiteral("Летнее");
+    theme.gostTheme = true;
+    ExchangeMix mix;
+    mix.name = QStringLiteral("ДТ-Л");
+    mix.components.append({1.5, 3.2, QStringLiteral("C10"), QStringLiteral("н-Декан")});
+    mix.components.append({2, 4, QStringLiteral("C11"), QStringLiteral("н-Ундекан")});
+    mix.divides.append({0.4, 1.1, QStringLiteral("C10"), QStringLiteral("C11")});
+    theme.mixes.append(mix);
+    return theme;
+}
+
+QList<ExchangeTheme> read(const QByteArray &data)
+{
+    return ExchangeXml::fromDocument(ExchangeXml::parse(data, QStringLiteral("types.xml")),
+                                     QStringLiteral("types.xml"));
+}
+
+QByteArray rewrite(const QList<ExchangeTheme> &themes)
+{
+    return ExchangeXml::serialise(ExchangeXml::toDocument(themes));
+}
+
+} // namespace
+
+class TestExchangeXml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dieselWrittenAsOneLine();
+    void dieselReadsBack();
+    void numberForms_data();
+    void numberForms();
+    void readValues_data();
+    void readValues();
+    void documentStart_data();
+    void documentStart();
+    void absentElementsReadAsDefaults();
+    void foreignChildrenIgnored();
+    void textsKeptExactly();
+    void badInput_data();
+    void badInput();
+    void fileErrorsNameTheFile();
+    void writeFileReplacesExisting();
+};
+
+void TestExchangeXml::dieselWrittenAsOneLine()
+{
+    QCOMPARE(rewrite({dieselTheme()}), QByteArray(dieselXml));
+}
+
+void TestExchangeXml::dieselReadsBack()
+{
+    const QList<ExchangeTheme> themes = read(dieselXml);
+    QCOMPARE(themes.size(), 1);
+    const ExchangeMix &mix = themes[0].mixes.at(0);
+    QCOMPARE(mix.components.size(), 2);
+    QCOMPARE(mix.components[1].gostName, QStringLiteral("н-Ундекан"));
+    QCOMPARE(mix.divides.at(0).maxConc, 1.1);
+    QCOMPARE(rewrite(themes), QByteArray(dieselXml));
+}
+
+void TestExchangeXml::numberForms_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half") << 0.5 << "0,5";
+    QTest::newRow("integer") << 100.0 << "100";
+    QTest::newRow("negative") << -0.25 << "-0,25";
+    QTest::newRow("small") << 0.0000015 << "1,5E-6";
+    QTest::newRow("large") << 1e20 << "1E20";
+    QTest::newRow("15 digits") << 1.0 / 3.0 << "0,333333333333333";
+}
+
+void TestExchangeXml::numberForms()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    ExchangeTheme theme;
+    ExchangeMix mix;
+    mix.components.append({value, 0, QStringLiteral("C1"), {}});
+    theme.mixes.append(mix);
+    const QByteArray xml = rewrite({theme});
+    QVERIFY2(xml.contains("<MinConc>" + text.toUtf8() + "</MinConc>"), xml.constData());
+    const double back = read(xml)[0].mixes[0].components[0].minConc;
+    QCOMPARE(ExchangeValue::formatNumber(back), text);
+}
+
+void TestExchangeXml::readValues_data()
+{
+    QTest::addColumn<QString>("minConc");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("flag");
+    QTest::newRow("comma, lower case") << "1,5"
+                                       << "true" << 1.5 << true;
+    QTest::newRow("point, upper case") << "1.5"
+                                       << "TRUE" << 1.5 << true;
+    QTest::newRow("mixed case false") << "2"
+                                      << "False" << 2.0 << false;
+    QTest::newRow("exponent, number 0") << "1,5E-6"
+                                        << "0" << 0.0000015 << false;
+    QTest::newRow("number not 0 is true") << "-3"
+                                          << "-1" << -3.0 << true;
+    QTest::newRow("blanks around") << " 7,25 "
+                                   << " true " << 7.25 << true;
+    QTest::newRow("empty elements") << ""
+                                    << "" << 0.0 << false;
+}
+
+void TestExchangeXml::readValues()
+{
+    QFETCH(QString, minConc);
+    QFETCH(QString, enabled);
+    QFETCH(double, number);
+    QFETCH(bool, flag);
+    const QString xml = QStringLiteral("<USER><Theme><Mix><Component><MinConc>%1</MinConc>"
+                                       "<Enabled>%2</Enabled></Component></Mix></Theme></USER>")
+                            .arg(minConc, enabled);
+    const ExchangeComponent component = read(xml.toUtf8())[0].mixes[0].components[0];
+    QCOMPARE(component.minConc, number);
+    QCOMPARE(component.enabled, flag);
+}
+
+void TestExchangeXml::documentStart_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("rootName");
+    QTest::newRow("bare") << QByteArray() << QByteArray("USER");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") << QByteArray("USER");
+    QTest::newRow("declaration") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")
+                                 << QByteArray("USER");
+    QTest::newRow("mark, declaration, comment, instruction")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- types --><?app x?>\n")
+        << QByteArray("USER");
+    QTest::newRow("root of another name") << QByteArray() << QByteArray("Types");
+}
+
+void TestExchangeXml::documentStart()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, rootName);
+    QByteArray body(dieselXml);
+    body.replace("<USER>", "<" + rootName + ">").replace("</USER>", "</" + rootName + ">");
+    const QList<ExchangeTheme> themes = read(prefix + body);
+    QCOMPARE(themes.size(), 1);
+    QCOMPARE(rewrite(themes), QByteArray(dieselXml));
+}
+
+void TestExchangeXml::absentElementsReadAsDefaults()
+{
+    const QList<ExchangeTheme> themes =
+        read("<USER><Theme><Mix><Component><Name>C1</Name></Component>"
+             "<Divide><Name1>C1</Name1></Divide></Mix></Theme></USER>");
+    const ExchangeTheme &theme = themes.at(0);
+    QVERIFY(theme.name.isEmpty());
+    QVERIFY(theme.comment.isEmpty());
+    QVERIFY(!theme.gostTheme);
+    const ExchangeMix &mix = theme.mixes.at(0);
+    QVERIFY(mix.name.isEmpty());
+    const ExchangeComponent &component = mix.components.at(0);
+    QCOMPARE(component.name, QStringLiteral("C1"));
+    QVERIFY(component.gostName.isEmpty());
+    QCOMPARE(component.minConc, 0.0);
+    QCOMPARE(component.maxConc, 0.0);
+    QVERIFY(!component.enabled);
+    QVERIFY(!component.isGroup);
+    const ExchangeDivide &divide = mix.divides.at(0);
+    QCOMPARE(divide.name1, QStringLiteral("C1"));
+    QVERIFY(divide.name2.isEmpty());
+    QVERIFY(!divide.enabled);
+}
+
+void TestExchangeXml::foreignChildrenIgnored()
+{
+    // Every element under the root is a type whatever its name; under a type
+    // only Mix counts, under a grade only Component and Divide, in any order.
+    const QList<ExchangeTheme> themes =
+        read("<USER>text<Theme><Name>A</Name><Note>x</Note><Mix><Name>M</Name>"
+             "<Divide><Name1>B</Name1><Name2>A</Name2></Divide><Extra><Component/></Extra>"
+             "<Component><Name>A</Name></Component><!-- c --><Component><Name>B</Name>"
+             "</Component></Mix><Component><Name>Z</Name></Component></Theme>"
+             "<Other><Name>B</Name></Other></USER>");
+    QCOMPARE(themes.size(), 2);
+    QCOMPARE(themes[1].name, QStringLiteral("B"));
+    QCOMPARE(themes[0].mixes.size(), 1);
+    const ExchangeMix &mix = themes[0].mixes[0];
+    QCOMPARE(mix.components.size(), 2);
+    QCOMPARE(mix.components[0].name, QStringLiteral("A"));
+    QCOMPARE(mix.components[1].name, QStringLiteral("B"));
+    QCOMPARE(mix.divides.size(), 1);
+}
+
+void TestExchangeXml::textsKeptExactly()
+{
+    ExchangeTheme theme;
+    theme.name = QStringLiteral("Газ <сухой> & \"чистый\"");
+    theme.comment = QStringLiteral("строка 1\r\nстрока 2\n");
+    const QByteArray xml = rewrite({theme});
+    const ExchangeTheme back = read(xml).at(0);
+    QCOMPARE(back.name, theme.name);
+    QCOMPARE(back.comment, theme.comment);
+}
+
+void TestExchangeXml::badInput_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tag mismatch") << QByteArray("<USER>\n<Theme><Name>A</Nam></Theme></USER>")
+                                  << "Файл \"types.xml\", строка 2";
+    QTest::newRow("empty file") << QByteArray() << "Файл \"types.xml\"";
+    QTest::newRow("not XML") << QByteArray("Name;MinConc\nC1;2\n")
+                             << "Файл \"types.xml\", строка 1";
+    QTest::newRow("number")
+        << QByteArray("<USER><Theme><Mix>\n<Component>\n<MinConc>1,5,2</MinConc>"
+                      "</Component></Mix></Theme></USER>")
+        << "Файл \"types.xml\", строка 3: значение \"1,5,2\" элемента MinConc не является числом";
+    QTest::newRow("boolean")
+        << QByteArray("<USER><Theme><Mix>\n<Divide><Enabled>да</Enabled></Divide></Mix>"
+                      "</Theme></USER>")
+        << "Файл \"types.xml\", строка 2: значение \"да\" элемента Enabled не является "
+           "логическим значением";
+    QTest::newRow("type flag") << QByteArray("<USER><Theme>\n\n<GostTheme>yes</GostTheme>"
+                                             "</Theme></USER>")
+                               << "строка 3: значение \"yes\" элемента GostTheme";
+}
+
+void TestExchangeXml::badInput()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    try {
+        read(data);
+        QFAIL("no error");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+void TestExchangeXml::fileErrorsNameTheFile()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("нет.xml"));
+    try {
+        ExchangeXml::readFile(missing);
+        QFAIL("no error");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(e.message().contains(missing), qPrintable(e.message()));
+    }
+    const QString inMissingFolder = dir.filePath(QStringLiteral("no/such/folder/types.xml"));
+    try {
+        ExchangeXml::writeFile(inMissingFolder, {dieselTheme()});
+        QFAIL("no error");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(e.message().contains(inMissingFolder), qPrintable(e.message()));
+    }
+}
+
+void TestExchangeXml::writeFileReplacesExisting()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("types.xml"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));
+    old.close();
+    ExchangeXml::writeFile(path, {dieselTheme()});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(dieselXml));
+    QCOMPARE(ExchangeXml::readFile(path).at(0).mixes.at(0).divides.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestExchangeXml)
+#include "test_exchangexml.moc"
