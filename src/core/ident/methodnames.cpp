@@ -1,0 +1,21 @@
+#include "methodnames.h"
+
+MethodNames::MethodNames(QStringList components, QStringList groups)
+    : m_components(std::move(components))
+    , m_groups(std::move(groups))
+{
+    for (const QString &name : std::as_const(m_components))
+        m_keys.insert(key(name));
+    for (const QString &name : std::as_const(m_groups))
+        m_keys.insert(key(name));
+}
+
+bool MethodNames::isKnown(const QString &name) const
+{
+    return m_keys.contains(key(name));
+}
+
+QString MethodNames::key(const QString &name)
+{
+    return name.trimmed().toCaseFolded();
+}
