@@ -1,0 +1,19 @@
+target_sources(velmar_core PRIVATE
+    catalogue/catalogueconnection.cpp
+    catalogue/catalogueconnection.h
+    catalogue/catalogueerror.h
+    catalogue/catalogueschema.cpp
+    catalogue/catalogueschema.h
+    catalogue/namematching.cpp
+    catalogue/namematching.h
+    catalogue/sqlstatement.cpp
+    catalogue/sqlstatement.h
+    catalogue/tdbmodule.cpp
+    catalogue/tdbmodule.h
+    catalogue/tdbmodulechain.cpp
+    catalogue/tdbmoduleedit.cpp
+    catalogue/tdbmodulenames.cpp
+    catalogue/thememorylist.h
+    catalogue/tresultset.cpp
+    catalogue/tresultset.h
+)

@@ -1,0 +1,95 @@
+#include "catalogue/sqlstatement.h"
+
+#include "catalogue/catalogueerror.h"
+
+#include <QSqlError>
+
+namespace SqlStatement {
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Walks the text, calling onMarker(start, length) for every ":Name" outside quotes.
+template <typename F> void scanMarkers(const QString &sql, F onMarker)
+{
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char(':') || i + 1 >= sql.size() || !isNameStart(sql.at(i + 1)))
+            continue;
+        if (i > 0 && (sql.at(i - 1) == QLatin1Char(':') || isNameChar(sql.at(i - 1))))
+            continue;
+        int end = i + 1;
+        while (end < sql.size() && isNameChar(sql.at(end)))
+            ++end;
+        onMarker(i, end - i);
+        i = end - 1;
+    }
+}
+
+} // namespace
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    scanMarkers(sql, [&](int start, int length) { names << sql.mid(start + 1, length - 1); });
+    return names;
+}
+
+QString positionalText(const QString &sql)
+{
+    QString text;
+    int copied = 0;
+    scanMarkers(sql, [&](int start, int length) {
+        text += QStringView(sql).mid(copied, start - copied);
+        text += QLatin1Char('?');
+        copied = start + length;
+    });
+    text += QStringView(sql).mid(copied);
+    return text;
+}
+
+QVariant toSqlValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return QVariant(value.toBool() ? 1 : 0);
+    return value;
+}
+
+QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    QVariantMap lowered;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        lowered.insert(it.key().toLower(), it.value());
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(positionalText(sql)))
+        throw CatalogueError(query.lastError().text());
+    const QStringList names = parameterNames(sql);
+    for (int i = 0; i < names.size(); ++i)
+        query.bindValue(i, toSqlValue(lowered.value(names.at(i).toLower())));
+    if (!query.exec())
+        throw CatalogueError(query.lastError().text());
+    return query;
+}
+
+} // namespace SqlStatement

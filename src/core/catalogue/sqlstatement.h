@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+// Statements with named parameters written ":Name". The names are taken from the
+// text (outside quoted literals) and bound by position, so a name may appear more
+// than once. Values are bound with the catalogue's conventions: flags as 0/1
+// integers, a null QString as SQL NULL, an empty QString as ''.
+namespace SqlStatement {
+
+// Names of the ":Name" markers in order of appearance, without the colon; a name
+// used twice is listed twice.
+QStringList parameterNames(const QString &sql);
+
+// The text with every ":Name" marker replaced by "?".
+QString positionalText(const QString &sql);
+
+// A value as it is handed to the driver (bool becomes 0 or 1).
+QVariant toSqlValue(const QVariant &value);
+
+// Prepares and runs the statement with the values of its parameters (looked up
+// case-insensitively; a missing value binds NULL). Throws CatalogueError with the
+// database's reason when the statement fails.
+QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap &params);
+
+} // namespace SqlStatement

@@ -1,0 +1,161 @@
+#include "catalogue/tdbmodule.h"
+
+#include "catalogue/catalogueerror.h"
+#include "catalogue/sqlstatement.h"
+#include "common/dialogs.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString postErrorText =
+    QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение");
+
+void processPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TDBModule::TDBModule(const QString &databasePath, Dialogs &dialogs, QObject *parent,
+                     int busyTimeoutMs)
+    : QObject(parent)
+    , m_databasePath(databasePath)
+    , m_dialogs(dialogs)
+    , m_connectionName(CatalogueConnection::uniqueName())
+    , m_busyTimeoutMs(busyTimeoutMs)
+    , ThemeTable(m_connectionName, QStringLiteral("ThemeTable"))
+    , MixTable(m_connectionName, QStringLiteral("MixTable"))
+    , ComponentTable(m_connectionName, QStringLiteral("ComponentTable"))
+    , DivideTable(m_connectionName, QStringLiteral("DivideTable"))
+    , ThemeIndexQuery(m_connectionName, QStringLiteral("ThemeIndexQuery"))
+    , MixIndexQuery(m_connectionName, QStringLiteral("MixIndexQuery"))
+    , CompListQuery1(m_connectionName, QStringLiteral("CompListQuery1"))
+    , CompListQuery2(m_connectionName, QStringLiteral("CompListQuery2"))
+    , MixListQuery(m_connectionName, QStringLiteral("MixListQuery"))
+    , ThemeListQuery(m_connectionName, QStringLiteral("ThemeListQuery"))
+    , CompReplaceQuery(m_connectionName, QStringLiteral("CompReplaceQuery"))
+{
+    setupResultSets();
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        CatalogueConnection::close(m_connectionName);
+        throw;
+    }
+}
+
+TDBModule::~TDBModule()
+{
+    CatalogueConnection::close(m_connectionName);
+}
+
+void TDBModule::setupResultSets()
+{
+    ThemeTable.setSql(QStringLiteral("SELECT * FROM Themes"));
+    MixTable.setSql(QStringLiteral("SELECT * FROM Mixs"));
+    ComponentTable.setSql(QStringLiteral("SELECT * FROM Components"));
+    DivideTable.setSql(QStringLiteral("SELECT * FROM DivideFull"));
+    ThemeIndexQuery.setSql(QStringLiteral("Select Max(Theme) From Themes"));
+    MixIndexQuery.setSql(QStringLiteral("Select Max(Mix) From Mixs"));
+    CompListQuery1.setSql(QStringLiteral("SELECT * FROM Components"));
+    CompListQuery2.setSql(QStringLiteral("SELECT * FROM Components"));
+    MixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"));
+    ThemeListQuery.setSql(QStringLiteral("SELECT * FROM Themes"));
+
+    ThemeTable.setUpdateTarget(
+        QStringLiteral("Themes"), QStringLiteral("Theme"),
+        {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("GostTheme")});
+    MixTable.setUpdateTarget(
+        QStringLiteral("Mixs"), QStringLiteral("Mix"),
+        {QStringLiteral("Name"), QStringLiteral("Theme"), QStringLiteral("Comment")});
+    ComponentTable.setUpdateTarget(QStringLiteral("Components"), QStringLiteral("Component"),
+                                   {QStringLiteral("Mix"), QStringLiteral("Name"),
+                                    QStringLiteral("GostName"), QStringLiteral("MinConc"),
+                                    QStringLiteral("MaxConc"), QStringLiteral("IsGroup"),
+                                    QStringLiteral("Enabled")});
+    // Ratios are shown through the view; their three editable columns go to Divides.
+    DivideTable.setUpdateTarget(
+        QStringLiteral("Divides"), QStringLiteral("Divide"),
+        {QStringLiteral("MinConc"), QStringLiteral("MaxConc"), QStringLiteral("Enabled")});
+
+    const auto postError = [this](TResultSet &set, const QString &error) { PostError(set, error); };
+    ThemeTable.setPostErrorHandler(postError);
+    MixTable.setPostErrorHandler(postError);
+    ComponentTable.setPostErrorHandler(postError);
+
+    connect(&ThemeTable, &TResultSet::afterScroll, this, &TDBModule::ThemeTableAfterScroll);
+    connect(&MixTable, &TResultSet::afterScroll, this, &TDBModule::MixTableAfterScroll);
+}
+
+void TDBModule::DataModuleCreate()
+{
+    OldMix = 0;
+    AllowScrollEvent = false;
+    AllowReadOnlyManage = false;
+
+    IdentConnectBeforeConnect();
+
+    try {
+        ThemeTable.open();
+        MixTable.open();
+        ComponentTable.open();
+        DivideTable.open();
+        ThemeIndexQuery.open();
+        MixIndexQuery.open();
+    } catch (const CatalogueError &error) {
+        throw CatalogueError(CatalogueConnection::openErrorText(m_databasePath, error.message()));
+    }
+}
+
+void TDBModule::IdentConnectBeforeConnect()
+{
+    CatalogueConnection::open(m_databasePath, m_connectionName, m_busyTimeoutMs);
+}
+
+QSqlDatabase TDBModule::IdentConnect() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+qint64 TDBModule::IdentCommand(const QString &sql, const QVariantMap &params)
+{
+    return SqlStatement::execute(IdentConnect(), sql, params).lastInsertId().toLongLong();
+}
+
+void TDBModule::CheckBrowseModeAll()
+{
+    DivideTable.checkBrowseMode();
+    ComponentTable.checkBrowseMode();
+    MixTable.checkBrowseMode();
+    ThemeTable.checkBrowseMode();
+}
+
+void TDBModule::DisableControls()
+{
+    ++m_disableCount;
+    ThemeTable.disableControls();
+    MixTable.disableControls();
+    processPendingEvents();
+}
+
+void TDBModule::EnableControls()
+{
+    if (m_disableCount > 0) {
+        ThemeTable.enableControls();
+        MixTable.enableControls();
+        if (--m_disableCount == 0)
+            emit displayRefreshNeeded();
+    }
+    processPendingEvents();
+}
+
+void TDBModule::PostError(TResultSet &ADataSet, const QString &)
+{
+    // The database's own text is not shown: the row simply returns to its
+    // stored values.
+    ADataSet.cancel();
+    m_dialogs.error(postErrorText);
+}

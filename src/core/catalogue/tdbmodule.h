@@ -1,0 +1,149 @@
+#pragma once
+
+#include "catalogue/catalogueconnection.h"
+#include "catalogue/thememorylist.h"
+#include "catalogue/tresultset.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+class Dialogs;
+
+// The database module: the one connection to the catalogue, its result sets and
+// memory tables, and the catalogue operations. Creating it opens the catalogue
+// and runs the selection chain, so ThemeTable shows all types, MixTable the grades
+// of the first type, and ComponentTable / DivideTable the components and ratios of
+// the first grade.
+//
+// Every instance has its own connection name, so several can live side by side.
+class TDBModule : public QObject
+{
+    Q_OBJECT
+
+    // Declared first: the result sets below are built with the connection name.
+    QString m_databasePath;
+    Dialogs &m_dialogs;
+    QString m_connectionName;
+    int m_busyTimeoutMs;
+
+public:
+    // Throws CatalogueError when the catalogue cannot be opened (missing, not an
+    // SQLite catalogue, read-only, locked).
+    TDBModule(const QString &databasePath, Dialogs &dialogs, QObject *parent = nullptr,
+              int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs);
+    ~TDBModule() override;
+
+    TDBModule(const TDBModule &) = delete;
+    TDBModule &operator=(const TDBModule &) = delete;
+
+    // The connection, for statements and transactions of other parts.
+    QSqlDatabase IdentConnect() const;
+    QString databasePath() const { return m_databasePath; }
+    Dialogs &dialogs() const { return m_dialogs; }
+
+    // Runs one INSERT, UPDATE or DELETE with named parameters (":Name"), the
+    // values bound by name; returns the key of an inserted row. Throws
+    // CatalogueError when the database rejects the statement.
+    qint64 IdentCommand(const QString &sql, const QVariantMap &params = {});
+
+    // --- Result sets -------------------------------------------------------
+    // The linked result sets of the selection chain.
+    TResultSet ThemeTable;     // all types
+    TResultSet MixTable;       // grades of the current type
+    TResultSet ComponentTable; // components of the current grade
+    TResultSet DivideTable;    // ratios of the current grade (DivideFull)
+    // Largest keys after an insert.
+    TResultSet ThemeIndexQuery;
+    TResultSet MixIndexQuery;
+    // Dividend and divisor lists of a new ratio.
+    TResultSet CompListQuery1;
+    TResultSet CompListQuery2;
+    // Name synchronisation.
+    TResultSet MixListQuery;
+    TResultSet ThemeListQuery;
+    TResultSet CompReplaceQuery;
+
+    TThemeMemoryList ThemeMemoryList;
+
+    // --- State -------------------------------------------------------------
+    QString PrintedOperator;
+    QString PrintedEnding;
+    QString PrintedProbe;
+    int ConcNumber = 1;
+    bool AllowScrollEvent = false;
+    bool AllowReadOnlyManage = false;
+    int OldMix = 0;
+    bool ReplaceMode = false;
+
+    // --- Hooks into the main window ----------------------------------------
+    // After every change of the current type, while AllowReadOnlyManage.
+    std::function<void()> OnSetAllReadOnly;
+    // After every change of the current grade, while AllowScrollEvent: compare
+    // the grade and redraw the graph.
+    std::function<void()> OnMixScrolled;
+
+    // --- Module-wide helpers -----------------------------------------------
+    // DivideTable, ComponentTable, MixTable, ThemeTable back to browsing.
+    void CheckBrowseModeAll();
+    // Suspend / resume the display notifications (nestable), then let pending
+    // user-interface events through once.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+    // Post-error handler of ThemeTable, MixTable and ComponentTable: the row goes
+    // back to its stored values and the message box is shown.
+    void PostError(TResultSet &ADataSet, const QString &AError);
+
+    // --- Selection chain ---------------------------------------------------
+    void ThemeTableAfterScroll();
+    void MixTableAfterScroll();
+    void MixRequery();
+    void ComponentsRequery();
+    void DividesRequery();
+
+    // --- Insertion (return the new row's key) ------------------------------
+    int InsertTheme(const QString &AName, const QString &AComment);
+    int InsertMix(const QString &AName, const QString &AComment, int ATheme);
+    int InsertComponent(int AMix, double AMinConc, double AMaxConc, const QString &AName,
+                        const QString &AGostName, bool AEnabled, bool AIsGroup);
+    // Dividend and divisor are the current rows of CompListQuery1/2.
+    int InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEnabled);
+    int InsertEmptyDivide();
+
+    // --- Deletion of the current row (nothing on an empty table) -----------
+    void DeleteTheme();
+    void DeleteMix();
+    void DeleteComponent();
+    void DeleteDivide();
+
+    // --- Other catalogue operations ----------------------------------------
+    void ClearComponents(int AMix);
+    void CreateCompListQuery(bool AFromNew, int AMix);
+    void AddCompsFromMethod(const QStringList &AList, bool Group);
+    void FillThemeMemoryList();
+    void ReplaceComponents();
+    void SaveMixPos();
+    void RestoreMixPos();
+
+    // --- Identification (defined in ident/) --------------------------------
+
+    // --- Exchange of types (defined in exchange/) --------------------------
+
+signals:
+    // The display notifications are back on after DisableControls: the views
+    // of the module's tables must re-read everything.
+    void displayRefreshNeeded();
+
+private:
+    void DataModuleCreate();
+    void IdentConnectBeforeConnect();
+    void setupResultSets();
+    int currentKey(const TResultSet &set, const QString &keyColumn) const;
+    void requeryChild(TResultSet &set, const QString &sql, const QString &param, int key);
+
+    int m_disableCount = 0;
+};

@@ -1,0 +1,142 @@
+// Inserting and deleting types, grades, components and ratios.
+#include "catalogue/tdbmodule.h"
+
+#include <QVariant>
+
+namespace {
+
+// A pending edit of the row about to be deleted is dropped first; an appended
+// row that was never stored has nothing to delete.
+bool dropPendingEdit(TResultSet &set)
+{
+    if (set.state() == TResultSet::State::Insert) {
+        set.cancel();
+        return false;
+    }
+    if (set.state() == TResultSet::State::Edit)
+        set.cancel();
+    return set.isActive() && !set.isEmpty();
+}
+
+} // namespace
+
+int TDBModule::InsertTheme(const QString &AName, const QString &AComment)
+{
+    return int(IdentCommand(
+        QStringLiteral(
+            "INSERT INTO Themes (NAME,Comment,GostTheme) VALUES (:Name,:Comment,:GostTheme)"),
+        {{QStringLiteral("Name"), AName},
+         {QStringLiteral("Comment"), AComment},
+         {QStringLiteral("GostTheme"), true}}));
+}
+
+int TDBModule::InsertMix(const QString &AName, const QString &AComment, int ATheme)
+{
+    return int(IdentCommand(
+        QStringLiteral("INSERT INTO Mixs (Name,Theme,Comment) VALUES (:Name,:Theme,:Comment)"),
+        {{QStringLiteral("Name"), AName},
+         {QStringLiteral("Theme"), ATheme},
+         {QStringLiteral("Comment"), AComment}}));
+}
+
+int TDBModule::InsertComponent(int AMix, double AMinConc, double AMaxConc, const QString &AName,
+                               const QString &AGostName, bool AEnabled, bool AIsGroup)
+{
+    return int(IdentCommand(
+        QStringLiteral("INSERT INTO Components (Mix,MinConc,MaxConc,Name,GostName,Enabled,IsGroup) "
+                       "VALUES (:Mix,:MinConc,:MaxConc,:Name,:GostName,:Enabled,:IsGroup)"),
+        {{QStringLiteral("Mix"), AMix},
+         {QStringLiteral("MinConc"), AMinConc},
+         {QStringLiteral("MaxConc"), AMaxConc},
+         {QStringLiteral("Name"), AName},
+         {QStringLiteral("GostName"), AGostName},
+         {QStringLiteral("Enabled"), AEnabled},
+         {QStringLiteral("IsGroup"), AIsGroup}}));
+}
+
+int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEnabled)
+{
+    // Without a chosen dividend or divisor the key stays null and the database
+    // refuses the ratio.
+    const auto chosen = [](const TResultSet &list) {
+        return list.isActive() && !list.isEmpty()
+                   ? QVariant(list.asInt(QStringLiteral("Component")))
+                   : QVariant();
+    };
+    const int key = int(IdentCommand(
+        QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2, Mix,Enabled,MinConc,MaxConc) "
+                       "VALUES (:CompIndex1,:CompIndex2, :Mix,:Enabled,:MinConc,:MaxConc)"),
+        {{QStringLiteral("CompIndex1"), chosen(CompListQuery1)},
+         {QStringLiteral("CompIndex2"), chosen(CompListQuery2)},
+         {QStringLiteral("Mix"), AMix},
+         {QStringLiteral("Enabled"), AEnabled},
+         {QStringLiteral("MinConc"), AMinConc},
+         {QStringLiteral("MaxConc"), AMaxConc}}));
+    DividesRequery();
+    return key;
+}
+
+int TDBModule::InsertEmptyDivide()
+{
+    return InsertDivide(currentKey(MixTable, QStringLiteral("Mix")), 0, 0, false);
+}
+
+void TDBModule::DeleteTheme()
+{
+    if (!dropPendingEdit(ThemeTable))
+        return;
+    IdentCommand(QStringLiteral("DELETE FROM Themes WHERE Theme=:Theme"),
+                 {{QStringLiteral("Theme"), ThemeTable.asInt(QStringLiteral("Theme"))}});
+    ThemeTable.requery();
+}
+
+void TDBModule::DeleteMix()
+{
+    if (!dropPendingEdit(MixTable))
+        return;
+    IdentCommand(QStringLiteral("DELETE FROM Mixs WHERE Mix=:Mix"),
+                 {{QStringLiteral("Mix"), MixTable.asInt(QStringLiteral("Mix"))}});
+    MixRequery();
+}
+
+void TDBModule::DeleteComponent()
+{
+    if (!dropPendingEdit(ComponentTable))
+        return;
+    IdentCommand(
+        QStringLiteral("DELETE FROM Components WHERE Component=:Component"),
+        {{QStringLiteral("Component"), ComponentTable.asInt(QStringLiteral("Component"))}});
+    ComponentsRequery();
+    // The ratios that used the component went with it.
+    DividesRequery();
+}
+
+void TDBModule::DeleteDivide()
+{
+    if (!dropPendingEdit(DivideTable))
+        return;
+    IdentCommand(QStringLiteral("DELETE FROM Divides WHERE Divide=:Divide"),
+                 {{QStringLiteral("Divide"), DivideTable.asInt(QStringLiteral("Divide"))}});
+    DividesRequery();
+}
+
+void TDBModule::ClearComponents(int AMix)
+{
+    IdentCommand(QStringLiteral("DELETE FROM Components WHERE Mix=:Mix"),
+                 {{QStringLiteral("Mix"), AMix}});
+    ComponentsRequery();
+    // The grade's ratios named its components and went with them.
+    DividesRequery();
+}
+
+void TDBModule::CreateCompListQuery(bool AFromNew, int AMix)
+{
+    const int mix = AFromNew ? AMix : currentKey(MixTable, QStringLiteral("Mix"));
+    const QString sql =
+        QStringLiteral("SELECT * FROM Components WHERE Mix=") + QString::number(mix);
+    for (TResultSet *list : {&CompListQuery1, &CompListQuery2}) {
+        list->setSql(sql);
+        list->close();
+        list->open();
+    }
+}
