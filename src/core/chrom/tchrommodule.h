@@ -1,0 +1,183 @@
+#pragma once
+
+#include "chrom/chromrecords.h"
+#include "chrom/methodrecords.h"
+#include "chrom/recordarray.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class Dialogs;
+class QIODevice;
+
+// Allocator that leaves new elements uninitialised, so that a signal channel
+// can be sized without first being filled with zeros it is about to overwrite.
+template <typename T> struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The samples of one signal channel.
+using SignalChannel = std::vector<rec::Integer, DefaultInitAllocator<rec::Integer>>;
+
+// One component of a method with its calibration.
+struct TChromComp {
+    TYPE_COMP CompInfo{};
+    TYPE_COMP_GRAD GradInfo{};
+    std::vector<TYPE_COMP_POINT> GradPointList;
+};
+
+// One component group of a method with its calibration.
+struct TChromGroup {
+    TYPE_GROUP GroupInfo{};
+    TYPE_GROUP_GRAD GradInfo{};
+    std::vector<TYPE_GROUP_POINT> GradPointList;
+};
+
+// A file could not be opened; what() and message() carry the system's text.
+class ChromFileError : public std::runtime_error
+{
+public:
+    explicit ChromFileError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The chromatogram module: reads chromatogram files (*.chr) and method files
+// (*.met) and holds the last chromatogram and the last method read.
+//
+// Counts in the files are not trusted. The module holds at most the capacities
+// below; records past a capacity are read past (the positions of everything
+// after them stay right) and dropped, and the count in Chrom or method is then
+// lowered to what is held. So every count in Chrom and method can be used as a
+// loop bound over the arrays. Indexes found inside records (iComp_Index) are
+// not checked by the reader: use MethodCompName/MethodGroupName, or the checked
+// operator[] of the arrays, which answers an all-zero record outside them.
+class TChromModule
+{
+public:
+    static constexpr int MaxChannels = 10;
+    static constexpr int MaxPeaks = 1000;
+    static constexpr int MaxIdents = 1000;
+    static constexpr int MaxGroups = 600;
+    static constexpr int MaxStatics = 1000;
+    static constexpr int MaxMethodComps = 1000;
+    static constexpr int MaxMethodGroups = 600;
+    static constexpr int MaxCalcInfo = 15000;
+
+    // Defined sizes of the records.
+    static constexpr int ChromHeadSize = int(sizeof(INFORM_CHROM));
+    static constexpr int ChromHeadPrefixSize = 35; // bChrom_Version … iLong_Calc
+    static constexpr int MethodPrefixSize = 43;    // bMet_Version … iLong_Group_Point
+
+    explicit TChromModule(Dialogs &dialogs);
+    ~TChromModule();
+    TChromModule(const TChromModule &) = delete;
+    TChromModule &operator=(const TChromModule &) = delete;
+
+    // Message boxes of the module are shown only while this is true.
+    bool AllowErrorMessages = true;
+
+    QString LoadChromFileName; // name without folder of the file last opened by LoadChromFile
+    QString LoadChromFilePath; // its folder, with a trailing separator
+
+    RecordArray<SignalChannel, MaxChannels> Signal; // 0 … ChannelCount() - 1
+    INFORM_CHROM Chrom{};
+    RecordArray<INFORM_IDENT, MaxIdents> ChromIdent; // 0 … Chrom.iChrom_Ident
+    RecordArray<INFORM_PEAK, MaxPeaks> ChromPeak;    // 0 … PeakCount() - 1
+    RecordArray<INFORM_IDENT, MaxGroups> ChromGroup; // 0 … Chrom.iChrom_Group
+    RecordArray<INFORM_STATIC, MaxStatics> ChromCompStat;
+    std::vector<INFORM_JOURNAL> ChromJournal;
+
+    TYPE_METHOD method{};
+    RecordArray<TChromComp, MaxMethodComps> methCOMPS;    // 0 … method.iMax_Comp - 1
+    RecordArray<TChromGroup, MaxMethodGroups> methGROUPS; // 0 … method.iMax_Group - 1
+
+    QByteArray CalcInfo;   // calculation text, at most MaxCalcInfo bytes, zeros included
+    bool OldChrom = false; // the last chromatogram read has an obsolete format version
+
+    // Reads one record of defined size FullSize stored with ActualSize bytes:
+    // zero-fills FullSize bytes of Buffer, reads min(FullSize, ActualSize, bytes
+    // left) bytes, then moves to the start position + ActualSize but no further
+    // than the last byte of the stream. A negative ActualSize counts as 0.
+    // Stream errors are absorbed; always true.
+    static bool ReadStruct(QIODevice &Stream, void *Buffer, int FullSize, int ActualSize);
+    template <typename Record>
+    static bool ReadStruct(QIODevice &Stream, Record &Buffer, int ActualSize)
+    {
+        return ReadStruct(Stream, &Buffer, int(sizeof(Record)), ActualSize);
+    }
+
+    // Reads a method from the stream's current position into method, methCOMPS
+    // and methGROUPS. A damaged method shows "Ошибка загрузки метода"; what was
+    // read stays.
+    void LoadMethodFromStream(QIODevice &Stream);
+    // Reads a method file. A missing file changes nothing; a file that exists
+    // but cannot be opened throws ChromFileError. The file is opened for
+    // reading only.
+    void LoadMethodFile(const QString &FileName);
+
+    // Opens and reads a chromatogram file. False when the file is missing (no
+    // message), cannot be opened (error box) or has an obsolete version.
+    bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
+    // Reads a chromatogram that starts at position 0 of the stream. A damaged
+    // file shows "Ошибка приема хроматограммы" and keeps what was read. True.
+    bool LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool MethodLoad, bool OldMessage);
+    // Reads the signal from the current position, channels 0 … bNum_BasWrk - 1,
+    // lChrom_Long samples each. Throws ChromReadError (below) when the stream
+    // cannot hold the samples the header claims; nothing is changed then.
+    void LoadChromSignalFromStream(QIODevice &Stream);
+
+    // Puts the module into its initial state (run by the constructor).
+    void DataModuleCreate();
+
+    // Checked lookups for indexes taken from files: the trimmed name of the
+    // method component or group at index, or an empty string when index is not
+    // one of the method's entries (0 … iMax_Comp - 1 / iMax_Group - 1).
+    QString MethodCompName(int index) const;
+    QString MethodGroupName(int index) const;
+
+    // Valid entries after the last read, never above the capacities.
+    int ChannelCount() const;    // signal channels held
+    int PeakCount() const;       // peaks of all channels
+    int IdentCount() const;      // Chrom.iChrom_Ident + 1, at least 0
+    int GroupCount() const;      // Chrom.iChrom_Group + 1, at least 0
+    int MethodCompCount() const; // method.iMax_Comp, at least 0
+    int MethodGroupCount() const;
+
+    // True when the last LoadChromFromStream / LoadMethodFromStream stopped on
+    // damaged data (the error box was shown, or would have been).
+    bool LastChromReadFailed() const { return m_chromReadFailed; }
+    bool LastMethodReadFailed() const { return m_methodReadFailed; }
+
+private:
+    void readMethod(QIODevice &Stream);
+    void readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad, bool OldMessage);
+    void reserveMemory(qint64 bytes);
+
+    Dialogs &m_dialogs;
+    bool m_chromReadFailed = false;
+    bool m_methodReadFailed = false;
+    qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
+    bool m_inChromLoad = false;
+};
+
+// Damaged data that stops a read (for example a count the file cannot hold).
+class ChromReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,173 @@
+// Reading a chromatogram: header, signal, embedded method, calculation text,
+// peaks, identified components and groups, statistics and journal.
+
+#include "chrom/langtext.h"
+#include "chrom/recordstream.h"
+#include "chrom/tchrommodule.h"
+#include "common/dialogs.h"
+
+#include <QIODevice>
+
+#include <exception>
+
+using namespace RecordStream;
+
+namespace {
+
+constexpr qint64 signalBlockBytes = qint64(1) << 20;
+
+// Records of one section: the first ones (up to capacity) are read into items,
+// the rest are stepped over. Returns how many were read.
+template <typename Record>
+qint64 readSection(QIODevice &stream, Record *items, qint64 count, qint64 capacity, int stored)
+{
+    if (count <= 0)
+        return 0;
+    const qint64 kept = std::min(count, capacity);
+    readRecords(stream, items, kept, stored);
+    skipRecords(stream, count - kept, stored);
+    return kept;
+}
+
+} // namespace
+
+bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool MethodLoad,
+                                       bool OldMessage)
+{
+    OldChrom = false;
+    m_chromReadFailed = false;
+    m_inChromLoad = true;
+    m_memoryBudget = 2 * std::max<qint64>(Stream.size(), 0) + (qint64(1) << 20);
+    try {
+        readChrom(Stream, SignalLoad, MethodLoad, OldMessage);
+    } catch (const std::exception &) {
+        m_chromReadFailed = true;
+        if (AllowErrorMessages)
+            m_dialogs.error(GetLangText(
+                QStringLiteral("Ошибка приема хроматограммы\r\nError of reception chromatogram")));
+    }
+    m_inChromLoad = false;
+    return true;
+}
+
+void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad, bool OldMessage)
+{
+    INFORM_CHROM prefix{};
+    ReadStruct(Stream, &prefix, ChromHeadPrefixSize, ChromHeadPrefixSize);
+    seekTo(Stream, 0);
+    ReadStruct(Stream, Chrom, prefix.iLong_DatChrom);
+
+    // Sizes and counts as stored; the ones in Chrom become what is held, which
+    // is nothing until a section has been read.
+    const INFORM_CHROM stored = Chrom;
+    for (rec::Integer &last : Chrom.iChrom_NP)
+        last = std::min<rec::Integer>(last, -1);
+    Chrom.iChrom_Ident = std::min<rec::Integer>(Chrom.iChrom_Ident, -1);
+    Chrom.iChrom_Group = std::min<rec::Integer>(Chrom.iChrom_Group, -1);
+    Chrom.iNum_Journal = std::min<rec::Integer>(Chrom.iNum_Journal, 0);
+
+    const qint64 signalStart = storedSize(stored.iLong_DatChrom);
+    const qint64 methodStart =
+        signalStart + 4 * qint64(stored.bNum_BasWrk) * storedSize(stored.lChrom_Long);
+    if (SignalLoad) {
+        seekTo(Stream, signalStart);
+        LoadChromSignalFromStream(Stream);
+    } else {
+        seekTo(Stream, methodStart);
+    }
+    if (MethodLoad)
+        LoadMethodFromStream(Stream);
+
+    if (stored.bChrom_Version < 14) {
+        OldChrom = true;
+        if (OldMessage && AllowErrorMessages)
+            m_dialogs.warning(
+                LoadChromFileName + QStringLiteral("\r\n")
+                + GetLangText(QStringLiteral(
+                    "Версия формата хроматограммы не совпадает(устарел), необходима переобработка "
+                    "в "
+                    "Pelorin\r\nFormat version is not the same chromatogram (obsolete), requires "
+                    "reprocessing in Pelorin")));
+    }
+
+    seekTo(Stream, methodStart + storedSize(stored.lSize_Method));
+    if (stored.iLong_Calc > 0) {
+        QByteArray calc(std::min(stored.iLong_Calc, rec::Integer(MaxCalcInfo)), '\0');
+        ReadStruct(Stream, calc.data(), int(calc.size()), stored.iLong_Calc);
+        CalcInfo = calc;
+    }
+
+    // Peaks: channel 0 first. Each channel keeps what fits below the capacity.
+    qint64 peaks = 0;
+    qint64 room = MaxPeaks;
+    for (int c = 0; c < 10; ++c) {
+        const qint64 count = std::max<qint64>(qint64(stored.iChrom_NP[c]) + 1, 0);
+        peaks += count;
+        const qint64 kept = std::min(count, room);
+        room -= kept;
+        Chrom.iChrom_NP[c] = count > 0 ? rec::Integer(kept - 1) : stored.iChrom_NP[c];
+    }
+    readSection(Stream, ChromPeak.begin(), peaks, MaxPeaks, stored.iLong_Peak);
+
+    const qint64 idents = qint64(stored.iChrom_Ident) + 1;
+    const qint64 keptIdents =
+        readSection(Stream, ChromIdent.begin(), idents, MaxIdents, stored.iLong_Ident);
+    Chrom.iChrom_Ident = idents > 0 ? rec::Integer(keptIdents - 1) : stored.iChrom_Ident;
+
+    const qint64 groups = qint64(stored.iChrom_Group) + 1;
+    const qint64 keptGroups =
+        readSection(Stream, ChromGroup.begin(), groups, MaxGroups, stored.iLong_Group);
+    Chrom.iChrom_Group = groups > 0 ? rec::Integer(keptGroups - 1) : stored.iChrom_Group;
+
+    if (idents > 0 && stored.bOut_Static != 0)
+        readSection(Stream, ChromCompStat.begin(), idents, MaxStatics, stored.iLong_Static);
+
+    if (stored.iNum_Journal > 0) {
+        const qint64 entries = qint64(stored.iNum_Journal) + 5;
+        reserveMemory(entries * qint64(sizeof(INFORM_JOURNAL)));
+        ChromJournal.resize(size_t(entries));
+        readRecords(Stream, ChromJournal.data(), stored.iNum_Journal, stored.iLong_Journal);
+        Chrom.iNum_Journal = stored.iNum_Journal;
+    }
+}
+
+void TChromModule::LoadChromSignalFromStream(QIODevice &Stream)
+{
+    const qint64 channels = Chrom.bNum_BasWrk;
+    const qint64 samples = storedSize(Chrom.lChrom_Long);
+    const qint64 kept = std::min<qint64>(channels, MaxChannels);
+    if (channels == 0)
+        return;
+    const qint64 frameBytes = 4 * channels;
+    const qint64 bytes = frameBytes * samples;
+    if (bytes > Stream.size() - Stream.pos())
+        throw ChromReadError("the signal runs past the end of the file");
+
+    for (qint64 c = 0; c < kept; ++c)
+        Signal[c].resize(size_t(samples));
+
+    // Large blocks of whole frames, spread over the channels; channels past
+    // the capacity are read over.
+    const qint64 framesPerBlock = std::max<qint64>(signalBlockBytes / frameBytes, 1);
+    std::vector<rec::Integer> block(size_t(framesPerBlock * channels));
+    char *raw = reinterpret_cast<char *>(block.data());
+    for (qint64 first = 0; first < samples; first += framesPerBlock) {
+        const qint64 frames = std::min(framesPerBlock, samples - first);
+        const qint64 want = frames * frameBytes;
+        qint64 got = 0;
+        while (got < want) {
+            const qint64 n = Stream.read(raw + got, want - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < want) // the stream failed: the samples it did not give are zero
+            std::memset(raw + got, 0, size_t(want - got));
+        for (qint64 c = 0; c < kept; ++c) {
+            rec::Integer *out = Signal[c].data() + first;
+            const rec::Integer *in = block.data() + c;
+            for (qint64 i = 0; i < frames; ++i)
+                out[i] = in[i * channels];
+        }
+    }
+}
