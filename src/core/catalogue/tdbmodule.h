@@ -3,6 +3,7 @@
 #include "catalogue/catalogueconnection.h"
 #include "catalogue/thememorylist.h"
 #include "catalogue/tresultset.h"
+#include "exchange/exchangetypes.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class Dialogs;
+class QDomElement;
 
 // The database module: the one connection to the catalogue, its result sets and
 // memory tables, and the catalogue operations. Creating it opens the catalogue
@@ -132,6 +134,28 @@ public:
     // --- Identification (defined in ident/) --------------------------------
 
     // --- Exchange of types (defined in exchange/) --------------------------
+    // Writes the type at the type cursor (AOnlyCurrent) or every type to the
+    // exchange file AFileName, replacing it. The walk leaves the type cursor on
+    // the type after the last one written. Throws ExchangeError, CatalogueError.
+    void ExportUserTypes(const QString &AFileName, bool AOnlyCurrent);
+    // Creates one new user type for every type of the file, with new grades,
+    // components and ratios, in one transaction: everything or nothing. In copy
+    // mode every type is named ANewName. The type cursor ends on the last type.
+    // Throws ExchangeError (file, markup, values) or CatalogueError.
+    void ImportUserType(const QString &AFileName, bool ACopyMode, const QString &ANewName);
+    // The same for types already read; returns the keys of the new types.
+    QList<int> ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACopyMode,
+                            const QString &ANewName);
+    // One grade of type ATheme from a Mix element with its components and
+    // ratios; any other element is ignored.
+    void ImportMix(const QDomElement &ANode, int ATheme);
+    void ImportMix(const ExchangeMix &AMix, int ATheme);
+    // The type at the cursor, or every type, as the exchange file holds them:
+    // the export's walk over the cursors.
+    QList<ExchangeTheme> ExchangeThemes(bool AOnlyCurrent);
+    // Duplicates the current type as a new user type named AName, cut to 99
+    // characters. No file is involved.
+    void CopyCurrentPosition(const QString &AName);
 
 signals:
     // The display notifications are back on after DisableControls: the views

@@ -5,4 +5,5 @@ target_sources(velmar_core PRIVATE
     exchange/exchangevalue.h
     exchange/exchangexml.cpp
     exchange/exchangexml.h
+    exchange/tdbmoduleexchange.cpp
 )
