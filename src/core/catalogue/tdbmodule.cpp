@@ -138,6 +138,8 @@ void TDBModule::DisableControls()
     ++m_disableCount;
     ThemeTable.disableControls();
     MixTable.disableControls();
+    ResultTable.disableControls();
+    InMix.disableControls();
     processPendingEvents();
 }
 
@@ -146,6 +148,8 @@ void TDBModule::EnableControls()
     if (m_disableCount > 0) {
         ThemeTable.enableControls();
         MixTable.enableControls();
+        ResultTable.enableControls();
+        InMix.enableControls();
         if (--m_disableCount == 0)
             emit displayRefreshNeeded();
     }

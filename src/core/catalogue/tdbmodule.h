@@ -4,6 +4,8 @@
 #include "catalogue/thememorylist.h"
 #include "catalogue/tresultset.h"
 #include "exchange/exchangetypes.h"
+#include "ident/identtables.h"
+#include "ident/methodnames.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -13,6 +15,7 @@
 #include <functional>
 
 class Dialogs;
+class TChromModule;
 class QDomElement;
 
 // The database module: the one connection to the catalogue, its result sets and
@@ -132,6 +135,29 @@ public:
     void RestoreMixPos();
 
     // --- Identification (defined in ident/) --------------------------------
+    InMixTable InMix;              // components and groups of the chromatogram
+    InDBTable InDB;                // demands and verdicts of the grade compared last
+    ResultMemoryTable ResultTable; // matching grades of the current type
+    // The method's component and group names the comparison knows (its own
+    // copy of the window's lists); LoadIdents takes them from the chromatogram.
+    MethodNames IdentMethod;
+    // After PositionOnMix made a grade current: refresh the report's graph.
+    std::function<void()> OnSetReportGraph;
+
+    // InMix (and IdentMethod) from the chromatogram the module holds, with the
+    // concentration chosen by ConcNumber.
+    void LoadIdents(const TChromModule &AChrom);
+    void SetMethodNames(const MethodNames &ANames);
+    void FillDBComps();
+    void AnalisMix();
+    // Compares the current grade; true when it matches, its deviation in ASS.
+    bool CompareOneMix(double &ASS, bool Mess = false);
+    // Compares every grade of the current type into ResultTable; the 1-based
+    // row of the closest grade, or 0. The current grade stays current.
+    int AllMixCompare();
+    // Makes the grade of the current ResultTable row the current grade.
+    void PositionOnMix();
+    QString GetProbeText(const TChromModule &AChrom) const;
 
     // --- Exchange of types (defined in exchange/) --------------------------
     // Writes the type at the type cursor (AOnlyCurrent) or every type to the

@@ -13,11 +13,6 @@ InMixIndex::InMixIndex(const InMixTable &inMix)
     }
 }
 
-int InMixIndex::find(const QString &name) const
-{
-    return m_rows.value(MethodNames::key(name), -1);
-}
-
 namespace GradeComparison {
 
 namespace {
@@ -26,56 +21,70 @@ namespace {
 // entered in.
 void orderedBounds(double minConc, double maxConc, double &lo, double &hi)
 {
+    minConc = finiteValue(minConc);
+    maxConc = finiteValue(maxConc);
     lo = maxConc >= minConc ? minConc : maxConc;
     hi = maxConc > minConc ? maxConc : minConc;
 }
 
-void analyseComponent(InDBRow &row, const InMixTable &inMix, const InMixIndex &index,
-                      const MethodNames &method)
+// found: the InMix row of the component's name, or null.
+void setComponentVerdict(InDBRow &row, const InMixRow *found, bool known)
 {
     const double min = row.Min;
     const double max = row.Max;
-    const QString name = row.Name.trimmed();
     bool present = false;
     bool inRange = false;
     double value = 0;
-    const int found = index.find(name);
     if (min == 0 && max == 0) {
         // Range 0..0: the component must be absent; the value shows 0 either way.
         present = true;
-        inRange = found < 0;
-    } else if (found >= 0) {
+        inRange = !found;
+    } else if (found) {
         present = true;
-        value = inMix.at(found).Conc;
+        value = found->Conc;
         inRange = value >= min && value <= max;
     } else if (min == 0) {
         // Missing with range 0..X counts as present at 0, but only for a name
         // the method could have reported.
-        present = inRange = method.isKnown(name);
+        present = inRange = known;
     }
     row.Conc = value;
     row.CompYes = present;
     row.CompInConc = inRange;
 }
 
-void analyseRatio(InDBRow &row, const InMixTable &inMix, const InMixIndex &index,
-                  const MethodNames &method)
+// found1/found2: the InMix rows of the dividend and the divisor, or null.
+void setRatioVerdict(InDBRow &row, const InMixRow *found1, const InMixRow *found2, bool known1,
+                     bool known2)
 {
-    const bool known1 = method.isKnown(row.Comp1);
-    const bool known2 = method.isKnown(row.Comp2);
-    double p = 0;
-    double q = 0;
-    const int found1 = index.find(row.Comp1);
-    if (found1 >= 0) {
-        p = inMix.at(found1).Conc;
-        const int found2 = index.find(row.Comp2);
-        if (found2 >= 0)
-            q = inMix.at(found2).Conc;
-    }
+    const double p = found1 ? found1->Conc : 0.0;
+    const double q = found1 && found2 ? found2->Conc : 0.0;
     const double value = p * q > 0 ? finiteValue(p / q) : 0.0;
     row.Conc = value;
     row.CompYes = value > 0;
     row.CompInConc = value >= row.Min && value <= row.Max && known1 && known2;
+}
+
+const InMixRow *rowAt(const InMixTable &inMix, int index)
+{
+    return index >= 0 ? &inMix.at(index) : nullptr;
+}
+
+void analyseRows(std::vector<InDBRow> &rows, const std::vector<PreparedGrade::Keys> &keys,
+                 const InMixTable &inMix, const InMixIndex &index, const MethodNames &method)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        InDBRow &row = rows[i];
+        const PreparedGrade::Keys &key = keys[i];
+        if (row.Divide) {
+            setRatioVerdict(row, rowAt(inMix, index.findKey(key.first)),
+                            rowAt(inMix, index.findKey(key.second)), method.isKnownKey(key.first),
+                            method.isKnownKey(key.second));
+        } else {
+            setComponentVerdict(row, rowAt(inMix, index.findKey(key.first)),
+                                method.isKnownKey(key.first));
+        }
+    }
 }
 
 } // namespace
@@ -89,27 +98,29 @@ double finiteValue(double value)
     return value;
 }
 
-void fillDemands(const GradeDemands &grade, InDBTable &inDB)
+PreparedGrade prepare(const GradeDemands &grade)
 {
-    std::vector<InDBRow> rows;
-    rows.reserve(grade.components.size() + grade.ratios.size());
+    PreparedGrade prepared;
+    prepared.componentRowCount = int(grade.components.size());
+    prepared.rows.reserve(grade.components.size() + grade.ratios.size());
     for (const GradeComponent &component : grade.components) {
         if (component.Enabled)
             continue;
         InDBRow row;
-        orderedBounds(finiteValue(component.MinConc), finiteValue(component.MaxConc), row.Min,
-                      row.Max);
+        orderedBounds(component.MinConc, component.MaxConc, row.Min, row.Max);
         row.Name = component.Name.trimmed();
         row.GostName = component.GostName.trimmed();
         const double average = (row.Min + row.Max) / 2;
         row.Average = std::isfinite(average) ? average : row.Min / 2 + row.Max / 2;
-        rows.push_back(std::move(row));
+        row.cutToWidths();
+        prepared.keys.push_back({MethodNames::key(row.Name), {}});
+        prepared.rows.push_back(std::move(row));
     }
     for (const GradeRatio &ratio : grade.ratios) {
         if (ratio.Enabled)
             continue;
         InDBRow row;
-        orderedBounds(finiteValue(ratio.MinConc), finiteValue(ratio.MaxConc), row.Min, row.Max);
+        orderedBounds(ratio.MinConc, ratio.MaxConc, row.Min, row.Max);
         const QString dividend = ratio.Name1.trimmed();
         const QString divisor = ratio.Name2.trimmed();
         row.Name = dividend + QLatin1Char('/') + divisor;
@@ -117,9 +128,16 @@ void fillDemands(const GradeDemands &grade, InDBTable &inDB)
         row.Divide = true;
         row.Comp1 = dividend;
         row.Comp2 = divisor;
-        rows.push_back(std::move(row));
+        row.cutToWidths();
+        prepared.keys.push_back({MethodNames::key(row.Comp1), MethodNames::key(row.Comp2)});
+        prepared.rows.push_back(std::move(row));
     }
-    inDB.assign(std::move(rows));
+    return prepared;
+}
+
+void fillDemands(const GradeDemands &grade, InDBTable &inDB)
+{
+    inDB.assign(prepare(grade).rows);
 }
 
 void analyse(InDBTable &inDB, const InMixTable &inMix, const InMixIndex &index,
@@ -127,28 +145,31 @@ void analyse(InDBTable &inDB, const InMixTable &inMix, const InMixIndex &index,
 {
     if (inDB.isEmpty() || inMix.isEmpty())
         return;
-    for (InDBRow &row : inDB.rows()) {
+    std::vector<PreparedGrade::Keys> keys;
+    keys.reserve(std::size_t(inDB.count()));
+    for (const InDBRow &row : inDB.rows()) {
         if (row.Divide)
-            analyseRatio(row, inMix, index, method);
+            keys.push_back({MethodNames::key(row.Comp1), MethodNames::key(row.Comp2)});
         else
-            analyseComponent(row, inMix, index, method);
+            keys.push_back({MethodNames::key(row.Name), {}});
     }
+    analyseRows(inDB.rows(), keys, inMix, index, method);
     inDB.changed();
 }
 
-GradeVerdict judge(const InDBTable &inDB, int componentRowCount)
+GradeVerdict judge(const std::vector<InDBRow> &rows, int componentRowCount)
 {
     GradeVerdict verdict;
-    if (inDB.isEmpty())
+    if (rows.empty())
         return verdict;
-    const double divisor = componentRowCount > 0 ? componentRowCount : inDB.count();
+    const double divisor = componentRowCount > 0 ? componentRowCount : double(rows.size());
     double sum = 0;
     bool failed = false;
-    for (const InDBRow &row : inDB.rows()) {
-        if (!row.matches())
+    for (const InDBRow &row : rows) {
+        if (!row.matches()) {
             failed = true;
-        if (failed)
             break;
+        }
         const double mid = row.Min + (row.Max - row.Min) / 2;
         sum += (row.Conc - mid) * (row.Conc - mid) / divisor;
     }
@@ -156,12 +177,13 @@ GradeVerdict judge(const InDBTable &inDB, int componentRowCount)
     verdict.ASS = std::sqrt(sum);
     if (!std::isfinite(verdict.ASS)) {
         // Bounds or values near the limits of a double overflow on the way;
-        // the wider type keeps the sum, and the result is capped.
+        // the wider type holds the sum, and the result is capped.
         long double wide = 0;
-        for (const InDBRow &row : inDB.rows()) {
+        for (const InDBRow &row : rows) {
             if (!row.matches())
                 break;
-            const long double mid = (long double)row.Min + ((long double)row.Max - row.Min) / 2;
+            const long double mid =
+                (long double)row.Min + ((long double)row.Max - (long double)row.Min) / 2;
             const long double d = row.Conc - mid;
             wide += d * d / divisor;
         }
@@ -170,12 +192,58 @@ GradeVerdict judge(const InDBTable &inDB, int componentRowCount)
     return verdict;
 }
 
+GradeVerdict compare(const PreparedGrade &grade, const InMixTable &inMix, const InMixIndex &index,
+                     const MethodNames &method, std::vector<InDBRow> &rows)
+{
+    rows = grade.rows;
+    if (!rows.empty() && !inMix.isEmpty())
+        analyseRows(rows, grade.keys, inMix, index, method);
+    return judge(rows, grade.componentRowCount);
+}
+
 GradeVerdict compare(const GradeDemands &grade, const InMixTable &inMix, const InMixIndex &index,
                      const MethodNames &method, InDBTable &inDB)
 {
-    fillDemands(grade, inDB);
-    analyse(inDB, inMix, index, method);
-    return judge(inDB, int(grade.components.size()));
+    std::vector<InDBRow> rows;
+    const GradeVerdict verdict = compare(prepare(grade), inMix, index, method, rows);
+    inDB.assign(std::move(rows));
+    return verdict;
+}
+
+int compareAll(const std::vector<GradeEntry> &grades, const InMixTable &inMix,
+               const MethodNames &method, ResultMemoryTable &results, InDBTable &inDB,
+               const GradeVisitor &visit)
+{
+    const InMixIndex index(inMix);
+    results.clear();
+    // The smallest deviation so far; starting from infinity, every matching
+    // grade takes part however large its deviation.
+    double best = std::numeric_limits<double>::infinity();
+    std::vector<InDBRow> rows;
+    for (const GradeEntry &entry : grades) {
+        const GradeVerdict verdict = compare(entry.grade, inMix, index, method, rows);
+        if (visit)
+            visit(entry, rows, verdict);
+        if (!verdict.matched)
+            continue;
+        if (!(verdict.ASS > best))
+            best = verdict.ASS;
+        ResultRow result;
+        result.MixNumber = entry.Mix;
+        result.MixName = entry.Name.trimmed();
+        result.ASS = verdict.ASS;
+        result.MixNumberDisplay = entry.Position;
+        results.append(std::move(result));
+    }
+    if (!grades.empty())
+        inDB.assign(std::move(rows));
+    for (int i = 0; i < results.count(); ++i) {
+        if (results.at(i).ASS == best) {
+            results.setCurrentIndex(i);
+            return i + 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace GradeComparison

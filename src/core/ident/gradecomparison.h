@@ -5,10 +5,11 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <vector>
 
-// The comparison of one grade with the contents of a chromatogram, free of any
-// database: the grade's demands come in as plain rows, the verdicts go out as
+// The comparison of grades with the contents of a chromatogram, free of any
+// database: a grade's demands come in as plain rows, the verdicts go out as
 // InDB rows and a deviation.
 
 // A component (or group) row of a grade as the catalogue stores it.
@@ -41,6 +42,28 @@ struct GradeVerdict {
     double ASS = 0; // meaningful only when matched
 };
 
+// A grade laid out for comparison: its InDB rows before any verdict, and the
+// compared form of the names each row looks up, worked out once so that the
+// grade can be compared with many chromatograms.
+struct PreparedGrade {
+    struct Keys {
+        QString first;  // component name, or the ratio's dividend
+        QString second; // the ratio's divisor
+    };
+    std::vector<InDBRow> rows;
+    std::vector<Keys> keys; // one per row
+    int componentRowCount = 0;
+};
+
+// A grade of a type: its key, name, 1-based position in the grade list and
+// its demands.
+struct GradeEntry {
+    int Mix = 0;
+    QString Name;
+    int Position = 0;
+    PreparedGrade grade;
+};
+
 // Finds rows of InMix by name, ignoring letter case and surrounding blanks;
 // the first row of a name wins (components come before groups).
 class InMixIndex
@@ -48,7 +71,8 @@ class InMixIndex
 public:
     explicit InMixIndex(const InMixTable &inMix);
     // Row index in InMix, or -1.
-    int find(const QString &name) const;
+    int find(const QString &name) const { return findKey(MethodNames::key(name)); }
+    int findKey(const QString &key) const { return m_rows.value(key, -1); }
 
 private:
     QHash<QString, int> m_rows;
@@ -56,8 +80,11 @@ private:
 
 namespace GradeComparison {
 
-// Replaces inDB with the switched-on components and then the switched-on ratios
-// of the grade, with verdicts false and Conc 0.
+// The switched-on components and then the switched-on ratios of the grade as
+// InDB rows, with verdicts false and Conc 0.
+PreparedGrade prepare(const GradeDemands &grade);
+
+// Replaces inDB with the demands of the grade.
 void fillDemands(const GradeDemands &grade, InDBTable &inDB);
 
 // Sets Conc, CompYes and CompInConc of every InDB row from InMix. Does nothing
@@ -65,17 +92,37 @@ void fillDemands(const GradeDemands &grade, InDBTable &inDB);
 void analyse(InDBTable &inDB, const InMixTable &inMix, const InMixIndex &index,
              const MethodNames &method);
 
-// The verdict of a compared grade: it matches when InDB has rows and all of
-// them match. The deviation is sqrt(sum of (Conc - middle of range)^2 / N) over
-// the rows up to the first failing one, where N counts every component row of
-// the grade, switched-off ones too (componentRowCount). A grade without
-// component rows divides by the number of its InDB rows instead, so its
-// deviation is the root-mean-square of its ratio deviations.
-GradeVerdict judge(const InDBTable &inDB, int componentRowCount);
+// The verdict of compared rows: the grade matches when there are rows and all
+// of them match. The deviation is sqrt(sum of (Conc - middle of range)^2 / N)
+// over the rows up to the first failing one, where N counts every component row
+// of the grade, switched-off ones too (componentRowCount). A grade without
+// component rows divides by the number of its rows instead, so its deviation
+// is the root-mean-square of its ratio deviations.
+GradeVerdict judge(const std::vector<InDBRow> &rows, int componentRowCount);
+inline GradeVerdict judge(const InDBTable &inDB, int componentRowCount)
+{
+    return judge(inDB.rows(), componentRowCount);
+}
 
-// fillDemands, analyse and judge in one step.
+// Lays the grade out into rows and sets their verdicts; returns the verdict.
+GradeVerdict compare(const PreparedGrade &grade, const InMixTable &inMix, const InMixIndex &index,
+                     const MethodNames &method, std::vector<InDBRow> &rows);
+// The same into InDB, from the catalogue rows of the grade.
 GradeVerdict compare(const GradeDemands &grade, const InMixTable &inMix, const InMixIndex &index,
                      const MethodNames &method, InDBTable &inDB);
+
+// Called for every grade compared, with its rows and verdict.
+using GradeVisitor =
+    std::function<void(const GradeEntry &, const std::vector<InDBRow> &, const GradeVerdict &)>;
+
+// Compares every grade in order. The matching ones go into results (cleared
+// first) with their deviation; inDB is left with the rows of the last grade.
+// Returns the 1-based row in results of the grade with the smallest deviation
+// (the earliest of equal ones), which becomes the current row, or 0 when no
+// grade matches.
+int compareAll(const std::vector<GradeEntry> &grades, const InMixTable &inMix,
+               const MethodNames &method, ResultMemoryTable &results, InDBTable &inDB,
+               const GradeVisitor &visit = {});
 
 // A double that can be shown: NaN becomes 0, infinities the largest finite
 // value of their sign.

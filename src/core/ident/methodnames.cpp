@@ -10,11 +10,6 @@ MethodNames::MethodNames(QStringList components, QStringList groups)
         m_keys.insert(key(name));
 }
 
-bool MethodNames::isKnown(const QString &name) const
-{
-    return m_keys.contains(key(name));
-}
-
 QString MethodNames::key(const QString &name)
 {
     return name.trimmed().toCaseFolded();

@@ -18,7 +18,9 @@ public:
     const QStringList &groups() const { return m_groups; }
     bool isEmpty() const { return m_components.isEmpty() && m_groups.isEmpty(); }
 
-    bool isKnown(const QString &name) const;
+    bool isKnown(const QString &name) const { return isKnownKey(key(name)); }
+    // The same for a name already in compared form (key()).
+    bool isKnownKey(const QString &key) const { return m_keys.contains(key); }
 
     // The form in which names are compared: without surrounding blanks, case folded.
     static QString key(const QString &name);

@@ -1,0 +1,111 @@
+#include "typegrades.h"
+
+#include "catalogue/catalogueerror.h"
+#include "catalogue/tresultset.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace TypeGrades {
+
+namespace {
+
+// Grades per statement: keeps the statement text of a huge type within bounds.
+constexpr std::size_t KeysPerStatement = 20000;
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw CatalogueError(query.lastError().text());
+    return query;
+}
+
+// Runs the statement (with %1 standing for a list of grade keys) for all keys,
+// a slice at a time, and hands every row to take.
+template <typename Take>
+void forEachRow(const QSqlDatabase &db, const QString &sql, const std::vector<int> &keys, Take take)
+{
+    for (std::size_t start = 0; start < keys.size(); start += KeysPerStatement) {
+        const std::size_t end = std::min(keys.size(), start + KeysPerStatement);
+        QString list;
+        list.reserve(int(end - start) * 8);
+        for (std::size_t i = start; i < end; ++i) {
+            if (i > start)
+                list += QLatin1Char(',');
+            list += QString::number(keys[i]);
+        }
+        QSqlQuery query = run(db, sql.arg(list));
+        while (query.next())
+            take(query);
+    }
+}
+
+} // namespace
+
+std::vector<GradeEntry> read(const QSqlDatabase &db, const std::vector<Grade> &grades)
+{
+    std::vector<int> keys;
+    keys.reserve(grades.size());
+    for (const Grade &grade : grades)
+        keys.push_back(grade.Mix);
+
+    // Demands by grade key; a key listed twice shares one entry.
+    QHash<int, GradeDemands> demands;
+    demands.reserve(int(grades.size()));
+    forEachRow(db,
+               QStringLiteral("SELECT Mix, Name, GostName, MinConc, MaxConc, Enabled"
+                              " FROM Components WHERE Mix IN (%1) ORDER BY Mix, Component"),
+               keys, [&](const QSqlQuery &query) {
+                   GradeComponent component;
+                   component.Name = query.value(1).toString();
+                   component.GostName = query.value(2).toString();
+                   component.MinConc = query.value(3).toDouble();
+                   component.MaxConc = query.value(4).toDouble();
+                   component.Enabled = query.value(5).toBool();
+                   demands[query.value(0).toInt()].components.push_back(std::move(component));
+               });
+    forEachRow(db,
+               QStringLiteral("SELECT Mix, Name1, Name2, MinConc, MaxConc, Enabled"
+                              " FROM DivideFull WHERE Mix IN (%1) ORDER BY Mix, Divide"),
+               keys, [&](const QSqlQuery &query) {
+                   GradeRatio ratio;
+                   ratio.Name1 = query.value(1).toString();
+                   ratio.Name2 = query.value(2).toString();
+                   ratio.MinConc = query.value(3).toDouble();
+                   ratio.MaxConc = query.value(4).toDouble();
+                   ratio.Enabled = query.value(5).toBool();
+                   demands[query.value(0).toInt()].ratios.push_back(std::move(ratio));
+               });
+
+    std::vector<GradeEntry> entries;
+    entries.reserve(grades.size());
+    for (std::size_t i = 0; i < grades.size(); ++i) {
+        GradeEntry entry;
+        entry.Mix = grades[i].Mix;
+        entry.Name = grades[i].Name;
+        entry.Position = int(i) + 1;
+        entry.grade = GradeComparison::prepare(demands.value(grades[i].Mix));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<GradeEntry> read(const QSqlDatabase &db, const TResultSet &mixTable)
+{
+    std::vector<Grade> grades;
+    if (mixTable.isActive() && !mixTable.isEmpty()) {
+        const int mixColumn = mixTable.fieldIndex(QStringLiteral("Mix"));
+        const int nameColumn = mixTable.fieldIndex(QStringLiteral("Name"));
+        grades.reserve(std::size_t(mixTable.recordCount()));
+        for (int row = 0; row < mixTable.recordCount(); ++row)
+            grades.push_back({mixTable.valueAt(row, mixColumn).toInt(),
+                              mixTable.valueAt(row, nameColumn).toString()});
+    }
+    return read(db, grades);
+}
+
+} // namespace TypeGrades

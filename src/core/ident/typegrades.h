@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gradecomparison.h"
+
+#include <QSqlDatabase>
+#include <vector>
+
+class TResultSet;
+
+// Reads the demands of many grades at once: one statement for all their
+// components and one for all their ratios, instead of two per grade. The rows
+// of each grade come in the order in which the grade's own component and ratio
+// lists show them (by key).
+namespace TypeGrades {
+
+struct Grade {
+    int Mix = 0;
+    QString Name;
+};
+
+// The grades in the given order; Position is the 1-based place in that order.
+// Throws CatalogueError when a statement fails.
+std::vector<GradeEntry> read(const QSqlDatabase &db, const std::vector<Grade> &grades);
+
+// The grades of a grade list (the rows of MixTable), in its order.
+std::vector<GradeEntry> read(const QSqlDatabase &db, const TResultSet &mixTable);
+
+} // namespace TypeGrades
