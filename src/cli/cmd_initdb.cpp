@@ -1,19 +1,24 @@
 #include "catalogue/catalogueerror.h"
 #include "catalogue/catalogueschema.h"
 #include "commands.h"
+#include "exchange/examplecatalogue.h"
+#include "exchange/exchangeerror.h"
 
-// velmarident init-db PATH [--example]: creates an empty catalogue with the schema.
+// velmarident init-db PATH [--example]: creates an empty catalogue with the schema,
+// or with --example one holding the example catalogue.
 int runInitDb(CliContext &context, CliArgs &args)
 {
     const bool example = args.takeFlag(QStringLiteral("--example"));
     const QString path = args.positional(1, 1).first();
-    if (example) {
-        context.err << "velmarident: init-db --example is not available yet\n";
+    try {
+        if (example)
+            ExampleCatalogue::create(path, context.dialogs);
+        else
+            CatalogueSchema::createFile(path);
+    } catch (const ExchangeError &error) {
+        context.err << error.message() << "\n";
         context.err.flush();
         return ExitBadInput;
-    }
-    try {
-        CatalogueSchema::createFile(path);
     } catch (const CatalogueError &error) {
         context.err << error.message() << "\n";
         context.err.flush();

@@ -12,8 +12,9 @@ namespace {
 // The longest name a copied type gets.
 constexpr int CopyNameLength = 99;
 
-// A type or grade is never created without a name: an absent or empty name in
-// the file becomes a single space.
+// Types, grades and components are never created without a name (the
+// catalogue refuses an empty one): an absent or empty name in the file becomes
+// a single space.
 QString nameOrBlank(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral(" ") : name;
@@ -132,7 +133,8 @@ void TDBModule::ImportMix(const ExchangeMix &AMix, int ATheme)
     // All components first, so a ratio finds its ends whatever the order of
     // the elements in the file. No range or duplicate check: values as read.
     for (const ExchangeComponent &c : AMix.components)
-        InsertComponent(mixKey, c.minConc, c.maxConc, c.name, c.gostName, c.enabled, c.isGroup);
+        InsertComponent(mixKey, c.minConc, c.maxConc, nameOrBlank(c.name), c.gostName, c.enabled,
+                        c.isGroup);
     if (AMix.divides.isEmpty())
         return;
 
@@ -140,8 +142,9 @@ void TDBModule::ImportMix(const ExchangeMix &AMix, int ATheme)
     // ignoring letter case; a ratio with an end that is not there is dropped.
     CreateCompListQuery(true, mixKey);
     for (const ExchangeDivide &d : AMix.divides) {
-        if (CompListQuery1.locate(QStringLiteral("Name"), d.name1, Qt::CaseInsensitive)
-            && CompListQuery2.locate(QStringLiteral("Name"), d.name2, Qt::CaseInsensitive))
+        if (CompListQuery1.locate(QStringLiteral("Name"), nameOrBlank(d.name1), Qt::CaseInsensitive)
+            && CompListQuery2.locate(QStringLiteral("Name"), nameOrBlank(d.name2),
+                                     Qt::CaseInsensitive))
             InsertDivide(mixKey, d.minConc, d.maxConc, d.enabled);
     }
 }

@@ -1,0 +1,36 @@
+#include "examplecatalogue.h"
+
+#include "catalogue/catalogueschema.h"
+#include "catalogue/tdbmodule.h"
+#include "exchange/exchangexml.h"
+
+#include <QFile>
+
+namespace ExampleCatalogue {
+
+QString sourcePath()
+{
+    return QStringLiteral(":/examples/catalogue.xml");
+}
+
+void create(const QString &path, Dialogs &dialogs)
+{
+    // Read first: a broken built-in file must not leave an empty catalogue.
+    const QList<ExchangeTheme> themes = ExchangeXml::readFile(sourcePath());
+    CatalogueSchema::createFile(path);
+    try {
+        TDBModule module(path, dialogs);
+        const QList<int> keys = module.ImportThemes(themes, false, QString());
+        for (int i = 0; i < keys.size(); ++i)
+            module.IdentCommand(
+                QStringLiteral("UPDATE Themes SET GostTheme=:GostTheme WHERE Theme=:Theme"),
+                {{QStringLiteral("GostTheme"), themes.at(i).gostTheme},
+                 {QStringLiteral("Theme"), keys.at(i)}});
+    } catch (...) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+        throw;
+    }
+}
+
+} // namespace ExampleCatalogue

@@ -1,0 +1,183 @@
+// velmarident export-type, import-type and init-db --example, run as a user
+// runs them: exit codes, messages, and what ends up in the catalogue.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run velmarident(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Rows of a query on a catalogue file, columns joined by "|".
+QStringList rows(const QString &dbPath, const QString &sql)
+{
+    QStringList result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql)) {
+                while (query.next()) {
+                    QStringList columns;
+                    for (int i = 0; i < query.record().count(); ++i)
+                        columns << query.value(i).toString();
+                    result << columns.join(QLatin1Char('|'));
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("t"));
+    return result;
+}
+
+} // namespace
+
+class TestCliExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exampleCatalogue();
+    void exportAndImport();
+    void usageErrors_data();
+    void usageErrors();
+    void badInput();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestCliExchange::exampleCatalogue()
+{
+    const QString db = path(QStringLiteral("example.db"));
+    const Run run = velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")});
+    QCOMPARE(run.exitCode, 0);
+    // The delivered types are standard types, the laboratory's type a user type.
+    QCOMPARE(
+        rows(db, QStringLiteral("SELECT Name, GostTheme FROM Themes ORDER BY Theme")),
+        (QStringList{"Газы углеводородные сжиженные топливные|0",
+                     "Газы углеводородные сжиженные для автомобильного транспорта|0",
+                     "Газ горючий природный|0", "Бензины автомобильные|0", "Дизельное топливо|1"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs")), QStringList{"10"});
+    QCOMPARE(rows(db, QStringLiteral("SELECT Name1, Name2, MinConc, MaxConc FROM DivideFull")),
+             QStringList{"C10|C11|0.4|1.1"});
+
+    // An existing file is never replaced.
+    const QByteArray before = [&] {
+        QFile f(db);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const Run again = velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")});
+    QCOMPARE(again.exitCode, 2);
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestCliExchange::exportAndImport()
+{
+    const QString db = path(QStringLiteral("exchange.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QString xml = path(QStringLiteral("lpg.xml"));
+    // The type name is found also in other letter case.
+    const Run exported = velmarident(
+        {QStringLiteral("--db"), db, QStringLiteral("export-type"), QStringLiteral("--type"),
+         QStringLiteral("ГАЗЫ углеводородные сжиженные топливные"), xml});
+    QCOMPARE(exported.exitCode, 0);
+    QFile file(xml);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY(data.startsWith("<USER><Theme><Name>Газы углеводородные сжиженные топливные</Name>"));
+    QVERIFY(!data.contains('\n'));
+
+    QCOMPARE(velmarident({QStringLiteral("import-type"), xml, QStringLiteral("--db"), db}).exitCode,
+             0);
+    const Run copied = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), xml,
+                                    QStringLiteral("--name"), QStringLiteral("СУГ лаборатории")});
+    QCOMPARE(copied.exitCode, 0);
+    QCOMPARE(rows(db, QStringLiteral("SELECT Name, GostTheme FROM Themes WHERE Theme > 5")),
+             (QStringList{"Газы углеводородные сжиженные топливные|1", "СУГ лаборатории|1"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs m JOIN Themes t ON "
+                                     "t.Theme = m.Theme WHERE t.Name = 'СУГ лаборатории'")),
+             QStringList{"3"});
+}
+
+void TestCliExchange::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("export without --type") << QStringList{"export-type", "x.xml"};
+    QTest::newRow("export without file") << QStringList{"export-type", "--type", "A"};
+    QTest::newRow("import without file") << QStringList{"import-type"};
+    QTest::newRow("import, two files") << QStringList{"import-type", "a.xml", "b.xml"};
+    QTest::newRow("import, --name without value") << QStringList{"import-type", "a.xml", "--name"};
+    QTest::newRow("import, unknown option") << QStringList{"import-type", "a.xml", "--copy"};
+}
+
+void TestCliExchange::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = velmarident(QStringList{"--db", path(QStringLiteral("none.db"))} + arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.err.contains(QStringLiteral("usage:")));
+}
+
+void TestCliExchange::badInput()
+{
+    const QString db = path(QStringLiteral("bad.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
+
+    const QString broken = path(QStringLiteral("broken.xml"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<USER><Theme><Name>A</Name>\n<Mix><Name>M</Name></Theme></USER>");
+    file.close();
+    const Run parse =
+        velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), broken});
+    QCOMPARE(parse.exitCode, 2);
+    QVERIFY2(parse.err.contains(broken) && parse.err.contains(QStringLiteral("строка 2")),
+             qPrintable(parse.err));
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Themes")), QStringList{"0"});
+
+    const Run missing = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"),
+                                     path(QStringLiteral("no.xml"))});
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY2(missing.err.contains(path(QStringLiteral("no.xml"))), qPrintable(missing.err));
+
+    const Run unknown = velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
+                                     QStringLiteral("--type"), QStringLiteral("Нет такого"),
+                                     path(QStringLiteral("out.xml"))});
+    QCOMPARE(unknown.exitCode, 2);
+    QVERIFY2(unknown.err.contains(QStringLiteral("Нет такого")), qPrintable(unknown.err));
+    QVERIFY(!QFile::exists(path(QStringLiteral("out.xml"))));
+
+    const Run noCatalogue = velmarident({QStringLiteral("--db"), path(QStringLiteral("nowhere.db")),
+                                         QStringLiteral("import-type"), broken});
+    QCOMPARE(noCatalogue.exitCode, 2);
+}
+
+QTEST_GUILESS_MAIN(TestCliExchange)
+#include "test_cliexchange.moc"

@@ -1,0 +1,433 @@
+// Export, import and duplication of types on real catalogues.
+#include "catalogue/catalogueerror.h"
+#include "catalogue/tdbmodule.h"
+#include "exchange/exchangeerror.h"
+#include "exchange/exchangexml.h"
+#include "scripteddialogs.h"
+#include "tempcatalogue.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char dieselXml[] =
+    "<USER><Theme><Name>Дизельное топливо</Name><Comment>Летнее</Comment>"
+    "<GostTheme>true</GostTheme><Mix><Name>ДТ-Л</Name><Comment/>"
+    "<Component><MinConc>1,5</MinConc><MaxConc>3,2</MaxConc><Name>C10</Name>"
+    "<GostName>н-Декан</GostName><Enabled>false</Enabled><IsGroup>false</IsGroup></Component>"
+    "<Component><MinConc>2</MinConc><MaxConc>4</MaxConc><Name>C11</Name>"
+    "<GostName>н-Ундекан</GostName><Enabled>false</Enabled><IsGroup>false</IsGroup></Component>"
+    "<Divide><MinConc>0,4</MinConc><MaxConc>1,1</MaxConc><Name1>C10</Name1><Name2>C11</Name2>"
+    "<Enabled>false</Enabled><IsGroup1>false</IsGroup1><IsGroup2>false</IsGroup2></Divide>"
+    "</Mix></Theme></USER>";
+
+// A catalogue in a temporary folder with its database module.
+struct Catalogue {
+    TempCatalogue file;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(file.path(), dialogs);
+
+    QString xmlPath(const QString &name) const { return file.folder() + QLatin1Char('/') + name; }
+
+    QString writeXml(const QString &name, const QByteArray &data) const
+    {
+        const QString path = xmlPath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // The diesel fuel type, made through the catalogue operations.
+    int addDiesel(const QString &name = QStringLiteral("Дизельное топливо"))
+    {
+        TDBModule &m = *module;
+        const int theme = m.InsertTheme(name, QStringLiteral("Летнее"));
+        const int mix = m.InsertMix(QStringLiteral("ДТ-Л"), QString(), theme);
+        m.InsertComponent(mix, 1.5, 3.2, QStringLiteral("C10"), QStringLiteral("н-Декан"), false,
+                          false);
+        m.InsertComponent(mix, 2, 4, QStringLiteral("C11"), QStringLiteral("н-Ундекан"), false,
+                          false);
+        m.CreateCompListQuery(true, mix);
+        m.CompListQuery1.locate(QStringLiteral("Name"), QStringLiteral("C10"));
+        m.CompListQuery2.locate(QStringLiteral("Name"), QStringLiteral("C11"));
+        m.InsertDivide(mix, 0.4, 1.1, false);
+        m.ThemeTable.requery();
+        return theme;
+    }
+
+    int count(const QString &sql) const
+    {
+        QSqlQuery query(module->IdentConnect());
+        if (!query.exec(sql) || !query.next())
+            qFatal("query failed: %s", qPrintable(sql));
+        return query.value(0).toInt();
+    }
+
+    // One line per row of the query, columns joined by "|".
+    QStringList rows(const QString &sql) const
+    {
+        QSqlQuery query(module->IdentConnect());
+        if (!query.exec(sql))
+            qFatal("query failed: %s", qPrintable(sql));
+        QStringList result;
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            result << columns.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    int totalRows() const
+    {
+        return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM Themes) + (SELECT COUNT(*) "
+                                    "FROM Mixs) + (SELECT COUNT(*) FROM Components) + "
+                                    "(SELECT COUNT(*) FROM Divides)"));
+    }
+
+    // The type at the cursor as the exchange file would hold it.
+    QByteArray currentTree()
+    {
+        return ExchangeXml::serialise(ExchangeXml::toDocument(module->ExchangeThemes(true)));
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QString wrap(const QString &themes)
+{
+    return QStringLiteral("<USER>") + themes + QStringLiteral("</USER>");
+}
+
+} // namespace
+
+class TestTypeExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dieselExportedAsOneLine();
+    void exportThenImportMakesAUserCopy();
+    void exportWalksTheTypeCursor();
+    void copyCutsTheNameAndLeavesNoFile();
+    void copyKeepsFullPrecision();
+    void missingNamesBecomeBlank();
+    void ratioEndsFoundIgnoringCase();
+    void absentFlagsAndForeignChildren();
+    void copyModeNamesEveryType();
+    void documentWithDeclarationImported();
+    void badFileCreatesNothing_data();
+    void badFileCreatesNothing();
+    void failingInsertUndoesTheWholeImport();
+    void importMixIgnoresOtherElements();
+};
+
+void TestTypeExchange::dieselExportedAsOneLine()
+{
+    Catalogue c;
+    c.addDiesel();
+    const QString path = c.xmlPath(QStringLiteral("diesel.xml"));
+    c.module->ExportUserTypes(path, true);
+    QCOMPARE(readAll(path), QByteArray(dieselXml));
+    // The only type stays current.
+    QCOMPARE(c.module->ThemeTable.recNo(), 1);
+}
+
+void TestTypeExchange::exportThenImportMakesAUserCopy()
+{
+    Catalogue c;
+    const int original = c.addDiesel();
+    // Stored as a standard type: the copy must still become a user type.
+    c.module->IdentCommand(QStringLiteral("UPDATE Themes SET GostTheme=0"));
+    c.module->ThemeTable.requery();
+    const QByteArray originalTree = c.currentTree();
+    c.module->ThemeTable.first();
+
+    const QString path = c.xmlPath(QStringLiteral("types.xml"));
+    c.module->ExportUserTypes(path, true);
+    c.module->ImportUserType(path, false, QString());
+
+    QCOMPARE(c.module->ThemeTable.recordCount(), 2);
+    QCOMPARE(c.module->ThemeTable.recNo(), 2);
+    QVERIFY(c.module->ThemeTable.asInt(QStringLiteral("Theme")) != original);
+    QVERIFY(c.module->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    // Grades, components and ratios of the new type are at hand.
+    QCOMPARE(c.module->MixTable.recordCount(), 1);
+    QCOMPARE(c.module->ComponentTable.recordCount(), 2);
+    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+    QByteArray copyTree = c.currentTree();
+    copyTree.replace("<GostTheme>true</GostTheme>", "<GostTheme>false</GostTheme>");
+    QCOMPARE(copyTree, originalTree);
+    // The ratio joins components of the new grade, not of the original.
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Divides d JOIN Components c ON "
+                                    "c.Component IN (d.CompIndex1, d.CompIndex2) "
+                                    "WHERE c.Mix <> d.Mix")),
+             0);
+}
+
+void TestTypeExchange::exportWalksTheTypeCursor()
+{
+    Catalogue c;
+    c.addDiesel(QStringLiteral("Первый"));
+    c.module->InsertTheme(QStringLiteral("Второй"), QString());
+    c.addDiesel(QStringLiteral("Третий"));
+    TResultSet &themes = c.module->ThemeTable;
+
+    themes.setRecNo(2);
+    const QString one = c.xmlPath(QStringLiteral("one.xml"));
+    c.module->ExportUserTypes(one, true);
+    QCOMPARE(ExchangeXml::readFile(one).size(), 1);
+    QCOMPARE(ExchangeXml::readFile(one).at(0).name, QStringLiteral("Второй"));
+    QCOMPARE(themes.recNo(), 3); // on the type after the exported one
+    QCOMPARE(c.module->MixTable.param(QStringLiteral("Theme")).toInt(),
+             themes.asInt(QStringLiteral("Theme")));
+
+    themes.setRecNo(2);
+    const QString all = c.xmlPath(QStringLiteral("all.xml"));
+    c.module->ExportUserTypes(all, false);
+    const QList<ExchangeTheme> written = ExchangeXml::readFile(all);
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(written.at(0).name, QStringLiteral("Первый"));
+    QCOMPARE(written.at(2).mixes.at(0).divides.size(), 1);
+    QCOMPARE(themes.recNo(), 3);
+
+    // An empty catalogue writes the bare root.
+    Catalogue empty;
+    const QString none = empty.xmlPath(QStringLiteral("none.xml"));
+    empty.module->ExportUserTypes(none, false);
+    QCOMPARE(readAll(none), QByteArray("<USER/>"));
+}
+
+void TestTypeExchange::copyCutsTheNameAndLeavesNoFile()
+{
+    Catalogue c;
+    c.addDiesel();
+    QTemporaryDir workDir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    // A user's own tmp.xml in the working folder is not touched.
+    QFile own(QStringLiteral("tmp.xml"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("mine");
+    own.close();
+    const QStringList before = QDir(c.file.folder()).entryList(QDir::Files);
+
+    const QString longName = QString(150, QChar(0x0416)); // "Ж" × 150
+    c.module->CopyCurrentPosition(longName);
+    QDir::setCurrent(previous);
+
+    QCOMPARE(QDir(workDir.path()).entryList(QDir::Files), QStringList{"tmp.xml"});
+    QCOMPARE(readAll(workDir.filePath(QStringLiteral("tmp.xml"))), QByteArray("mine"));
+    QCOMPARE(QDir(c.file.folder()).entryList(QDir::Files), before);
+    QCOMPARE(c.module->ThemeTable.recordCount(), 2);
+    QCOMPARE(c.module->ThemeTable.recNo(), 2);
+    QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Name")), longName.left(99));
+    QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Comment")), QStringLiteral("Летнее"));
+    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+}
+
+void TestTypeExchange::copyKeepsFullPrecision()
+{
+    Catalogue c;
+    const int theme = c.module->InsertTheme(QStringLiteral("Точный"), QString());
+    const int mix = c.module->InsertMix(QStringLiteral("М"), QString(), theme);
+    c.module->InsertComponent(mix, 1.0 / 3.0, 0.1 + 0.2, QStringLiteral("C1"), QString(), true,
+                              true);
+    c.module->ThemeTable.requery();
+    c.module->CopyCurrentPosition(QStringLiteral("Копия"));
+    QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MinConc")), 1.0 / 3.0);
+    QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MaxConc")), 0.1 + 0.2);
+    QVERIFY(c.module->ComponentTable.asBool(QStringLiteral("Enabled")));
+    QVERIFY(c.module->ComponentTable.asBool(QStringLiteral("IsGroup")));
+}
+
+void TestTypeExchange::missingNamesBecomeBlank()
+{
+    Catalogue c;
+    const QString path =
+        c.writeXml(QStringLiteral("blank.xml"),
+                   wrap("<Theme><Comment>без имени</Comment><Mix><Component><MinConc>1</MinConc>"
+                        "</Component></Mix><Mix><Name></Name></Mix></Theme><Theme><Name/></Theme>")
+                       .toUtf8());
+    c.module->ImportUserType(path, false, QString());
+    QCOMPARE(c.rows(QStringLiteral("SELECT Name, Comment FROM Themes ORDER BY Theme")),
+             (QStringList{" |без имени", " |"}));
+    QCOMPARE(c.rows(QStringLiteral("SELECT Name FROM Mixs ORDER BY Mix")), (QStringList{" ", " "}));
+    QCOMPARE(c.rows(QStringLiteral("SELECT Name, GostName, MinConc FROM Components")),
+             (QStringList{" ||1"}));
+}
+
+void TestTypeExchange::ratioEndsFoundIgnoringCase()
+{
+    Catalogue c;
+    // Two components named C10 (ignoring case): the first in query order is
+    // the end. A ratio with an end missing from its grade is dropped, one with
+    // an empty end too; the others are still made.
+    const QString path = c.writeXml(
+        QStringLiteral("ratios.xml"),
+        wrap("<Theme><Name>Т</Name><Mix><Name>М</Name>"
+             "<Divide><MinConc>1</MinConc><Name1>c10</Name1><Name2>ундекан</Name2></Divide>"
+             "<Divide><MinConc>2</MinConc><Name1>C10</Name1><Name2>C99</Name2></Divide>"
+             "<Divide><MinConc>3</MinConc><Name1>C10</Name1></Divide>"
+             "<Divide><MinConc>4</MinConc><Name1>УНДЕКАН</Name1><Name2>C10</Name2>"
+             "<Enabled>true</Enabled></Divide>"
+             "<Component><Name>C10</Name><GostName>первый</GostName></Component>"
+             "<Component><Name>Ундекан</Name></Component>"
+             "<Component><Name>c10</Name><GostName>второй</GostName></Component>"
+             "</Mix><Mix><Name>Другой</Name><Component><Name>C99</Name></Component></Mix>"
+             "</Theme>")
+            .toUtf8());
+    c.module->ImportUserType(path, false, QString());
+    QCOMPARE(c.rows(QStringLiteral(
+                 "SELECT d.MinConc, c1.GostName, c2.Name, d.Enabled FROM Divides d "
+                 "JOIN Components c1 ON c1.Component = d.CompIndex1 "
+                 "JOIN Components c2 ON c2.Component = d.CompIndex2 ORDER BY d.Divide")),
+             (QStringList{"1|первый|Ундекан|0", "4||C10|1"}));
+    QCOMPARE(c.rows(QStringLiteral("SELECT c.GostName FROM Divides d JOIN Components c ON "
+                                   "c.Component = d.CompIndex2 WHERE d.MinConc = 4")),
+             QStringList{"первый"});
+}
+
+void TestTypeExchange::absentFlagsAndForeignChildren()
+{
+    Catalogue c;
+    const QString path = c.writeXml(
+        QStringLiteral("flags.xml"),
+        wrap("<Theme><Name>Т</Name><GostTheme>false</GostTheme><Note>x</Note>"
+             "<Component><Name>вне сорта</Name></Component>"
+             "<Mix><Name>М</Name><Extra><Component><Name>вложенный</Name></Component></Extra>"
+             "<Component><Name>C1</Name><MinConc>0,5</MinConc><MaxConc>100</MaxConc>"
+             "</Component>"
+             "<Component><Name>C2</Name><Enabled>TRUE</Enabled><IsGroup>1</IsGroup>"
+             "</Component></Mix><Divides/></Theme>")
+            .toUtf8());
+    c.module->ImportUserType(path, false, QString());
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Mixs")), 1);
+    QCOMPARE(c.rows(QStringLiteral(
+                 "SELECT Name, MinConc, MaxConc, Enabled, IsGroup FROM Components ORDER BY "
+                 "Component")),
+             (QStringList{"C1|0.5|100|0|0", "C2|0|0|1|1"}));
+    QCOMPARE(c.count(QStringLiteral("SELECT GostTheme FROM Themes")), 1);
+}
+
+void TestTypeExchange::copyModeNamesEveryType()
+{
+    Catalogue c;
+    c.addDiesel(QStringLiteral("Первый"));
+    c.addDiesel(QStringLiteral("Второй"));
+    const QString path = c.xmlPath(QStringLiteral("two.xml"));
+    c.module->ExportUserTypes(path, false);
+    c.module->ImportUserType(path, true, QStringLiteral("Новый"));
+    QCOMPARE(c.rows(QStringLiteral("SELECT Name FROM Themes ORDER BY Theme")),
+             (QStringList{"Первый", "Второй", "Новый", "Новый"}));
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Divides")), 4);
+    QCOMPARE(c.module->ThemeTable.recNo(), 4);
+}
+
+void TestTypeExchange::documentWithDeclarationImported()
+{
+    Catalogue c;
+    const QString path = c.writeXml(
+        QStringLiteral("declared.xml"),
+        QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- экспорт -->\r\n")
+            + dieselXml);
+    c.module->ImportUserType(path, false, QString());
+    QCOMPARE(c.module->ThemeTable.recordCount(), 1);
+    QCOMPARE(c.currentTree(), QByteArray(dieselXml));
+}
+
+void TestTypeExchange::badFileCreatesNothing_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("markup") << QByteArray("<USER><Theme><Name>А</Name>\n</USER>") << "строка 2";
+    QTest::newRow("number in the second type")
+        << QByteArray(dieselXml).replace("</USER>",
+                                         "<Theme><Name>Б</Name><Mix>\n<Component><MaxConc>"
+                                         "много</MaxConc></Component></Mix></Theme></USER>")
+        << "строка 2: значение \"много\" элемента MaxConc не является числом";
+    QTest::newRow("boolean") << QByteArray(dieselXml).replace("<IsGroup2>false</IsGroup2>",
+                                                              "<IsGroup2>нет</IsGroup2>")
+                             << "элемента IsGroup2";
+}
+
+void TestTypeExchange::badFileCreatesNothing()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    Catalogue c;
+    c.addDiesel();
+    const int rowsBefore = c.totalRows();
+    const QString path = c.writeXml(QStringLiteral("bad.xml"), data);
+    try {
+        c.module->ImportUserType(path, false, QString());
+        QFAIL("no error");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(c.totalRows(), rowsBefore);
+
+    const QString missing = c.xmlPath(QStringLiteral("нет такого.xml"));
+    QVERIFY_THROWS_EXCEPTION(ExchangeError, c.module->ImportUserType(missing, false, QString()));
+    QCOMPARE(c.totalRows(), rowsBefore);
+}
+
+void TestTypeExchange::failingInsertUndoesTheWholeImport()
+{
+    Catalogue c;
+    c.addDiesel();
+    const int rowsBefore = c.totalRows();
+    // The database refuses the one component of the second type, after the
+    // first type with its grade, components and ratio went in.
+    c.module->IdentCommand(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Components WHEN NEW.Name = 'отказ' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString path = c.writeXml(
+        QStringLiteral("half.xml"),
+        QByteArray(dieselXml).replace("</USER>", "<Theme><Name>Б</Name><Mix><Component><Name>"
+                                                 "отказ</Name></Component></Mix></Theme></USER>"));
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, c.module->ImportUserType(path, false, QString()));
+    QCOMPARE(c.totalRows(), rowsBefore);
+    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+
+    // The connection is usable again: the next import goes through.
+    c.module->IdentCommand(QStringLiteral("DROP TRIGGER refuse"));
+    c.module->ImportUserType(path, false, QString());
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Themes")), 3);
+}
+
+void TestTypeExchange::importMixIgnoresOtherElements()
+{
+    Catalogue c;
+    const int theme = c.module->InsertTheme(QStringLiteral("Т"), QString());
+    QDomDocument document;
+    QVERIFY(document.setContent(QByteArray("<USER><Theme><Name>М</Name>"
+                                           "<Component><Name>C1</Name></Component></Theme>"
+                                           "<Mix><Name>М</Name><Component><Name>C1</Name>"
+                                           "</Component></Mix></USER>")));
+    const QDomElement themeElement = document.documentElement().firstChildElement();
+    c.module->ImportMix(themeElement, theme);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Mixs")), 0);
+    c.module->ImportMix(themeElement.nextSiblingElement(), theme);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Components")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestTypeExchange)
+#include "test_typeexchange.moc"
