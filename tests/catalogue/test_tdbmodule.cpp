@@ -1,0 +1,568 @@
+// The database module on real catalogue files: the selection chain, inserting
+// and deleting, adding names from a method, name synchronisation, positions and
+// the module-wide helpers.
+#include "catalogue/catalogueerror.h"
+#include "catalogue/sqlstatement.h"
+#include "catalogue/tdbmodule.h"
+#include "scripteddialogs.h"
+#include "tempcatalogue.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString postErrorText =
+    QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение");
+
+// Keys of the fixture, as the catalogue assigns them.
+enum { Petrol = 1, Diesel = 2, NoGrades = 3 };
+enum { Ai92 = 1, Ai95 = 2, Summer = 3 };
+enum { Benzene = 1, Toluene = 2, Xylene = 3, DieselToluene = 4 };
+
+} // namespace
+
+class TestTDBModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void chainAfterOpen();
+    void chainFollowsMoves();
+    void chainUnderEmptyParent();
+    void hooksRunOnlyWhileAllowed();
+    void insertThemeAndMix();
+    void insertComponent();
+    void insertDivide();
+    void insertDivideWithoutChosenComponents();
+    void deleteCurrentRow_data();
+    void deleteCurrentRow();
+    void deleteOnEmptyTablesDoesNothing();
+    void clearComponents();
+    void createCompListQuery();
+    void addCompsFromMethod_data();
+    void addCompsFromMethod();
+    void addCompsFromMethodStopsAtRejectedRow();
+    void fillThemeMemoryList();
+    void replaceComponents_data();
+    void replaceComponents();
+    void restoreMixPos();
+    void postErrorRestoresTheRow();
+    void checkBrowseModeAll();
+    void disableControlsNests();
+
+private:
+    void buildFixture();
+    QVariant scalar(const QString &sql);
+    QStringList column(const TResultSet &set, const QString &field);
+    QStringList componentNames(int mix);
+
+    std::unique_ptr<TempCatalogue> m_catalogue;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TDBModule> m_db;
+};
+
+// Petrol: grades АИ-92 (Бензол, Толуол, ratio Бензол/Толуол) and АИ-95 (Ксилол);
+// Diesel: grade Летнее (ТОЛУОЛ); a third type without grades. Made through the
+// module's own insert operations, then opened afresh.
+void TestTDBModule::buildFixture()
+{
+    {
+        TDBModule db(m_catalogue->path(), m_dialogs);
+        QCOMPARE(db.InsertTheme(QStringLiteral("Бензины"), QStringLiteral("АИ")), int(Petrol));
+        QCOMPARE(db.InsertTheme(QStringLiteral("Дизели"), QString()), int(Diesel));
+        QCOMPARE(db.InsertTheme(QStringLiteral("Пустой"), QString()), int(NoGrades));
+        QCOMPARE(db.InsertMix(QStringLiteral("АИ-92"), QString(), Petrol), int(Ai92));
+        QCOMPARE(db.InsertMix(QStringLiteral("АИ-95"), QString(), Petrol), int(Ai95));
+        QCOMPARE(db.InsertMix(QStringLiteral("Летнее"), QString(), Diesel), int(Summer));
+        db.InsertComponent(Ai92, 1, 2, QStringLiteral("Бензол"), QStringLiteral("бензол"), false,
+                           false);
+        db.InsertComponent(Ai92, 3, 4, QStringLiteral("Толуол"), QStringLiteral("толуол"), false,
+                           false);
+        db.InsertComponent(Ai95, 0, 5, QStringLiteral("Ксилол"), QStringLiteral("ксилол"), true,
+                           false);
+        db.InsertComponent(Summer, 0, 1, QStringLiteral("tol"), QStringLiteral("ТОЛУОЛ"), false,
+                           false);
+        db.CreateCompListQuery(true, Ai92);
+        db.CompListQuery2.next();
+        db.InsertDivide(Ai92, 0.5, 2, false);
+    }
+    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+}
+
+void TestTDBModule::init()
+{
+    m_catalogue = std::make_unique<TempCatalogue>();
+    m_dialogs.clear();
+    buildFixture();
+    m_dialogs.clear();
+}
+
+void TestTDBModule::cleanup()
+{
+    m_db.reset();
+    m_catalogue.reset();
+}
+
+QVariant TestTDBModule::scalar(const QString &sql)
+{
+    QSqlQuery query = SqlStatement::execute(m_db->IdentConnect(), sql, {});
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QStringList TestTDBModule::column(const TResultSet &set, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < set.recordCount(); ++row)
+        values << set.valueAt(row, field).toString();
+    return values;
+}
+
+QStringList TestTDBModule::componentNames(int mix)
+{
+    QStringList names;
+    QSqlQuery query = SqlStatement::execute(
+        m_db->IdentConnect(),
+        QStringLiteral("SELECT Name FROM Components WHERE Mix=:Mix ORDER BY Component"),
+        {{QStringLiteral("Mix"), mix}});
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+void TestTDBModule::chainAfterOpen()
+{
+    QCOMPARE(m_db->ThemeTable.recordCount(), 3);
+    QCOMPARE(m_db->ThemeTable.asInt(QStringLiteral("Theme")), int(Petrol));
+    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), (QStringList{"АИ-92", "АИ-95"}));
+    QCOMPARE(m_db->MixTable.asInt(QStringLiteral("Mix")), int(Ai92));
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")),
+             (QStringList{"Бензол", "Толуол"}));
+    QCOMPARE(m_db->DivideTable.recordCount(), 1);
+    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name1")), QStringLiteral("Бензол"));
+    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name2")), QStringLiteral("Толуол"));
+    QCOMPARE(m_db->DivideTable.asDouble(QStringLiteral("MinConc")), 0.5);
+    QVERIFY(m_db->ThemeIndexQuery.isActive());
+    QCOMPARE(m_db->ThemeIndexQuery.valueAt(0, 0).toInt(), 3);
+    QCOMPARE(m_db->MixIndexQuery.valueAt(0, 0).toInt(), 3);
+}
+
+void TestTDBModule::chainFollowsMoves()
+{
+    m_db->MixTable.next();
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+    QVERIFY(m_db->DivideTable.isEmpty());
+
+    m_db->ThemeTable.locate(QStringLiteral("Name"), QStringLiteral("ДИЗЕЛИ"), Qt::CaseInsensitive);
+    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"Летнее"});
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"tol"});
+
+    m_db->ThemeTable.first();
+    QCOMPARE(m_db->MixTable.recNo(), 1);
+    QCOMPARE(m_db->ComponentTable.recordCount(), 2);
+}
+
+void TestTDBModule::chainUnderEmptyParent()
+{
+    m_db->ThemeTable.last();
+    QCOMPARE(m_db->ThemeTable.asInt(QStringLiteral("Theme")), int(NoGrades));
+    QVERIFY(m_db->MixTable.isEmpty());
+    QCOMPARE(m_db->MixTable.param(QStringLiteral("Theme")).toInt(), int(NoGrades));
+    QVERIFY(m_db->ComponentTable.isEmpty());
+    QVERIFY(m_db->DivideTable.isEmpty());
+    QCOMPARE(m_db->ComponentTable.param(QStringLiteral("Mix")).toInt(), -1);
+    QCOMPARE(m_db->DivideTable.param(QStringLiteral("Mix")).toInt(), -1);
+}
+
+void TestTDBModule::hooksRunOnlyWhileAllowed()
+{
+    int readOnlyCalls = 0;
+    QStringList componentsSeen;
+    m_db->OnSetAllReadOnly = [&] { ++readOnlyCalls; };
+    m_db->OnMixScrolled = [&] {
+        componentsSeen << column(m_db->ComponentTable, QStringLiteral("Name")).join(',');
+    };
+
+    m_db->ThemeTable.next();
+    m_db->MixTable.first();
+    QCOMPARE(readOnlyCalls, 0);
+    QVERIFY(componentsSeen.isEmpty());
+
+    m_db->AllowReadOnlyManage = true;
+    m_db->AllowScrollEvent = true;
+    m_db->ThemeTable.first();
+    QCOMPARE(readOnlyCalls, 1);
+    componentsSeen.clear();
+    m_db->MixTable.next();
+    // The hook sees the components of the grade that just became current.
+    QCOMPARE(componentsSeen, QStringList{"Ксилол"});
+}
+
+void TestTDBModule::insertThemeAndMix()
+{
+    const int theme = m_db->InsertTheme(QStringLiteral("Новый"), QString());
+    QCOMPARE(theme, 4);
+    QCOMPARE(m_db->ThemeTable.recordCount(), 3); // visible once the caller re-runs it
+    m_db->ThemeTable.requery();
+    QVERIFY(m_db->ThemeTable.last());
+    QCOMPARE(m_db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Новый"));
+    QCOMPARE(m_db->ThemeTable.asBool(QStringLiteral("GostTheme")), true);
+    QVERIFY(m_db->MixTable.isEmpty());
+
+    QCOMPARE(m_db->InsertMix(QStringLiteral("1"), QStringLiteral("коммент"), theme), 4);
+    m_db->MixRequery();
+    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"1"});
+    QCOMPARE(m_db->MixTable.asString(QStringLiteral("Comment")), QStringLiteral("коммент"));
+
+    // Required names and existing parents are enforced by the catalogue.
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertTheme(QString(), QString()));
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertMix(QStringLiteral("x"), QString(), 99));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Themes")).toInt(), 4);
+}
+
+void TestTDBModule::insertComponent()
+{
+    const int key = m_db->InsertComponent(Ai95, 0.25, 7.5, QStringLiteral("C9"),
+                                          QStringLiteral("нонан"), true, true);
+    m_db->MixTable.next();
+    QVERIFY(m_db->ComponentTable.last()); // the chain re-read the grade's components
+    QCOMPARE(m_db->ComponentTable.asInt(QStringLiteral("Component")), key);
+    QCOMPARE(m_db->ComponentTable.asDouble(QStringLiteral("MinConc")), 0.25);
+    QCOMPARE(m_db->ComponentTable.asDouble(QStringLiteral("MaxConc")), 7.5);
+    QCOMPARE(m_db->ComponentTable.asString(QStringLiteral("GostName")), QStringLiteral("нонан"));
+    QCOMPARE(m_db->ComponentTable.asBool(QStringLiteral("Enabled")), true);
+    QCOMPARE(m_db->ComponentTable.asBool(QStringLiteral("IsGroup")), true);
+    QCOMPARE(scalar(QStringLiteral("SELECT typeof(Enabled) FROM Components WHERE Component=5")),
+             QVariant(QStringLiteral("integer")));
+}
+
+void TestTDBModule::insertDivide()
+{
+    m_db->CreateCompListQuery(false, 0);
+    m_db->CompListQuery1.last();  // dividend Толуол
+    m_db->CompListQuery2.first(); // divisor Бензол
+    const int key = m_db->InsertEmptyDivide();
+    // Visible at once.
+    QCOMPARE(m_db->DivideTable.recordCount(), 2);
+    QVERIFY(m_db->DivideTable.locate(QStringLiteral("Divide"), key));
+    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name1")), QStringLiteral("Толуол"));
+    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name2")), QStringLiteral("Бензол"));
+    QCOMPARE(m_db->DivideTable.asInt(QStringLiteral("Mix")), int(Ai92));
+    QCOMPARE(m_db->DivideTable.asDouble(QStringLiteral("MaxConc")), 0.0);
+    QCOMPARE(m_db->DivideTable.asBool(QStringLiteral("Enabled")), false);
+}
+
+void TestTDBModule::insertDivideWithoutChosenComponents()
+{
+    m_db->MixTable.next();
+    m_db->CreateCompListQuery(true, 999); // a grade without components
+    QVERIFY(m_db->CompListQuery1.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertEmptyDivide());
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Divides")).toInt(), 1);
+}
+
+void TestTDBModule::deleteCurrentRow_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("remaining"); // SQL giving what is left
+
+    QTest::newRow("type") << "Theme"
+                          << "SELECT (SELECT group_concat(Name) FROM Themes) || '|' || "
+                             "(SELECT group_concat(Name) FROM Mixs) || '|' || "
+                             "(SELECT count(*) FROM Components) || '|' || "
+                             "(SELECT count(*) FROM Divides)";
+    QTest::newRow("grade") << "Mix"
+                           << "SELECT (SELECT group_concat(Name) FROM Mixs) || '|' || "
+                              "(SELECT count(*) FROM Components) || '|' || "
+                              "(SELECT count(*) FROM Divides)";
+    QTest::newRow("component") << "Component"
+                               << "SELECT (SELECT group_concat(Name) FROM Components) || '|' || "
+                                  "(SELECT count(*) FROM Divides)";
+    QTest::newRow("ratio") << "Divide"
+                           << "SELECT (SELECT count(*) FROM Components) || '|' || "
+                              "(SELECT count(*) FROM Divides)";
+}
+
+void TestTDBModule::deleteCurrentRow()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, remaining);
+
+    if (table == QLatin1String("Theme")) {
+        m_db->ThemeTable.first();
+        m_db->DeleteTheme();
+        // The first remaining type is current and its grades are shown.
+        QCOMPARE(m_db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Дизели"));
+        QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"Летнее"});
+        QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"tol"});
+        QVERIFY(m_db->DivideTable.isEmpty());
+        QCOMPARE(scalar(remaining).toString(), QStringLiteral("Дизели,Пустой|Летнее|1|0"));
+    } else if (table == QLatin1String("Mix")) {
+        m_db->DeleteMix();
+        QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"АИ-95"});
+        QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+        QVERIFY(m_db->DivideTable.isEmpty());
+        QCOMPARE(scalar(remaining).toString(), QStringLiteral("АИ-95,Летнее|2|0"));
+    } else if (table == QLatin1String("Component")) {
+        m_db->ComponentTable.last();
+        m_db->DeleteComponent();
+        QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Бензол"});
+        // The ratio named the deleted component and is gone from the view too.
+        QVERIFY(m_db->DivideTable.isEmpty());
+        QCOMPARE(scalar(remaining).toString(), QStringLiteral("Бензол,Ксилол,tol|0"));
+    } else {
+        m_db->DeleteDivide();
+        QVERIFY(m_db->DivideTable.isEmpty());
+        QCOMPARE(m_db->ComponentTable.recordCount(), 2);
+        QCOMPARE(scalar(remaining).toString(), QStringLiteral("4|0"));
+    }
+}
+
+void TestTDBModule::deleteOnEmptyTablesDoesNothing()
+{
+    m_db->ThemeTable.last(); // the type without grades
+    m_db->DeleteMix();
+    m_db->DeleteComponent();
+    m_db->DeleteDivide();
+    QCOMPARE(scalar(QStringLiteral("SELECT (SELECT count(*) FROM Mixs) || '/' || "
+                                   "(SELECT count(*) FROM Components) || '/' || "
+                                   "(SELECT count(*) FROM Divides)"))
+                 .toString(),
+             QStringLiteral("3/4/1"));
+    QCOMPARE(m_db->ThemeTable.recNo(), 3);
+}
+
+void TestTDBModule::clearComponents()
+{
+    m_db->ClearComponents(Ai92);
+    QVERIFY(m_db->ComponentTable.isEmpty());
+    QVERIFY(m_db->DivideTable.isEmpty());
+    QVERIFY(componentNames(Ai92).isEmpty());
+    QCOMPARE(componentNames(Ai95), QStringList{"Ксилол"});
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Divides")).toInt(), 0);
+}
+
+void TestTDBModule::createCompListQuery()
+{
+    m_db->CreateCompListQuery(false, Summer); // the current grade, АИ-92
+    QCOMPARE(column(m_db->CompListQuery1, QStringLiteral("Name")),
+             (QStringList{"Бензол", "Толуол"}));
+    QCOMPARE(column(m_db->CompListQuery2, QStringLiteral("Name")),
+             (QStringList{"Бензол", "Толуол"}));
+    m_db->CreateCompListQuery(true, Summer);
+    QCOMPARE(column(m_db->CompListQuery1, QStringLiteral("Name")), QStringList{"tol"});
+    QCOMPARE(m_db->CompListQuery2.sql(), QStringLiteral("SELECT * FROM Components WHERE Mix=3"));
+}
+
+void TestTDBModule::addCompsFromMethod_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("new names in order") << QStringList{"Ксилол", "Этилбензол"} << false
+                                        << QStringList{"Бензол", "Толуол", "Ксилол", "Этилбензол"};
+    QTest::newRow("letter case of existing names")
+        << QStringList{"бензол", "ТОЛУОЛ", "Нонан"} << true
+        << QStringList{"Бензол", "Толуол", "Нонан"};
+    QTest::newRow("repeated name added once") << QStringList{"Ксилол", "КСИЛОЛ", "ксилол"} << false
+                                              << QStringList{"Бензол", "Толуол", "Ксилол"};
+    QTest::newRow("nothing new") << QStringList{"Бензол"} << false
+                                 << QStringList{"Бензол", "Толуол"};
+}
+
+void TestTDBModule::addCompsFromMethod()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, group);
+    QFETCH(QStringList, expected);
+
+    QSignalSpy refresh(m_db.get(), &TDBModule::displayRefreshNeeded);
+    m_db->AddCompsFromMethod(names, group);
+    QCOMPARE(componentNames(Ai92), expected);
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), expected);
+    QCOMPARE(m_db->ComponentTable.recNo(), expected.size());
+    QCOMPARE(refresh.count(), 1);
+    QVERIFY(m_dialogs.shown.isEmpty());
+
+    // New rows are switched on, with range 0..0 and the name as standard name.
+    QSqlQuery query = SqlStatement::execute(
+        m_db->IdentConnect(),
+        QStringLiteral("SELECT Name, GostName, MinConc, MaxConc, Enabled, IsGroup FROM Components "
+                       "WHERE Mix=1 AND Component > 4"),
+        {});
+    while (query.next()) {
+        QCOMPARE(query.value(1).toString(), query.value(0).toString());
+        QCOMPARE(query.value(2).toDouble(), 0.0);
+        QCOMPARE(query.value(3).toDouble(), 0.0);
+        QCOMPARE(query.value(4).toInt(), 0);
+        QCOMPARE(query.value(5).toInt(), group ? 1 : 0);
+    }
+}
+
+void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
+{
+    QSignalSpy refresh(m_db.get(), &TDBModule::displayRefreshNeeded);
+    m_db->AddCompsFromMethod({"Ксилол", "", "Нонан"}, false);
+    QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
+    QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол", "Ксилол"}));
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")),
+             (QStringList{"Бензол", "Толуол", "Ксилол"}));
+    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
+    QVERIFY(!m_db->ControlsDisabled());
+    QCOMPARE(refresh.count(), 1);
+
+    // Under a type without grades there is no grade to add to.
+    m_dialogs.clear();
+    m_db->ThemeTable.last();
+    m_db->AddCompsFromMethod({"Ксилол"}, false);
+    QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 5);
+}
+
+void TestTDBModule::fillThemeMemoryList()
+{
+    m_db->ThemeTable.next();
+    m_db->FillThemeMemoryList();
+    QCOMPARE(int(m_db->ThemeMemoryList.size()), 3);
+    QCOMPARE(m_db->ThemeMemoryList[1].Theme, int(Diesel));
+    QCOMPARE(m_db->ThemeMemoryList[1].Name, QStringLiteral("Дизели"));
+    QVERIFY(!m_db->ThemeMemoryList[0].Enabled);
+    QVERIFY(m_db->ThemeMemoryList[1].Enabled);
+    QVERIFY(!m_db->ThemeMemoryList[2].Enabled);
+    QVERIFY(!m_db->ThemeListQuery.isActive());
+}
+
+void TestTDBModule::replaceComponents_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<bool>("extraSource"); // a later source component with standard name толуол
+    QTest::addColumn<QStringList>("ai92");
+    QTest::addColumn<QStringList>("ai95");
+    QTest::addColumn<QStringList>("summer");
+
+    QTest::newRow("no type ticked") << QList<int>{} << false << QStringList{"Бензол", "Толуол"}
+                                    << QStringList{"Ксилол"} << QStringList{"tol"};
+    QTest::newRow("other type, cyrillic case differs")
+        << QList<int>{Diesel} << false << QStringList{"Бензол", "Толуол"} << QStringList{"Ксилол"}
+        << QStringList{"Толуол"};
+    QTest::newRow("own type ticked")
+        << QList<int>{Petrol} << false << QStringList{"Бензол", "Толуол"}
+        << QStringList{"Ксилол", "Толуол-2"} << QStringList{"tol"};
+    QTest::newRow("later source component wins")
+        << QList<int>{Petrol, Diesel} << true << QStringList{"Бензол", "C7H8", "C7H8"}
+        << QStringList{"Ксилол", "C7H8"} << QStringList{"C7H8"};
+}
+
+void TestTDBModule::replaceComponents()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(bool, extraSource);
+    QFETCH(QStringList, ai92);
+    QFETCH(QStringList, ai95);
+    QFETCH(QStringList, summer);
+
+    // АИ-95 gets a component whose standard name matches Толуол's, with its own name.
+    m_db->InsertComponent(Ai95, 0, 1, QStringLiteral("Толуол-2"), QStringLiteral("Толуол"), false,
+                          false);
+    if (extraSource) {
+        m_db->InsertComponent(Ai92, 0, 1, QStringLiteral("C7H8"), QStringLiteral("ТОЛУОЛ"), false,
+                              false);
+    } else {
+        ai95 = ai95.mid(0, 1) << (ticked.contains(Petrol) ? QStringLiteral("Толуол")
+                                                          : QStringLiteral("Толуол-2"));
+    }
+    m_db->ComponentsRequery();
+
+    m_db->FillThemeMemoryList();
+    for (ThemeMemoryRow &row : m_db->ThemeMemoryList)
+        row.Enabled = ticked.contains(row.Theme);
+    m_db->ReplaceComponents();
+
+    QCOMPARE(componentNames(Ai92), ai92);
+    QCOMPARE(componentNames(Ai95), ai95);
+    QCOMPARE(componentNames(Summer), summer);
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), ai92);
+}
+
+void TestTDBModule::restoreMixPos()
+{
+    m_db->MixTable.last();
+    m_db->SaveMixPos();
+    QCOMPARE(m_db->OldMix, int(Ai95));
+    m_db->MixTable.first();
+    m_db->RestoreMixPos();
+    QCOMPARE(m_db->MixTable.asInt(QStringLiteral("Mix")), int(Ai95));
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+
+    // The remembered grade is deleted: the current grade stays where it is.
+    m_db->DeleteMix();
+    m_db->InsertMix(QStringLiteral("АИ-98"), QString(), Petrol);
+    m_db->MixRequery();
+    m_db->MixTable.last();
+    m_db->RestoreMixPos();
+    QCOMPARE(m_db->MixTable.asString(QStringLiteral("Name")), QStringLiteral("АИ-98"));
+
+    // Under an empty type the remembered key is kept.
+    m_db->ThemeTable.last();
+    m_db->SaveMixPos();
+    QCOMPARE(m_db->OldMix, int(Ai95));
+}
+
+void TestTDBModule::postErrorRestoresTheRow()
+{
+    for (TResultSet *set : {&m_db->ThemeTable, &m_db->MixTable, &m_db->ComponentTable}) {
+        m_dialogs.clear();
+        const QString stored = set->asString(QStringLiteral("Name"));
+        set->edit();
+        set->setValue(QStringLiteral("Name"), QString(""));
+        QVERIFY(!set->post());
+        QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
+        QCOMPARE(set->state(), TResultSet::State::Browse);
+        QCOMPARE(set->asString(QStringLiteral("Name")), stored);
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT Name FROM Mixs WHERE Mix=1")).toString(),
+             QStringLiteral("АИ-92"));
+}
+
+void TestTDBModule::checkBrowseModeAll()
+{
+    m_db->DivideTable.edit();
+    m_db->DivideTable.setValue(QStringLiteral("MaxConc"), 3.5);
+    m_db->MixTable.edit(); // opened but nothing changed
+    m_db->ThemeTable.edit();
+    m_db->ThemeTable.setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
+
+    m_db->CheckBrowseModeAll();
+    for (TResultSet *set :
+         {&m_db->ThemeTable, &m_db->MixTable, &m_db->ComponentTable, &m_db->DivideTable})
+        QCOMPARE(set->state(), TResultSet::State::Browse);
+    QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Divides")).toDouble(), 3.5);
+    QCOMPARE(scalar(QStringLiteral("SELECT Comment FROM Themes WHERE Theme=1")).toString(),
+             QStringLiteral("новое"));
+    QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+void TestTDBModule::disableControlsNests()
+{
+    QSignalSpy moduleRefresh(m_db.get(), &TDBModule::displayRefreshNeeded);
+    QSignalSpy themeResets(&m_db->ThemeTable, &TResultSet::dataReset);
+    m_db->DisableControls();
+    m_db->DisableControls();
+    m_db->ThemeTable.requery();
+    m_db->EnableControls();
+    QCOMPARE(moduleRefresh.count(), 0);
+    QVERIFY(m_db->ThemeTable.controlsDisabled());
+    m_db->EnableControls();
+    QCOMPARE(moduleRefresh.count(), 1);
+    QVERIFY(!m_db->ThemeTable.controlsDisabled());
+    QCOMPARE(themeResets.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTDBModule)
+#include "test_tdbmodule.moc"

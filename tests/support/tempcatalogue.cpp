@@ -1,0 +1,9 @@
+#include "tempcatalogue.h"
+
+#include "catalogue/catalogueschema.h"
+
+TempCatalogue::TempCatalogue()
+    : m_path(m_dir.filePath(QStringLiteral("velmarbase2.db")))
+{
+    CatalogueSchema::createFile(m_path);
+}
