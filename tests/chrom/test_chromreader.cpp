@@ -1,0 +1,506 @@
+// Reading chromatograms: the sections, stored sizes that differ from the
+// defined ones, the load flags, old versions, damaged and hostile files.
+
+#include "samples.h"
+#include "scripteddialogs.h"
+
+#include "chrom/tchrommodule.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace ChromWriter;
+
+class TestChromReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void readsEverySection();
+    void storedSizes_data();
+    void storedSizes();
+    void signalLoadFalse();
+    void methodLoadFalse();
+    void methodAfterChromAndBack();
+    void version_data();
+    void version();
+    void negativePeakCount();
+    void noStatistics();
+    void longCalculationText();
+    void endsInsidePeaks();
+    void missingFile();
+    void unopenableFile();
+    void hugeSignalClaim_data();
+    void hugeSignalClaim();
+    void countsAboveCapacity();
+    void hostileHeaders_data();
+    void hostileHeaders();
+    void everyTruncation();
+    void channelsAboveCapacity();
+
+private:
+    void load(const QByteArray &bytes, bool signal = true, bool method = true, bool old = true);
+    QString writeTemp(const QByteArray &bytes, const QString &name = QStringLiteral("a.chr"));
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TChromModule> module;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+namespace {
+const QString readError = QStringLiteral("Ошибка приема хроматограммы");
+
+QStringList compNames(const TChromModule &m)
+{
+    QStringList names;
+    for (int i = 0; i < m.method.iMax_Comp; ++i)
+        names << m.MethodCompName(i);
+    return names;
+}
+} // namespace
+
+void TestChromReader::init()
+{
+    dialogs.clear();
+    module = std::make_unique<TChromModule>(dialogs);
+    dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestChromReader::load(const QByteArray &bytes, bool signal, bool method, bool old)
+{
+    ByteStream stream(bytes);
+    QVERIFY(module->LoadChromFromStream(stream.buffer, signal, method, old));
+}
+
+QString TestChromReader::writeTemp(const QByteArray &bytes, const QString &name)
+{
+    const QString path = dir->filePath(name);
+    writeFile(path, bytes);
+    return path;
+}
+
+void TestChromReader::readsEverySection()
+{
+    const QString path = writeTemp(sampleChrom().write(), QStringLiteral("проба 1.chr"));
+    QVERIFY(module->LoadChromFile(path, true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+    const TChromModule &m = *module;
+    QCOMPARE(m.LoadChromFileName, QStringLiteral("проба 1.chr"));
+    QCOMPARE(m.LoadChromFilePath, dir->path() + QLatin1Char('/'));
+    QVERIFY(!m.OldChrom);
+    QCOMPARE(RecordText(m.Chrom.szNameMan), QStringLiteral("Иванов И.И."));
+    QCOMPARE(RecordText(m.Chrom.szProbaPlace), QStringLiteral("Резервуар 3"));
+    QCOMPARE(RecordDateTime(m.Chrom.dtDateTime).time(), QTime(10, 30));
+    QCOMPARE(m.Chrom.dWork456[1], 9.5);
+    QCOMPARE(m.ChannelCount(), 2);
+    QCOMPARE(m.Signal[0].size(), size_t(50));
+    QCOMPARE(m.Signal[1][49], 1049);
+    QCOMPARE(m.Signal[0][7], 7);
+    QCOMPARE(compNames(m), (QStringList{QStringLiteral("Метан"), QStringLiteral("Этан"),
+                                        QStringLiteral("Пропан")}));
+    QCOMPARE(m.method.iMax_Group, 2);
+    QCOMPARE(m.CalcInfo, QByteArray("calc\0text", 9));
+    QCOMPARE(m.PeakCount(), 4);
+    QCOMPARE(m.ChromPeak[2].lNbpp, 102);
+    QCOMPARE(m.ChromPeak[3].lNbpp, 200);
+    QCOMPARE(m.Chrom.iChrom_Ident, 1);
+    QCOMPARE(m.ChromIdent[1].dConc3, 3.7);
+    QCOMPARE(m.MethodCompName(m.ChromIdent[1].iComp_Index), QStringLiteral("Пропан"));
+    QCOMPARE(m.Chrom.iChrom_Group, 0);
+    QCOMPARE(m.ChromGroup[0].dConc4, 2.0);
+    QCOMPARE(m.ChromCompStat[1].bData[127], rec::Byte(0x31));
+    QCOMPARE(m.ChromJournal.size(), size_t(6)); // the count and five spare entries
+    QCOMPARE(RecordText(m.ChromJournal[0].szName), QStringLiteral("Обработка"));
+    QCOMPARE(m.ChromJournal[0].bType, rec::Byte(3));
+}
+
+void TestChromReader::storedSizes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("stored");
+    const char *fields[] = {"header", "peak", "ident", "group", "static", "journal"};
+    const int defined[] = {12151, 191, 57, 57, 128, 66};
+    for (int i = 0; i < 6; ++i) {
+        QTest::addRow("%s longer", fields[i]) << QString::fromLatin1(fields[i]) << defined[i] + 9;
+        QTest::addRow("%s shorter", fields[i]) << QString::fromLatin1(fields[i]) << defined[i] - 7;
+    }
+    QTest::newRow("peak 200") << QStringLiteral("peak") << 200;
+    QTest::newRow("peak 150") << QStringLiteral("peak") << 150;
+}
+
+void TestChromReader::storedSizes()
+{
+    QFETCH(QString, field);
+    QFETCH(int, stored);
+    ChromImage image = sampleChrom();
+    INFORM_CHROM &h = image.header;
+    rec::Integer *size = field == QLatin1String("header")   ? &h.iLong_DatChrom
+                         : field == QLatin1String("peak")   ? &h.iLong_Peak
+                         : field == QLatin1String("ident")  ? &h.iLong_Ident
+                         : field == QLatin1String("group")  ? &h.iLong_Group
+                         : field == QLatin1String("static") ? &h.iLong_Static
+                                                            : &h.iLong_Journal;
+    *size = stored;
+    load(image.write());
+    QVERIFY(dialogs.shown.isEmpty());
+    const TChromModule &m = *module;
+    const bool cut = stored < 100 ? stored < (field == QLatin1String("journal") ? 66 : 57)
+                                  : stored < (field == QLatin1String("header") ? 12151
+                                              : field == QLatin1String("peak") ? 191
+                                                                               : 128);
+    const auto whole = [&](const char *kind) { return !(cut && field == QLatin1String(kind)); };
+
+    // Every section is still found where it starts.
+    QCOMPARE(m.Signal[1][49], 1049);
+    QCOMPARE(m.MethodCompName(2), QStringLiteral("Пропан"));
+    QCOMPARE(m.CalcInfo, QByteArray("calc\0text", 9));
+    QCOMPARE(m.ChromPeak[3].lNbpp, 200);
+    QCOMPARE(m.ChromIdent[1].dConc1, 3.5);
+    QCOMPARE(m.ChromGroup[0].dConc1, 1.25);
+    QCOMPARE(m.ChromCompStat[1].bData[0], rec::Byte(0x31));
+    QCOMPARE(m.ChromJournal[0].lTime, 11);
+    // The far end of each record is zero only where its stored size cut it.
+    QCOMPARE(m.Chrom.dWork456[1], whole("header") ? 9.5 : 0.0);
+    QCOMPARE(m.ChromPeak[3].wGroup5, rec::Word(whole("peak") ? 55 : 0));
+    QCOMPARE(m.ChromIdent[1].dConc4, whole("ident") ? 3.8 : 0.0);
+    QCOMPARE(m.ChromGroup[0].dConc4, whole("group") ? 2.0 : 0.0);
+    QCOMPARE(m.ChromCompStat[1].bData[127], rec::Byte(whole("static") ? 0x31 : 0));
+    QCOMPARE(m.ChromJournal[0].bType, rec::Byte(whole("journal") ? 3 : 0));
+}
+
+void TestChromReader::signalLoadFalse()
+{
+    load(sampleChrom().write());
+    ChromImage other = sampleChrom();
+    other.signal[0].assign(80, -3);
+    other.signal[1].assign(80, -4);
+    other.syncCounts();
+    load(other.write(), false, true, true);
+    // The signal stays the first file's; the method is still found behind it.
+    QCOMPARE(module->Signal[0].size(), size_t(50));
+    QCOMPARE(module->Signal[1][49], 1049);
+    QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
+    QCOMPARE(module->Chrom.lChrom_Long, 80);
+    QCOMPARE(module->ChromIdent[1].dConc2, 3.6);
+}
+
+void TestChromReader::methodLoadFalse()
+{
+    MethodImage method;
+    method.addComp(QStringLiteral("Гелий"));
+    ByteStream stream(method.write());
+    module->LoadMethodFromStream(stream.buffer);
+    load(sampleChrom().write(), true, false, true);
+    QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
+    QCOMPARE(module->CalcInfo, QByteArray("calc\0text", 9));
+    QCOMPARE(module->ChromPeak[0].lNbpp, 100);
+}
+
+void TestChromReader::methodAfterChromAndBack()
+{
+    MethodImage file;
+    file.addComp(QStringLiteral("Гелий"));
+    file.addGroup(QStringLiteral("Инертные"));
+    const QString metPath = writeTemp(file.write(), QStringLiteral("m.met"));
+    const QString chrPath = writeTemp(sampleChrom().write());
+
+    module->LoadMethodFile(metPath);
+    QVERIFY(module->LoadChromFile(chrPath, true, true, true));
+    QCOMPARE(compNames(*module), (QStringList{QStringLiteral("Метан"), QStringLiteral("Этан"),
+                                              QStringLiteral("Пропан")}));
+    QCOMPARE(module->MethodGroupName(1), QStringLiteral("Сумма C5+"));
+
+    module->LoadMethodFile(metPath);
+    QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
+    QCOMPARE(module->method.iMax_Group, 1);
+    QCOMPARE(module->MethodGroupName(0), QStringLiteral("Инертные"));
+    QCOMPARE(module->MethodGroupName(1), QString());
+    // The chromatogram itself is untouched by the method file.
+    QCOMPARE(module->Chrom.iChrom_Ident, 1);
+}
+
+void TestChromReader::version_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("oldMessage");
+    QTest::newRow("13 with message") << 13 << true;
+    QTest::newRow("13 without message") << 13 << false;
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("14") << 14 << true;
+    QTest::newRow("15") << 15 << true;
+}
+
+void TestChromReader::version()
+{
+    QFETCH(int, version);
+    QFETCH(bool, oldMessage);
+    ChromImage image = sampleChrom();
+    image.header.bChrom_Version = rec::Byte(version);
+    const QString path = writeTemp(image.write(), QStringLiteral("old.chr"));
+    const bool old = version < 14;
+    QCOMPARE(module->LoadChromFile(path, true, true, oldMessage), !old);
+    QCOMPARE(module->OldChrom, old);
+    const QStringList warnings = dialogs.texts(ScriptedDialogs::Kind::Warning);
+    if (old && oldMessage)
+        QCOMPARE(warnings, QStringList{QStringLiteral(
+                               "old.chr\r\nВерсия формата хроматограммы не совпадает(устарел), "
+                               "необходима переобработка в Pelorin")});
+    else
+        QVERIFY(warnings.isEmpty());
+    QCOMPARE(dialogs.shown.size(), warnings.size());
+    // An old file is still read whole.
+    QCOMPARE(module->ChromJournal[0].lTime, 11);
+    QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
+
+    // The next file starts clean.
+    QVERIFY(module->LoadChromFile(writeTemp(sampleChrom().write()), true, true, true));
+    QVERIFY(!module->OldChrom);
+}
+
+void TestChromReader::negativePeakCount()
+{
+    ChromImage image = sampleChrom();
+    image.header.iChrom_NP[0] = -5; // no peaks on channel 0, not -4
+    image.peaks[0].clear();
+    load(image.write());
+    QCOMPARE(module->PeakCount(), 1);
+    QCOMPARE(module->ChromPeak[0].lNbpp, 200);
+    QCOMPARE(module->ChromIdent[0].dConc1, 90.5);
+}
+
+void TestChromReader::noStatistics()
+{
+    ChromImage image = sampleChrom();
+    image.idents.clear();
+    for (int i = 0; i < 10; ++i)
+        image.addIdent(i % 3, i, i, i, i);
+    image.statics.clear();
+    image.syncCounts();
+    QCOMPARE(image.header.bOut_Static, rec::Boolean(0));
+    load(image.write());
+    QCOMPARE(module->Chrom.iChrom_Ident, 9);
+    QCOMPARE(module->ChromIdent[9].dConc2, 9.0);
+    QCOMPARE(module->ChromJournal[0].lTime, 11); // right after the group records
+}
+
+void TestChromReader::longCalculationText()
+{
+    ChromImage image = sampleChrom();
+    image.calc = QByteArray(20000, 'a');
+    image.calc[14999] = 'z';
+    image.calc[15000] = 'y';
+    image.syncCounts();
+    load(image.write());
+    QCOMPARE(module->CalcInfo.size(), qsizetype(15000));
+    QCOMPARE(module->CalcInfo.back(), 'z');
+    QCOMPARE(module->ChromPeak[0].lNbpp, 100);
+    QCOMPARE(module->ChromIdent[0].dConc1, 90.5);
+}
+
+void TestChromReader::endsInsidePeaks()
+{
+    ChromImage image = sampleChrom();
+    const QByteArray whole = image.write();
+    const qsizetype peaksStart = whole.size() - 4 * 191 - 2 * 57 - 57 - 2 * 128 - 66;
+    const QString path = writeTemp(whole.left(peaksStart + 191 + 100)); // inside the second peak
+    QVERIFY(module->LoadChromFile(path, true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(module->ChromPeak[0].lNbpp, 100);
+    QCOMPARE(module->ChromPeak[1].lNbpp, 101);
+    QCOMPARE(module->ChromPeak[1].wGroup5, rec::Word(0)); // past the end: zero
+    QCOMPARE(module->Chrom.iChrom_Ident, 1);
+}
+
+void TestChromReader::missingFile()
+{
+    load(sampleChrom().write());
+    module->LoadChromFileName = QStringLiteral("before.chr");
+    QVERIFY(!module->LoadChromFile(dir->filePath(QStringLiteral("none.chr")), true, true, true));
+    QVERIFY(!module->LoadChromFile(dir->path(), true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(module->LoadChromFileName.isEmpty());
+    QCOMPARE(module->ChromIdent[0].dConc1, 90.5);
+}
+
+void TestChromReader::unopenableFile()
+{
+    // A pipe exists but is no file that can be read from its start: refused
+    // with the open-failure message, without waiting for a writer.
+    const QString path = dir->filePath(QStringLiteral("pipe.chr"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(!module->LoadChromFile(path, true, true, true));
+    QCOMPARE(
+        dialogs.texts(ScriptedDialogs::Kind::Error),
+        QStringList{QStringLiteral("Невозможно открыть файл ") + path
+                    + QStringLiteral(" Возможно он используется другой программой (PelorinWin)")});
+    QVERIFY(module->LoadChromFileName.isEmpty());
+
+    module->AllowErrorMessages = false;
+    dialogs.clear();
+    QVERIFY(!module->LoadChromFile(path, true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestChromReader::hugeSignalClaim_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("samples");
+    QTest::newRow("2e9 samples") << 1 << 2000000000;
+    QTest::newRow("10 channels of INT_MAX") << 10 << INT_MAX;
+    QTest::newRow("255 channels") << 255 << 1000000;
+    QTest::newRow("past the end by a little") << 2 << 5000;
+}
+
+void TestChromReader::hugeSignalClaim()
+{
+    QFETCH(int, channels);
+    QFETCH(int, samples);
+    load(sampleChrom().write());
+    // The file holds the sample file's sections; only the header claims more.
+    QByteArray bytes = sampleChrom().write();
+    patchField(bytes, offsetof(INFORM_CHROM, bNum_BasWrk), rec::Byte(channels));
+    patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(samples));
+    load(bytes);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
+    QVERIFY(module->LastChromReadFailed());
+    // The header read stays; the sections after the signal were not read, and
+    // the counts say so instead of showing the previous file's records.
+    QCOMPARE(module->Chrom.lChrom_Long, samples);
+    QCOMPARE(module->Signal[0].size(), size_t(50));
+    QCOMPARE(module->Chrom.iChrom_Ident, -1);
+    QCOMPARE(module->Chrom.iChrom_Group, -1);
+    QCOMPARE(module->PeakCount(), 0);
+
+    // Without the signal the same file reads on.
+    dialogs.clear();
+    load(sampleChrom().write(), false);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestChromReader::countsAboveCapacity()
+{
+    // More records than the module holds: the surplus is read past, so the
+    // sections after it are still found, and the counts say what is held.
+    ChromImage image = sampleChrom();
+    image.peaks[0].resize(700);
+    image.peaks[3].resize(400);
+    image.peaks[3][399].lNbpp = 77;
+    image.idents.clear();
+    for (int i = 0; i < 1004; ++i)
+        image.addIdent(i, i, 0, 0, 0);
+    image.groups.clear();
+    for (int i = 0; i < 603; ++i)
+        image.addGroup(i, i, 0, 0, 0);
+    image.statics.assign(1004, filledRecord<INFORM_STATIC>(0x44));
+    image.syncCounts();
+    load(image.write());
+    const TChromModule &m = *module;
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(m.PeakCount(), 1000);
+    QCOMPARE(m.Chrom.iChrom_NP[0], 699);
+    QCOMPARE(m.Chrom.iChrom_NP[1], 0);
+    QCOMPARE(m.Chrom.iChrom_NP[3], 298);
+    QCOMPARE(m.Chrom.iChrom_Ident, 999);
+    QCOMPARE(m.ChromIdent[999].dConc1, 999.0);
+    QCOMPARE(m.Chrom.iChrom_Group, 599);
+    QCOMPARE(m.ChromGroup[599].dConc1, 599.0);
+    QCOMPARE(m.ChromCompStat[999].bData[0], rec::Byte(0x44));
+    QCOMPARE(m.ChromJournal[0].lTime, 11);
+    QCOMPARE(RecordText(m.ChromJournal[0].szName), QStringLiteral("Обработка"));
+}
+
+void TestChromReader::hostileHeaders_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::newRow("header size INT_MAX") << QStringLiteral("iLong_DatChrom") << INT_MAX;
+    QTest::newRow("header size negative") << QStringLiteral("iLong_DatChrom") << -12151;
+    QTest::newRow("header size 0") << QStringLiteral("iLong_DatChrom") << 0;
+    QTest::newRow("method size INT_MAX") << QStringLiteral("lSize_Method") << INT_MAX;
+    QTest::newRow("method size negative") << QStringLiteral("lSize_Method") << INT_MIN;
+    QTest::newRow("samples negative") << QStringLiteral("lChrom_Long") << -50;
+    QTest::newRow("calc INT_MAX") << QStringLiteral("iLong_Calc") << INT_MAX;
+    QTest::newRow("2e9 peaks per channel") << QStringLiteral("iChrom_NP") << 2000000000;
+    QTest::newRow("peak size 0") << QStringLiteral("iLong_Peak") << 0;
+    QTest::newRow("peak size negative") << QStringLiteral("iLong_Peak") << -191;
+    QTest::newRow("2e9 idents") << QStringLiteral("iChrom_Ident") << 2000000000;
+    QTest::newRow("2e9 groups") << QStringLiteral("iChrom_Group") << 2000000000;
+    QTest::newRow("2e9 journal entries") << QStringLiteral("iNum_Journal") << 2000000000;
+    QTest::newRow("journal size 0") << QStringLiteral("iLong_Journal") << 0;
+    QTest::newRow("journal size INT_MIN") << QStringLiteral("iLong_Journal") << INT_MIN;
+}
+
+void TestChromReader::hostileHeaders()
+{
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    ChromImage image = sampleChrom();
+    INFORM_CHROM &h = image.header;
+    if (field == QLatin1String("iChrom_NP"))
+        for (rec::Integer &last : h.iChrom_NP)
+            last = value;
+    else
+        *(field == QLatin1String("iLong_DatChrom") ? &h.iLong_DatChrom
+          : field == QLatin1String("lSize_Method") ? &h.lSize_Method
+          : field == QLatin1String("lChrom_Long")  ? &h.lChrom_Long
+          : field == QLatin1String("iLong_Calc")   ? &h.iLong_Calc
+          : field == QLatin1String("iLong_Peak")   ? &h.iLong_Peak
+          : field == QLatin1String("iChrom_Ident") ? &h.iChrom_Ident
+          : field == QLatin1String("iChrom_Group") ? &h.iChrom_Group
+          : field == QLatin1String("iNum_Journal") ? &h.iNum_Journal
+                                                   : &h.iLong_Journal) = value;
+    QElapsedTimer timer;
+    timer.start();
+    load(image.write());
+    QVERIFY2(timer.elapsed() < 5000, "a damaged header must not take long to read");
+    const TChromModule &m = *module;
+    QVERIFY(m.PeakCount() <= 1000);
+    QVERIFY(m.Chrom.iChrom_Ident < 1000 && m.Chrom.iChrom_Group < 600);
+    QVERIFY(m.ChromJournal.size() < 100000);
+    QVERIFY(m.CalcInfo.size() <= 15000);
+    QVERIFY(dialogs.texts(ScriptedDialogs::Kind::Error).size() <= 1);
+}
+
+void TestChromReader::everyTruncation()
+{
+    // Cut anywhere, a chromatogram loads without a crash; only a cut inside
+    // the signal is a reading error (the header claims samples that are not
+    // there), and from the method on nothing is reported.
+    const QByteArray whole = sampleChrom().write();
+    const qsizetype methodStart = 12151 + 2 * 4 * 50;
+    for (qsizetype cut = 0; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
+        dialogs.clear();
+        load(whole.left(cut));
+        if (cut >= methodStart)
+            QVERIFY2(dialogs.shown.isEmpty(), qPrintable(QString::number(cut)));
+        QVERIFY(module->PeakCount() <= 10); // a cut header reads counts of 0: one peak each
+    }
+}
+
+void TestChromReader::channelsAboveCapacity()
+{
+    // Twelve channels: the first ten are kept, the samples of the other two
+    // are read past, and the method behind the signal is found.
+    ChromImage image = sampleChrom();
+    image.signal.resize(12);
+    for (int c = 0; c < 12; ++c)
+        image.signal[size_t(c)].assign(30, c * 10);
+    image.syncCounts();
+    load(image.write());
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(module->ChannelCount(), 10);
+    QCOMPARE(module->Signal[9].size(), size_t(30));
+    QCOMPARE(module->Signal[9][29], 90);
+    QCOMPARE(module->Signal[10].size(), size_t(0)); // the checked array's spare entry
+    QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
+}
+
+QTEST_GUILESS_MAIN(TestChromReader)
+#include "test_chromreader.moc"
