@@ -26,6 +26,7 @@ private slots:
     void locate();
     void parametersBindByName();
     void snapshotIsStatic();
+    void refreshKeepsTheCurrentRow();
     void editPostsOnlyTheChangedColumns();
     void cancelRestoresTheStoredValues();
     void appendInsertsAndReadsBackDefaults();
@@ -214,6 +215,26 @@ void TestResultSet::snapshotIsStatic()
     QCOMPARE(set->recordCount(), 3);
     set->requery();
     QCOMPARE(set->recordCount(), 4);
+}
+
+void TestResultSet::refreshKeepsTheCurrentRow()
+{
+    auto set = themes();
+    set->setRecNo(3);
+    QSignalSpy scrolls(set.get(), &TResultSet::afterScroll);
+    exec(QStringLiteral("DELETE FROM Themes WHERE Theme=1"));
+    exec(QStringLiteral("UPDATE Themes SET Name='Керосин ТС-1' WHERE Theme=3"));
+    set->refresh();
+    QCOMPARE(set->recordCount(), 2);
+    QCOMPARE(set->asString(QStringLiteral("Name")), QStringLiteral("Керосин ТС-1"));
+    QCOMPARE(scrolls.count(), 0);
+
+    // The current row was deleted elsewhere: a neighbour becomes current.
+    exec(QStringLiteral("DELETE FROM Themes WHERE Theme=3"));
+    set->refresh();
+    QCOMPARE(set->recordCount(), 1);
+    QCOMPARE(set->asString(QStringLiteral("Name")), QStringLiteral("Дизель"));
+    QCOMPARE(scrolls.count(), 1);
 }
 
 void TestResultSet::editPostsOnlyTheChangedColumns()

@@ -144,22 +144,22 @@ void TResultSet::refresh()
     runStatement();
     notifyReset();
 
+    // The statement may have changed: find the key column again.
+    const int newKeyIndex = m_keyColumn.isEmpty() ? -1 : fieldIndex(m_keyColumn);
     int row = -1;
-    if (keyIndex >= 0 && !oldKey.isNull()) {
-        const int index = fieldIndex(m_keyColumn);
-        for (int i = 0; index >= 0 && i < int(m_rows.size()); ++i) {
-            if (sameValue(m_rows[i][index], oldKey, Qt::CaseSensitive)) {
+    if (newKeyIndex >= 0 && !oldKey.isNull()) {
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            if (sameValue(m_rows[i][newKeyIndex], oldKey, Qt::CaseSensitive)) {
                 row = i;
                 break;
             }
         }
     }
+    const bool sameRow = row >= 0;
     if (row < 0)
         row = m_rows.empty() ? -1 : qBound(0, oldRow, int(m_rows.size()) - 1);
     // Staying on the same row is not a scroll; landing elsewhere is.
-    const bool moved =
-        keyIndex < 0 || row < 0
-        || !sameValue(m_rows[row][fieldIndex(m_keyColumn)], oldKey, Qt::CaseSensitive);
+    const bool moved = !sameRow;
     setCurrent(row, moved);
 }
 
