@@ -217,11 +217,14 @@ int runIdentify(CliContext &context, CliArgs &args)
         bool usable = false;
         if (!info.exists() || info.isDir()) {
             context.err << "velmarident: " << file << ": no such file\n";
+            context.err.flush();
         } else {
             context.err.flush();
             usable = chrom.LoadChromFile(file, false, true, true) && !chrom.LastChromReadFailed();
-            if (!usable)
+            if (!usable) {
                 context.err << "velmarident: " << file << ": not identified\n";
+                context.err.flush();
+            }
         }
         if (!usable) {
             ++failed;

@@ -1,0 +1,234 @@
+// velmarident identify run as a program on a catalogue and chromatogram files
+// made here: JSON lines, the text table, files that cannot be used.
+#include "catalogue/tdbmodule.h"
+#include "chrom/recordfields.h"
+#include "chromwriter.h"
+#include "scripteddialogs.h"
+#include "tempcatalogue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace ChromWriter;
+
+class TestCliIdentify : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void json();
+    void textTable();
+    void unusableFilesAreSkipped();
+    void usage_data();
+    void usage();
+    void unknownType();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList &args);
+    QString writeChrom(const QString &name, double a, double b, int version = 14);
+
+    TempCatalogue m_catalogue;
+    QTemporaryDir m_dir;
+    int m_first = 0;
+    int m_second = 0;
+};
+
+void TestCliIdentify::initTestCase()
+{
+    ScriptedDialogs dialogs;
+    TDBModule module(m_catalogue.path(), dialogs);
+    const int other = module.InsertTheme(QStringLiteral("Дизели"), {});
+    module.InsertMix(QStringLiteral("Чужой"), {}, other);
+    const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
+    m_first = module.InsertMix(QStringLiteral(" Широкий "), {}, theme);
+    module.InsertComponent(m_first, 0, 10, QStringLiteral("A"), QStringLiteral("Компонент А"),
+                           false, false);
+    module.InsertComponent(m_first, 0, 0, QStringLiteral("Z"), QStringLiteral("Z"), false, false);
+    m_second = module.InsertMix(QStringLiteral("Узкий"), {}, theme);
+    const int a = module.InsertComponent(m_second, 6, 10, QStringLiteral("A"), QStringLiteral("А"),
+                                         false, false);
+    const int b = module.InsertComponent(m_second, 1, 3, QStringLiteral("B"), QStringLiteral("Б"),
+                                         false, false);
+    module.IdentCommand(
+        QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
+                       " VALUES (:A,:B,:Mix,0,2,6)"),
+        {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), m_second}});
+}
+
+QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int version)
+{
+    MethodImage method;
+    method.addComp(QStringLiteral("A"));
+    method.addComp(QStringLiteral("B"));
+    ChromImage image;
+    image.setMethod(method);
+    image.header.bChrom_Version = rec::Byte(version);
+    SetRecordText(image.header.szProbaPlace, QStringLiteral("Резервуар 3"));
+    SetRecordText(image.header.szProba, QStringLiteral("Партия 7"));
+    image.signal = {std::vector<rec::Integer>(1000, 7)};
+    image.addIdent(0, a, a * 2, a * 3, a * 4);
+    image.addIdent(1, b, b * 2, b * 3, b * 4);
+    image.syncCounts();
+    const QString path = m_dir.filePath(name);
+    if (!writeFile(path, image.write()))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+TestCliIdentify::Run TestCliIdentify::run(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMARIDENT_EXE),
+                  QStringList{QStringLiteral("--db"), m_catalogue.path()} + args);
+    Run result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void TestCliIdentify::json()
+{
+    const QString close = writeChrom(QStringLiteral("close.chr"), 8, 2);
+    const QString wide = writeChrom(QStringLiteral("wide.chr"), 5, 0.5);
+    const Run r = run({"identify", "--type", "БЕНЗИНЫ", "--json", close, wide});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+
+    const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    QCOMPARE(first.value("file").toString(), close);
+    QCOMPARE(first.value("type").toString(), QStringLiteral("Бензины"));
+    QCOMPARE(first.value("conc").toInt(), 1);
+    QCOMPARE(first.value("sample").toString(),
+             QStringLiteral("Место отбора: Резервуар 3\r\nПартия 7"));
+    QCOMPARE(first.value("best").toInt(), 2);
+    const QJsonArray results = first.value("results").toArray();
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].toObject().value("number").toInt(), 1);
+    QCOMPARE(results[0].toObject().value("mix_name").toString(), QStringLiteral("Широкий"));
+    QCOMPARE(results[0].toObject().value("mix_number_display").toInt(), 1);
+    QCOMPARE(results[0].toObject().value("ass").toDouble(), std::sqrt(9.0 / 2));
+    QCOMPARE(results[1].toObject().value("mix_name").toString(), QStringLiteral("Узкий"));
+    QCOMPARE(results[1].toObject().value("ass").toDouble(), 0.0);
+
+    const QJsonArray grades = first.value("grades").toArray();
+    QCOMPARE(grades.size(), 2);
+    const QJsonObject narrow = grades[1].toObject();
+    QCOMPARE(narrow.value("mix_name").toString(), QStringLiteral("Узкий"));
+    QCOMPARE(narrow.value("mix_number_display").toInt(), 2);
+    QVERIFY(narrow.value("matched").toBool());
+    const QJsonArray rows = narrow.value("rows").toArray();
+    QCOMPARE(rows.size(), 3);
+    const QJsonObject ratio = rows[2].toObject();
+    QCOMPARE(ratio.value("name").toString(), QStringLiteral("A/B"));
+    QCOMPARE(ratio.value("gost_name").toString(), QStringLiteral("A/B"));
+    QCOMPARE(ratio.value("conc").toDouble(), 4.0);
+    QCOMPARE(ratio.value("min").toDouble(), 2.0);
+    QCOMPARE(ratio.value("max").toDouble(), 6.0);
+    QVERIFY(ratio.value("comp_yes").toBool());
+    QVERIFY(ratio.value("comp_in_conc").toBool());
+    QVERIFY(ratio.value("divide").toBool());
+    QCOMPARE(rows[1].toObject().value("gost_name").toString(), QStringLiteral("Б"));
+
+    // The second file fits only the wide grade.
+    const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    QCOMPARE(second.value("best").toInt(), 1);
+    QCOMPARE(second.value("results").toArray().size(), 1);
+    QVERIFY(!second.value("grades").toArray()[1].toObject().value("matched").toBool());
+
+    // Another concentration: 16 and 4 fit no grade.
+    const Run conc2 = run({"identify", "--type", "Бензины", "--conc", "2", "--json", close});
+    QCOMPARE(conc2.exitCode, 0);
+    const QJsonObject third = QJsonDocument::fromJson(conc2.out.toUtf8()).object();
+    QCOMPARE(third.value("conc").toInt(), 2);
+    QCOMPARE(third.value("best").toInt(), 0);
+    QVERIFY(third.value("results").toArray().isEmpty());
+}
+
+void TestCliIdentify::textTable()
+{
+    const QString wide = writeChrom(QStringLiteral("text.chr"), 5, 0.3);
+    const Run r = run({"identify", "--type", "Бензины", wide});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], wide);
+    QVERIFY(lines[1].contains(QStringLiteral("№ сорта")));
+    QVERIFY(lines[1].contains(QStringLiteral("СКО")));
+    // sqrt(0 / 2) for A at 5 in 0..10 and Z absent: 0; the closest, marked.
+    QVERIFY2(lines[2].startsWith(QStringLiteral("* ")), qPrintable(lines[2]));
+    QVERIFY(lines[2].contains(QStringLiteral("Широкий")));
+
+    const QString off = writeChrom(QStringLiteral("off.chr"), 1, 0.3);
+    const Run r2 = run({"identify", "--type", "Бензины", off});
+    QCOMPARE(r2.exitCode, 0);
+    // A at 1 in 0..10: sqrt(16 / 2) = 2,8284271 with the decimal comma.
+    QVERIFY2(r2.out.contains(QStringLiteral("2,8284271")), qPrintable(r2.out));
+}
+
+void TestCliIdentify::unusableFilesAreSkipped()
+{
+    const QString good = writeChrom(QStringLiteral("good.chr"), 8, 2);
+    const QString old = writeChrom(QStringLiteral("old.chr"), 8, 2, 13);
+    const QString missing = m_dir.filePath(QStringLiteral("missing.chr"));
+    const Run r = run({"identify", "--type", "Бензины", "--json", missing, old, good});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.contains(missing));
+    QVERIFY(r.err.contains(QStringLiteral("old.chr")));
+    QVERIFY(r.err.contains(QStringLiteral("устарел")));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8()).object().value("file").toString(), good);
+}
+
+void TestCliIdentify::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no type") << QStringList{"identify", "x.chr"};
+    QTest::newRow("no file") << QStringList{"identify", "--type", "Бензины"};
+    QTest::newRow("conc 0") << QStringList{"identify", "--type", "Бензины", "--conc", "0", "x"};
+    QTest::newRow("conc 5") << QStringList{"identify", "--type", "Бензины", "--conc", "5", "x"};
+    QTest::newRow("conc text") << QStringList{"identify", "--type", "Бензины",
+                                              "--conc",   "two",    "x"};
+    QTest::newRow("unknown option") << QStringList{"identify", "--type", "Бензины", "--fast", "x"};
+}
+
+void TestCliIdentify::usage()
+{
+    QFETCH(QStringList, args);
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.contains(QStringLiteral("usage")));
+}
+
+void TestCliIdentify::unknownType()
+{
+    const QString good = writeChrom(QStringLiteral("any.chr"), 8, 2);
+    const Run r = run({"identify", "--type", "Масла", good});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.contains(QStringLiteral("Масла")));
+    QVERIFY(r.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliIdentify)
+#include "test_cliidentify.moc"
