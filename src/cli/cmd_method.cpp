@@ -1,7 +1,74 @@
+// velmarident method FILE.met [--json]: the component and group names of a
+// method file, in method order.
 #include "commands.h"
 
-int runMethod(CliContext &context, CliArgs &)
+#include "chrom/tchrommodule.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+QJsonArray names(const TChromModule &module, bool groups)
 {
-    context.err << "velmarident: this command is not available yet\n";
-    return ExitBadInput;
+    QJsonArray list;
+    const int count = groups ? module.MethodGroupCount() : module.MethodCompCount();
+    for (int i = 0; i < count; ++i)
+        list.append(groups ? module.MethodGroupName(i) : module.MethodCompName(i));
+    return list;
+}
+
+void printNames(QTextStream &out, const char *title, const QJsonArray &list)
+{
+    out << title << " (" << list.size() << "):\n";
+    for (qsizetype i = 0; i < list.size(); ++i)
+        out << "  " << (i + 1) << "  " << list[i].toString() << "\n";
+}
+
+} // namespace
+
+int runMethod(CliContext &context, CliArgs &args)
+{
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    const QString path = args.positional(1, 1).first();
+
+    // The reader passes over a missing file in silence; here it is an error.
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        QFile probe(path);
+        probe.open(QIODevice::ReadOnly);
+        context.err << "velmarident: " << path << ": "
+                    << (info.isDir() ? QStringLiteral("Is a directory") : probe.errorString())
+                    << "\n";
+        return ExitBadInput;
+    }
+
+    auto module = std::make_unique<TChromModule>(context.dialogs);
+    try {
+        module->LoadMethodFile(path);
+    } catch (const ChromFileError &e) {
+        context.err << "velmarident: " << e.message() << "\n";
+        return ExitBadInput;
+    }
+
+    const QJsonArray comps = names(*module, false);
+    const QJsonArray groups = names(*module, true);
+    if (json) {
+        QJsonObject result;
+        result.insert(QStringLiteral("file"), info.fileName());
+        result.insert(QStringLiteral("components"), comps);
+        result.insert(QStringLiteral("groups"), groups);
+        context.out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+    } else {
+        context.out << "Method " << info.fileName() << "\n";
+        printNames(context.out, "Components", comps);
+        printNames(context.out, "Groups", groups);
+    }
+    context.out.flush();
+    return module->LastMethodReadFailed() ? ExitBadInput : ExitDone;
 }
