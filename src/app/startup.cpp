@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include "catalogue/catalogueerror.h"
+#include "catalogue/tdbmodule.h"
+#include "chrom/tchrommodule.h"
 #include "common/dialogs.h"
 #include "previnstunit.h"
 #include "tmainidentform.h"
@@ -9,6 +12,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 QString DatabaseFileName()
 {
@@ -29,6 +34,18 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     PrevInstUnit guard;
     if (!guard.IsFirstInstance())
         return 0;
+
+    // The modules, in the order later ones rely on: the catalogue (its selection
+    // chain already shows the first type and grade), the chromatogram module, then
+    // the main window.
+    std::unique_ptr<TDBModule> dbModule;
+    try {
+        dbModule = std::make_unique<TDBModule>(dbFile, dialogs);
+    } catch (const CatalogueError &e) {
+        dialogs.error(e.message());
+        return 1;
+    }
+    TChromModule chromModule(dialogs);
 
     TMainIdentForm mainForm;
     QObject::connect(&guard, &PrevInstUnit::activationRequested, &mainForm,

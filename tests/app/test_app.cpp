@@ -1,6 +1,7 @@
 // Start-up of the desktop program: the catalogue check, one running copy per
 // user, and the catalogue found beside the executable. The program runs as a
 // real process copied into a temporary folder; its boxes go to stderr.
+#include "catalogue/catalogueschema.h"
 #include "previnstunit.h"
 #include "tmainidentform.h"
 
@@ -30,11 +31,7 @@ public:
     QString exe() const { return m_exe; }
     QString databasePath() const { return m_dir.filePath(QStringLiteral("velmarbase2.db")); }
 
-    void createDatabase()
-    {
-        QFile db(databasePath());
-        QVERIFY(db.open(QIODevice::WriteOnly));
-    }
+    void createDatabase() { CatalogueSchema::createFile(databasePath()); }
 
     // Starts the copy with the test's instance key and boxes on stderr.
     void start(QProcess &process, const QString &instanceKey, const QStringList &arguments = {},
@@ -85,6 +82,7 @@ private slots:
     void startsFromAnotherWorkingDirectory();
     void secondCopyBringsFirstForward();
     void crashedCopyDoesNotBlock();
+    void unusableDatabase();
 };
 
 void TestApp::missingDatabase()
@@ -177,6 +175,25 @@ void TestApp::crashedCopyDoesNotBlock()
     QCOMPARE(next.exitCode(), 0);
     QVERIFY2(next.readAllStandardOutput().contains("Идентификация смесей"),
              "the next start did not come up after a crashed copy");
+}
+
+void TestApp::unusableDatabase()
+{
+    // A file that is not a catalogue: an error box with the reason, no window.
+    ProgramCopy program(false);
+    QFile junk(program.databasePath());
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+
+    QProcess process;
+    program.start(process, uniqueKey(), {}, true);
+    QVERIFY(finishes(process));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Невозможно открыть базу данных : ")), qPrintable(err));
+    QVERIFY(process.readAllStandardOutput().isEmpty());
 }
 
 QTEST_MAIN(TestApp)
