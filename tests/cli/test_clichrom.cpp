@@ -1,0 +1,236 @@
+// velmarident method and chrom: names, header summary, signal sums, exit codes.
+#include "chromwriter.h"
+
+#include "chrom/recordfields.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace ChromWriter;
+
+class TestCliChrom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void methodNames();
+    void chromJson();
+    void chromSignal();
+    void chromText();
+    void failures_data();
+    void failures();
+
+private:
+    struct Run {
+        int exitCode;
+        QByteArray out;
+        QString err;
+    };
+    static Run velmarident(const QStringList &arguments);
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+namespace {
+
+MethodImage method()
+{
+    MethodImage image;
+    image.addComp(QStringLiteral("Метан"), 1);
+    image.addComp(QStringLiteral("  Этан  "));
+    image.addComp(QStringLiteral("Пропан"), 2);
+    image.addGroup(QStringLiteral("Сумма C4"));
+    return image;
+}
+
+// Three channels whose samples tell the channel: channel c, sample i holds
+// (c + 1) * 1000 + i, so a mix-up of channels changes every sum.
+ChromImage chrom()
+{
+    ChromImage image;
+    SetRecordText(image.header.szNameMan, QStringLiteral("Петров П.П."));
+    SetRecordText(image.header.szProbaPlace, QStringLiteral("Скважина 7"));
+    SetRecordText(image.header.szProba, QStringLiteral("Газ попутный  "));
+    image.header.dtDateTime = ToRecordDateTime(QDateTime(QDate(2026, 1, 15), QTime(10, 30, 5)));
+    image.signal.resize(3);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 100; ++i)
+            image.signal[size_t(c)].push_back((c + 1) * 1000 + i - (i == 50 ? 5000 : 0));
+    image.setMethod(method());
+    image.peaks[0].resize(2);
+    image.peaks[2].resize(1);
+    image.addIdent(2, 40.5, 41, 42, 43);
+    image.addIdent(1, 10, 11, 12, 13);
+    image.addIdent(77, 1, 2, 3, 4); // points nowhere in the method
+    image.addGroup(0, 5.5, 5.5, 5.5, 5.5);
+    image.syncCounts();
+    return image;
+}
+
+} // namespace
+
+TestCliChrom::Run TestCliChrom::velmarident(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
+    if (!process.waitForFinished(60000))
+        return {-1, {}, QStringLiteral("did not finish")};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCliChrom::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(path(QStringLiteral("gas.met")), method().write()));
+    QVERIFY(writeFile(path(QStringLiteral("gas.chr")), chrom().write()));
+    ChromImage old = chrom();
+    old.header.bChrom_Version = 13;
+    QVERIFY(writeFile(path(QStringLiteral("old.chr")), old.write()));
+    QByteArray huge = chrom().write();
+    patchField(huge, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(2000000000));
+    QVERIFY(writeFile(path(QStringLiteral("huge.chr")), huge));
+    QVERIFY(writeFile(path(QStringLiteral("cut.chr")), chrom().write().left(20000)));
+    QVERIFY(writeFile(path(QStringLiteral("empty.chr")), QByteArray()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.chr"))).constData(), 0600), 0);
+}
+
+void TestCliChrom::methodNames()
+{
+    const Run json = velmarident(
+        {QStringLiteral("method"), path(QStringLiteral("gas.met")), QStringLiteral("--json")});
+    QVERIFY2(json.exitCode == 0, qPrintable(json.err));
+    const QJsonObject r = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(r.value(QLatin1String("file")).toString(), QStringLiteral("gas.met"));
+    QCOMPARE(
+        r.value(QLatin1String("components")).toArray(),
+        (QJsonArray{QStringLiteral("Метан"), QStringLiteral("Этан"), QStringLiteral("Пропан")}));
+    QCOMPARE(r.value(QLatin1String("groups")).toArray(), QJsonArray{QStringLiteral("Сумма C4")});
+
+    const Run text = velmarident({QStringLiteral("method"), path(QStringLiteral("gas.met"))});
+    QCOMPARE(text.exitCode, 0);
+    const QString out = QString::fromUtf8(text.out);
+    QVERIFY(out.indexOf(QStringLiteral("Метан")) < out.indexOf(QStringLiteral("Этан")));
+    QVERIFY(out.indexOf(QStringLiteral("Этан")) < out.indexOf(QStringLiteral("Пропан")));
+    QVERIFY(out.contains(QStringLiteral("Сумма C4")));
+}
+
+void TestCliChrom::chromJson()
+{
+    const Run run = velmarident(
+        {QStringLiteral("chrom"), QStringLiteral("--json"), path(QStringLiteral("gas.chr"))});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject r = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(r.value(QLatin1String("file")).toString(), QStringLiteral("gas.chr"));
+    QCOMPARE(r.value(QLatin1String("version")).toInt(), 14);
+    QCOMPARE(r.value(QLatin1String("obsolete")).toBool(true), false);
+    QCOMPARE(r.value(QLatin1String("operator")).toString(), QStringLiteral("Петров П.П."));
+    QCOMPARE(r.value(QLatin1String("analysis_time")).toString(),
+             QStringLiteral("2026-01-15T10:30:05"));
+    QCOMPARE(r.value(QLatin1String("sample_place")).toString(), QStringLiteral("Скважина 7"));
+    QCOMPARE(r.value(QLatin1String("sample")).toString(), QStringLiteral("Газ попутный"));
+    QCOMPARE(r.value(QLatin1String("channels")).toInt(), 3);
+    QCOMPARE(r.value(QLatin1String("samples_per_channel")).toInt(), 100);
+    QCOMPARE(r.value(QLatin1String("peaks")).toInt(), 3);
+    const QJsonObject m = r.value(QLatin1String("method")).toObject();
+    QCOMPARE(m.value(QLatin1String("components")).toArray().size(), 3);
+    QCOMPARE(m.value(QLatin1String("groups")).toArray(), QJsonArray{QStringLiteral("Сумма C4")});
+
+    const QJsonArray comps = r.value(QLatin1String("components")).toArray();
+    QCOMPARE(comps.size(), 3);
+    QCOMPARE(comps[0].toObject(),
+             (QJsonObject{{QStringLiteral("number"), 1},
+                          {QStringLiteral("name"), QStringLiteral("Пропан")},
+                          {QStringLiteral("conc"), QJsonArray{40.5, 41, 42, 43}}}));
+    QCOMPARE(comps[1].toObject().value(QLatin1String("name")).toString(), QStringLiteral("Этан"));
+    QCOMPARE(comps[2].toObject().value(QLatin1String("name")).toString(), QString());
+    const QJsonArray groups = r.value(QLatin1String("groups")).toArray();
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups[0].toObject().value(QLatin1String("name")).toString(),
+             QStringLiteral("Сумма C4"));
+    QVERIFY(!r.contains(QLatin1String("signal")));
+}
+
+void TestCliChrom::chromSignal()
+{
+    const Run run = velmarident({QStringLiteral("chrom"), path(QStringLiteral("gas.chr")),
+                                 QStringLiteral("--json"), QStringLiteral("--signal")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonArray signal =
+        QJsonDocument::fromJson(run.out).object().value(QLatin1String("signal")).toArray();
+    QCOMPARE(signal.size(), 3);
+    for (int c = 0; c < 3; ++c) {
+        const QJsonObject s = signal[c].toObject();
+        const qint64 base = (c + 1) * 1000;
+        QCOMPARE(s.value(QLatin1String("channel")).toInt(), c + 1);
+        QCOMPARE(s.value(QLatin1String("min")).toInteger(), base + 50 - 5000);
+        QCOMPARE(s.value(QLatin1String("max")).toInteger(), base + 99);
+        QCOMPARE(s.value(QLatin1String("sum")).toInteger(), 100 * base + 4950 - 5000);
+    }
+}
+
+void TestCliChrom::chromText()
+{
+    const Run run = velmarident(
+        {QStringLiteral("chrom"), path(QStringLiteral("gas.chr")), QStringLiteral("--signal")});
+    QCOMPARE(run.exitCode, 0);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY(out.contains(QStringLiteral("Operator: Петров П.П.")));
+    QVERIFY(out.contains(QStringLiteral("Пропан  40,5  41  42  43")));
+    QVERIFY(out.contains(QStringLiteral("channel 2: min -2950, max 2099, sum 199950")));
+}
+
+void TestCliChrom::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@name" is a file of the test folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("chrom without file") << QStringList{"chrom"} << 1 << "usage:";
+    QTest::newRow("chrom two files")
+        << QStringList{"chrom", "@gas.chr", "@gas.chr"} << 1 << "usage:";
+    QTest::newRow("chrom unknown option")
+        << QStringList{"chrom", "--fast", "@gas.chr"} << 1 << "usage:";
+    QTest::newRow("method without file") << QStringList{"method"} << 1 << "usage:";
+    QTest::newRow("missing chromatogram")
+        << QStringList{"chrom", "@none.chr"} << 2 << "No such file";
+    QTest::newRow("missing method") << QStringList{"method", "@none.met"} << 2 << "No such file";
+    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << "Is a directory";
+    QTest::newRow("pipe") << QStringList{"chrom", "@pipe.chr"} << 2 << "Невозможно открыть файл";
+    QTest::newRow("method pipe") << QStringList{"method", "@pipe.chr"} << 2
+                                 << "Невозможно открыть файл";
+    QTest::newRow("obsolete") << QStringList{"chrom", "@old.chr"} << 2
+                              << "Версия формата хроматограммы не совпадает";
+    QTest::newRow("huge signal") << QStringList{"chrom", "--signal", "@huge.chr"} << 2
+                                 << "Ошибка приема хроматограммы";
+    QTest::newRow("huge signal not read") << QStringList{"chrom", "@huge.chr"} << 0 << "";
+    QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 0 << "";
+    QTest::newRow("empty file") << QStringList{"chrom", "--json", "@empty.chr"} << 2
+                                << "Версия формата хроматограммы не совпадает";
+}
+
+void TestCliChrom::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    for (QString &argument : arguments)
+        if (argument.startsWith(QLatin1Char('@')))
+            argument = argument.size() == 1 ? dir.path() : path(argument.mid(1));
+    const Run run = velmarident(arguments);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (exitCode == 0)
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestCliChrom)
+#include "test_clichrom.moc"
