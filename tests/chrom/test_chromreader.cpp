@@ -141,13 +141,14 @@ void TestChromReader::storedSizes()
     QFETCH(int, stored);
     ChromImage image = sampleChrom();
     INFORM_CHROM &h = image.header;
-    rec::Integer *size = field == QLatin1String("header")   ? &h.iLong_DatChrom
-                         : field == QLatin1String("peak")   ? &h.iLong_Peak
-                         : field == QLatin1String("ident")  ? &h.iLong_Ident
-                         : field == QLatin1String("group")  ? &h.iLong_Group
-                         : field == QLatin1String("static") ? &h.iLong_Static
-                                                            : &h.iLong_Journal;
-    *size = stored;
+    const size_t offset = field == QLatin1String("header")  ? offsetof(INFORM_CHROM, iLong_DatChrom)
+                          : field == QLatin1String("peak")  ? offsetof(INFORM_CHROM, iLong_Peak)
+                          : field == QLatin1String("ident") ? offsetof(INFORM_CHROM, iLong_Ident)
+                          : field == QLatin1String("group") ? offsetof(INFORM_CHROM, iLong_Group)
+                          : field == QLatin1String("static")
+                              ? offsetof(INFORM_CHROM, iLong_Static)
+                              : offsetof(INFORM_CHROM, iLong_Journal);
+    setField(h, offset, rec::Integer(stored));
     load(image.write());
     QVERIFY(dialogs.shown.isEmpty());
     const TChromModule &m = *module;
@@ -443,19 +444,22 @@ void TestChromReader::hostileHeaders()
     QFETCH(int, value);
     ChromImage image = sampleChrom();
     INFORM_CHROM &h = image.header;
-    if (field == QLatin1String("iChrom_NP"))
-        for (rec::Integer &last : h.iChrom_NP)
-            last = value;
-    else
-        *(field == QLatin1String("iLong_DatChrom") ? &h.iLong_DatChrom
-          : field == QLatin1String("lSize_Method") ? &h.lSize_Method
-          : field == QLatin1String("lChrom_Long")  ? &h.lChrom_Long
-          : field == QLatin1String("iLong_Calc")   ? &h.iLong_Calc
-          : field == QLatin1String("iLong_Peak")   ? &h.iLong_Peak
-          : field == QLatin1String("iChrom_Ident") ? &h.iChrom_Ident
-          : field == QLatin1String("iChrom_Group") ? &h.iChrom_Group
-          : field == QLatin1String("iNum_Journal") ? &h.iNum_Journal
-                                                   : &h.iLong_Journal) = value;
+    if (field == QLatin1String("iChrom_NP")) {
+        for (int c = 0; c < 10; ++c)
+            h.iChrom_NP[c] = value;
+    } else {
+        const size_t offset =
+            field == QLatin1String("iLong_DatChrom") ? offsetof(INFORM_CHROM, iLong_DatChrom)
+            : field == QLatin1String("lSize_Method") ? offsetof(INFORM_CHROM, lSize_Method)
+            : field == QLatin1String("lChrom_Long")  ? offsetof(INFORM_CHROM, lChrom_Long)
+            : field == QLatin1String("iLong_Calc")   ? offsetof(INFORM_CHROM, iLong_Calc)
+            : field == QLatin1String("iLong_Peak")   ? offsetof(INFORM_CHROM, iLong_Peak)
+            : field == QLatin1String("iChrom_Ident") ? offsetof(INFORM_CHROM, iChrom_Ident)
+            : field == QLatin1String("iChrom_Group") ? offsetof(INFORM_CHROM, iChrom_Group)
+            : field == QLatin1String("iNum_Journal") ? offsetof(INFORM_CHROM, iNum_Journal)
+                                                     : offsetof(INFORM_CHROM, iLong_Journal);
+        setField(h, offset, rec::Integer(value));
+    }
     QElapsedTimer timer;
     timer.start();
     load(image.write());

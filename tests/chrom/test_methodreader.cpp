@@ -114,14 +114,15 @@ void TestMethodReader::storedSizes()
     QFETCH(int, stored);
     MethodImage image = sampleMethod();
     TYPE_METHOD &m = image.method;
-    rec::Integer *size = field == QLatin1String("method")      ? &m.iLong_Method
-                         : field == QLatin1String("comp")      ? &m.iLong_Comp
-                         : field == QLatin1String("compGrad")  ? &m.iLong_Comp_Grad
-                         : field == QLatin1String("compPoint") ? &m.iLong_Comp_Point
-                         : field == QLatin1String("group")     ? &m.iLong_Group
-                         : field == QLatin1String("groupGrad") ? &m.iLong_Group_Grad
-                                                               : &m.iLong_Group_Point;
-    *size = stored;
+    const size_t offset =
+        field == QLatin1String("method")      ? offsetof(TYPE_METHOD, iLong_Method)
+        : field == QLatin1String("comp")      ? offsetof(TYPE_METHOD, iLong_Comp)
+        : field == QLatin1String("compGrad")  ? offsetof(TYPE_METHOD, iLong_Comp_Grad)
+        : field == QLatin1String("compPoint") ? offsetof(TYPE_METHOD, iLong_Comp_Point)
+        : field == QLatin1String("group")     ? offsetof(TYPE_METHOD, iLong_Group)
+        : field == QLatin1String("groupGrad") ? offsetof(TYPE_METHOD, iLong_Group_Grad)
+                                              : offsetof(TYPE_METHOD, iLong_Group_Point);
+    setField(m, offset, rec::Integer(stored));
     load(image.write());
 
     QCOMPARE(compNames(*module), sampleComps);

@@ -103,8 +103,8 @@ ChromImage::ChromImage()
     header.iLong_Group = int(sizeof(INFORM_IDENT));
     header.iLong_Static = int(sizeof(INFORM_STATIC));
     header.iLong_Journal = int(sizeof(INFORM_JOURNAL));
-    for (rec::Integer &last : header.iChrom_NP)
-        last = -1;
+    for (int c = 0; c < 10; ++c)
+        header.iChrom_NP[c] = -1;
     header.iChrom_Ident = -1;
     header.iChrom_Group = -1;
 }
@@ -161,7 +161,7 @@ QByteArray ChromImage::write() const
     appendRecord(out, header, header.iLong_DatChrom);
 
     const qint64 channels = header.bNum_BasWrk;
-    const qint64 samples = std::max<qint64>(header.lChrom_Long, 0);
+    const qint64 samples = std::max(qint64(header.lChrom_Long), qint64(0));
     const qint64 signalStart = out.size();
     out.resize(signalStart + 4 * channels * samples);
     char *sample = out.data() + signalStart;

@@ -107,6 +107,16 @@ template <typename Record> Record filledRecord(unsigned char value)
     return record;
 }
 
+// Sets the field at offset of a record (offsetof(Record, field)): for tests
+// that pick the field from a table. A pointer or reference to a field of a
+// packed record may be misaligned; this copies bytes instead.
+template <typename Record, typename Value>
+void setField(Record &record, std::size_t offset, Value value)
+{
+    if (offset + sizeof value <= sizeof record)
+        std::memcpy(reinterpret_cast<char *>(&record) + offset, &value, sizeof value);
+}
+
 // Overwrites the bytes of one field at offset in a written file: for headers
 // that claim what the writer could not produce (a signal of INT_MAX samples).
 template <typename Value> void patchField(QByteArray &bytes, qsizetype offset, Value value)

@@ -126,14 +126,14 @@ QString TChromModule::MethodGroupName(int index) const
 
 int TChromModule::ChannelCount() const
 {
-    return std::min<int>(Chrom.bNum_BasWrk, MaxChannels);
+    return std::min(int(Chrom.bNum_BasWrk), MaxChannels);
 }
 
 int TChromModule::PeakCount() const
 {
     qint64 count = 0;
-    for (rec::Integer last : Chrom.iChrom_NP)
-        count += std::max<qint64>(qint64(last) + 1, 0);
+    for (int c = 0; c < 10; ++c) // by index: the record is packed
+        count += std::max<qint64>(qint64(Chrom.iChrom_NP[c]) + 1, 0);
     return int(std::min<qint64>(count, MaxPeaks));
 }
 
@@ -149,12 +149,12 @@ int TChromModule::GroupCount() const
 
 int TChromModule::MethodCompCount() const
 {
-    return std::clamp<int>(method.iMax_Comp, 0, MaxMethodComps);
+    return std::clamp(int(method.iMax_Comp), 0, MaxMethodComps);
 }
 
 int TChromModule::MethodGroupCount() const
 {
-    return std::clamp<int>(method.iMax_Group, 0, MaxMethodGroups);
+    return std::clamp(int(method.iMax_Group), 0, MaxMethodGroups);
 }
 
 void TChromModule::reserveMemory(qint64 bytes)

@@ -60,11 +60,11 @@ void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad
     // Sizes and counts as stored; the ones in Chrom become what is held, which
     // is nothing until a section has been read.
     const INFORM_CHROM stored = Chrom;
-    for (rec::Integer &last : Chrom.iChrom_NP)
-        last = std::min<rec::Integer>(last, -1);
-    Chrom.iChrom_Ident = std::min<rec::Integer>(Chrom.iChrom_Ident, -1);
-    Chrom.iChrom_Group = std::min<rec::Integer>(Chrom.iChrom_Group, -1);
-    Chrom.iNum_Journal = std::min<rec::Integer>(Chrom.iNum_Journal, 0);
+    for (int c = 0; c < 10; ++c) // by index: no reference into a packed record
+        Chrom.iChrom_NP[c] = std::min(rec::Integer(Chrom.iChrom_NP[c]), -1);
+    Chrom.iChrom_Ident = std::min(rec::Integer(Chrom.iChrom_Ident), -1);
+    Chrom.iChrom_Group = std::min(rec::Integer(Chrom.iChrom_Group), -1);
+    Chrom.iNum_Journal = std::min(rec::Integer(Chrom.iNum_Journal), 0);
 
     const qint64 signalStart = storedSize(stored.iLong_DatChrom);
     const qint64 methodStart =
@@ -92,7 +92,7 @@ void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad
 
     seekTo(Stream, methodStart + storedSize(stored.lSize_Method));
     if (stored.iLong_Calc > 0) {
-        QByteArray calc(std::min(stored.iLong_Calc, rec::Integer(MaxCalcInfo)), '\0');
+        QByteArray calc(std::min(rec::Integer(stored.iLong_Calc), rec::Integer(MaxCalcInfo)), '\0');
         ReadStruct(Stream, calc.data(), int(calc.size()), stored.iLong_Calc);
         CalcInfo = calc;
     }
