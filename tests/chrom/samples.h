@@ -70,6 +70,13 @@ inline ChromWriter::ChromImage sampleChrom()
     return image;
 }
 
+// A copy of a field of a packed record. QCOMPARE takes its arguments by
+// reference, and a reference to a packed field may be misaligned.
+template <typename T> T fieldValue(T value)
+{
+    return value;
+}
+
 // A read-only stream over bytes.
 struct ByteStream {
     explicit ByteStream(const QByteArray &bytes)

@@ -98,27 +98,27 @@ void TestChromReader::readsEverySection()
     QCOMPARE(RecordText(m.Chrom.szNameMan), QStringLiteral("Иванов И.И."));
     QCOMPARE(RecordText(m.Chrom.szProbaPlace), QStringLiteral("Резервуар 3"));
     QCOMPARE(RecordDateTime(m.Chrom.dtDateTime).time(), QTime(10, 30));
-    QCOMPARE(m.Chrom.dWork456[1], 9.5);
+    QCOMPARE(fieldValue(m.Chrom.dWork456[1]), 9.5);
     QCOMPARE(m.ChannelCount(), 2);
     QCOMPARE(m.Signal[0].size(), size_t(50));
     QCOMPARE(m.Signal[1][49], 1049);
     QCOMPARE(m.Signal[0][7], 7);
     QCOMPARE(compNames(m), (QStringList{QStringLiteral("Метан"), QStringLiteral("Этан"),
                                         QStringLiteral("Пропан")}));
-    QCOMPARE(m.method.iMax_Group, 2);
+    QCOMPARE(fieldValue(m.method.iMax_Group), 2);
     QCOMPARE(m.CalcInfo, QByteArray("calc\0text", 9));
     QCOMPARE(m.PeakCount(), 4);
-    QCOMPARE(m.ChromPeak[2].lNbpp, 102);
-    QCOMPARE(m.ChromPeak[3].lNbpp, 200);
-    QCOMPARE(m.Chrom.iChrom_Ident, 1);
-    QCOMPARE(m.ChromIdent[1].dConc3, 3.7);
+    QCOMPARE(fieldValue(m.ChromPeak[2].lNbpp), 102);
+    QCOMPARE(fieldValue(m.ChromPeak[3].lNbpp), 200);
+    QCOMPARE(fieldValue(m.Chrom.iChrom_Ident), 1);
+    QCOMPARE(fieldValue(m.ChromIdent[1].dConc3), 3.7);
     QCOMPARE(m.MethodCompName(m.ChromIdent[1].iComp_Index), QStringLiteral("Пропан"));
-    QCOMPARE(m.Chrom.iChrom_Group, 0);
-    QCOMPARE(m.ChromGroup[0].dConc4, 2.0);
-    QCOMPARE(m.ChromCompStat[1].bData[127], rec::Byte(0x31));
+    QCOMPARE(fieldValue(m.Chrom.iChrom_Group), 0);
+    QCOMPARE(fieldValue(m.ChromGroup[0].dConc4), 2.0);
+    QCOMPARE(fieldValue(m.ChromCompStat[1].bData[127]), rec::Byte(0x31));
     QCOMPARE(m.ChromJournal.size(), size_t(6)); // the count and five spare entries
     QCOMPARE(RecordText(m.ChromJournal[0].szName), QStringLiteral("Обработка"));
-    QCOMPARE(m.ChromJournal[0].bType, rec::Byte(3));
+    QCOMPARE(fieldValue(m.ChromJournal[0].bType), rec::Byte(3));
 }
 
 void TestChromReader::storedSizes_data()
@@ -162,18 +162,18 @@ void TestChromReader::storedSizes()
     QCOMPARE(m.Signal[1][49], 1049);
     QCOMPARE(m.MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(m.CalcInfo, QByteArray("calc\0text", 9));
-    QCOMPARE(m.ChromPeak[3].lNbpp, 200);
-    QCOMPARE(m.ChromIdent[1].dConc1, 3.5);
-    QCOMPARE(m.ChromGroup[0].dConc1, 1.25);
-    QCOMPARE(m.ChromCompStat[1].bData[0], rec::Byte(0x31));
-    QCOMPARE(m.ChromJournal[0].lTime, 11);
+    QCOMPARE(fieldValue(m.ChromPeak[3].lNbpp), 200);
+    QCOMPARE(fieldValue(m.ChromIdent[1].dConc1), 3.5);
+    QCOMPARE(fieldValue(m.ChromGroup[0].dConc1), 1.25);
+    QCOMPARE(fieldValue(m.ChromCompStat[1].bData[0]), rec::Byte(0x31));
+    QCOMPARE(fieldValue(m.ChromJournal[0].lTime), 11);
     // The far end of each record is zero only where its stored size cut it.
-    QCOMPARE(m.Chrom.dWork456[1], whole("header") ? 9.5 : 0.0);
-    QCOMPARE(m.ChromPeak[3].wGroup5, rec::Word(whole("peak") ? 55 : 0));
-    QCOMPARE(m.ChromIdent[1].dConc4, whole("ident") ? 3.8 : 0.0);
-    QCOMPARE(m.ChromGroup[0].dConc4, whole("group") ? 2.0 : 0.0);
-    QCOMPARE(m.ChromCompStat[1].bData[127], rec::Byte(whole("static") ? 0x31 : 0));
-    QCOMPARE(m.ChromJournal[0].bType, rec::Byte(whole("journal") ? 3 : 0));
+    QCOMPARE(fieldValue(m.Chrom.dWork456[1]), whole("header") ? 9.5 : 0.0);
+    QCOMPARE(fieldValue(m.ChromPeak[3].wGroup5), rec::Word(whole("peak") ? 55 : 0));
+    QCOMPARE(fieldValue(m.ChromIdent[1].dConc4), whole("ident") ? 3.8 : 0.0);
+    QCOMPARE(fieldValue(m.ChromGroup[0].dConc4), whole("group") ? 2.0 : 0.0);
+    QCOMPARE(fieldValue(m.ChromCompStat[1].bData[127]), rec::Byte(whole("static") ? 0x31 : 0));
+    QCOMPARE(fieldValue(m.ChromJournal[0].bType), rec::Byte(whole("journal") ? 3 : 0));
 }
 
 void TestChromReader::signalLoadFalse()
@@ -188,8 +188,8 @@ void TestChromReader::signalLoadFalse()
     QCOMPARE(module->Signal[0].size(), size_t(50));
     QCOMPARE(module->Signal[1][49], 1049);
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
-    QCOMPARE(module->Chrom.lChrom_Long, 80);
-    QCOMPARE(module->ChromIdent[1].dConc2, 3.6);
+    QCOMPARE(fieldValue(module->Chrom.lChrom_Long), 80);
+    QCOMPARE(fieldValue(module->ChromIdent[1].dConc2), 3.6);
 }
 
 void TestChromReader::methodLoadFalse()
@@ -201,7 +201,7 @@ void TestChromReader::methodLoadFalse()
     load(sampleChrom().write(), true, false, true);
     QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
     QCOMPARE(module->CalcInfo, QByteArray("calc\0text", 9));
-    QCOMPARE(module->ChromPeak[0].lNbpp, 100);
+    QCOMPARE(fieldValue(module->ChromPeak[0].lNbpp), 100);
 }
 
 void TestChromReader::methodAfterChromAndBack()
@@ -220,11 +220,11 @@ void TestChromReader::methodAfterChromAndBack()
 
     module->LoadMethodFile(metPath);
     QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
-    QCOMPARE(module->method.iMax_Group, 1);
+    QCOMPARE(fieldValue(module->method.iMax_Group), 1);
     QCOMPARE(module->MethodGroupName(0), QStringLiteral("Инертные"));
     QCOMPARE(module->MethodGroupName(1), QString());
     // The chromatogram itself is untouched by the method file.
-    QCOMPARE(module->Chrom.iChrom_Ident, 1);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
 }
 
 void TestChromReader::version_data()
@@ -257,7 +257,7 @@ void TestChromReader::version()
         QVERIFY(warnings.isEmpty());
     QCOMPARE(dialogs.shown.size(), warnings.size());
     // An old file is still read whole.
-    QCOMPARE(module->ChromJournal[0].lTime, 11);
+    QCOMPARE(fieldValue(module->ChromJournal[0].lTime), 11);
     QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
 
     // The next file starts clean.
@@ -272,8 +272,8 @@ void TestChromReader::negativePeakCount()
     image.peaks[0].clear();
     load(image.write());
     QCOMPARE(module->PeakCount(), 1);
-    QCOMPARE(module->ChromPeak[0].lNbpp, 200);
-    QCOMPARE(module->ChromIdent[0].dConc1, 90.5);
+    QCOMPARE(fieldValue(module->ChromPeak[0].lNbpp), 200);
+    QCOMPARE(fieldValue(module->ChromIdent[0].dConc1), 90.5);
 }
 
 void TestChromReader::noStatistics()
@@ -284,11 +284,11 @@ void TestChromReader::noStatistics()
         image.addIdent(i % 3, i, i, i, i);
     image.statics.clear();
     image.syncCounts();
-    QCOMPARE(image.header.bOut_Static, rec::Boolean(0));
+    QCOMPARE(fieldValue(image.header.bOut_Static), rec::Boolean(0));
     load(image.write());
-    QCOMPARE(module->Chrom.iChrom_Ident, 9);
-    QCOMPARE(module->ChromIdent[9].dConc2, 9.0);
-    QCOMPARE(module->ChromJournal[0].lTime, 11); // right after the group records
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 9);
+    QCOMPARE(fieldValue(module->ChromIdent[9].dConc2), 9.0);
+    QCOMPARE(fieldValue(module->ChromJournal[0].lTime), 11); // right after the group records
 }
 
 void TestChromReader::longCalculationText()
@@ -301,8 +301,8 @@ void TestChromReader::longCalculationText()
     load(image.write());
     QCOMPARE(module->CalcInfo.size(), qsizetype(15000));
     QCOMPARE(module->CalcInfo.back(), 'z');
-    QCOMPARE(module->ChromPeak[0].lNbpp, 100);
-    QCOMPARE(module->ChromIdent[0].dConc1, 90.5);
+    QCOMPARE(fieldValue(module->ChromPeak[0].lNbpp), 100);
+    QCOMPARE(fieldValue(module->ChromIdent[0].dConc1), 90.5);
 }
 
 void TestChromReader::endsInsidePeaks()
@@ -313,10 +313,10 @@ void TestChromReader::endsInsidePeaks()
     const QString path = writeTemp(whole.left(peaksStart + 191 + 100)); // inside the second peak
     QVERIFY(module->LoadChromFile(path, true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(module->ChromPeak[0].lNbpp, 100);
-    QCOMPARE(module->ChromPeak[1].lNbpp, 101);
-    QCOMPARE(module->ChromPeak[1].wGroup5, rec::Word(0)); // past the end: zero
-    QCOMPARE(module->Chrom.iChrom_Ident, 1);
+    QCOMPARE(fieldValue(module->ChromPeak[0].lNbpp), 100);
+    QCOMPARE(fieldValue(module->ChromPeak[1].lNbpp), 101);
+    QCOMPARE(fieldValue(module->ChromPeak[1].wGroup5), rec::Word(0)); // past the end: zero
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
 }
 
 void TestChromReader::missingFile()
@@ -327,7 +327,7 @@ void TestChromReader::missingFile()
     QVERIFY(!module->LoadChromFile(dir->path(), true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(module->LoadChromFileName.isEmpty());
-    QCOMPARE(module->ChromIdent[0].dConc1, 90.5);
+    QCOMPARE(fieldValue(module->ChromIdent[0].dConc1), 90.5);
 }
 
 void TestChromReader::unopenableFile()
@@ -373,10 +373,10 @@ void TestChromReader::hugeSignalClaim()
     QVERIFY(module->LastChromReadFailed());
     // The header read stays; the sections after the signal were not read, and
     // the counts say so instead of showing the previous file's records.
-    QCOMPARE(module->Chrom.lChrom_Long, samples);
+    QCOMPARE(fieldValue(module->Chrom.lChrom_Long), samples);
     QCOMPARE(module->Signal[0].size(), size_t(50));
-    QCOMPARE(module->Chrom.iChrom_Ident, -1);
-    QCOMPARE(module->Chrom.iChrom_Group, -1);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), -1);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Group), -1);
     QCOMPARE(module->PeakCount(), 0);
 
     // Without the signal the same file reads on.
@@ -405,15 +405,15 @@ void TestChromReader::countsAboveCapacity()
     const TChromModule &m = *module;
     QVERIFY(dialogs.shown.isEmpty());
     QCOMPARE(m.PeakCount(), 1000);
-    QCOMPARE(m.Chrom.iChrom_NP[0], 699);
-    QCOMPARE(m.Chrom.iChrom_NP[1], 0);
-    QCOMPARE(m.Chrom.iChrom_NP[3], 298);
-    QCOMPARE(m.Chrom.iChrom_Ident, 999);
-    QCOMPARE(m.ChromIdent[999].dConc1, 999.0);
-    QCOMPARE(m.Chrom.iChrom_Group, 599);
-    QCOMPARE(m.ChromGroup[599].dConc1, 599.0);
-    QCOMPARE(m.ChromCompStat[999].bData[0], rec::Byte(0x44));
-    QCOMPARE(m.ChromJournal[0].lTime, 11);
+    QCOMPARE(fieldValue(m.Chrom.iChrom_NP[0]), 699);
+    QCOMPARE(fieldValue(m.Chrom.iChrom_NP[1]), 0);
+    QCOMPARE(fieldValue(m.Chrom.iChrom_NP[3]), 298);
+    QCOMPARE(fieldValue(m.Chrom.iChrom_Ident), 999);
+    QCOMPARE(fieldValue(m.ChromIdent[999].dConc1), 999.0);
+    QCOMPARE(fieldValue(m.Chrom.iChrom_Group), 599);
+    QCOMPARE(fieldValue(m.ChromGroup[599].dConc1), 599.0);
+    QCOMPARE(fieldValue(m.ChromCompStat[999].bData[0]), rec::Byte(0x44));
+    QCOMPARE(fieldValue(m.ChromJournal[0].lTime), 11);
     QCOMPARE(RecordText(m.ChromJournal[0].szName), QStringLiteral("Обработка"));
 }
 
@@ -442,11 +442,12 @@ void TestChromReader::hostileHeaders()
 {
     QFETCH(QString, field);
     QFETCH(int, value);
-    ChromImage image = sampleChrom();
-    INFORM_CHROM &h = image.header;
+    // Patched into the written file: the writer would pad a header stored as
+    // INT_MAX bytes to that size.
+    QByteArray bytes = sampleChrom().write();
     if (field == QLatin1String("iChrom_NP")) {
         for (int c = 0; c < 10; ++c)
-            h.iChrom_NP[c] = value;
+            patchField(bytes, offsetof(INFORM_CHROM, iChrom_NP) + 4 * c, rec::Integer(value));
     } else {
         const size_t offset =
             field == QLatin1String("iLong_DatChrom") ? offsetof(INFORM_CHROM, iLong_DatChrom)
@@ -458,11 +459,11 @@ void TestChromReader::hostileHeaders()
             : field == QLatin1String("iChrom_Group") ? offsetof(INFORM_CHROM, iChrom_Group)
             : field == QLatin1String("iNum_Journal") ? offsetof(INFORM_CHROM, iNum_Journal)
                                                      : offsetof(INFORM_CHROM, iLong_Journal);
-        setField(h, offset, rec::Integer(value));
+        patchField(bytes, offset, rec::Integer(value));
     }
     QElapsedTimer timer;
     timer.start();
-    load(image.write());
+    load(bytes);
     QVERIFY2(timer.elapsed() < 5000, "a damaged header must not take long to read");
     const TChromModule &m = *module;
     QVERIFY(m.PeakCount() <= 1000);

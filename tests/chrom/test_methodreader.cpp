@@ -75,17 +75,17 @@ const QStringList sampleGroups = {QStringLiteral("Сумма C4"), QStringLitera
 
 void TestMethodReader::readsNamesAndCalibration()
 {
-    QCOMPARE(module->method.iMax_Comp, 0);
+    QCOMPARE(fieldValue(module->method.iMax_Comp), 0);
     load(sampleMethod().write());
     QCOMPARE(compNames(*module), sampleComps);
     QCOMPARE(groupNames(*module), sampleGroups);
     QCOMPARE(RecordText(module->method.szName), QStringLiteral("Газ природный"));
-    QCOMPARE(module->method.bPrint_Econ, rec::Boolean(1));
+    QCOMPARE(fieldValue(module->method.bPrint_Econ), rec::Boolean(1));
     QCOMPARE(module->methCOMPS[2].GradPointList.size(), size_t(3));
-    QCOMPARE(module->methCOMPS[2].GradPointList[2].dGrad_Conc, 3.0);
-    QCOMPARE(module->methCOMPS[2].GradPointList[2].dGrad_Error[9], 0.5);
+    QCOMPARE(fieldValue(module->methCOMPS[2].GradPointList[2].dGrad_Conc), 3.0);
+    QCOMPARE(fieldValue(module->methCOMPS[2].GradPointList[2].dGrad_Error[9]), 0.5);
     QCOMPARE(module->methGROUPS[0].GradPointList.size(), size_t(1));
-    QCOMPARE(module->methGROUPS[1].GroupInfo.iGroup_NumC, 4);
+    QCOMPARE(fieldValue(module->methGROUPS[1].GroupInfo.iGroup_NumC), 4);
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(!module->LastMethodReadFailed());
 }
@@ -128,8 +128,8 @@ void TestMethodReader::storedSizes()
     QCOMPARE(compNames(*module), sampleComps);
     QCOMPARE(groupNames(*module), sampleGroups);
     QCOMPARE(module->methCOMPS[2].GradPointList.size(), size_t(3));
-    QCOMPARE(module->methCOMPS[2].GradPointList[1].dGrad_Conc, 2.0);
-    QCOMPARE(module->methGROUPS[0].GradPointList[0].dGrad_Conc, 1.0);
+    QCOMPARE(fieldValue(module->methCOMPS[2].GradPointList[1].dGrad_Conc), 2.0);
+    QCOMPARE(fieldValue(module->methGROUPS[0].GradPointList[0].dGrad_Conc), 1.0);
     const bool cut = [&] {
         if (field == QLatin1String("method"))
             return stored < 15902;
@@ -159,7 +159,7 @@ void TestMethodReader::noComponentsTwoGroups()
     image.comps.clear();
     image.syncCounts();
     load(image.write());
-    QCOMPARE(module->method.iMax_Comp, 0);
+    QCOMPARE(fieldValue(module->method.iMax_Comp), 0);
     QCOMPARE(groupNames(*module), sampleGroups);
 }
 
@@ -172,7 +172,7 @@ void TestMethodReader::zeroPointsKeepEarlierList()
     load(image.write());
     // No points now: the list keeps the two points of the earlier read.
     QCOMPARE(module->methCOMPS[0].GradPointList.size(), size_t(2));
-    QCOMPARE(module->methCOMPS[0].GradInfo.iNum_PointAll, 0);
+    QCOMPARE(fieldValue(module->methCOMPS[0].GradInfo.iNum_PointAll), 0);
     QCOMPARE(compNames(*module), sampleComps);
 }
 
@@ -185,7 +185,7 @@ void TestMethodReader::countsAboveCapacity()
         image.addComp(QStringLiteral("C%1").arg(i), 1);
     image.addGroup(QStringLiteral("После"), 2);
     load(image.write());
-    QCOMPARE(module->method.iMax_Comp, 1000);
+    QCOMPARE(fieldValue(module->method.iMax_Comp), 1000);
     QCOMPARE(module->MethodCompName(999), QStringLiteral("C999"));
     QCOMPARE(module->MethodCompName(1000), QString());
     QCOMPARE(groupNames(*module), QStringList{QStringLiteral("После")});
@@ -232,9 +232,9 @@ void TestMethodReader::absurdCounts()
         // The component before the damaged one stays; nothing after it.
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
                  QStringList{QStringLiteral("Ошибка загрузки метода")});
-        QCOMPARE(module->method.iMax_Comp, 1);
+        QCOMPARE(fieldValue(module->method.iMax_Comp), 1);
         QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
-        QCOMPARE(module->method.iMax_Group, 0);
+        QCOMPARE(fieldValue(module->method.iMax_Group), 0);
     } else if (error == 0) {
         QVERIFY(!module->LastMethodReadFailed());
         QVERIFY(dialogs.shown.isEmpty());

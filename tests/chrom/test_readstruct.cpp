@@ -1,5 +1,7 @@
 // The record reader and the conversions of record fields.
 
+#include "samples.h"
+
 #include "chrom/recordarray.h"
 #include "chrom/recordfields.h"
 #include "chrom/tchrommodule.h"
@@ -179,16 +181,16 @@ void TestReadStruct::recordArrayIsChecked()
 {
     RecordArray<INFORM_IDENT, 3> array;
     array[2].iComp_Index = 7;
-    QCOMPARE(array[2].iComp_Index, 7);
+    QCOMPARE(fieldValue(array[2].iComp_Index), 7);
     array[3].iComp_Index = 99; // goes to the spare entry, not past the array
     array[-1].dConc1 = 5;
     const auto &constArray = array;
-    QCOMPARE(constArray[3].iComp_Index, 0);
-    QCOMPARE(constArray[-1].dConc1, 0.0);
-    QCOMPARE(constArray[INT_MAX].iComp_Index, 0);
+    QCOMPARE(fieldValue(constArray[3].iComp_Index), 0);
+    QCOMPARE(fieldValue(constArray[-1].dConc1), 0.0);
+    QCOMPARE(fieldValue(constArray[INT_MAX].iComp_Index), 0);
     QVERIFY(constArray.at(3) == nullptr);
     QCOMPARE(constArray.at(2)->iComp_Index, 7);
-    QCOMPARE(array[0].iComp_Index, 0);
+    QCOMPARE(fieldValue(array[0].iComp_Index), 0);
 }
 
 QTEST_GUILESS_MAIN(TestReadStruct)
