@@ -12,10 +12,9 @@
 #include "ident/typegrades.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -114,38 +113,200 @@ void writeTable(QTextStream &out, const QString &file, const ResultMemoryTable &
     }
 }
 
-QJsonObject gradeJson(const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                      const GradeVerdict &verdict)
+// One JSON object per file is written directly: a batch run writes many of
+// them, and building document objects would cost more than the comparison.
+class JsonWriter
 {
-    QJsonArray jsonRows;
-    for (const InDBRow &row : rows) {
-        jsonRows.append(QJsonObject{{QStringLiteral("name"), row.Name},
-                                    {QStringLiteral("gost_name"), row.GostName},
-                                    {QStringLiteral("conc"), row.Conc},
-                                    {QStringLiteral("min"), row.Min},
-                                    {QStringLiteral("max"), row.Max},
-                                    {QStringLiteral("comp_yes"), row.CompYes},
-                                    {QStringLiteral("comp_in_conc"), row.CompInConc},
-                                    {QStringLiteral("divide"), row.Divide}});
+public:
+    void beginObject()
+    {
+        separate();
+        m_text += QLatin1Char('{');
+        m_first = true;
     }
-    return QJsonObject{
-        {QStringLiteral("mix_name"), cutToWidth(entry.Name.trimmed(), ResultRow::MixNameWidth)},
-        {QStringLiteral("mix_number_display"), entry.Position},
-        {QStringLiteral("matched"), verdict.matched},
-        {QStringLiteral("ass"), verdict.ASS},
-        {QStringLiteral("rows"), jsonRows}};
+    void endObject()
+    {
+        m_text += QLatin1Char('}');
+        m_first = false;
+    }
+    void beginArray(const char *key)
+    {
+        name(key);
+        m_text += QLatin1Char('[');
+        m_first = true;
+    }
+    void endArray()
+    {
+        m_text += QLatin1Char(']');
+        m_first = false;
+    }
+    void value(const char *key, const QString &text)
+    {
+        name(key);
+        string(text);
+    }
+    void value(const char *key, double number)
+    {
+        name(key);
+        m_text +=
+            QString::fromLatin1(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+    }
+    void value(const char *key, int number)
+    {
+        name(key);
+        m_text += QString::number(number);
+    }
+    void value(const char *key, bool flag)
+    {
+        name(key);
+        m_text += flag ? QLatin1String("true") : QLatin1String("false");
+    }
+    const QString &text() const { return m_text; }
+
+private:
+    void separate()
+    {
+        if (!m_first)
+            m_text += QLatin1Char(',');
+        m_first = false;
+    }
+    void name(const char *key)
+    {
+        separate();
+        m_text += QLatin1Char('"') + QLatin1String(key) + QLatin1String("\":");
+    }
+    void string(const QString &text)
+    {
+        m_text += QLatin1Char('"');
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case '"':
+                m_text += QLatin1String("\\\"");
+                break;
+            case '\\':
+                m_text += QLatin1String("\\\\");
+                break;
+            case '\n':
+                m_text += QLatin1String("\\n");
+                break;
+            case '\r':
+                m_text += QLatin1String("\\r");
+                break;
+            case '\t':
+                m_text += QLatin1String("\\t");
+                break;
+            default:
+                if (c.unicode() < 0x20)
+                    m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                else
+                    m_text += c;
+            }
+        }
+        m_text += QLatin1Char('"');
+    }
+
+    QString m_text;
+    bool m_first = true;
+};
+
+void writeGradeJson(JsonWriter &json, const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                    const GradeVerdict &verdict)
+{
+    json.beginObject();
+    json.value("mix_name", cutToWidth(entry.Name.trimmed(), ResultRow::MixNameWidth));
+    json.value("mix_number_display", entry.Position);
+    json.value("matched", verdict.matched);
+    json.value("ass", verdict.ASS);
+    json.beginArray("rows");
+    for (const InDBRow &row : rows) {
+        json.beginObject();
+        json.value("name", row.Name);
+        json.value("gost_name", row.GostName);
+        json.value("conc", row.Conc);
+        json.value("min", row.Min);
+        json.value("max", row.Max);
+        json.value("comp_yes", row.CompYes);
+        json.value("comp_in_conc", row.CompInConc);
+        json.value("divide", row.Divide);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
 }
 
-QJsonArray resultsJson(const ResultMemoryTable &results)
+void writeResultsJson(JsonWriter &json, const ResultMemoryTable &results)
 {
-    QJsonArray array;
+    json.beginArray("results");
     for (const ResultRow &row : results.rows()) {
-        array.append(QJsonObject{{QStringLiteral("number"), row.Number},
-                                 {QStringLiteral("mix_number_display"), row.MixNumberDisplay},
-                                 {QStringLiteral("mix_name"), row.MixName},
-                                 {QStringLiteral("ass"), row.ASS}});
+        json.beginObject();
+        json.value("number", row.Number);
+        json.value("mix_number_display", row.MixNumberDisplay);
+        json.value("mix_name", row.MixName);
+        json.value("ass", row.ASS);
+        json.endObject();
     }
-    return array;
+    json.endArray();
+}
+
+// The method's names as the batch last saw them: files of one batch usually
+// share their method, and then its names are not worked out again.
+class MethodCache
+{
+public:
+    // True when the chromatogram's method differs from the one seen before.
+    bool changed(const TChromModule &chrom)
+    {
+        QByteArray raw;
+        raw.reserve((chrom.MethodCompCount() + chrom.MethodGroupCount()) * 52 + 8);
+        raw.append(QByteArray::number(chrom.MethodCompCount())).append(';');
+        for (int i = 0; i < chrom.MethodCompCount(); ++i)
+            raw.append(chrom.methCOMPS[i].CompInfo.szComp_Name,
+                       sizeof chrom.methCOMPS[i].CompInfo.szComp_Name);
+        for (int i = 0; i < chrom.MethodGroupCount(); ++i)
+            raw.append(chrom.methGROUPS[i].GroupInfo.szGroup_Name,
+                       sizeof chrom.methGROUPS[i].GroupInfo.szGroup_Name);
+        if (m_valid && raw == m_raw)
+            return false;
+        m_raw = raw;
+        m_valid = true;
+        return true;
+    }
+
+private:
+    QByteArray m_raw;
+    bool m_valid = false;
+};
+
+// A chromatogram file whose size is taken once, when it is opened: the reader
+// asks for the size at every record, and a plain QFile asks the system each time.
+class ChromFile : public QFile
+{
+public:
+    using QFile::QFile;
+    bool openToRead()
+    {
+        m_size = open(QIODevice::ReadOnly) && !isSequential() ? QFile::size() : -1;
+        return m_size >= 0;
+    }
+    qint64 size() const override { return m_size; }
+
+private:
+    qint64 m_size = -1;
+};
+
+// Reads the header, the embedded method and the identification records of a
+// chromatogram, not its signal. False, with the reader's message shown, when
+// the file cannot be used.
+bool loadChrom(TChromModule &chrom, const QString &path)
+{
+    const QFileInfo info(path);
+    ChromFile file(path);
+    if (!info.isFile() || !file.openToRead())
+        return chrom.LoadChromFile(path, false, true, true); // gives the reader's message
+    chrom.LoadChromFileName = info.fileName();
+    chrom.LoadChromFilePath = info.absolutePath() + QLatin1Char('/');
+    chrom.LoadChromFromStream(file, false, true, true);
+    return !chrom.OldChrom && !chrom.LastChromReadFailed();
 }
 
 // Progress of a long batch on stderr, at most a few times a second.
@@ -190,7 +351,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     const Options options = parseOptions(args);
 
     std::unique_ptr<TDBModule> module;
-    std::vector<GradeEntry> grades;
+    GradeSet grades;
     QString typeName;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, context.dialogs);
@@ -208,6 +369,8 @@ int runIdentify(CliContext &context, CliArgs &args)
     module->ConcNumber = options.conc;
 
     TChromModule chrom(context.dialogs);
+    MethodCache methods;
+    std::vector<char> known;
     int failed = 0;
     Progress progress(context.err, options.files.size());
     for (qsizetype i = 0; i < options.files.size(); ++i) {
@@ -220,7 +383,7 @@ int runIdentify(CliContext &context, CliArgs &args)
             context.err.flush();
         } else {
             context.err.flush();
-            usable = chrom.LoadChromFile(file, false, true, true) && !chrom.LastChromReadFailed();
+            usable = loadChrom(chrom, file);
             if (!usable) {
                 context.err << "velmarident: " << file << ": not identified\n";
                 context.err.flush();
@@ -231,28 +394,36 @@ int runIdentify(CliContext &context, CliArgs &args)
             continue;
         }
 
-        module->LoadIdents(chrom);
-        QJsonArray gradesJson;
-        GradeComparison::GradeVisitor visit;
-        if (options.json) {
-            visit = [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                        const GradeVerdict &verdict) {
-                gradesJson.append(gradeJson(entry, rows, verdict));
-            };
+        // InMix as LoadIdents makes it; the method's names only when they changed.
+        module->InMix.assign(ChromIdents::rows(chrom, module->ConcNumber));
+        if (methods.changed(chrom)) {
+            module->SetMethodNames(ChromIdents::methodNames(chrom));
+            known = ChromLookup::knownNames(grades.names, module->IdentMethod);
         }
-        const int best = GradeComparison::compareAll(grades, module->InMix, module->IdentMethod,
-                                                     module->ResultTable, module->InDB, visit);
+        const ChromLookup lookup(grades.names, module->InMix, known);
+
         if (options.json) {
-            const QJsonObject object{{QStringLiteral("file"), file},
-                                     {QStringLiteral("type"), typeName},
-                                     {QStringLiteral("conc"), options.conc},
-                                     {QStringLiteral("best"), best},
-                                     {QStringLiteral("sample"), module->GetProbeText(chrom)},
-                                     {QStringLiteral("results"), resultsJson(module->ResultTable)},
-                                     {QStringLiteral("grades"), gradesJson}};
-            context.out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))
-                        << "\n";
+            JsonWriter gradesJson;
+            gradesJson.beginArray("grades");
+            const int best = GradeComparison::compareAll(
+                grades, lookup, module->ResultTable, module->InDB,
+                [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                    const GradeVerdict &verdict) {
+                    writeGradeJson(gradesJson, entry, rows, verdict);
+                });
+            gradesJson.endArray();
+            JsonWriter json;
+            json.beginObject();
+            json.value("file", file);
+            json.value("type", typeName);
+            json.value("conc", options.conc);
+            json.value("best", best);
+            json.value("sample", module->GetProbeText(chrom));
+            writeResultsJson(json, module->ResultTable);
+            context.out << json.text() << QLatin1Char(',') << gradesJson.text() << "}\n";
         } else {
+            const int best =
+                GradeComparison::compareAll(grades, lookup, module->ResultTable, module->InDB);
             writeTable(context.out, file, module->ResultTable, best);
         }
     }

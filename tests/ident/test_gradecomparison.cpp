@@ -82,10 +82,8 @@ InDBTable compareGrade(const QString &chrom, const QString &method, const GradeD
                        GradeVerdict *verdict = nullptr)
 {
     const InMixTable inMix = makeInMix(chrom);
-    const InMixIndex index(inMix);
     InDBTable inDB;
-    const GradeVerdict result =
-        GradeComparison::compare(grade, inMix, index, makeMethod(method), inDB);
+    const GradeVerdict result = GradeComparison::compare(grade, inMix, makeMethod(method), inDB);
     if (verdict)
         *verdict = result;
     return inDB;
@@ -381,8 +379,8 @@ void TestGradeComparison::extremeValuesStayFinite()
         GradeDemands grade;
         grade.ratios.push_back({QStringLiteral("A"), QStringLiteral("B"), 0, inf, false});
         InDBTable inDB;
-        const GradeVerdict verdict = GradeComparison::compare(grade, inMix, InMixIndex(inMix),
-                                                              MethodNames({"A", "B"}, {}), inDB);
+        const GradeVerdict verdict =
+            GradeComparison::compare(grade, inMix, MethodNames({"A", "B"}, {}), inDB);
         QVERIFY(std::isfinite(inDB.at(0).Conc));
         QVERIFY(std::isfinite(inDB.at(0).Max));
         QVERIFY(verdict.matched);
@@ -397,7 +395,7 @@ void TestGradeComparison::extremeValuesStayFinite()
         grade.components.push_back({QStringLiteral("Z"), {}, -inf, std::nan(""), true});
         InDBTable inDB;
         const GradeVerdict verdict =
-            GradeComparison::compare(grade, inMix, InMixIndex(inMix), MethodNames({"A"}, {}), inDB);
+            GradeComparison::compare(grade, inMix, MethodNames({"A"}, {}), inDB);
         QVERIFY(verdict.matched);
         QVERIFY(std::isfinite(verdict.ASS));
         QVERIFY(verdict.ASS > 1e307);

@@ -4,10 +4,18 @@ MethodNames::MethodNames(QStringList components, QStringList groups)
     : m_components(std::move(components))
     , m_groups(std::move(groups))
 {
-    for (const QString &name : std::as_const(m_components))
-        m_keys.insert(key(name));
-    for (const QString &name : std::as_const(m_groups))
-        m_keys.insert(key(name));
+}
+
+bool MethodNames::isKnownKey(const QString &key) const
+{
+    if (!m_keysReady) {
+        for (const QString &name : std::as_const(m_components))
+            m_keys.insert(MethodNames::key(name));
+        for (const QString &name : std::as_const(m_groups))
+            m_keys.insert(MethodNames::key(name));
+        m_keysReady = true;
+    }
+    return m_keys.contains(key);
 }
 
 QString MethodNames::key(const QString &name)

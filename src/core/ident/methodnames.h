@@ -20,7 +20,7 @@ public:
 
     bool isKnown(const QString &name) const { return isKnownKey(key(name)); }
     // The same for a name already in compared form (key()).
-    bool isKnownKey(const QString &key) const { return m_keys.contains(key); }
+    bool isKnownKey(const QString &key) const;
 
     // The form in which names are compared: without surrounding blanks, case folded.
     static QString key(const QString &name);
@@ -28,5 +28,8 @@ public:
 private:
     QStringList m_components;
     QStringList m_groups;
-    QSet<QString> m_keys;
+    // Compared forms, worked out on the first question: a batch run that
+    // compares through name numbers never needs them.
+    mutable QSet<QString> m_keys;
+    mutable bool m_keysReady = false;
 };

@@ -76,7 +76,7 @@ void TDBModule::FillDBComps()
 
 void TDBModule::AnalisMix()
 {
-    GradeComparison::analyse(InDB, InMix, InMixIndex(InMix), IdentMethod);
+    GradeComparison::analyse(InDB, InMix, IdentMethod);
 }
 
 bool TDBModule::CompareOneMix(double &ASS, bool)
@@ -110,10 +110,10 @@ int TDBModule::AllMixCompare()
 
     // All grades of the type are read at once and compared in memory; the
     // result is that of comparing them one by one as the grade list moves.
-    const std::vector<GradeEntry> grades = TypeGrades::read(IdentConnect(), MixTable);
+    const GradeSet grades = TypeGrades::read(IdentConnect(), MixTable);
     const int result = GradeComparison::compareAll(grades, InMix, IdentMethod, ResultTable, InDB);
 
-    if (!grades.empty()) {
+    if (!grades.grades.empty()) {
         // Leave the lists where moving through the grades leaves them: on the
         // last grade, its components re-read, both lists on their last rows...
         MixTable.last();
@@ -122,7 +122,7 @@ int TDBModule::AllMixCompare()
         if (DivideTable.isActive() && !DivideTable.isEmpty())
             DivideTable.last();
         // ...and one level of display suspension lifted per grade compared.
-        for (std::size_t i = 0; i < grades.size(); ++i) {
+        for (std::size_t i = 0; i < grades.grades.size(); ++i) {
             if (!ComponentTable.controlsDisabled() && !ResultTable.controlsDisabled()
                 && !InMix.controlsDisabled())
                 break;

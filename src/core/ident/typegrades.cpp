@@ -46,55 +46,56 @@ void forEachRow(const QSqlDatabase &db, const QString &sql, const std::vector<in
 
 } // namespace
 
-std::vector<GradeEntry> read(const QSqlDatabase &db, const std::vector<Grade> &grades)
+GradeSet read(const QSqlDatabase &db, const std::vector<Grade> &grades)
 {
     std::vector<int> keys;
     keys.reserve(grades.size());
     for (const Grade &grade : grades)
         keys.push_back(grade.Mix);
 
-    // Demands by grade key; a key listed twice shares one entry.
-    QHash<int, GradeDemands> demands;
-    demands.reserve(int(grades.size()));
+    // Demands in the order of the list; a key listed twice gets its rows once
+    // and shares them.
+    QHash<int, std::size_t> slot;
+    slot.reserve(int(grades.size()));
+    for (std::size_t i = 0; i < grades.size(); ++i)
+        if (!slot.contains(grades[i].Mix))
+            slot.insert(grades[i].Mix, i);
+    std::vector<GradeDemands> demands(grades.size());
+    const auto demandsOf = [&](int mix) -> GradeDemands & { return demands[slot.value(mix)]; };
+
     forEachRow(db,
                QStringLiteral("SELECT Mix, Name, GostName, MinConc, MaxConc, Enabled"
                               " FROM Components WHERE Mix IN (%1) ORDER BY Mix, Component"),
                keys, [&](const QSqlQuery &query) {
-                   GradeComponent component;
-                   component.Name = query.value(1).toString();
-                   component.GostName = query.value(2).toString();
-                   component.MinConc = query.value(3).toDouble();
-                   component.MaxConc = query.value(4).toDouble();
-                   component.Enabled = query.value(5).toBool();
-                   demands[query.value(0).toInt()].components.push_back(std::move(component));
+                   demandsOf(query.value(0).toInt())
+                       .components.push_back({query.value(1).toString(), query.value(2).toString(),
+                                              query.value(3).toDouble(), query.value(4).toDouble(),
+                                              query.value(5).toBool()});
                });
     forEachRow(db,
                QStringLiteral("SELECT Mix, Name1, Name2, MinConc, MaxConc, Enabled"
                               " FROM DivideFull WHERE Mix IN (%1) ORDER BY Mix, Divide"),
                keys, [&](const QSqlQuery &query) {
-                   GradeRatio ratio;
-                   ratio.Name1 = query.value(1).toString();
-                   ratio.Name2 = query.value(2).toString();
-                   ratio.MinConc = query.value(3).toDouble();
-                   ratio.MaxConc = query.value(4).toDouble();
-                   ratio.Enabled = query.value(5).toBool();
-                   demands[query.value(0).toInt()].ratios.push_back(std::move(ratio));
+                   demandsOf(query.value(0).toInt())
+                       .ratios.push_back({query.value(1).toString(), query.value(2).toString(),
+                                          query.value(3).toDouble(), query.value(4).toDouble(),
+                                          query.value(5).toBool()});
                });
 
-    std::vector<GradeEntry> entries;
-    entries.reserve(grades.size());
+    GradeSet set;
+    set.grades.reserve(grades.size());
     for (std::size_t i = 0; i < grades.size(); ++i) {
         GradeEntry entry;
         entry.Mix = grades[i].Mix;
         entry.Name = grades[i].Name;
         entry.Position = int(i) + 1;
-        entry.grade = GradeComparison::prepare(demands.value(grades[i].Mix));
-        entries.push_back(std::move(entry));
+        entry.grade = GradeComparison::prepare(demands[slot.value(grades[i].Mix)], set.names);
+        set.grades.push_back(std::move(entry));
     }
-    return entries;
+    return set;
 }
 
-std::vector<GradeEntry> read(const QSqlDatabase &db, const TResultSet &mixTable)
+GradeSet read(const QSqlDatabase &db, const TResultSet &mixTable)
 {
     std::vector<Grade> grades;
     if (mixTable.isActive() && !mixTable.isEmpty()) {

@@ -20,9 +20,9 @@ struct Grade {
 
 // The grades in the given order; Position is the 1-based place in that order.
 // Throws CatalogueError when a statement fails.
-std::vector<GradeEntry> read(const QSqlDatabase &db, const std::vector<Grade> &grades);
+GradeSet read(const QSqlDatabase &db, const std::vector<Grade> &grades);
 
 // The grades of a grade list (the rows of MixTable), in its order.
-std::vector<GradeEntry> read(const QSqlDatabase &db, const TResultSet &mixTable);
+GradeSet read(const QSqlDatabase &db, const TResultSet &mixTable);
 
 } // namespace TypeGrades
