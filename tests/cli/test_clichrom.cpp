@@ -26,6 +26,9 @@ private slots:
     void chromText();
     void failures_data();
     void failures();
+    void exampleTool();
+    void exampleToolRefusals_data();
+    void exampleToolRefusals();
 
 private:
     struct Run {
@@ -230,6 +233,75 @@ void TestCliChrom::failures()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     if (exitCode == 0)
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+void TestCliChrom::exampleTool()
+{
+    // A description as the example catalogue writes them: every entry goes into
+    // the method, those with "conc" (four numbers or one) are identified.
+    const QByteArray description = R"({
+        "operator": "Иванов И.И.", "sample_place": "Резервуар 3", "sample": "Проба газа",
+        "analysis_time": "2026-01-15T10:30:00", "channels": 2, "samples_per_channel": 500,
+        "components": [{"name": "Пропан", "conc": [40.5, 40.5, 40.5, 40.5]}, {"name": "Азот"},
+                       {"name": "Метан", "conc": 55}],
+        "groups": [{"name": "Сумма C4", "conc": [10, 11, 12, 13]}]})";
+    const QString json = path(QStringLiteral("example.json"));
+    const QString chr = path(QStringLiteral("example.chr"));
+    QVERIFY(writeFile(json, description));
+    QProcess tool;
+    tool.start(QStringLiteral(MAKECHROM_EXE), {json, chr});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+    const Run run = velmarident(
+        {QStringLiteral("chrom"), chr, QStringLiteral("--json"), QStringLiteral("--signal")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject r = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(r.value(QLatin1String("version")).toInt(), 14);
+    QCOMPARE(r.value(QLatin1String("operator")).toString(), QStringLiteral("Иванов И.И."));
+    QCOMPARE(r.value(QLatin1String("sample_place")).toString(), QStringLiteral("Резервуар 3"));
+    QCOMPARE(r.value(QLatin1String("sample")).toString(), QStringLiteral("Проба газа"));
+    QCOMPARE(r.value(QLatin1String("analysis_time")).toString(),
+             QStringLiteral("2026-01-15T10:30:00"));
+    QCOMPARE(r.value(QLatin1String("channels")).toInt(), 2);
+    QCOMPARE(r.value(QLatin1String("samples_per_channel")).toInt(), 500);
+    QCOMPARE(
+        r.value(QLatin1String("method")).toObject().value(QLatin1String("components")).toArray(),
+        (QJsonArray{QStringLiteral("Пропан"), QStringLiteral("Азот"), QStringLiteral("Метан")}));
+    const QJsonArray comps = r.value(QLatin1String("components")).toArray();
+    QCOMPARE(comps.size(), 2);
+    QCOMPARE(comps[1].toObject().value(QLatin1String("name")).toString(), QStringLiteral("Метан"));
+    QCOMPARE(comps[1].toObject().value(QLatin1String("conc")).toArray(),
+             (QJsonArray{55, 55, 55, 55}));
+    const QJsonArray groups = r.value(QLatin1String("groups")).toArray();
+    QCOMPARE(groups[0].toObject().value(QLatin1String("conc")).toArray(),
+             (QJsonArray{10, 11, 12, 13}));
+    QCOMPARE(r.value(QLatin1String("signal")).toArray().size(), 2);
+}
+
+void TestCliChrom::exampleToolRefusals_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::newRow("not JSON") << QByteArray("{");
+    QTest::newRow("no name") << QByteArray(R"({"components": [{"conc": 1}]})");
+    QTest::newRow("three concentrations")
+        << QByteArray(R"({"components": [{"name": "A", "conc": [1, 2, 3]}]})");
+    QTest::newRow("eleven channels") << QByteArray(R"({"channels": 11})");
+    QTest::newRow("bad time") << QByteArray(R"({"analysis_time": "вчера"})");
+}
+
+void TestCliChrom::exampleToolRefusals()
+{
+    QFETCH(QByteArray, description);
+    const QString json = path(QStringLiteral("bad.json"));
+    const QString chr = path(QStringLiteral("bad.chr"));
+    QVERIFY(writeFile(json, description));
+    QProcess tool;
+    tool.start(QStringLiteral(MAKECHROM_EXE), {json, chr});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 2);
+    QVERIFY(!tool.readAllStandardError().isEmpty());
+    QVERIFY(!QFile::exists(chr));
 }
 
 QTEST_GUILESS_MAIN(TestCliChrom)
