@@ -39,6 +39,7 @@ private slots:
     void unopenableFile();
     void hugeSignalClaim_data();
     void hugeSignalClaim();
+    void oldFileStoppedEarly();
     void countsAboveCapacity();
     void hostileHeaders_data();
     void hostileHeaders();
@@ -383,6 +384,18 @@ void TestChromReader::hugeSignalClaim()
     dialogs.clear();
     load(sampleChrom().write(), false);
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestChromReader::oldFileStoppedEarly()
+{
+    // A read that stops in the signal still tells that the file is old.
+    QByteArray bytes = sampleChrom().write();
+    patchField(bytes, offsetof(INFORM_CHROM, bChrom_Version), rec::Byte(13));
+    patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(2000000000));
+    QVERIFY(!module->LoadChromFile(writeTemp(bytes), true, true, true));
+    QVERIFY(module->OldChrom);
+    QVERIFY(module->LastChromReadFailed());
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
 }
 
 void TestChromReader::countsAboveCapacity()

@@ -16,6 +16,10 @@ namespace {
 
 constexpr qint64 signalBlockBytes = qint64(1) << 20;
 
+const QString oldVersionText = QStringLiteral(
+    "Версия формата хроматограммы не совпадает(устарел), необходима переобработка в Pelorin\r\n"
+    "Format version is not the same chromatogram (obsolete), requires reprocessing in Pelorin");
+
 // Records of one section: the first ones (up to capacity) are read into items,
 // the rest are stepped over. Returns how many were read.
 template <typename Record>
@@ -60,6 +64,8 @@ void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad
     // Sizes and counts as stored; the ones in Chrom become what is held, which
     // is nothing until a section has been read.
     const INFORM_CHROM stored = Chrom;
+    // Known from the header: a read that stops early still reports an old file.
+    OldChrom = stored.bChrom_Version < 14;
     for (int c = 0; c < 10; ++c) // by index: no reference into a packed record
         Chrom.iChrom_NP[c] = std::min(rec::Integer(Chrom.iChrom_NP[c]), -1);
     Chrom.iChrom_Ident = std::min(rec::Integer(Chrom.iChrom_Ident), -1);
@@ -78,17 +84,8 @@ void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad
     if (MethodLoad)
         LoadMethodFromStream(Stream);
 
-    if (stored.bChrom_Version < 14) {
-        OldChrom = true;
-        if (OldMessage && AllowErrorMessages)
-            m_dialogs.warning(
-                LoadChromFileName + QStringLiteral("\r\n")
-                + GetLangText(QStringLiteral(
-                    "Версия формата хроматограммы не совпадает(устарел), необходима переобработка "
-                    "в "
-                    "Pelorin\r\nFormat version is not the same chromatogram (obsolete), requires "
-                    "reprocessing in Pelorin")));
-    }
+    if (OldChrom && OldMessage && AllowErrorMessages)
+        m_dialogs.warning(LoadChromFileName + QStringLiteral("\r\n") + GetLangText(oldVersionText));
 
     seekTo(Stream, methodStart + storedSize(stored.lSize_Method));
     if (stored.iLong_Calc > 0) {
