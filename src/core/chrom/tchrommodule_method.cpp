@@ -14,6 +14,10 @@ using namespace RecordStream;
 
 namespace {
 
+// Point lists that entries without points of their own may keep from older
+// methods, in bytes, before they are let go.
+constexpr qint64 MaxKeptPointBytes = qint64(16) << 20;
+
 // Memory a read may take for its lists: twice the bytes of the stream from
 // start, plus 1 MB. A list the file could really hold fits easily; a damaged
 // count that would need more is refused instead of exhausting memory.
@@ -58,6 +62,30 @@ void TChromModule::LoadMethodFromStream(QIODevice &Stream)
         if (AllowErrorMessages)
             m_dialogs.error(
                 GetLangText(QStringLiteral("Ошибка загрузки метода\r\nError of loading method")));
+    }
+    // Point lists of entries past the new counts belong to older methods and
+    // nothing reads them; freeing them keeps a long run of damaged files from
+    // piling up memory.
+    for (int c = MethodCompCount(); c < MaxMethodComps; ++c)
+        std::vector<TYPE_COMP_POINT>().swap(methCOMPS[c].GradPointList);
+    for (int g = MethodGroupCount(); g < MaxMethodGroups; ++g)
+        std::vector<TYPE_GROUP_POINT>().swap(methGROUPS[g].GradPointList);
+
+    // Entries without points of their own keep an older list. Should those add
+    // up to more than a sound method ever needs, they are let go as well: what
+    // this read allocated stays, and that is bounded by the file's size.
+    qint64 held = 0;
+    for (const TChromComp &comp : methCOMPS)
+        held += qint64(comp.GradPointList.capacity() * sizeof(TYPE_COMP_POINT));
+    for (const TChromGroup &group : methGROUPS)
+        held += qint64(group.GradPointList.capacity() * sizeof(TYPE_GROUP_POINT));
+    if (held > MaxKeptPointBytes) {
+        for (TChromComp &comp : methCOMPS)
+            if (comp.GradInfo.iNum_PointAll <= 0)
+                std::vector<TYPE_COMP_POINT>().swap(comp.GradPointList);
+        for (TChromGroup &group : methGROUPS)
+            if (group.GradInfo.iNum_PointAll <= 0)
+                std::vector<TYPE_GROUP_POINT>().swap(group.GradPointList);
     }
 }
 
