@@ -48,6 +48,7 @@ private slots:
     void addCompsFromMethod_data();
     void addCompsFromMethod();
     void addCompsFromMethodStopsAtRejectedRow();
+    void addCompsFromMethodAfterRejectedPendingEdit();
     void fillThemeMemoryList();
     void replaceComponents_data();
     void replaceComponents();
@@ -423,6 +424,22 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
     m_db->AddCompsFromMethod({"Ксилол"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 5);
+}
+
+// A pending edit of the grid that the database refuses stops the operation
+// before any name is added; the edited row keeps its stored values and is
+// not overwritten with a method name.
+void TestTDBModule::addCompsFromMethodAfterRejectedPendingEdit()
+{
+    m_db->ComponentTable.edit();
+    m_db->ComponentTable.setValue(QStringLiteral("Name"), QString(""));
+    m_db->AddCompsFromMethod({"Ксилол", "Нонан"}, false);
+    QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
+    QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")),
+             (QStringList{"Бензол", "Толуол"}));
+    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
+    QVERIFY(!m_db->ControlsDisabled());
 }
 
 void TestTDBModule::fillThemeMemoryList()

@@ -28,7 +28,12 @@ void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
         const int mix = currentKey(MixTable, QStringLiteral("Mix"));
 
         for (const QString &name : NameMatching::newNames(existing, AList)) {
-            ComponentTable.append();
+            // A pending edit that the database refused was reported by PostError;
+            // without the new row the values below would overwrite the edited one.
+            if (!ComponentTable.append()) {
+                completed = false;
+                break;
+            }
             ComponentTable.setValue(QStringLiteral("Mix"), mix);
             ComponentTable.setValue(QStringLiteral("Name"), name);
             ComponentTable.setValue(QStringLiteral("GostName"), name);

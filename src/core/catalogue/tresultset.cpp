@@ -335,12 +335,12 @@ void TResultSet::edit()
     m_state = State::Edit;
 }
 
-void TResultSet::append()
+bool TResultSet::append()
 {
     if (!isActive())
         throw CatalogueError(QStringLiteral("%1: набор данных закрыт").arg(m_name));
     if (!checkBrowseMode())
-        return;
+        return false;
     m_insertReturnRow = m_current;
     m_rows.push_back(Row(m_fields.size()));
     m_buffer = Row(m_fields.size());
@@ -348,6 +348,7 @@ void TResultSet::append()
     m_state = State::Insert;
     notifyReset();
     setCurrent(int(m_rows.size()) - 1, true);
+    return true;
 }
 
 void TResultSet::setValue(const QString &field, const QVariant &value)

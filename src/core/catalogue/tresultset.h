@@ -104,7 +104,9 @@ public:
     // an empty text is stored as null (as a cleared grid cell is), so a required
     // column rejects it.
     void edit();
-    void append();
+    // False when a pending edit could not be stored first: then no row is
+    // appended and the current row is left as it is.
+    bool append();
     void setValue(const QString &field, const QVariant &value);
     bool isModified() const { return !m_modified.isEmpty(); }
     bool post();
