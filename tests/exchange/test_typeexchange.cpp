@@ -127,6 +127,8 @@ private slots:
     void exportWalksTheTypeCursor();
     void copyCutsTheNameAndLeavesNoFile();
     void copyKeepsFullPrecision();
+    void copyAfterPendingEdit_data();
+    void copyAfterPendingEdit();
     void missingNamesBecomeBlank();
     void ratioEndsFoundIgnoringCase();
     void absentFlagsAndForeignChildren();
@@ -255,6 +257,50 @@ void TestTypeExchange::copyKeepsFullPrecision()
     QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MaxConc")), 0.1 + 0.2);
     QVERIFY(c.module->ComponentTable.asBool(QStringLiteral("Enabled")));
     QVERIFY(c.module->ComponentTable.asBool(QStringLiteral("IsGroup")));
+}
+
+void TestTypeExchange::copyAfterPendingEdit_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<double>("copiedMinConc");
+    QTest::newRow("grade name refused") << "MixTable"
+                                        << "Name" << QVariant(QString("")) << 1 << 1.5;
+    QTest::newRow("component name refused") << "ComponentTable"
+                                            << "Name" << QVariant(QString("")) << 1 << 1.5;
+    QTest::newRow("component bound changed") << "ComponentTable"
+                                             << "MinConc" << QVariant(0.75) << 0 << 0.75;
+}
+
+// A pending grid edit is stored before the type is copied, or, when the
+// database refuses it, reported and undone; either way the copy holds every
+// grade, component and ratio of the type.
+void TestTypeExchange::copyAfterPendingEdit()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(int, errors);
+    QFETCH(double, copiedMinConc);
+    Catalogue c;
+    c.addDiesel();
+    TResultSet &edited =
+        table == QLatin1String("MixTable") ? c.module->MixTable : c.module->ComponentTable;
+    edited.edit();
+    edited.setValue(field, value);
+
+    c.module->CopyCurrentPosition(QStringLiteral("Копия"));
+    QCOMPARE(c.dialogs.texts(ScriptedDialogs::Kind::Error).size(), errors);
+    QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Копия"));
+    QCOMPARE(c.rows(QStringLiteral("SELECT m.Name FROM Mixs m JOIN Themes t ON t.Theme = m.Theme "
+                                   "WHERE t.Name = 'Копия'")),
+             QStringList{"ДТ-Л"});
+    QCOMPARE(c.module->ComponentTable.recordCount(), 2);
+    QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MinConc")), copiedMinConc);
+    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Components WHERE Name = 'C10'")), 2);
 }
 
 void TestTypeExchange::missingNamesBecomeBlank()

@@ -26,6 +26,10 @@ QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
 {
     // The walk moves the cursors as a user would: every move of the grade
     // cursor re-reads the components and ratios of that grade.
+    // A pending grid edit is stored (or, refused, reported and undone) first:
+    // the moves below would otherwise stop at it or re-read over it, and the
+    // written type would lack grades or components.
+    CheckBrowseModeAll();
     QList<ExchangeTheme> themes;
     if (ThemeTable.isEmpty())
         return themes;
