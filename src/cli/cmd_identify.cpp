@@ -12,7 +12,6 @@
 #include "ident/typegrades.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -277,36 +276,12 @@ private:
     bool m_valid = false;
 };
 
-// A chromatogram file whose size is taken once, when it is opened: the reader
-// asks for the size at every record, and a plain QFile asks the system each time.
-class ChromFile : public QFile
-{
-public:
-    using QFile::QFile;
-    bool openToRead()
-    {
-        m_size = open(QIODevice::ReadOnly) && !isSequential() ? QFile::size() : -1;
-        return m_size >= 0;
-    }
-    qint64 size() const override { return m_size; }
-
-private:
-    qint64 m_size = -1;
-};
-
 // Reads the header, the embedded method and the identification records of a
 // chromatogram, not its signal. False, with the reader's message shown, when
 // the file cannot be used.
 bool loadChrom(TChromModule &chrom, const QString &path)
 {
-    const QFileInfo info(path);
-    ChromFile file(path);
-    if (!info.isFile() || !file.openToRead())
-        return chrom.LoadChromFile(path, false, true, true); // gives the reader's message
-    chrom.LoadChromFileName = info.fileName();
-    chrom.LoadChromFilePath = info.absolutePath() + QLatin1Char('/');
-    chrom.LoadChromFromStream(file, false, true, true);
-    return !chrom.OldChrom && !chrom.LastChromReadFailed();
+    return chrom.LoadChromFile(path, false, true, true) && !chrom.LastChromReadFailed();
 }
 
 // Progress of a long batch on stderr, at most a few times a second.

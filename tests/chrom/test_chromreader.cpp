@@ -45,6 +45,7 @@ private slots:
     void hostileHeaders();
     void everyTruncation();
     void channelsAboveCapacity();
+    void sizeTakenOncePerLoad();
 
 private:
     void load(const QByteArray &bytes, bool signal = true, bool method = true, bool old = true);
@@ -518,6 +519,45 @@ void TestChromReader::channelsAboveCapacity()
     QCOMPARE(module->Signal[9][29], 90);
     QCOMPARE(module->Signal[10].size(), size_t(0)); // the checked array's spare entry
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
+}
+
+namespace {
+// A buffer that counts how often it is asked for its size: for a file each
+// such question is a system call.
+class SizeCountingBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    qint64 size() const override
+    {
+        ++sizeCalls;
+        return QBuffer::size();
+    }
+    mutable int sizeCalls = 0;
+};
+} // namespace
+
+void TestChromReader::sizeTakenOncePerLoad()
+{
+    // Hundreds of records, each read with ReadStruct: the load asks for the
+    // stream's size once, not at every record.
+    ChromImage image = sampleChrom();
+    for (int i = 0; i < 300; ++i)
+        image.addIdent(i % 3, i, 0, 0, 0);
+    image.syncCounts();
+    QByteArray bytes = image.write();
+    SizeCountingBuffer stream(&bytes);
+    QVERIFY(stream.open(QIODevice::ReadOnly));
+    QVERIFY(module->LoadChromFromStream(stream, true, true, true));
+    QCOMPARE(fieldValue(module->ChromIdent[301].dConc1), 299.0);
+    QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
+    QCOMPARE(stream.sizeCalls, 1);
+
+    stream.sizeCalls = 0;
+    QVERIFY(stream.seek(12151 + 2 * 4 * 50)); // the embedded method
+    module->LoadMethodFromStream(stream);
+    QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
+    QCOMPARE(stream.sizeCalls, 1);
 }
 
 QTEST_GUILESS_MAIN(TestChromReader)

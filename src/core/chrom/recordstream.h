@@ -1,6 +1,7 @@
 #pragma once
 
-// Stream helpers of the chromatogram module's readers (internal).
+// Stream helpers of the chromatogram module's readers (internal). Each takes
+// the stream's size from the caller: a load asks for it once.
 
 #include "chrom/tchrommodule.h"
 
@@ -12,9 +13,8 @@ namespace RecordStream {
 
 // Moves to pos, kept within 0 … size of the stream: positions computed from
 // damaged sizes may point anywhere.
-inline void seekTo(QIODevice &stream, qint64 pos)
+inline void seekTo(QIODevice &stream, qint64 size, qint64 pos)
 {
-    const qint64 size = stream.size();
     pos = std::clamp<qint64>(pos, 0, std::max<qint64>(size, 0));
     if (stream.pos() != pos)
         stream.seek(pos);
@@ -30,11 +30,10 @@ inline qint64 storedSize(qint64 size)
 // ReadStruct from the current position, would leave the stream; used to step
 // over records that are not kept. 64-bit throughout, so no count or size can
 // overflow.
-inline void skipRecords(QIODevice &stream, qint64 count, qint64 stored)
+inline void skipRecords(QIODevice &stream, qint64 size, qint64 count, qint64 stored)
 {
     if (count <= 0)
         return;
-    const qint64 size = stream.size();
     const qint64 last = std::max<qint64>(size - 1, 0);
     const qint64 pos = stream.pos();
     const qint64 step = storedSize(stored);
@@ -43,7 +42,7 @@ inline void skipRecords(QIODevice &stream, qint64 count, qint64 stored)
         target = pos;
     else if (pos < last && count <= (last - pos) / step)
         target = pos + count * step;
-    seekTo(stream, std::min(target, last));
+    seekTo(stream, size, std::min(target, last));
 }
 
 // Reads count records of stored size stored into items[0 … count - 1]. Once a
@@ -51,11 +50,11 @@ inline void skipRecords(QIODevice &stream, qint64 count, qint64 stored)
 // stream's last byte reached) every further record would read the same bytes,
 // so the rest are copies of it.
 template <typename Record>
-void readRecords(QIODevice &stream, Record *items, qint64 count, int stored)
+void readRecords(QIODevice &stream, qint64 size, Record *items, qint64 count, int stored)
 {
     for (qint64 i = 0; i < count; ++i) {
         const qint64 before = stream.pos();
-        TChromModule::ReadStruct(stream, items[i], stored);
+        TChromModule::ReadStruct(stream, size, items[i], stored);
         if (stream.pos() == before) {
             std::fill(items + i + 1, items + count, items[i]);
             return;

@@ -43,16 +43,21 @@ void TChromModule::DataModuleCreate()
 
 bool TChromModule::ReadStruct(QIODevice &Stream, void *Buffer, int FullSize, int ActualSize)
 {
+    return ReadStruct(Stream, Stream.size(), Buffer, FullSize, ActualSize);
+}
+
+bool TChromModule::ReadStruct(QIODevice &Stream, qint64 StreamSize, void *Buffer, int FullSize,
+                              int ActualSize)
+{
     const qint64 full = std::max(FullSize, 0);
     const qint64 stored = std::max(ActualSize, 0);
     if (full > 0)
         std::memset(Buffer, 0, size_t(full));
     const qint64 start = Stream.pos();
-    const qint64 size = Stream.size();
-    const qint64 count = std::min({full, stored, size - start});
+    const qint64 count = std::min({full, stored, StreamSize - start});
     if (count > 0)
         Stream.read(static_cast<char *>(Buffer), count); // a short read leaves zeros
-    const qint64 next = std::max<qint64>(std::min(start + stored, size - 1), 0);
+    const qint64 next = std::max<qint64>(std::min(start + stored, StreamSize - 1), 0);
     if (Stream.pos() != next)
         Stream.seek(next);
     return true;

@@ -120,6 +120,16 @@ public:
     {
         return ReadStruct(Stream, &Buffer, int(sizeof(Record)), ActualSize);
     }
+    // The same with the stream's size given by the caller. A file answers
+    // size() with a system call, so the readers take the size once per load
+    // instead of once per record.
+    static bool ReadStruct(QIODevice &Stream, qint64 StreamSize, void *Buffer, int FullSize,
+                           int ActualSize);
+    template <typename Record>
+    static bool ReadStruct(QIODevice &Stream, qint64 StreamSize, Record &Buffer, int ActualSize)
+    {
+        return ReadStruct(Stream, StreamSize, &Buffer, int(sizeof(Record)), ActualSize);
+    }
 
     // Reads a method from the stream's current position into method, methCOMPS
     // and methGROUPS. A damaged method shows "Ошибка загрузки метода"; what was
@@ -164,8 +174,12 @@ public:
     bool LastMethodReadFailed() const { return m_methodReadFailed; }
 
 private:
-    void readMethod(QIODevice &Stream);
-    void readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad, bool OldMessage);
+    // The readers proper; StreamSize is the stream's size, taken once per load.
+    void loadMethod(QIODevice &Stream, qint64 StreamSize);
+    void readMethod(QIODevice &Stream, qint64 StreamSize);
+    void readChrom(QIODevice &Stream, qint64 StreamSize, bool SignalLoad, bool MethodLoad,
+                   bool OldMessage);
+    void readSignal(QIODevice &Stream, qint64 StreamSize);
     void reserveMemory(qint64 bytes);
 
     Dialogs &m_dialogs;

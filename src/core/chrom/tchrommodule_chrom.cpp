@@ -23,13 +23,14 @@ const QString oldVersionText = QStringLiteral(
 // Records of one section: the first ones (up to capacity) are read into items,
 // the rest are stepped over. Returns how many were read.
 template <typename Record>
-qint64 readSection(QIODevice &stream, Record *items, qint64 count, qint64 capacity, int stored)
+qint64 readSection(QIODevice &stream, qint64 size, Record *items, qint64 count, qint64 capacity,
+                   int stored)
 {
     if (count <= 0)
         return 0;
     const qint64 kept = std::min(count, capacity);
-    readRecords(stream, items, kept, stored);
-    skipRecords(stream, count - kept, stored);
+    readRecords(stream, size, items, kept, stored);
+    skipRecords(stream, size, count - kept, stored);
     return kept;
 }
 
@@ -41,9 +42,11 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
     OldChrom = false;
     m_chromReadFailed = false;
     m_inChromLoad = true;
-    m_memoryBudget = 2 * std::max<qint64>(Stream.size(), 0) + (qint64(1) << 20);
+    // The size is taken once for the whole load, not at every record.
+    const qint64 size = Stream.size();
+    m_memoryBudget = 2 * std::max<qint64>(size, 0) + (qint64(1) << 20);
     try {
-        readChrom(Stream, SignalLoad, MethodLoad, OldMessage);
+        readChrom(Stream, size, SignalLoad, MethodLoad, OldMessage);
     } catch (const std::exception &) {
         m_chromReadFailed = true;
         if (AllowErrorMessages)
@@ -54,12 +57,13 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
     return true;
 }
 
-void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad, bool OldMessage)
+void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bool MethodLoad,
+                             bool OldMessage)
 {
     INFORM_CHROM prefix{};
-    ReadStruct(Stream, &prefix, ChromHeadPrefixSize, ChromHeadPrefixSize);
-    seekTo(Stream, 0);
-    ReadStruct(Stream, Chrom, prefix.iLong_DatChrom);
+    ReadStruct(Stream, size, &prefix, ChromHeadPrefixSize, ChromHeadPrefixSize);
+    seekTo(Stream, size, 0);
+    ReadStruct(Stream, size, Chrom, prefix.iLong_DatChrom);
 
     // Sizes and counts as stored; the ones in Chrom become what is held, which
     // is nothing until a section has been read.
@@ -76,21 +80,21 @@ void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad
     const qint64 methodStart =
         signalStart + 4 * qint64(stored.bNum_BasWrk) * storedSize(stored.lChrom_Long);
     if (SignalLoad) {
-        seekTo(Stream, signalStart);
-        LoadChromSignalFromStream(Stream);
+        seekTo(Stream, size, signalStart);
+        readSignal(Stream, size);
     } else {
-        seekTo(Stream, methodStart);
+        seekTo(Stream, size, methodStart);
     }
     if (MethodLoad)
-        LoadMethodFromStream(Stream);
+        loadMethod(Stream, size);
 
     if (OldChrom && OldMessage && AllowErrorMessages)
         m_dialogs.warning(LoadChromFileName + QStringLiteral("\r\n") + GetLangText(oldVersionText));
 
-    seekTo(Stream, methodStart + storedSize(stored.lSize_Method));
+    seekTo(Stream, size, methodStart + storedSize(stored.lSize_Method));
     if (stored.iLong_Calc > 0) {
         QByteArray calc(std::min(rec::Integer(stored.iLong_Calc), rec::Integer(MaxCalcInfo)), '\0');
-        ReadStruct(Stream, calc.data(), int(calc.size()), stored.iLong_Calc);
+        ReadStruct(Stream, size, calc.data(), int(calc.size()), stored.iLong_Calc);
         CalcInfo = calc;
     }
 
@@ -104,31 +108,36 @@ void TChromModule::readChrom(QIODevice &Stream, bool SignalLoad, bool MethodLoad
         room -= kept;
         Chrom.iChrom_NP[c] = count > 0 ? rec::Integer(kept - 1) : stored.iChrom_NP[c];
     }
-    readSection(Stream, ChromPeak.begin(), peaks, MaxPeaks, stored.iLong_Peak);
+    readSection(Stream, size, ChromPeak.begin(), peaks, MaxPeaks, stored.iLong_Peak);
 
     const qint64 idents = qint64(stored.iChrom_Ident) + 1;
     const qint64 keptIdents =
-        readSection(Stream, ChromIdent.begin(), idents, MaxIdents, stored.iLong_Ident);
+        readSection(Stream, size, ChromIdent.begin(), idents, MaxIdents, stored.iLong_Ident);
     Chrom.iChrom_Ident = idents > 0 ? rec::Integer(keptIdents - 1) : stored.iChrom_Ident;
 
     const qint64 groups = qint64(stored.iChrom_Group) + 1;
     const qint64 keptGroups =
-        readSection(Stream, ChromGroup.begin(), groups, MaxGroups, stored.iLong_Group);
+        readSection(Stream, size, ChromGroup.begin(), groups, MaxGroups, stored.iLong_Group);
     Chrom.iChrom_Group = groups > 0 ? rec::Integer(keptGroups - 1) : stored.iChrom_Group;
 
     if (idents > 0 && stored.bOut_Static != 0)
-        readSection(Stream, ChromCompStat.begin(), idents, MaxStatics, stored.iLong_Static);
+        readSection(Stream, size, ChromCompStat.begin(), idents, MaxStatics, stored.iLong_Static);
 
     if (stored.iNum_Journal > 0) {
         const qint64 entries = qint64(stored.iNum_Journal) + 5;
         reserveMemory(entries * qint64(sizeof(INFORM_JOURNAL)));
         ChromJournal.resize(size_t(entries));
-        readRecords(Stream, ChromJournal.data(), stored.iNum_Journal, stored.iLong_Journal);
+        readRecords(Stream, size, ChromJournal.data(), stored.iNum_Journal, stored.iLong_Journal);
         Chrom.iNum_Journal = stored.iNum_Journal;
     }
 }
 
 void TChromModule::LoadChromSignalFromStream(QIODevice &Stream)
+{
+    readSignal(Stream, Stream.size());
+}
+
+void TChromModule::readSignal(QIODevice &Stream, qint64 StreamSize)
 {
     const qint64 channels = Chrom.bNum_BasWrk;
     const qint64 samples = storedSize(Chrom.lChrom_Long);
@@ -137,7 +146,7 @@ void TChromModule::LoadChromSignalFromStream(QIODevice &Stream)
         return;
     const qint64 frameBytes = 4 * channels;
     const qint64 bytes = frameBytes * samples;
-    if (bytes > Stream.size() - Stream.pos())
+    if (bytes > StreamSize - Stream.pos())
         throw ChromReadError("the signal runs past the end of the file");
 
     for (qint64 c = 0; c < kept; ++c)
