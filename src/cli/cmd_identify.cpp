@@ -112,126 +112,179 @@ void writeTable(QTextStream &out, const QString &file, const ResultMemoryTable &
     }
 }
 
-// One JSON object per file is written directly: a batch run writes many of
-// them, and building document objects would cost more than the comparison.
+// JSON text written straight into UTF-8 bytes: a batch run writes many
+// lines, and building document objects would cost more than the comparison.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (uchar(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(QByteArray &out, double number)
+{
+    out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
 class JsonWriter
 {
 public:
+    explicit JsonWriter(QByteArray &out)
+        : m_out(out)
+    {
+    }
     void beginObject()
     {
         separate();
-        m_text += QLatin1Char('{');
+        m_out += '{';
         m_first = true;
     }
     void endObject()
     {
-        m_text += QLatin1Char('}');
+        m_out += '}';
         m_first = false;
     }
     void beginArray(const char *key)
     {
         name(key);
-        m_text += QLatin1Char('[');
+        m_out += '[';
         m_first = true;
     }
     void endArray()
     {
-        m_text += QLatin1Char(']');
+        m_out += ']';
         m_first = false;
     }
     void value(const char *key, const QString &text)
     {
         name(key);
-        string(text);
+        appendJsonString(m_out, text);
     }
     void value(const char *key, double number)
     {
         name(key);
-        m_text +=
-            QString::fromLatin1(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+        appendJsonNumber(m_out, number);
     }
     void value(const char *key, int number)
     {
         name(key);
-        m_text += QString::number(number);
+        m_out += QByteArray::number(number);
     }
     void value(const char *key, bool flag)
     {
         name(key);
-        m_text += flag ? QLatin1String("true") : QLatin1String("false");
+        m_out += flag ? "true" : "false";
     }
-    const QString &text() const { return m_text; }
 
 private:
     void separate()
     {
         if (!m_first)
-            m_text += QLatin1Char(',');
+            m_out += ',';
         m_first = false;
     }
     void name(const char *key)
     {
         separate();
-        m_text += QLatin1Char('"') + QLatin1String(key) + QLatin1String("\":");
-    }
-    void string(const QString &text)
-    {
-        m_text += QLatin1Char('"');
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case '"':
-                m_text += QLatin1String("\\\"");
-                break;
-            case '\\':
-                m_text += QLatin1String("\\\\");
-                break;
-            case '\n':
-                m_text += QLatin1String("\\n");
-                break;
-            case '\r':
-                m_text += QLatin1String("\\r");
-                break;
-            case '\t':
-                m_text += QLatin1String("\\t");
-                break;
-            default:
-                if (c.unicode() < 0x20)
-                    m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-                else
-                    m_text += c;
-            }
-        }
-        m_text += QLatin1Char('"');
+        m_out += '"';
+        m_out += key;
+        m_out += "\":";
     }
 
-    QString m_text;
+    QByteArray &m_out;
     bool m_first = true;
 };
 
-void writeGradeJson(JsonWriter &json, const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                    const GradeVerdict &verdict)
+// The JSON of one grade's comparison. The grade's name and the names, bounds
+// and kinds of its rows are the same for every file of a batch, so they are
+// written once; each file only fills in the verdicts and values.
+class GradeJson
 {
-    json.beginObject();
-    json.value("mix_name", cutToWidth(entry.Name.trimmed(), ResultRow::MixNameWidth));
-    json.value("mix_number_display", entry.Position);
-    json.value("matched", verdict.matched);
-    json.value("ass", verdict.ASS);
-    json.beginArray("rows");
-    for (const InDBRow &row : rows) {
-        json.beginObject();
-        json.value("name", row.Name);
-        json.value("gost_name", row.GostName);
-        json.value("conc", row.Conc);
-        json.value("min", row.Min);
-        json.value("max", row.Max);
-        json.value("comp_yes", row.CompYes);
-        json.value("comp_in_conc", row.CompInConc);
-        json.value("divide", row.Divide);
-        json.endObject();
+public:
+    explicit GradeJson(const GradeEntry &entry)
+    {
+        JsonWriter head(m_head);
+        head.beginObject();
+        head.value("mix_name", cutToWidth(entry.Name.trimmed(), ResultRow::MixNameWidth));
+        head.value("mix_number_display", entry.Position);
+        m_head += ",\"matched\":";
+        m_rows.reserve(entry.grade.rows.size());
+        for (const InDBRow &row : entry.grade.rows) {
+            RowParts parts;
+            JsonWriter before(parts.beforeConc);
+            before.beginObject();
+            before.value("name", row.Name);
+            before.value("gost_name", row.GostName);
+            parts.beforeConc += ",\"conc\":";
+            JsonWriter after(parts.afterConc);
+            after.value("min", row.Min);
+            after.value("max", row.Max);
+            parts.afterConc.prepend(',');
+            parts.afterConc += ",\"comp_yes\":";
+            parts.tail = row.Divide ? ",\"divide\":true}" : ",\"divide\":false}";
+            m_rows.push_back(std::move(parts));
+        }
     }
-    json.endArray();
-    json.endObject();
-}
+
+    // rows: the grade's rows with the verdicts of one file.
+    void write(QByteArray &out, const std::vector<InDBRow> &rows, const GradeVerdict &verdict) const
+    {
+        out += m_head;
+        out += verdict.matched ? "true" : "false";
+        out += ",\"ass\":";
+        appendJsonNumber(out, verdict.ASS);
+        out += ",\"rows\":[";
+        for (std::size_t i = 0; i < rows.size() && i < m_rows.size(); ++i) {
+            const RowParts &parts = m_rows[i];
+            if (i > 0)
+                out += ',';
+            out += parts.beforeConc;
+            appendJsonNumber(out, rows[i].Conc);
+            out += parts.afterConc;
+            out += rows[i].CompYes ? "true" : "false";
+            out += ",\"comp_in_conc\":";
+            out += rows[i].CompInConc ? "true" : "false";
+            out += parts.tail;
+        }
+        out += "]}";
+    }
+
+private:
+    struct RowParts {
+        QByteArray beforeConc; // {"name":…,"gost_name":…,"conc":
+        QByteArray afterConc;  // ,"min":…,"max":…,"comp_yes":
+        QByteArray tail;       // ,"divide":…}
+    };
+    QByteArray m_head; // {"mix_name":…,"mix_number_display":…,"matched":
+    std::vector<RowParts> m_rows;
+};
 
 void writeResultsJson(JsonWriter &json, const ResultMemoryTable &results)
 {
@@ -245,6 +298,18 @@ void writeResultsJson(JsonWriter &json, const ResultMemoryTable &results)
         json.endObject();
     }
     json.endArray();
+}
+
+// Bytes that are already UTF-8 go to the output device as they are; the
+// stream's own buffer is emptied first to keep the order.
+void writeBytes(QTextStream &out, const QByteArray &bytes)
+{
+    if (QIODevice *device = out.device()) {
+        out.flush();
+        device->write(bytes);
+    } else {
+        out << QString::fromUtf8(bytes);
+    }
 }
 
 // The method's names as the batch last saw them: files of one batch usually
@@ -348,6 +413,14 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::vector<char> known;
     int failed = 0;
     Progress progress(context.err, options.files.size());
+    std::vector<GradeJson> gradeJson;
+    if (options.json) {
+        gradeJson.reserve(grades.grades.size());
+        for (const GradeEntry &entry : grades.grades)
+            gradeJson.emplace_back(entry);
+    }
+    QByteArray gradesText;
+    QByteArray line;
     for (qsizetype i = 0; i < options.files.size(); ++i) {
         const QString &file = options.files.at(i);
         progress.step(i);
@@ -378,16 +451,22 @@ int runIdentify(CliContext &context, CliArgs &args)
         const ChromLookup lookup(grades.names, module->InMix, known);
 
         if (options.json) {
-            JsonWriter gradesJson;
-            gradesJson.beginArray("grades");
+            // The grades are written while they are compared, before the
+            // results that come first in the line are known.
+            gradesText.resize(0);
+            gradesText += "\"grades\":[";
+            std::size_t index = 0;
             const int best = GradeComparison::compareAll(
                 grades, lookup, module->ResultTable, module->InDB,
-                [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                [&](const GradeEntry &, const std::vector<InDBRow> &rows,
                     const GradeVerdict &verdict) {
-                    writeGradeJson(gradesJson, entry, rows, verdict);
+                    if (index > 0)
+                        gradesText += ',';
+                    gradeJson[index++].write(gradesText, rows, verdict);
                 });
-            gradesJson.endArray();
-            JsonWriter json;
+            gradesText += "]}\n";
+            line.resize(0);
+            JsonWriter json(line);
             json.beginObject();
             json.value("file", file);
             json.value("type", typeName);
@@ -395,7 +474,9 @@ int runIdentify(CliContext &context, CliArgs &args)
             json.value("best", best);
             json.value("sample", module->GetProbeText(chrom));
             writeResultsJson(json, module->ResultTable);
-            context.out << json.text() << QLatin1Char(',') << gradesJson.text() << "}\n";
+            line += ',';
+            line += gradesText;
+            writeBytes(context.out, line);
         } else {
             const int best =
                 GradeComparison::compareAll(grades, lookup, module->ResultTable, module->InDB);

@@ -25,6 +25,7 @@ private slots:
     void initTestCase();
 
     void json();
+    void jsonTextsKeptExactly();
     void textTable();
     void unusableFilesAreSkipped();
     void usage_data();
@@ -162,6 +163,32 @@ void TestCliIdentify::json()
     QCOMPARE(third.value("conc").toInt(), 2);
     QCOMPARE(third.value("best").toInt(), 0);
     QVERIFY(third.value("results").toArray().isEmpty());
+}
+
+// Quotes, backslashes, control characters and characters outside the basic
+// plane in the catalogue's texts reach a JSON reader unchanged.
+void TestCliIdentify::jsonTextsKeptExactly()
+{
+    const QString gradeName = QStringLiteral("Сорт \"1\" \\ x\ty");
+    const QString gostName =
+        QStringLiteral("a\"b\\c\td\ne\rf") + QChar(0x01) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    {
+        ScriptedDialogs dialogs;
+        TDBModule module(m_catalogue.path(), dialogs);
+        const int theme = module.InsertTheme(QStringLiteral("Особые"), {});
+        const int mix = module.InsertMix(gradeName, {}, theme);
+        module.InsertComponent(mix, 0, 10, QStringLiteral("A"), gostName, false, false);
+    }
+    const QString chrom = writeChrom(QStringLiteral("texts.chr"), 8, 2);
+    const Run r = run({"identify", "--type", "Особые", "--json", chrom});
+    QCOMPARE(r.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject line = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(line.value("results").toArray()[0].toObject().value("mix_name").toString(), gradeName);
+    const QJsonObject grade = line.value("grades").toArray()[0].toObject();
+    QCOMPARE(grade.value("mix_name").toString(), gradeName);
+    QCOMPARE(grade.value("rows").toArray()[0].toObject().value("gost_name").toString(), gostName);
 }
 
 void TestCliIdentify::textTable()
