@@ -27,13 +27,16 @@ struct ChannelSummary {
     qint64 sum = 0;
 };
 
+// The analysis time as the file holds it: not through a local QDateTime, which
+// is invalid for a time the local zone skips.
 QString isoTime(rec::TDateTimeValue value)
 {
-    const QDateTime time = RecordDateTime(value);
-    if (!time.isValid())
+    QDate date;
+    QTime time;
+    if (!RecordDateAndTime(value, date, time))
         return {};
-    return time.date().toString(Qt::ISODate) + QLatin1Char('T')
-           + time.time().toString(QStringLiteral("HH:mm:ss"));
+    return date.toString(Qt::ISODate) + QLatin1Char('T')
+           + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 QJsonArray concs(const INFORM_IDENT &ident)

@@ -24,6 +24,7 @@ private slots:
     void chromJson();
     void chromSignal();
     void chromText();
+    void analysisTimeInDaylightSavingGap();
     void failures_data();
     void failures();
     void exampleTool();
@@ -36,7 +37,9 @@ private:
         QByteArray out;
         QString err;
     };
-    static Run velmarident(const QStringList &arguments);
+    static Run
+    velmarident(const QStringList &arguments,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     QString path(const QString &name) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
@@ -80,9 +83,11 @@ ChromImage chrom()
 
 } // namespace
 
-TestCliChrom::Run TestCliChrom::velmarident(const QStringList &arguments)
+TestCliChrom::Run TestCliChrom::velmarident(const QStringList &arguments,
+                                            const QProcessEnvironment &environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
     if (!process.waitForFinished(60000))
         return {-1, {}, QStringLiteral("did not finish")};
@@ -189,6 +194,25 @@ void TestCliChrom::chromText()
     QVERIFY(out.contains(QStringLiteral("Operator: Петров П.П.")));
     QVERIFY(out.contains(QStringLiteral("Пропан  40,5  41  42  43")));
     QVERIFY(out.contains(QStringLiteral("channel 2: min -2950, max 2099, sum 199950")));
+}
+
+void TestCliChrom::analysisTimeInDaylightSavingGap()
+{
+    // 02:30 on the night clocks in Berlin go from 02:00 to 03:00: no such local
+    // time exists there, yet it is the time the file holds and is shown as such.
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+        QSKIP("no time zone data for Europe/Berlin");
+    ChromImage image = chrom();
+    image.header.dtDateTime = double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 2.5 / 24.0;
+    const QString file = path(QStringLiteral("gap.chr"));
+    QVERIFY(writeFile(file, image.write()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    const Run run =
+        velmarident({QStringLiteral("chrom"), file, QStringLiteral("--json")}, environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(QJsonDocument::fromJson(run.out).object().value(QLatin1String("analysis_time")),
+             QJsonValue(QStringLiteral("2026-03-29T02:30:00")));
 }
 
 void TestCliChrom::failures_data()

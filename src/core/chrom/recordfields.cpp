@@ -78,10 +78,12 @@ void SetRecordText(char *field, qsizetype size, const QString &text)
     std::memcpy(field, bytes.constData(), size_t(qMin(bytes.size(), size - 1)));
 }
 
-QDateTime RecordDateTime(rec::TDateTimeValue value)
+bool RecordDateAndTime(rec::TDateTimeValue value, QDate &date, QTime &time)
 {
+    date = QDate();
+    time = QTime();
     if (!std::isfinite(value))
-        return {};
+        return false;
     // The whole part counts days; the fraction is the time of day, also for
     // days before 1899-12-30 (-1.25 is 1899-12-29 06:00).
     double day = std::trunc(value);
@@ -91,8 +93,19 @@ QDateTime RecordDateTime(rec::TDateTimeValue value)
         day += value < 0 ? -1.0 : 1.0;
     }
     if (day < minDay || day > maxDay)
+        return false;
+    date = dateTimeEpoch.addDays(qint64(day));
+    time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    return true;
+}
+
+QDateTime RecordDateTime(rec::TDateTimeValue value)
+{
+    QDate date;
+    QTime time;
+    if (!RecordDateAndTime(value, date, time))
         return {};
-    return QDateTime(dateTimeEpoch.addDays(qint64(day)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return QDateTime(date, time);
 }
 
 rec::TDateTimeValue ToRecordDateTime(const QDateTime &dateTime)

@@ -37,9 +37,14 @@ template <std::size_t N> void SetRecordText(char (&field)[N], const QString &tex
     SetRecordText(field, qsizetype(N), text);
 }
 
-// A DateTime field (days since 1899-12-30, the fraction is the time of day) as
-// a local date and time, to the millisecond. Values that are not finite or lie
-// outside the years 1..9999 give an invalid QDateTime.
+// The date and the time of day of a DateTime field (days since 1899-12-30, the
+// fraction is the time of day) as written, to the millisecond, without a time
+// zone. False, and both invalid, for values that are not finite or lie outside
+// the years 1..9999.
+bool RecordDateAndTime(rec::TDateTimeValue value, QDate &date, QTime &time);
+// The same as a local date and time. Also invalid where the local zone skips
+// that time (the hour the clock is put forward): use RecordDateAndTime to show
+// the time a file holds.
 QDateTime RecordDateTime(rec::TDateTimeValue value);
 // The DateTime field value of a local date and time (0 for an invalid one).
 rec::TDateTimeValue ToRecordDateTime(const QDateTime &dateTime);
