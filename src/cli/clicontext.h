@@ -25,3 +25,8 @@ struct CliContext {
 
 // The catalogue beside the executable: <application dir>/velmarbase2.db.
 QString defaultDatabasePath();
+
+// The chromatogram and method readers pass over a missing file in silence; the
+// commands treat it as an input that cannot be used. True when path names a file;
+// otherwise "velmarident: PATH: reason" goes to stderr and the result is false.
+bool requireInputFile(CliContext &context, const QString &path);

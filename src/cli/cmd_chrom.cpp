@@ -7,8 +7,6 @@
 #include "chrom/tchrommodule.h"
 #include "common/numberformat.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -185,16 +183,8 @@ int runChrom(CliContext &context, CliArgs &args)
     const bool withSignal = args.takeFlag(QStringLiteral("--signal"));
     const QString path = args.positional(1, 1).first();
 
-    // The reader passes over a missing file in silence; here it is an error.
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
-        QFile probe(path);
-        probe.open(QIODevice::ReadOnly);
-        context.err << "velmarident: " << path << ": "
-                    << (info.isDir() ? QStringLiteral("Is a directory") : probe.errorString())
-                    << "\n";
+    if (!requireInputFile(context, path))
         return ExitBadInput;
-    }
 
     // Boxes of the module (open failure, old version, damaged file) go to stderr.
     auto module = std::make_unique<TChromModule>(context.dialogs);

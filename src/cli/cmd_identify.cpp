@@ -12,7 +12,7 @@
 #include "ident/typegrades.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QIODevice>
 #include <QLocale>
 
 #include <cstdio>
@@ -424,12 +424,8 @@ int runIdentify(CliContext &context, CliArgs &args)
     for (qsizetype i = 0; i < options.files.size(); ++i) {
         const QString &file = options.files.at(i);
         progress.step(i);
-        const QFileInfo info(file);
         bool usable = false;
-        if (!info.exists() || info.isDir()) {
-            context.err << "velmarident: " << file << ": no such file\n";
-            context.err.flush();
-        } else {
+        if (requireInputFile(context, file)) {
             context.err.flush();
             usable = loadChrom(chrom, file);
             if (!usable) {

@@ -4,7 +4,6 @@
 
 #include "chrom/tchrommodule.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,16 +36,8 @@ int runMethod(CliContext &context, CliArgs &args)
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const QString path = args.positional(1, 1).first();
 
-    // The reader passes over a missing file in silence; here it is an error.
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
-        QFile probe(path);
-        probe.open(QIODevice::ReadOnly);
-        context.err << "velmarident: " << path << ": "
-                    << (info.isDir() ? QStringLiteral("Is a directory") : probe.errorString())
-                    << "\n";
+    if (!requireInputFile(context, path))
         return ExitBadInput;
-    }
 
     auto module = std::make_unique<TChromModule>(context.dialogs);
     try {
@@ -60,12 +51,12 @@ int runMethod(CliContext &context, CliArgs &args)
     const QJsonArray groups = names(*module, true);
     if (json) {
         QJsonObject result;
-        result.insert(QStringLiteral("file"), info.fileName());
+        result.insert(QStringLiteral("file"), QFileInfo(path).fileName());
         result.insert(QStringLiteral("components"), comps);
         result.insert(QStringLiteral("groups"), groups);
         context.out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
     } else {
-        context.out << "Method " << info.fileName() << "\n";
+        context.out << "Method " << QFileInfo(path).fileName() << "\n";
         printNames(context.out, "Components", comps);
         printNames(context.out, "Groups", groups);
     }
