@@ -1,4 +1,5 @@
 // The exchange document: element tree, value forms, reading rules and errors.
+#include "dieselexample.h"
 #include "exchange/exchangeerror.h"
 #include "exchange/exchangevalue.h"
 #include "exchange/exchangexml.h"
@@ -10,18 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// The diesel fuel type: one grade, two components, one ratio between them.
-const char dieselXml[] =
-    "<USER><Theme><Name>Дизельное топливо</Name><Comment>Летнее</Comment>"
-    "<GostTheme>true</GostTheme><Mix><Name>ДТ-Л</Name><Comment/>"
-    "<Component><MinConc>1,5</MinConc><MaxConc>3,2</MaxConc><Name>C10</Name>"
-    "<GostName>н-Декан</GostName><Enabled>false</Enabled><IsGroup>false</IsGroup></Component>"
-    "<Component><MinConc>2</MinConc><MaxConc>4</MaxConc><Name>C11</Name>"
-    "<GostName>н-Ундекан</GostName><Enabled>false</Enabled><IsGroup>false</IsGroup></Component>"
-    "<Divide><MinConc>0,4</MinConc><MaxConc>1,1</MaxConc><Name1>C10</Name1><Name2>C11</Name2>"
-    "<Enabled>false</Enabled><IsGroup1>false</IsGroup1><IsGroup2>false</IsGroup2></Divide>"
-    "</Mix></Theme></USER>";
 
 ExchangeTheme dieselTheme()
 {
