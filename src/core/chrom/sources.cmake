@@ -1,6 +1,8 @@
 target_sources(velmar_core PRIVATE
     chrom/langtext.cpp
     chrom/langtext.h
+    chrom/readaheadfile.cpp
+    chrom/readaheadfile.h
     chrom/version.cpp
     chrom/version.h
     chrom/chromrecords.h

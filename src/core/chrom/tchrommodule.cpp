@@ -1,6 +1,7 @@
 #include "chrom/tchrommodule.h"
 
 #include "chrom/langtext.h"
+#include "chrom/readaheadfile.h"
 #include "chrom/recordfields.h"
 #include "common/dialogs.h"
 
@@ -69,7 +70,7 @@ void TChromModule::LoadMethodFile(const QString &FileName)
     if (!info.exists() || info.isDir())
         return;
     // Read only: a method on a read-only medium or a share must still load.
-    QFile file(FileName);
+    ReadAheadFile file(FileName);
     QString reason;
     if (!info.isFile())
         reason = QStringLiteral("not a regular file");
@@ -94,7 +95,7 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     // Shared read: the chromatography suite may keep the file open meanwhile.
     // Pipes, sockets and devices are refused without opening them: opening a
     // pipe would wait for a writer, and none of them can be positioned.
-    QFile file(AFileName);
+    ReadAheadFile file(AFileName);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential()) {
         if (AllowErrorMessages)
             m_dialogs.error(

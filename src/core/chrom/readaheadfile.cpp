@@ -1,0 +1,93 @@
+#include "readaheadfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+ReadAheadFile::ReadAheadFile(const QString &fileName, qint64 firstBlockSize,
+                             qint64 largestBlockSize)
+    : m_file(fileName)
+    , m_firstBlockSize(std::max<qint64>(firstBlockSize, 1))
+    , m_largestBlockSize(std::max(largestBlockSize, m_firstBlockSize))
+    , m_nextBlockSize(m_firstBlockSize)
+{
+}
+
+ReadAheadFile::~ReadAheadFile()
+{
+    ReadAheadFile::close();
+}
+
+bool ReadAheadFile::open(OpenMode mode)
+{
+    if ((mode & ~QIODevice::Unbuffered) != QIODevice::ReadOnly) {
+        setErrorString(QStringLiteral("only reading is supported"));
+        return false;
+    }
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        setErrorString(m_file.errorString());
+        return false;
+    }
+    m_size = m_file.isSequential() ? 0 : m_file.size();
+    m_block.clear();
+    m_blockStart = 0;
+    m_nextBlockSize = m_firstBlockSize;
+    // The block is this device's buffer: QIODevice keeps none of its own.
+    return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void ReadAheadFile::close()
+{
+    if (isOpen())
+        QIODevice::close();
+    m_file.close();
+    m_block.clear();
+    m_size = 0;
+}
+
+bool ReadAheadFile::fill(qint64 position)
+{
+    // Reading on where the block ended doubles the next block; a jump starts
+    // small again.
+    const bool goesOn = !m_block.isEmpty() && position == m_blockStart + m_block.size();
+    m_nextBlockSize = goesOn ? std::min(m_nextBlockSize * 2, m_largestBlockSize) : m_firstBlockSize;
+    m_block.resize(m_nextBlockSize);
+    if (!m_file.seek(position)) {
+        m_block.clear();
+        return false;
+    }
+    const qint64 got = m_file.read(m_block.data(), m_nextBlockSize);
+    if (got < 0) {
+        m_block.clear();
+        setErrorString(m_file.errorString());
+        return false;
+    }
+    m_block.resize(got);
+    m_blockStart = position;
+    return true;
+}
+
+qint64 ReadAheadFile::readData(char *data, qint64 maxSize)
+{
+    qint64 position = pos();
+    if (maxSize >= m_largestBlockSize) {
+        if (!m_file.seek(position))
+            return -1;
+        return m_file.read(data, maxSize);
+    }
+    qint64 copied = 0;
+    while (copied < maxSize) {
+        const qint64 blockEnd = m_blockStart + m_block.size();
+        if (position < m_blockStart || position >= blockEnd) {
+            if (!fill(position))
+                return copied > 0 ? copied : -1;
+            if (m_block.isEmpty())
+                break; // end of file
+            continue;
+        }
+        const qint64 n = std::min(maxSize - copied, blockEnd - position);
+        std::memcpy(data + copied, m_block.constData() + (position - m_blockStart), size_t(n));
+        copied += n;
+        position += n;
+    }
+    return copied;
+}
