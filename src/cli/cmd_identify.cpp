@@ -411,6 +411,13 @@ int runIdentify(CliContext &context, CliArgs &args)
     TChromModule chrom(context.dialogs);
     MethodCache methods;
     std::vector<char> known;
+    ChromIdents::MethodEntryNames entryNames;
+    struct {
+        std::vector<int> components;
+        std::vector<int> groups;
+    } entryIds; // name numbers of the method's entries
+    std::vector<int> entryIndexes;
+    std::vector<int> rowIds;
     int failed = 0;
     Progress progress(context.err, options.files.size());
     std::vector<GradeJson> gradeJson;
@@ -438,13 +445,29 @@ int runIdentify(CliContext &context, CliArgs &args)
             continue;
         }
 
-        // InMix as LoadIdents makes it; the method's names only when they changed.
-        module->InMix.assign(ChromIdents::rows(chrom, module->ConcNumber));
+        // The method's names, and the name numbers of its entries, only when
+        // the method changed; then InMix as LoadIdents makes it.
         if (methods.changed(chrom)) {
             module->SetMethodNames(ChromIdents::methodNames(chrom));
             known = ChromLookup::knownNames(grades.names, module->IdentMethod);
+            entryNames = ChromIdents::methodEntryNames(chrom);
+            entryIds.components.clear();
+            for (const QString &name : entryNames.components)
+                entryIds.components.push_back(grades.names.find(name));
+            entryIds.groups.clear();
+            for (const QString &name : entryNames.groups)
+                entryIds.groups.push_back(grades.names.find(name));
         }
-        const ChromLookup lookup(grades.names, module->InMix, known);
+        module->InMix.assign(
+            ChromIdents::rows(chrom, module->ConcNumber, entryNames, &entryIndexes));
+        rowIds.clear();
+        for (std::size_t r = 0; r < entryIndexes.size(); ++r) {
+            const int index = entryIndexes[r];
+            const std::vector<int> &ids =
+                module->InMix.at(int(r)).Group ? entryIds.groups : entryIds.components;
+            rowIds.push_back(index >= 0 ? ids[std::size_t(index)] : -1);
+        }
+        const ChromLookup lookup(module->InMix, rowIds, grades.names.count(), known);
 
         if (options.json) {
             // The grades are written while they are compared, before the

@@ -26,6 +26,7 @@ private slots:
 
     void json();
     void jsonTextsKeptExactly();
+    void methodChangesWithinBatch();
     void textTable();
     void unusableFilesAreSkipped();
     void usage_data();
@@ -39,7 +40,10 @@ private:
         QString err;
     };
     Run run(const QStringList &args);
-    QString writeChrom(const QString &name, double a, double b, int version = 14);
+    // A and B identified with concentrations a and b; swapped lists the
+    // method's components as B, A.
+    QString writeChrom(const QString &name, double a, double b, int version = 14,
+                       bool swapped = false);
 
     TempCatalogue m_catalogue;
     QTemporaryDir m_dir;
@@ -69,19 +73,20 @@ void TestCliIdentify::initTestCase()
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), m_second}});
 }
 
-QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int version)
+QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int version,
+                                    bool swapped)
 {
     MethodImage method;
-    method.addComp(QStringLiteral("A"));
-    method.addComp(QStringLiteral("B"));
+    method.addComp(swapped ? QStringLiteral("B") : QStringLiteral("A"));
+    method.addComp(swapped ? QStringLiteral("A") : QStringLiteral("B"));
     ChromImage image;
     image.setMethod(method);
     image.header.bChrom_Version = rec::Byte(version);
     SetRecordText(image.header.szProbaPlace, QStringLiteral("Резервуар 3"));
     SetRecordText(image.header.szProba, QStringLiteral("Партия 7"));
     image.signal = {std::vector<rec::Integer>(1000, 7)};
-    image.addIdent(0, a, a * 2, a * 3, a * 4);
-    image.addIdent(1, b, b * 2, b * 3, b * 4);
+    image.addIdent(swapped ? 1 : 0, a, a * 2, a * 3, a * 4);
+    image.addIdent(swapped ? 0 : 1, b, b * 2, b * 3, b * 4);
     image.syncCounts();
     const QString path = m_dir.filePath(name);
     if (!writeFile(path, image.write()))
@@ -163,6 +168,27 @@ void TestCliIdentify::json()
     QCOMPARE(third.value("conc").toInt(), 2);
     QCOMPARE(third.value("best").toInt(), 0);
     QVERIFY(third.value("results").toArray().isEmpty());
+}
+
+// Files of one batch with different methods: each file's components are named
+// by its own method, whatever the files before it used.
+void TestCliIdentify::methodChangesWithinBatch()
+{
+    const QString plain = writeChrom(QStringLiteral("plain.chr"), 8, 2);
+    const QString swapped = writeChrom(QStringLiteral("swapped.chr"), 8, 2, 14, true);
+    const QString wide = writeChrom(QStringLiteral("wide-plain.chr"), 5, 0.5);
+    const Run r = run({"identify", "--type", "Бензины", "--json", plain, swapped, wide, swapped});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    const int expectedBest[] = {2, 2, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        QCOMPARE(line.value("best").toInt(), expectedBest[i]);
+        const QJsonArray rows =
+            line.value("grades").toArray()[1].toObject().value("rows").toArray();
+        QCOMPARE(rows[0].toObject().value("conc").toDouble(), i == 2 ? 5.0 : 8.0);
+    }
 }
 
 // Quotes, backslashes, control characters and characters outside the basic

@@ -27,22 +27,47 @@ double concentration(const INFORM_IDENT &record, int concNumber)
     return std::isfinite(value) ? value : 0.0;
 }
 
+MethodEntryNames methodEntryNames(const TChromModule &chrom)
+{
+    MethodEntryNames names;
+    names.components.reserve(std::size_t(chrom.MethodCompCount()));
+    for (int i = 0; i < chrom.MethodCompCount(); ++i)
+        names.components.push_back(chrom.MethodCompName(i));
+    names.groups.reserve(std::size_t(chrom.MethodGroupCount()));
+    for (int i = 0; i < chrom.MethodGroupCount(); ++i)
+        names.groups.push_back(chrom.MethodGroupName(i));
+    return names;
+}
+
 std::vector<InMixRow> rows(const TChromModule &chrom, int concNumber)
+{
+    return rows(chrom, concNumber, methodEntryNames(chrom));
+}
+
+std::vector<InMixRow> rows(const TChromModule &chrom, int concNumber, const MethodEntryNames &names,
+                           std::vector<int> *entryIndexes)
 {
     std::vector<InMixRow> result;
     const int idents = chrom.IdentCount();
     const int groups = chrom.GroupCount();
     result.reserve(std::size_t(idents + groups));
-    for (int i = 0; i < idents; ++i) {
-        const INFORM_IDENT &record = chrom.ChromIdent[i];
-        result.push_back({i + 1, chrom.MethodCompName(record.iComp_Index),
-                          concentration(record, concNumber), false});
+    if (entryIndexes) {
+        entryIndexes->clear();
+        entryIndexes->reserve(std::size_t(idents + groups));
     }
-    for (int j = 0; j < groups; ++j) {
-        const INFORM_IDENT &record = chrom.ChromGroup[j];
-        result.push_back({j + 1, chrom.MethodGroupName(record.iComp_Index),
-                          concentration(record, concNumber), true});
-    }
+    const auto add = [&](const INFORM_IDENT &record, int number,
+                         const std::vector<QString> &entries, bool group) {
+        const int index = record.iComp_Index; // a copy: the record is packed
+        const bool inside = index >= 0 && std::size_t(index) < entries.size();
+        result.push_back({number, inside ? entries[std::size_t(index)] : QString(),
+                          concentration(record, concNumber), group});
+        if (entryIndexes)
+            entryIndexes->push_back(inside ? index : -1);
+    };
+    for (int i = 0; i < idents; ++i)
+        add(chrom.ChromIdent[i], i + 1, names.components, false);
+    for (int j = 0; j < groups; ++j)
+        add(chrom.ChromGroup[j], j + 1, names.groups, true);
     return result;
 }
 

@@ -35,6 +35,20 @@ ChromLookup::ChromLookup(const NameIds &names, const InMixTable &inMix, std::vec
     }
 }
 
+ChromLookup::ChromLookup(const InMixTable &inMix, const std::vector<int> &rowIds, int nameCount,
+                         std::vector<char> known)
+    : m_inMix(inMix)
+    , m_rows(std::size_t(nameCount), -1)
+    , m_known(std::move(known))
+{
+    m_known.resize(std::size_t(nameCount), 0);
+    for (std::size_t i = 0; i < rowIds.size() && i < std::size_t(inMix.count()); ++i) {
+        const int id = rowIds[i];
+        if (id >= 0 && id < nameCount && m_rows[std::size_t(id)] < 0) // the first row wins
+            m_rows[std::size_t(id)] = int(i);
+    }
+}
+
 ChromLookup::ChromLookup(const NameIds &names, const InMixTable &inMix, const MethodNames &method)
     : ChromLookup(names, inMix, knownNames(names, method))
 {

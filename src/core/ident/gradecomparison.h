@@ -100,6 +100,10 @@ public:
     // With the method's part worked out before (knownNames), for a batch of
     // chromatograms that share their method.
     ChromLookup(const NameIds &names, const InMixTable &inMix, std::vector<char> known);
+    // With the name number of every InMix row worked out before (rowIds, -1
+    // for a name no grade asks for).
+    ChromLookup(const InMixTable &inMix, const std::vector<int> &rowIds, int nameCount,
+                std::vector<char> known);
     // For every name number, whether the method knows the name.
     static std::vector<char> knownNames(const NameIds &names, const MethodNames &method);
     const InMixRow *row(int id) const
