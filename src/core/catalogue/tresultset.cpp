@@ -77,9 +77,8 @@ void TResultSet::setUpdateTarget(const QString &table, const QString &keyColumn,
 
 // --- Opening ---------------------------------------------------------------
 
-void TResultSet::runStatement()
+void TResultSet::clearSnapshot()
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     m_state = State::Inactive;
     m_rows.clear();
     m_fields.clear();
@@ -87,6 +86,12 @@ void TResultSet::runStatement()
     m_modified.clear();
     m_current = -1;
     m_eof = m_bof = true;
+}
+
+void TResultSet::runStatement()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    clearSnapshot();
 
     QSqlQuery query = SqlStatement::execute(db, m_sql, m_params);
     const QSqlRecord record = query.record();
@@ -115,13 +120,7 @@ void TResultSet::close()
 {
     if (!isActive())
         return;
-    m_state = State::Inactive;
-    m_rows.clear();
-    m_fields.clear();
-    m_buffer.clear();
-    m_modified.clear();
-    m_current = -1;
-    m_eof = m_bof = true;
+    clearSnapshot();
     notifyReset();
 }
 

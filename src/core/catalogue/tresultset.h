@@ -131,6 +131,7 @@ private:
     using Row = QVector<QVariant>;
 
     void runStatement();
+    void clearSnapshot(); // closed: no rows, no fields, no edit
     void setCurrent(int row, bool notifyScroll);
     int fieldIndexOrThrow(const QString &field) const;
     bool isWritable(int column) const;
