@@ -15,12 +15,8 @@ esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMAR_BUILD_DIR:-$top/build}
 
-packages=(
-    cmake ninja-build g++ pkg-config git
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev libgl-dev
-    libxlsxwriter-dev libgif-dev
-    clang libclang-rt-14-dev clang-format
-)
+# The package list lives in one file that the package check reads too.
+mapfile -t packages < <(sed 's/#.*//' "$top/tools/debian-packages.txt" | xargs -n1)
 
 install_packages() {
     local sudo=()
