@@ -1,9 +1,9 @@
 // libFuzzer target: any bytes as a chromatogram. The module lives across runs,
 // as in the program, so what one file leaves behind meets the next one.
 
-#include "chrom/recordfields.h"
-#include "chrom/tchrommodule.h"
-#include "common/dialogs.h"
+#include "dialogs.h"
+#include "recordfields.h"
+#include "tchrommodule.h"
 
 #include <QBuffer>
 

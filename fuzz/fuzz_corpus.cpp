@@ -5,7 +5,7 @@
 
 #include "chromwriter.h"
 
-#include "chrom/recordfields.h"
+#include "recordfields.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes as a method file.
 
-#include "chrom/recordfields.h"
-#include "chrom/tchrommodule.h"
-#include "common/dialogs.h"
+#include "dialogs.h"
+#include "recordfields.h"
+#include "tchrommodule.h"
 
 #include <QBuffer>
 

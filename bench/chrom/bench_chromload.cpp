@@ -10,8 +10,8 @@
 
 #include "chromwriter.h"
 
-#include "chrom/tchrommodule.h"
-#include "common/dialogs.h"
+#include "dialogs.h"
+#include "tchrommodule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,11 +2,11 @@
 // against a chromatogram with 300 identified components, measured side by side
 // with one SQL statement that reads all those component and ratio rows.
 // Passes when AllMixCompare takes at most three times as long.
-#include "catalogue/tdbmodule.h"
-#include "ident/gradecomparison.h"
-#include "ident/typegrades.h"
+#include "gradecomparison.h"
 #include "scripteddialogs.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
+#include "typegrades.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 //
 // bench_identifybatch [FOLDER]: with a folder, the files are written there and
 // kept (for profiling); otherwise into a temporary folder.
-#include "catalogue/tdbmodule.h"
 #include "chromwriter.h"
 #include "scripteddialogs.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "common/stderrdialogs.h"
 #include "qtdialogs.h"
 #include "startup.h"
+#include "stderrdialogs.h"
 
 #include <QApplication>
 

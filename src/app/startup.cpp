@@ -1,10 +1,10 @@
 #include "startup.h"
 
-#include "catalogue/catalogueerror.h"
-#include "catalogue/tdbmodule.h"
-#include "chrom/tchrommodule.h"
-#include "common/dialogs.h"
+#include "catalogueerror.h"
+#include "dialogs.h"
 #include "previnstunit.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
 #include "tmainidentform.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/stderrdialogs.h"
+#include "stderrdialogs.h"
 
 #include <QString>
 #include <QTextStream>

@@ -3,9 +3,9 @@
 // embedded method; --signal also reads the signal and sums up each channel.
 #include "commands.h"
 
-#include "chrom/recordfields.h"
-#include "chrom/tchrommodule.h"
-#include "common/numberformat.h"
+#include "numberformat.h"
+#include "recordfields.h"
+#include "tchrommodule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

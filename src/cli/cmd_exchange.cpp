@@ -1,7 +1,7 @@
-#include "catalogue/catalogueerror.h"
-#include "catalogue/tdbmodule.h"
+#include "catalogueerror.h"
 #include "commands.h"
-#include "exchange/exchangeerror.h"
+#include "exchangeerror.h"
+#include "tdbmodule.h"
 
 namespace {
 

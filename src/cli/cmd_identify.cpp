@@ -3,13 +3,13 @@
 // the embedded method and the identification records are read.
 #include "commands.h"
 
-#include "catalogue/catalogueerror.h"
-#include "catalogue/tdbmodule.h"
-#include "chrom/tchrommodule.h"
-#include "common/numberformat.h"
-#include "ident/chromidents.h"
-#include "ident/gradecomparison.h"
-#include "ident/typegrades.h"
+#include "catalogueerror.h"
+#include "chromidents.h"
+#include "gradecomparison.h"
+#include "numberformat.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
+#include "typegrades.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>

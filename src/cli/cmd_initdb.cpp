@@ -1,8 +1,8 @@
-#include "catalogue/catalogueerror.h"
-#include "catalogue/catalogueschema.h"
+#include "catalogueerror.h"
+#include "catalogueschema.h"
 #include "commands.h"
-#include "exchange/examplecatalogue.h"
-#include "exchange/exchangeerror.h"
+#include "examplecatalogue.h"
+#include "exchangeerror.h"
 
 // velmarident init-db PATH [--example]: creates an empty catalogue with the schema,
 // or with --example one holding the example catalogue.

@@ -2,7 +2,7 @@
 // method file, in method order.
 #include "commands.h"
 
-#include "chrom/tchrommodule.h"
+#include "tchrommodule.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "tmainidentform.h"
 
-#include "chrom/version.h"
+#include "version.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // Start-up of the desktop program: the catalogue check, one running copy per
 // user, and the catalogue found beside the executable. The program runs as a
 // real process copied into a temporary folder; its boxes go to stderr.
-#include "catalogue/catalogueschema.h"
+#include "catalogueschema.h"
 #include "previnstunit.h"
 #include "tmainidentform.h"
 

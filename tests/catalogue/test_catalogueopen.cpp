@@ -1,12 +1,12 @@
 // Creating a catalogue and opening one that cannot be used: each failure is a
 // CatalogueError with the file and the reason, never a crash, and nothing is
 // changed on disk.
-#include "catalogue/catalogueconnection.h"
-#include "catalogue/catalogueerror.h"
-#include "catalogue/catalogueschema.h"
-#include "catalogue/sqlstatement.h"
-#include "catalogue/tdbmodule.h"
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "catalogueschema.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The result-set layer on a real catalogue file: navigation, locate, editing
 // with write-through to the table, and the display notifications.
-#include "catalogue/catalogueconnection.h"
-#include "catalogue/catalogueerror.h"
-#include "catalogue/sqlstatement.h"
-#include "catalogue/tresultset.h"
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "sqlstatement.h"
 #include "tempcatalogue.h"
+#include "tresultset.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

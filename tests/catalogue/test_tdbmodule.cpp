@@ -1,10 +1,10 @@
 // The database module on real catalogue files: the selection chain, inserting
 // and deleting, adding names from a method, name synchronisation, positions and
 // the module-wide helpers.
-#include "catalogue/catalogueerror.h"
-#include "catalogue/sqlstatement.h"
-#include "catalogue/tdbmodule.h"
+#include "catalogueerror.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 
 #include "chromwriter.h"
 
-#include "chrom/recordfields.h"
+#include "recordfields.h"
 
 #include <QBuffer>
 

@@ -4,7 +4,7 @@
 #include "samples.h"
 #include "scripteddialogs.h"
 
-#include "chrom/tchrommodule.h"
+#include "tchrommodule.h"
 
 #include <QElapsedTimer>
 #include <QFile>

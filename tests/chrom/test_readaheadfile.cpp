@@ -1,6 +1,6 @@
 // The read-ahead file the readers open: every read returns the file's own
 // bytes, whatever the block size, the order of seeks and the length of reads.
-#include "chrom/readaheadfile.h"
+#include "readaheadfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

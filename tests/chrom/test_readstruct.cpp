@@ -2,9 +2,9 @@
 
 #include "samples.h"
 
-#include "chrom/recordarray.h"
-#include "chrom/recordfields.h"
-#include "chrom/tchrommodule.h"
+#include "recordarray.h"
+#include "recordfields.h"
+#include "tchrommodule.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,7 +1,7 @@
 // velmarident method and chrom: names, header summary, signal sums, exit codes.
 #include "chromwriter.h"
 
-#include "chrom/recordfields.h"
+#include "recordfields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

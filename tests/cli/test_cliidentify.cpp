@@ -1,9 +1,9 @@
 // velmarident identify run as a program on a catalogue and chromatogram files
 // made here: JSON lines, the text table, files that cannot be used.
-#include "catalogue/tdbmodule.h"
-#include "chrom/recordfields.h"
 #include "chromwriter.h"
+#include "recordfields.h"
 #include "scripteddialogs.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QJsonArray>

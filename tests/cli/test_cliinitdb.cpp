@@ -1,6 +1,6 @@
 // velmarident init-db: creates an empty catalogue, never overwrites a file.
-#include "catalogue/tdbmodule.h"
 #include "scripteddialogs.h"
+#include "tdbmodule.h"
 
 #include <QFile>
 #include <QProcess>

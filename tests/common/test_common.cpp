@@ -1,7 +1,7 @@
 // Number formatting with the decimal comma, two-language texts and the version.
-#include "chrom/langtext.h"
-#include "chrom/version.h"
-#include "common/numberformat.h"
+#include "langtext.h"
+#include "numberformat.h"
+#include "version.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The exchange document: element tree, value forms, reading rules and errors.
 #include "dieselexample.h"
-#include "exchange/exchangeerror.h"
-#include "exchange/exchangevalue.h"
-#include "exchange/exchangexml.h"
+#include "exchangeerror.h"
+#include "exchangevalue.h"
+#include "exchangexml.h"
 
 #include <QFile>
 #include <QTemporaryDir>

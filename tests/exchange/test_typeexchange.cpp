@@ -1,10 +1,10 @@
 // Export, import and duplication of types on real catalogues.
-#include "catalogue/catalogueerror.h"
-#include "catalogue/tdbmodule.h"
+#include "catalogueerror.h"
 #include "dieselexample.h"
-#include "exchange/exchangeerror.h"
-#include "exchange/exchangexml.h"
+#include "exchangeerror.h"
+#include "exchangexml.h"
 #include "scripteddialogs.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QDir>
@@ -127,7 +127,6 @@ private slots:
     void badFileCreatesNothing_data();
     void badFileCreatesNothing();
     void failingInsertUndoesTheWholeImport();
-    void importMixIgnoresOtherElements();
 };
 
 void TestTypeExchange::dieselExportedAsOneLine()
@@ -447,22 +446,6 @@ void TestTypeExchange::failingInsertUndoesTheWholeImport()
     c.module->IdentCommand(QStringLiteral("DROP TRIGGER refuse"));
     c.module->ImportUserType(path, false, QString());
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Themes")), 3);
-}
-
-void TestTypeExchange::importMixIgnoresOtherElements()
-{
-    Catalogue c;
-    const int theme = c.module->InsertTheme(QStringLiteral("Т"), QString());
-    QDomDocument document;
-    QVERIFY(document.setContent(QByteArray("<USER><Theme><Name>М</Name>"
-                                           "<Component><Name>C1</Name></Component></Theme>"
-                                           "<Mix><Name>М</Name><Component><Name>C1</Name>"
-                                           "</Component></Mix></USER>")));
-    const QDomElement themeElement = document.documentElement().firstChildElement();
-    c.module->ImportMix(themeElement, theme);
-    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Mixs")), 0);
-    c.module->ImportMix(themeElement.nextSiblingElement(), theme);
-    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Components")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTypeExchange)

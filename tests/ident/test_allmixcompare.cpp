@@ -1,9 +1,9 @@
 // The identification operations of the database module on a real catalogue:
 // comparing all grades of a type, the current grade kept, PositionOnMix and
 // the display suspension that CompareOneMix lifts.
-#include "catalogue/tdbmodule.h"
-#include "ident/gradecomparison.h"
+#include "gradecomparison.h"
 #include "scripteddialogs.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // The comparison of one grade with the contents of a chromatogram, without a
 // database: presence and range verdicts of components and ratios, and the
 // deviation of a grade.
-#include "ident/gradecomparison.h"
+#include "gradecomparison.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // InMix and the sample text from real chromatogram files: the concentration
 // chosen by ConcNumber, names through the embedded method, components before
 // groups, damaged values.
-#include "catalogue/tdbmodule.h"
-#include "chrom/recordfields.h"
-#include "chrom/tchrommodule.h"
+#include "chromidents.h"
 #include "chromwriter.h"
-#include "ident/chromidents.h"
+#include "recordfields.h"
 #include "scripteddialogs.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
 #include "tempcatalogue.h"
 
 #include <QTemporaryDir>

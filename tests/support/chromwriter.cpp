@@ -1,6 +1,6 @@
 #include "chromwriter.h"
 
-#include "chrom/recordfields.h"
+#include "recordfields.h"
 
 #include <QFile>
 

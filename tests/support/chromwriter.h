@@ -9,8 +9,8 @@
 // syncCounts() keep them matching the lists. Cut the bytes anywhere with
 // QByteArray::left() to get a truncated file.
 
-#include "chrom/chromrecords.h"
-#include "chrom/methodrecords.h"
+#include "chromrecords.h"
+#include "methodrecords.h"
 
 #include <QByteArray>
 #include <QDateTime>

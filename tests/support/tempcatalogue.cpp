@@ -1,6 +1,6 @@
 #include "tempcatalogue.h"
 
-#include "catalogue/catalogueschema.h"
+#include "catalogueschema.h"
 
 TempCatalogue::TempCatalogue()
     : m_path(m_dir.filePath(QStringLiteral("velmarbase2.db")))

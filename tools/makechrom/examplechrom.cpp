@@ -1,7 +1,7 @@
 #include "examplechrom.h"
 
-#include "chrom/recordfields.h"
 #include "chromwriter.h"
+#include "recordfields.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
-#include "catalogue/catalogueconnection.h"
+#include "catalogueconnection.h"
 
-#include "catalogue/catalogueerror.h"
+#include "catalogueerror.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "catalogue/catalogueschema.h"
+#include "catalogueschema.h"
 
-#include "catalogue/catalogueconnection.h"
-#include "catalogue/catalogueerror.h"
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "catalogue/namematching.h"
+#include "namematching.h"
 
 #include <QSet>
 

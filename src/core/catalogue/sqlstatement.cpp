@@ -1,6 +1,6 @@
-#include "catalogue/sqlstatement.h"
+#include "sqlstatement.h"
 
-#include "catalogue/catalogueerror.h"
+#include "catalogueerror.h"
 
 #include <QSqlError>
 

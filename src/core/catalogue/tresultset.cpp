@@ -1,7 +1,7 @@
-#include "catalogue/tresultset.h"
+#include "tresultset.h"
 
-#include "catalogue/catalogueerror.h"
-#include "catalogue/sqlstatement.h"
+#include "catalogueerror.h"
+#include "sqlstatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

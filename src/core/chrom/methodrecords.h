@@ -4,7 +4,7 @@
 // and per group its record, its calibration record and its calibration points.
 // Packed like the chromatogram records (see chromrecords.h).
 
-#include "chrom/chromrecords.h"
+#include "chromrecords.h"
 
 #pragma pack(push, 1)
 

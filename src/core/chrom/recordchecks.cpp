@@ -1,8 +1,8 @@
 // Compile-time check of every field offset of the file records: a typo in a
 // field type moves every field after it and fails the build here.
 
-#include "chrom/chromrecords.h"
-#include "chrom/methodrecords.h"
+#include "chromrecords.h"
+#include "methodrecords.h"
 
 #include <cstddef>
 

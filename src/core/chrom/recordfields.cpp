@@ -1,4 +1,4 @@
-#include "chrom/recordfields.h"
+#include "recordfields.h"
 
 #include <QDate>
 #include <QTime>

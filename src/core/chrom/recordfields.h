@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chrom/chromrecords.h"
+#include "chromrecords.h"
 
 #include <QByteArray>
 #include <QDateTime>

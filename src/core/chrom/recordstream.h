@@ -3,7 +3,7 @@
 // Stream helpers of the chromatogram module's readers (internal). Each takes
 // the stream's size from the caller: a load asks for it once.
 
-#include "chrom/tchrommodule.h"
+#include "tchrommodule.h"
 
 #include <QIODevice>
 

@@ -1,9 +1,9 @@
-#include "chrom/tchrommodule.h"
+#include "tchrommodule.h"
 
-#include "chrom/langtext.h"
-#include "chrom/readaheadfile.h"
-#include "chrom/recordfields.h"
-#include "common/dialogs.h"
+#include "dialogs.h"
+#include "langtext.h"
+#include "readaheadfile.h"
+#include "recordfields.h"
 
 #include <QFile>
 #include <QFileInfo>

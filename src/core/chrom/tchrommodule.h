@@ -1,8 +1,8 @@
 #pragma once
 
-#include "chrom/chromrecords.h"
-#include "chrom/methodrecords.h"
-#include "chrom/recordarray.h"
+#include "chromrecords.h"
+#include "methodrecords.h"
+#include "recordarray.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 // Reading a chromatogram: header, signal, embedded method, calculation text,
 // peaks, identified components and groups, statistics and journal.
 
-#include "chrom/langtext.h"
-#include "chrom/recordstream.h"
-#include "chrom/tchrommodule.h"
-#include "common/dialogs.h"
+#include "dialogs.h"
+#include "langtext.h"
+#include "recordstream.h"
+#include "tchrommodule.h"
 
 #include <QIODevice>
 

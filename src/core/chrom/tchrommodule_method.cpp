@@ -1,10 +1,10 @@
 // Reading a method: the method record, then each component and each group with
 // its calibration record and calibration points.
 
-#include "chrom/langtext.h"
-#include "chrom/recordstream.h"
-#include "chrom/tchrommodule.h"
-#include "common/dialogs.h"
+#include "dialogs.h"
+#include "langtext.h"
+#include "recordstream.h"
+#include "tchrommodule.h"
 
 #include <QIODevice>
 

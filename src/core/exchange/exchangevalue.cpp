@@ -1,6 +1,6 @@
 #include "exchangevalue.h"
 
-#include "common/numberformat.h"
+#include "numberformat.h"
 
 namespace ExchangeValue {
 

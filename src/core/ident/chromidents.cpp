@@ -1,7 +1,7 @@
 #include "chromidents.h"
 
-#include "chrom/recordfields.h"
-#include "chrom/tchrommodule.h"
+#include "recordfields.h"
+#include "tchrommodule.h"
 
 #include <cmath>
 

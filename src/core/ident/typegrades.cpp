@@ -1,7 +1,7 @@
 #include "typegrades.h"
 
-#include "catalogue/catalogueerror.h"
-#include "catalogue/tresultset.h"
+#include "catalogueerror.h"
+#include "tresultset.h"
 
 #include <QHash>
 #include <QSqlError>

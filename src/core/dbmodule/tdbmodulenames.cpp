@@ -1,8 +1,8 @@
 // Adding method names to a grade and synchronising method names across types.
-#include "catalogue/tdbmodule.h"
+#include "tdbmodule.h"
 
-#include "catalogue/catalogueerror.h"
-#include "catalogue/namematching.h"
+#include "catalogueerror.h"
+#include "namematching.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

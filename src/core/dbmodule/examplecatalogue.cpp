@@ -1,8 +1,8 @@
 #include "examplecatalogue.h"
 
-#include "catalogue/catalogueschema.h"
-#include "catalogue/tdbmodule.h"
-#include "exchange/exchangexml.h"
+#include "catalogueschema.h"
+#include "exchangexml.h"
+#include "tdbmodule.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // Inserting and deleting types, grades, components and ratios.
-#include "catalogue/tdbmodule.h"
+#include "tdbmodule.h"
 
 #include <QVariant>
 

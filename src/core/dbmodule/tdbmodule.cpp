@@ -1,8 +1,8 @@
-#include "catalogue/tdbmodule.h"
+#include "tdbmodule.h"
 
-#include "catalogue/catalogueerror.h"
-#include "catalogue/sqlstatement.h"
-#include "common/dialogs.h"
+#include "catalogueerror.h"
+#include "dialogs.h"
+#include "sqlstatement.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,9 @@
 // The exchange of types of the database module: export to and import from the
 // exchange file, and the duplication of a type.
-#include "catalogue/catalogueerror.h"
-#include "catalogue/tdbmodule.h"
-#include "exchange/exchangexml.h"
+#include "catalogueerror.h"
+#include "exchangexml.h"
+#include "tdbmodule.h"
 
-#include <QDomElement>
 #include <QSqlError>
 
 namespace {
@@ -122,13 +121,6 @@ QList<int> TDBModule::ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACo
     ThemeTable.last();
     MixRequery();
     return keys;
-}
-
-void TDBModule::ImportMix(const QDomElement &ANode, int ATheme)
-{
-    if (ANode.tagName() != QLatin1String("Mix"))
-        return;
-    ImportMix(ExchangeXml::mixFromElement(ANode, QString()), ATheme);
 }
 
 void TDBModule::ImportMix(const ExchangeMix &AMix, int ATheme)

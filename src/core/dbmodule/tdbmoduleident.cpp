@@ -1,10 +1,10 @@
 // The identification operations of the database module: InMix from the
 // chromatogram, the comparison of the current grade, and of all grades of the
 // current type.
-#include "catalogue/tdbmodule.h"
-#include "ident/chromidents.h"
-#include "ident/gradecomparison.h"
-#include "ident/typegrades.h"
+#include "chromidents.h"
+#include "gradecomparison.h"
+#include "tdbmodule.h"
+#include "typegrades.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "catalogue/catalogueconnection.h"
-#include "catalogue/thememorylist.h"
-#include "catalogue/tresultset.h"
-#include "exchange/exchangetypes.h"
-#include "ident/identtables.h"
-#include "ident/methodnames.h"
+#include "catalogueconnection.h"
+#include "exchangetypes.h"
+#include "identtables.h"
+#include "methodnames.h"
+#include "thememorylist.h"
+#include "tresultset.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -16,7 +16,6 @@
 
 class Dialogs;
 class TChromModule;
-class QDomElement;
 
 // The database module: the one connection to the catalogue, its result sets and
 // memory tables, and the catalogue operations. Creating it opens the catalogue
@@ -172,9 +171,7 @@ public:
     // The same for types already read; returns the keys of the new types.
     QList<int> ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACopyMode,
                             const QString &ANewName);
-    // One grade of type ATheme from a Mix element with its components and
-    // ratios; any other element is ignored.
-    void ImportMix(const QDomElement &ANode, int ATheme);
+    // One grade of type ATheme with its components and ratios.
     void ImportMix(const ExchangeMix &AMix, int ATheme);
     // The type at the cursor, or every type, as the exchange file holds them:
     // the export's walk over the cursors.

@@ -1,6 +1,6 @@
 // The selection chain: MixTable follows the current type, ComponentTable and
 // DivideTable follow the current grade.
-#include "catalogue/tdbmodule.h"
+#include "tdbmodule.h"
 
 int TDBModule::currentKey(const TResultSet &set, const QString &keyColumn) const
 {
