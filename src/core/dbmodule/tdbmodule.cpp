@@ -4,18 +4,10 @@
 #include "dialogs.h"
 #include "sqlstatement.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const QString postErrorText =
     QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение");
-
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -140,7 +132,7 @@ void TDBModule::DisableControls()
     MixTable.disableControls();
     ResultTable.disableControls();
     InMix.disableControls();
-    processPendingEvents();
+    LetEventsThrough();
 }
 
 void TDBModule::EnableControls()
@@ -153,7 +145,7 @@ void TDBModule::EnableControls()
         if (--m_disableCount == 0)
             emit displayRefreshNeeded();
     }
-    processPendingEvents();
+    LetEventsThrough();
 }
 
 void TDBModule::PostError(TResultSet &ADataSet, const QString &)

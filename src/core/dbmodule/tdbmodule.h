@@ -140,6 +140,16 @@ public:
     // The method's component and group names the comparison knows (its own
     // copy of the window's lists); LoadIdents takes them from the chromatogram.
     MethodNames IdentMethod;
+    // Where a long operation may let pending user-interface events through
+    // (between grades, between names, around DisableControls): the window sets
+    // it and makes sure no command can start meanwhile. The core never pumps
+    // the event loop by itself; without a hook nothing happens.
+    std::function<void()> OnLetEventsThrough;
+    void LetEventsThrough()
+    {
+        if (OnLetEventsThrough)
+            OnLetEventsThrough();
+    }
     // After PositionOnMix made a grade current: refresh the report's graph.
     std::function<void()> OnSetReportGraph;
 

@@ -6,15 +6,7 @@
 #include "tdbmodule.h"
 #include "typegrades.h"
 
-#include <QCoreApplication>
-
 namespace {
-
-void letEventsThrough()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 // The rows of ComponentTable and DivideTable as the comparison reads them.
 GradeDemands currentDemands(const TResultSet &components, const TResultSet &ratios)
@@ -94,9 +86,9 @@ bool TDBModule::CompareOneMix(double &ASS, bool)
     } resume{*this};
 
     FillDBComps();
-    letEventsThrough();
+    LetEventsThrough();
     AnalisMix();
-    letEventsThrough();
+    LetEventsThrough();
     const GradeVerdict verdict = GradeComparison::judge(InDB, ComponentTable.recordCount());
     ASS = verdict.ASS;
     return verdict.matched;
@@ -130,7 +122,7 @@ int TDBModule::AllMixCompare()
             ResultTable.enableControls();
             InMix.enableControls();
         }
-        letEventsThrough();
+        LetEventsThrough();
     }
 
     RestoreMixPos();

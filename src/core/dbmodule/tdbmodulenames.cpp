@@ -4,7 +4,6 @@
 #include "catalogueerror.h"
 #include "namematching.h"
 
-#include <QCoreApplication>
 #include <QSqlError>
 
 namespace {
@@ -54,8 +53,7 @@ void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
     if (!completed)
         return;
     ComponentTable.refresh();
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    LetEventsThrough();
 }
 
 void TDBModule::FillThemeMemoryList()
