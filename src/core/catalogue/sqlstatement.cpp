@@ -1,5 +1,6 @@
 #include "sqlstatement.h"
 
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
 
 #include <QSqlError>
@@ -83,12 +84,12 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(positionalText(sql)))
-        throw CatalogueError(query.lastError().text());
+        throw CatalogueError(CatalogueConnection::statementError(db, query.lastError()));
     const QStringList names = parameterNames(sql);
     for (int i = 0; i < names.size(); ++i)
         query.bindValue(i, toSqlValue(lowered.value(names.at(i).toLower())));
     if (!query.exec())
-        throw CatalogueError(query.lastError().text());
+        throw CatalogueError(CatalogueConnection::statementError(db, query.lastError()));
     return query;
 }
 

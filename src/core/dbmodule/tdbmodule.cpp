@@ -151,7 +151,14 @@ void TDBModule::EnableControls()
 void TDBModule::PostError(TResultSet &ADataSet, const QString &)
 {
     // The database's own text is not shown: the row simply returns to its
-    // stored values.
+    // stored values. On a catalogue opened read-only the edit was refused for
+    // that reason, and the message says so.
     ADataSet.cancel();
-    m_dialogs.error(postErrorText);
+    m_dialogs.error(IsReadOnly() ? CatalogueConnection::readOnlyText(IdentConnect())
+                                 : postErrorText);
+}
+
+bool TDBModule::IsReadOnly() const
+{
+    return CatalogueConnection::isReadOnly(IdentConnect());
 }
