@@ -8,7 +8,6 @@
 #include "tempcatalogue.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,10 +85,7 @@ struct Catalogue {
     }
 
     // The type at the cursor as the exchange file would hold it.
-    QByteArray currentTree()
-    {
-        return ExchangeXml::serialise(ExchangeXml::toDocument(module->ExchangeThemes(true)));
-    }
+    QByteArray currentTree() { return ExchangeXml::serialise(module->ExchangeThemes(true)); }
 };
 
 QByteArray readAll(const QString &path)
