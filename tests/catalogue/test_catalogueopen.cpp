@@ -306,6 +306,7 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
     QSqlDatabase other = CatalogueConnection::open(catalogue.path(), name);
     {
         QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('свой')")));
         QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(lock.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('чужой')")));
     }
@@ -314,7 +315,8 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         QElapsedTimer timer;
         timer.start();
         TDBModule module(catalogue.path(), dialogs, nullptr, 300);
-        QVERIFY(module.ThemeTable.isEmpty()); // the other program's row is not committed
+        // The other program's new row is not committed yet.
+        QCOMPARE(module.ThemeTable.recordCount(), 1);
         QVERIFY2(timer.elapsed() < 250, "opening waited for the writer");
         QVERIFY(!module.IsReadOnly());
 
@@ -327,14 +329,23 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
                          QStringLiteral("База данных занята другой программой: её запись не "
                                         "закончилась за время ожидания, изменение не сохранено.")),
                      qPrintable(error.message()));
+            QVERIFY(error.message().startsWith(CatalogueConnection::busyText()));
         }
         QVERIFY(timer.elapsed() >= 250);
+
+        // A grid edit meanwhile is refused for that reason and undone.
+        module.ThemeTable.edit();
+        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("новое"));
+        QVERIFY(!module.ThemeTable.post());
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
+                 QStringList{CatalogueConnection::busyText()});
+        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("свой"));
 
         // Once the other program lets go, writing goes through.
         QVERIFY(other.commit());
         module.InsertTheme(QStringLiteral("Т"), QString());
         module.ThemeTable.requery();
-        QCOMPARE(module.ThemeTable.recordCount(), 2);
+        QCOMPARE(module.ThemeTable.recordCount(), 3);
     }
     other = QSqlDatabase();
     CatalogueConnection::close(name);

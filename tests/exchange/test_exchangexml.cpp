@@ -262,8 +262,8 @@ void TestExchangeXml::refused_data()
     QTest::newRow("document type without entities")
         << QByteArray("<!DOCTYPE USER SYSTEM \"user.dtd\"><USER><Theme/></USER>")
         << "объявление типа документа";
-    QTest::newRow("undeclared entity")
-        << QByteArray("<USER><Theme><Name>&n;</Name></Theme></USER>") << "Файл \"types.xml\"";
+    QTest::newRow("undeclared entity") << QByteArray("<USER><Theme><Name>&n;</Name></Theme></USER>")
+                                       << "разметка XML не разобрана: Entity 'n' not declared.";
     QTest::newRow("text after the root") << QByteArray(dieselXml) + "<USER/>"
                                          << "разметка XML не разобрана";
     QByteArray deep;

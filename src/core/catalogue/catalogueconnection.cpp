@@ -194,6 +194,12 @@ QString readOnlyText(const QSqlDatabase &db)
         .arg(QDir::toNativeSeparators(fileOf(db)));
 }
 
+QString busyText()
+{
+    return QStringLiteral("База данных занята другой программой: её запись не закончилась за "
+                          "время ожидания, изменение не сохранено.");
+}
+
 QString statementError(const QSqlDatabase &db, const QSqlError &error)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
@@ -201,9 +207,7 @@ QString statementError(const QSqlDatabase &db, const QSqlError &error)
     if (code == ReadOnly || (isReadOnly(db) && code == CantOpen))
         return readOnlyText(db);
     if (code == Busy || code == Locked)
-        return QStringLiteral("База данных занята другой программой: её запись не закончилась "
-                              "за время ожидания, изменение не сохранено. (%1)")
-            .arg(driverText);
+        return QStringLiteral("%1 (%2)").arg(busyText(), driverText);
     return driverText;
 }
 

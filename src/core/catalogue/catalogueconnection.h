@@ -30,6 +30,10 @@ bool isReadOnly(const QSqlDatabase &db);
 // "Каталог <file> открыт только для чтения: изменения не сохраняются."
 QString readOnlyText(const QSqlDatabase &db);
 
+// "База данных занята другой программой: её запись не закончилась за время
+// ожидания, изменение не сохранено."
+QString busyText();
+
 // The text to show for a failed statement: a read-only catalogue and a writer
 // that gave up waiting for another program's write say so; otherwise the
 // driver's text.

@@ -148,14 +148,18 @@ void TDBModule::EnableControls()
     LetEventsThrough();
 }
 
-void TDBModule::PostError(TResultSet &ADataSet, const QString &)
+void TDBModule::PostError(TResultSet &ADataSet, const QString &AError)
 {
     // The database's own text is not shown: the row simply returns to its
-    // stored values. On a catalogue opened read-only the edit was refused for
-    // that reason, and the message says so.
+    // stored values. An edit refused because the catalogue is read-only or
+    // another program kept writing is reported as such.
     ADataSet.cancel();
-    m_dialogs.error(IsReadOnly() ? CatalogueConnection::readOnlyText(IdentConnect())
-                                 : postErrorText);
+    if (IsReadOnly())
+        m_dialogs.error(CatalogueConnection::readOnlyText(IdentConnect()));
+    else if (AError.startsWith(CatalogueConnection::busyText()))
+        m_dialogs.error(CatalogueConnection::busyText());
+    else
+        m_dialogs.error(postErrorText);
 }
 
 bool TDBModule::IsReadOnly() const
