@@ -190,7 +190,8 @@ void TestCliSharing::identifyDuringALongImport()
             failures << QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err);
     }
     QCOMPARE(import.state(), QProcess::NotRunning);
-    QVERIFY2(import.exitStatus() == QProcess::NormalExit && import.exitCode() == 0, import.readAllStandardError().constData());
+    QVERIFY2(import.exitStatus() == QProcess::NormalExit && import.exitCode() == 0,
+             import.readAllStandardError().constData());
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     qInfo("%d identify runs during the %lld ms import, none failed", runs, timer.elapsed());
     QVERIFY2(runs >= 3, "the import was too short to overlap with identify");
