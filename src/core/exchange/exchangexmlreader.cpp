@@ -39,6 +39,7 @@ public:
         // Up to the root: a declaration, comments and instructions are passed over.
         while (next() != QXmlStreamReader::StartElement) {
         }
+        m_rootSeen = true;
         if (m_xml.name() != QLatin1String("USER"))
             refuse(QStringLiteral("это не файл обмена типов: корневой элемент <%1>, а ожидался "
                                   "<USER> с элементами <Theme>")
@@ -75,6 +76,12 @@ private:
             refuse(QStringLiteral("файл содержит ссылку на сущность &%1;, которой в файле "
                                   "обмена не бывает")
                        .arg(m_xml.name()));
+        case QXmlStreamReader::EndDocument:
+            // The reader reports a document that ends too early as an error;
+            // this only makes sure no loop can run past the end.
+            if (m_depth > 0 || !m_rootSeen)
+                refuse(QStringLiteral("файл кончается раньше, чем элемент <USER>"));
+            break;
         case QXmlStreamReader::Invalid:
             throw ExchangeError(QStringLiteral("%1, столбец %2: разметка XML не разобрана: %3")
                                     .arg(where(m_source, m_xml.lineNumber()))
@@ -125,18 +132,21 @@ private:
         }
     }
 
+    // The name is copied first: the reader's view of it ends with the next token.
     double number(QStringView name)
     {
+        const QString element = name.toString();
         const qint64 line = m_xml.lineNumber();
         const QString value = text();
         if (const std::optional<double> number = ExchangeValue::parseNumber(value))
             return *number;
         throw ExchangeError(QStringLiteral("%1: значение \"%2\" элемента %3 не является числом")
-                                .arg(where(m_source, line), value, name.toString()));
+                                .arg(where(m_source, line), value, element));
     }
 
     bool boolean(QStringView name)
     {
+        const QString element = name.toString();
         const qint64 line = m_xml.lineNumber();
         const QString value = text();
         if (const std::optional<bool> flag = ExchangeValue::parseBoolean(value))
@@ -144,7 +154,7 @@ private:
         throw ExchangeError(
             QStringLiteral("%1: значение \"%2\" элемента %3 не является логическим значением "
                            "(true или false)")
-                .arg(where(m_source, line), value, name.toString()));
+                .arg(where(m_source, line), value, element));
     }
 
     ExchangeTheme readTheme()
@@ -236,6 +246,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_source;
     int m_depth = 0;
+    bool m_rootSeen = false;
 };
 
 } // namespace
