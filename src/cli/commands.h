@@ -3,6 +3,8 @@
 #include "cliargs.h"
 #include "clicontext.h"
 
+#include <functional>
+
 // One command of velmarident: its name, a line of usage, and the function that
 // runs it. The function throws UsageError for wrong usage and returns an ExitCode.
 struct CliCommand {
@@ -24,3 +26,7 @@ int runImportType(CliContext &context, CliArgs &args);
 
 // Runs the tool with its arguments (without the program name); returns the exit code.
 int runCli(const QStringList &arguments);
+
+// Runs a command: a UsageError becomes its message with the usage on stderr
+// and ExitUsage; any other exception its message on stderr and ExitBadInput.
+int runGuarded(CliContext &context, const std::function<int()> &run);

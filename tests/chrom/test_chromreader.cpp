@@ -27,6 +27,7 @@ private slots:
     void storedSizes_data();
     void storedSizes();
     void signalLoadFalse();
+    void fewerChannelsThanBefore();
     void methodLoadFalse();
     void methodAfterChromAndBack();
     void version_data();
@@ -186,12 +187,29 @@ void TestChromReader::signalLoadFalse()
     other.signal[1].assign(80, -4);
     other.syncCounts();
     load(other.write(), false, true, true);
-    // The signal stays the first file's; the method is still found behind it.
-    QCOMPARE(module->Signal[0].size(), size_t(50));
-    QCOMPARE(module->Signal[1][49], 1049);
+    // The first file's signal does not pass for this one's: no channel holds
+    // samples, while the header tells 80; the method is still found behind it.
+    QCOMPARE(module->SignalSampleCount(0), 0);
+    QCOMPARE(module->SignalSampleCount(1), 0);
+    QVERIFY(module->Signal[0].empty());
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(fieldValue(module->Chrom.lChrom_Long), 80);
     QCOMPARE(fieldValue(module->ChromIdent[1].dConc2), 3.6);
+}
+
+void TestChromReader::fewerChannelsThanBefore()
+{
+    load(sampleChrom().write());
+    QCOMPARE(module->SignalSampleCount(1), 50);
+    ChromImage one = sampleChrom();
+    one.signal = {std::vector<rec::Integer>(20, 5)};
+    one.syncCounts();
+    load(one.write());
+    QCOMPARE(module->ChannelCount(), 1);
+    QCOMPARE(module->SignalSampleCount(0), 20);
+    QCOMPARE(module->SignalSampleCount(1), 0); // not the first file's second channel
+    QCOMPARE(module->SignalSampleCount(-1), 0);
+    QCOMPARE(module->SignalSampleCount(TChromModule::MaxChannels), 0);
 }
 
 void TestChromReader::methodLoadFalse()
@@ -339,11 +357,17 @@ void TestChromReader::unopenableFile()
     const QString path = dir->filePath(QStringLiteral("pipe.chr"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QVERIFY(!module->LoadChromFile(path, true, true, true));
-    QCOMPARE(
-        dialogs.texts(ScriptedDialogs::Kind::Error),
-        QStringList{QStringLiteral("Невозможно открыть файл ") + path
-                    + QStringLiteral(" Возможно он используется другой программой (PelorinWin)")});
+    // No other program is to blame: the message says what the path is.
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
+             QStringList{QStringLiteral("Невозможно открыть файл ") + path});
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{QStringLiteral("it is a named pipe (FIFO), not a file")});
     QVERIFY(module->LoadChromFileName.isEmpty());
+
+    dialogs.clear();
+    QVERIFY(!module->LoadChromFile(QStringLiteral("/dev/null"), true, true, true));
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{QStringLiteral("it is a character device, not a file")});
 
     module->AllowErrorMessages = false;
     dialogs.clear();
@@ -372,11 +396,18 @@ void TestChromReader::hugeSignalClaim()
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(samples));
     load(bytes);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
+    // The reason comes with the system's text: where the file ends.
+    const QStringList details = dialogs.errorDetails();
+    QVERIFY2(
+        details.value(0).endsWith(QStringLiteral("the file ends at byte %1").arg(bytes.size())),
+        qPrintable(details.value(0)));
     QVERIFY(module->LastChromReadFailed());
     // The header read stays; the sections after the signal were not read, and
-    // the counts say so instead of showing the previous file's records.
+    // the counts say so instead of showing the previous file's records. No
+    // channel keeps the previous file's samples.
     QCOMPARE(fieldValue(module->Chrom.lChrom_Long), samples);
-    QCOMPARE(module->Signal[0].size(), size_t(50));
+    for (int c = 0; c < TChromModule::MaxChannels; ++c)
+        QCOMPARE(module->SignalSampleCount(c), 0);
     QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), -1);
     QCOMPARE(fieldValue(module->Chrom.iChrom_Group), -1);
     QCOMPARE(module->PeakCount(), 0);

@@ -232,6 +232,9 @@ void TestMethodReader::absurdCounts()
         // The component before the damaged one stays; nothing after it.
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
                  QStringList{QStringLiteral("Ошибка загрузки метода")});
+        QVERIFY2(dialogs.errorDetails().value(0).startsWith(
+                     QStringLiteral("the file cannot hold the records it claims")),
+                 qPrintable(dialogs.errorDetails().value(0)));
         QCOMPARE(fieldValue(module->method.iMax_Comp), 1);
         QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
         QCOMPARE(fieldValue(module->method.iMax_Group), 0);

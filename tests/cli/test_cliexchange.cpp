@@ -139,19 +139,30 @@ void TestCliExchange::exportAndImport()
 void TestCliExchange::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("export without --type") << QStringList{"export-type", "x.xml"};
-    QTest::newRow("export without file") << QStringList{"export-type", "--type", "A"};
-    QTest::newRow("import without file") << QStringList{"import-type"};
-    QTest::newRow("import, two files") << QStringList{"import-type", "a.xml", "b.xml"};
-    QTest::newRow("import, --name without value") << QStringList{"import-type", "a.xml", "--name"};
-    QTest::newRow("import, unknown option") << QStringList{"import-type", "a.xml", "--copy"};
+    QTest::addColumn<QString>("message");
+    QTest::newRow("export without --type")
+        << QStringList{"export-type", "x.xml"} << "export-type needs --type NAME";
+    QTest::newRow("export without file")
+        << QStringList{"export-type", "--type", "A"} << "export-type needs FILE.xml";
+    QTest::newRow("import without file")
+        << QStringList{"import-type"} << "import-type needs FILE.xml";
+    QTest::newRow("import, two files")
+        << QStringList{"import-type", "a.xml", "b.xml"} << "too many arguments: b.xml";
+    QTest::newRow("import, --name without value")
+        << QStringList{"import-type", "a.xml", "--name"} << "option --name needs a value";
+    QTest::newRow("import, unknown option")
+        << QStringList{"import-type", "a.xml", "--copy"} << "unknown option --copy";
+    QTest::newRow("init-db without path") << QStringList{"init-db"} << "init-db needs PATH";
 }
 
 void TestCliExchange::usageErrors()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
     const Run run = velmarident(QStringList{"--db", path(QStringLiteral("none.db"))} + arguments);
     QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: ") + message + QLatin1Char('\n')),
+             qPrintable(run.err));
     QVERIFY(run.err.contains(QStringLiteral("usage:")));
 }
 
@@ -181,7 +192,8 @@ void TestCliExchange::badInput()
                                      QStringLiteral("--type"), QStringLiteral("Нет такого"),
                                      path(QStringLiteral("out.xml"))});
     QCOMPARE(unknown.exitCode, 2);
-    QVERIFY2(unknown.err.contains(QStringLiteral("Нет такого")), qPrintable(unknown.err));
+    QVERIFY2(unknown.err.startsWith(QStringLiteral("velmarident: no type named \"Нет такого\"")),
+             qPrintable(unknown.err));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.xml"))));
 
     const Run noCatalogue = velmarident({QStringLiteral("--db"), path(QStringLiteral("nowhere.db")),
@@ -273,7 +285,8 @@ void TestCliExchange::exportToAFullDisk()
     const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
                                  QStringLiteral("--type"), QStringLiteral("Большой"), xml});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.startsWith(QStringLiteral("Невозможно записать файл \"%1\": ").arg(xml)),
+    QVERIFY2(run.err.startsWith(
+                 QStringLiteral("velmarident: Невозможно записать файл \"%1\": ").arg(xml)),
              qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QFile file(xml);

@@ -5,9 +5,9 @@ void ScriptedDialogs::warning(const QString &text)
     shown.append({Kind::Warning, text});
 }
 
-void ScriptedDialogs::error(const QString &text)
+void ScriptedDialogs::error(const QString &text, const QString &detail)
 {
-    shown.append({Kind::Error, text});
+    shown.append({Kind::Error, text, detail});
 }
 
 void ScriptedDialogs::information(const QString &text)
@@ -46,5 +46,14 @@ QStringList ScriptedDialogs::texts(Kind kind) const
     for (const Shown &s : shown)
         if (s.kind == kind)
             result.append(s.text);
+    return result;
+}
+
+QStringList ScriptedDialogs::errorDetails() const
+{
+    QStringList result;
+    for (const Shown &s : shown)
+        if (s.kind == Kind::Error)
+            result.append(s.detail);
     return result;
 }

@@ -15,10 +15,12 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        QString detail = {}; // of an error
     };
 
+    using Dialogs::error;
     void warning(const QString &text) override;
-    void error(const QString &text) override;
+    void error(const QString &text, const QString &detail) override;
     void information(const QString &text) override;
     bool confirm(const QString &text) override;
     std::optional<QString> input(const QString &caption, const QString &prompt,
@@ -36,5 +38,7 @@ public:
 
     // Texts of the boxes of one kind, in the order shown.
     QStringList texts(Kind kind) const;
+    // Details of the errors shown, in order.
+    QStringList errorDetails() const;
     void clear() { shown.clear(); }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchidentifier.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "exchangetypes.h"
@@ -148,6 +149,10 @@ public:
     // The method's component and group names the comparison knows (its own
     // copy of the window's lists); LoadIdents takes them from the chromatogram.
     MethodNames IdentMethod;
+    // The identification proper: LoadIdents takes the chromatogram through
+    // it, AllMixCompare gives it the grades of the current type and compares.
+    // The command-line tool compares a batch of files through the same one.
+    BatchIdentifier IdentBatch;
     // Where a long operation may let pending user-interface events through
     // (between grades, between names, around DisableControls): the window sets
     // it and makes sure no command can start meanwhile. The core never pumps
@@ -168,9 +173,12 @@ public:
     void FillDBComps();
     void AnalisMix();
     // Compares the current grade; true when it matches, its deviation in ASS.
+    // The display of ComponentTable, ResultTable and InMix is suspended for the
+    // comparison (one level, given back at the end, also on an error).
     bool CompareOneMix(double &ASS, bool Mess = false);
     // Compares every grade of the current type into ResultTable; the 1-based
-    // row of the closest grade, or 0. The current grade stays current.
+    // row of the closest grade, or 0. The current grade stays current. The
+    // display is suspended for the run as by CompareOneMix.
     int AllMixCompare();
     // Makes the grade of the current ResultTable row the current grade.
     void PositionOnMix();
