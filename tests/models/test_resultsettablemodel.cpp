@@ -399,6 +399,7 @@ void TestResultSetTableModel::refusedMoveKeepsTheCurrentRow()
     ResultSetTableModel &model = *m_components;
     QSignalSpy current(&model, &ResultSetTableModel::currentRowChanged);
     QVERIFY(model.setData(model.index(0, CompName), QString()));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, emptyOrRepeatedText);
     QVERIFY(!model.setCurrentRow(1));
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{emptyOrRepeatedText});
     QCOMPARE(current.count(), 1);
@@ -411,6 +412,7 @@ void TestResultSetTableModel::refusedMoveKeepsTheCurrentRow()
     m_dialogs.clear();
     QVERIFY(m_db->ComponentTable.append());
     QVERIFY(model.setData(model.index(2, CompGost), QStringLiteral("без имени")));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, emptyOrRepeatedText);
     QVERIFY(!model.setCurrentRow(0));
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
     QCOMPARE(model.rowCount(), 2);
