@@ -22,7 +22,8 @@
 //
 // Editing writes through the result set: setData() makes the row current (which
 // brings a pending edit of another row back to browsing) and sets the value;
-// the result set posts when the current row moves on. A database failure met
+// the result set posts when the current row moves on. Text and number cells
+// are ItemIsEditable, check boxes ItemIsUserCheckable. A database failure met
 // on the way is reported through errorOccurred, never thrown into the view. A
 // column is editable when
 // the result set may write its field and the model's read-only switch for it is
@@ -101,6 +102,7 @@ private:
     void connectResultSet();
     void resolveFields();
     int fieldIndex(int column) const;
+    bool isEditable(int column) const;
     void beginReset();
     void endReset();
     void refreshAll();

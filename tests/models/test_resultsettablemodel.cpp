@@ -307,7 +307,13 @@ void TestResultSetTableModel::flagsFollowWritabilityAndReadOnlySwitch()
     QVERIFY(!(model.flags(model.index(0, CompKey)) & Qt::ItemIsEditable)); // the key
     QVERIFY(model.flags(model.index(0, CompName)) & Qt::ItemIsEditable);
     QVERIFY(model.flags(model.index(0, CompOff)) & Qt::ItemIsUserCheckable);
-    QVERIFY(model.flags(model.index(0, CompOff)) & Qt::ItemIsEditable);
+    QVERIFY(!(model.flags(model.index(0, CompOff)) & Qt::ItemIsEditable)); // toggled in place
+    QVERIFY(!(model.flags(model.index(0, CompName)) & Qt::ItemIsUserCheckable));
+    // The user flag is stored, but the window never lets it be ticked.
+    QVERIFY(m_themes->flags(m_themes->index(0, 3)) & Qt::ItemIsUserCheckable);
+    m_themes->setColumnReadOnly(3, true);
+    QVERIFY(!(m_themes->flags(m_themes->index(0, 3)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!m_themes->setData(m_themes->index(0, 3), int(Qt::Unchecked), Qt::CheckStateRole));
 
     model.setColumnReadOnly(CompName, true);
     QVERIFY(!(model.flags(model.index(0, CompName)) & Qt::ItemIsEditable));
@@ -341,6 +347,8 @@ void TestResultSetTableModel::setData_data()
     QTest::newRow("text") << int(CompGost) << edit << QVariant("бензол C6") << true << "бензол C6";
     QTest::newRow("check box ticked")
         << int(CompOff) << int(Qt::CheckStateRole) << QVariant(int(Qt::Checked)) << true << "1";
+    QTest::newRow("check state as Qt's enum") << int(CompOff) << int(Qt::CheckStateRole)
+                                              << QVariant::fromValue(Qt::Checked) << true << "1";
     QTest::newRow("check box as edit value")
         << int(CompGroup) << edit << QVariant(true) << true << "1";
     QTest::newRow("check box wants check state")
