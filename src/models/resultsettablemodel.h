@@ -64,10 +64,11 @@ public:
 
     // The result set's current row (0-based, -1 when empty).
     int currentRow() const;
-    // Makes the row current (TResultSet::setRecNo). False when the move was
-    // refused: the row is out of range, or the post of a pending edit was
-    // refused; currentRowChanged then names the row that stays current, so a
-    // view can put its selection back.
+    // Makes the row current (TResultSet::setRecNo); the current row itself is
+    // a no-op that keeps a pending edit. False when the move was refused (the
+    // row is out of range, or the post of a pending edit was refused) or failed
+    // in the database (errorOccurred); currentRowChanged then names the row
+    // that is current, so a view can put its selection back.
     bool setCurrentRow(int row);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
