@@ -22,12 +22,11 @@
 //
 // Editing writes through the result set: setData() makes the row current (which
 // brings a pending edit of another row back to browsing) and sets the value;
-// the result set posts when the current row moves on. Text and number cells
-// are ItemIsEditable, check boxes ItemIsUserCheckable. A database failure met
-// on the way is reported through errorOccurred, never thrown into the view. A
-// column is editable when
+// the result set posts when the current row moves on. A column is editable when
 // the result set may write its field and the model's read-only switch for it is
-// off.
+// off: text and number cells are ItemIsEditable, check boxes
+// ItemIsUserCheckable. A database failure met on the way is reported through
+// errorOccurred, never thrown into the view.
 class ResultSetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
