@@ -283,6 +283,7 @@ void TestCatalogueOpen::readOnlyCatalogue()
         // A grid edit is refused with the same message and shows the stored name.
         module.ThemeTable.edit();
         module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
+        dialogs.expect(ScriptedDialogs::Kind::Error, readOnlyText);
         module.ThemeTable.post();
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readOnlyText});
         QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
@@ -336,6 +337,7 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         // A grid edit meanwhile is refused for that reason and undone.
         module.ThemeTable.edit();
         module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("новое"));
+        dialogs.expect(ScriptedDialogs::Kind::Error);
         QVERIFY(!module.ThemeTable.post());
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);

@@ -59,6 +59,23 @@ private:
 
 namespace {
 const QString readError = QStringLiteral("Ошибка приема хроматограммы");
+const QString methodError = QStringLiteral("Ошибка загрузки метода");
+
+QString oldVersionWarning(const QString &fileName)
+{
+    return fileName
+           + QStringLiteral("\r\nВерсия формата хроматограммы не совпадает(устарел), "
+                            "необходима переобработка в Pelorin");
+}
+
+// A damaged file may end in any of the loader's boxes, each at most once
+// (a damaged version byte reads as an old format).
+void allowLoadBoxes(ScriptedDialogs &dialogs)
+{
+    dialogs.allow(ScriptedDialogs::Kind::Error, readError);
+    dialogs.allow(ScriptedDialogs::Kind::Error, methodError);
+    dialogs.allow(ScriptedDialogs::Kind::Warning);
+}
 
 QStringList compNames(const TChromModule &m)
 {
@@ -266,6 +283,9 @@ void TestChromReader::version()
     image.header.bChrom_Version = rec::Byte(version);
     const QString path = writeTemp(image.write(), QStringLiteral("old.chr"));
     const bool old = version < 14;
+    if (old && oldMessage)
+        dialogs.expect(ScriptedDialogs::Kind::Warning,
+                       oldVersionWarning(QStringLiteral("old.chr")));
     QCOMPARE(module->LoadChromFile(path, true, true, oldMessage), !old);
     QCOMPARE(module->OldChrom, old);
     const QStringList warnings = dialogs.texts(ScriptedDialogs::Kind::Warning);
@@ -356,6 +376,7 @@ void TestChromReader::unopenableFile()
     // with the open-failure message, without waiting for a writer.
     const QString path = dir->filePath(QStringLiteral("pipe.chr"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    dialogs.expect(ScriptedDialogs::Kind::Error);
     QVERIFY(!module->LoadChromFile(path, true, true, true));
     // No other program is to blame: the message says what the path is.
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
@@ -365,6 +386,7 @@ void TestChromReader::unopenableFile()
     QVERIFY(module->LoadChromFileName.isEmpty());
 
     dialogs.clear();
+    dialogs.expect(ScriptedDialogs::Kind::Error);
     QVERIFY(!module->LoadChromFile(QStringLiteral("/dev/null"), true, true, true));
     QCOMPARE(dialogs.errorDetails(),
              QStringList{QStringLiteral("it is a character device, not a file")});
@@ -394,6 +416,7 @@ void TestChromReader::hugeSignalClaim()
     QByteArray bytes = sampleChrom().write();
     patchField(bytes, offsetof(INFORM_CHROM, bNum_BasWrk), rec::Byte(channels));
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(samples));
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
     load(bytes);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
     // The reason comes with the system's text: where the file ends.
@@ -424,6 +447,7 @@ void TestChromReader::oldFileStoppedEarly()
     QByteArray bytes = sampleChrom().write();
     patchField(bytes, offsetof(INFORM_CHROM, bChrom_Version), rec::Byte(13));
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(2000000000));
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
     QVERIFY(!module->LoadChromFile(writeTemp(bytes), true, true, true));
     QVERIFY(module->OldChrom);
     QVERIFY(module->LastChromReadFailed());
@@ -506,6 +530,7 @@ void TestChromReader::hostileHeaders()
                                                      : offsetof(INFORM_CHROM, iLong_Journal);
         patchField(bytes, offset, rec::Integer(value));
     }
+    allowLoadBoxes(dialogs);
     QElapsedTimer timer;
     timer.start();
     load(bytes);
@@ -527,6 +552,8 @@ void TestChromReader::everyTruncation()
     const qsizetype methodStart = 12151 + 2 * 4 * 50;
     for (qsizetype cut = 0; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
         dialogs.clear();
+        if (cut < methodStart)
+            allowLoadBoxes(dialogs);
         load(whole.left(cut));
         if (cut >= methodStart)
             QVERIFY2(dialogs.shown.isEmpty(), qPrintable(QString::number(cut)));

@@ -224,6 +224,10 @@ void TestMethodReader::absurdCounts()
     image.method.iMax_Group = groups;
     image.method.iLong_Comp = sizes;
     image.method.iLong_Group = sizes;
+    if (error == 1)
+        dialogs.expect(ScriptedDialogs::Kind::Error, QStringLiteral("Ошибка загрузки метода"));
+    else if (error == 2)
+        dialogs.allow(ScriptedDialogs::Kind::Error, QStringLiteral("Ошибка загрузки метода"));
     load(image.write());
     QVERIFY(module->method.iMax_Comp >= 0 && module->method.iMax_Comp <= 1000);
     QVERIFY(module->method.iMax_Group >= 0 && module->method.iMax_Group <= 600);

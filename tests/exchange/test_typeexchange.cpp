@@ -278,6 +278,10 @@ void TestTypeExchange::copyAfterPendingEdit()
     edited.edit();
     edited.setValue(field, value);
 
+    for (int i = 0; i < errors; ++i)
+        c.dialogs.expect(ScriptedDialogs::Kind::Error,
+                         QStringLiteral("Невозможно внести значение в базу. Пустое или "
+                                        "повторяющееся значение"));
     c.module->CopyCurrentPosition(QStringLiteral("Копия"));
     QCOMPARE(c.dialogs.texts(ScriptedDialogs::Kind::Error).size(), errors);
     QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Копия"));
