@@ -24,6 +24,15 @@ Found find(const PreparedReport &report, const QString &text, int fromPage)
     return {};
 }
 
+Found findNamed(const PreparedReport &report, const QString &name)
+{
+    for (int p = 0; p < report.pageCount(); ++p)
+        for (const PreparedItem &item : report.pages[std::size_t(p)].items)
+            if (item.name == name)
+                return {p, &item};
+    return {};
+}
+
 int count(const PreparedReport &report, const QString &text)
 {
     int result = 0;

@@ -19,6 +19,8 @@ struct Found {
 QStringList texts(const PreparedReport &report, int page = -1);
 // The first text item whose whole text is text, from page onwards.
 Found find(const PreparedReport &report, const QString &text, int fromPage = 0);
+// The first item of that name.
+Found findNamed(const PreparedReport &report, const QString &name);
 // How many text items have this text.
 int count(const PreparedReport &report, const QString &text);
 // The printed lines of an item joined with "\n".
