@@ -97,8 +97,14 @@ void TDBReports::ReportResultDBDataSetPrior()
 
 void TDBReports::FrMixDBDataSetFirst()
 {
-    m_module.ComponentTable.close();
-    m_module.ComponentTable.open();
+    // The grade cursor's after-scroll chain has usually re-read the
+    // components already; they are read again only when they belong to
+    // another grade.
+    TResultSet &components = m_module.ComponentTable;
+    const int mix =
+        m_module.MixTable.isEmpty() ? -1 : m_module.MixTable.asInt(QStringLiteral("Mix"));
+    if (!components.isActive() || components.param(QStringLiteral("Mix")).toInt() != mix)
+        m_module.ComponentsRequery();
 }
 
 void TDBReports::FrMixDBDataSetNext()

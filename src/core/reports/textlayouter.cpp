@@ -45,17 +45,23 @@ TextLayouter::~TextLayouter() = default;
 
 TextLayouter::FontEntry &TextLayouter::fontFor(const ReportFont &font)
 {
+    // Cells in a row mostly share one font.
+    if (m_lastEntry && font == m_lastFont)
+        return *m_lastEntry;
     const QString key = fontKey(font);
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
         FontEntry entry;
+        entry.id = int(m_fonts.size());
         entry.font = QFont(ReportFonts::font(font), &m_device);
         const QFontMetricsF metrics(entry.font, &m_device);
         entry.ascent = metrics.ascent() / PixelsPerUnit;
         entry.height = metrics.height() / PixelsPerUnit;
-        it = m_fonts.insert(key, entry);
+        it = m_fonts.emplace(key, entry).first;
     }
-    return *it;
+    m_lastFont = font;
+    m_lastEntry = &it->second;
+    return it->second;
 }
 
 double TextLayouter::textWidth(const QString &text, const ReportFont &font)
@@ -68,15 +74,19 @@ const TextLayouter::Block &TextLayouter::layout(const QString &text, const CellS
                                                 double width)
 {
     const double inner = std::max(1.0, width - 2 * style.gapX);
-    QString key = fontKey(style.font);
-    key += QLatin1Char('|');
-    key += QString::number(inner, 'f', 3);
-    key += QLatin1Char('|');
-    key += text;
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
-        return *it;
-
     FontEntry &entry = fontFor(style.font);
+    // Font, width in thousandths of a unit, line spacing, text.
+    m_key.resize(0);
+    m_key += QChar(char16_t(entry.id));
+    m_key += QString::number(qint64(std::llround(inner * 1000)));
+    m_key += QLatin1Char('|');
+    m_key += QString::number(qint64(std::llround(style.lineSpacing * 1000)));
+    m_key += QLatin1Char('|');
+    m_key += text;
+    if (const auto it = m_cache.find(m_key); it != m_cache.end())
+        return it->second;
+    QString key = m_key;
+
     Block block;
     block.ascent = entry.ascent;
     block.fontHeight = entry.height;
@@ -113,7 +123,7 @@ const TextLayouter::Block &TextLayouter::layout(const QString &text, const CellS
             block.widths.push_back(0);
         }
     }
-    return *m_cache.insert(key, block);
+    return m_cache.emplace(std::move(key), std::move(block)).first->second;
 }
 
 std::vector<PreparedLine> TextLayouter::place(const Block &block, const CellStyle &style,

@@ -4,10 +4,10 @@
 #include "reportstyle.h"
 
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Lays text out on a fixed device of ReportUnits::LayoutDpi: where lines
@@ -31,6 +31,7 @@ public:
     TextLayouter();
     ~TextLayouter();
 
+    // The returned block stays valid as long as the layouter lives.
     // Breaks text into lines that fit width minus the style's gaps: at line
     // breaks, between words, and inside a word longer than a line.
     const Block &layout(const QString &text, const CellStyle &style, double width);
@@ -45,6 +46,7 @@ public:
 
 private:
     struct FontEntry {
+        int id = 0;
         QFont font;
         double ascent = 0;
         double height = 0;
@@ -52,6 +54,11 @@ private:
     FontEntry &fontFor(const ReportFont &font);
 
     QImage m_device; // the layout device, LayoutDpi
-    QHash<QString, FontEntry> m_fonts;
-    QHash<QString, Block> m_cache;
+    // Node-based maps: a laid-out band keeps pointers to its blocks while
+    // more texts are laid out.
+    std::unordered_map<QString, FontEntry> m_fonts;
+    ReportFont m_lastFont;
+    FontEntry *m_lastEntry = nullptr;
+    QString m_key; // reused for every lookup
+    std::unordered_map<QString, Block> m_cache;
 };
