@@ -80,8 +80,9 @@ private:
 
 void TestPrintReports::initTestCase()
 {
-    if (!ReportFonts::missing({QStringLiteral("Arial")}).isEmpty())
-        QSKIP("Liberation Sans (fonts-liberation2) is not installed");
+    // The quick start installs the fonts the reports print with.
+    QVERIFY2(ReportFonts::missing({QStringLiteral("Arial")}).isEmpty(),
+             "Liberation Sans is not installed (Debian package fonts-liberation2)");
 }
 
 void TestPrintReports::init()

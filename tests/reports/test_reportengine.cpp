@@ -68,15 +68,6 @@ std::unique_ptr<ReportBand> rowBand(ReportDataset *dataset, const QString &text,
     return result;
 }
 
-QStringList withPrefix(const QStringList &texts, const QString &prefix)
-{
-    QStringList result;
-    for (const QString &text : texts)
-        if (text.startsWith(prefix))
-            result << text;
-    return result;
-}
-
 const QString LongText = QStringLiteral(
     "Бензин неэтилированный, получаемый смешением компонентов каталитического риформинга, "
     "изомеризации и алкилирования с добавлением присадок; ");
@@ -115,8 +106,9 @@ private slots:
 
 void TestReportEngine::initTestCase()
 {
-    if (!ReportFonts::missing({QStringLiteral("Arial")}).isEmpty())
-        QSKIP("Liberation Sans (fonts-liberation2) is not installed");
+    // The quick start installs the fonts the reports print with.
+    QVERIFY2(ReportFonts::missing({QStringLiteral("Arial")}).isEmpty(),
+             "Liberation Sans is not installed (Debian package fonts-liberation2)");
 }
 
 void TestReportEngine::ranges_data()
