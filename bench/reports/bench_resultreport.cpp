@@ -1,5 +1,6 @@
 // The result report of 50 matching grades, each with its comparison table and
 // a graph picture: the time to prepare and write it as PDF, and the file's size.
+// usage: bench_resultreport [KEEP.pdf] (keeps a copy of the report to look at)
 #include "printreports.h"
 #include "reportrenderer.h"
 #include "scripteddialogs.h"
@@ -102,6 +103,8 @@ int main(int argc, char *argv[])
     ReportRenderer::writePdf(report, path);
     const double drawMs = timer.nsecsElapsed() / 1e6;
 
+    if (argc > 1)
+        ReportRenderer::writePdf(report, QString::fromLocal8Bit(argv[1]));
     std::printf("matching grades:    %d\n", module.ResultTable.count());
     std::printf("pages:              %d\n", report.pageCount());
     std::printf("prepare (2 passes): %8.1f ms\n", prepareMs);
