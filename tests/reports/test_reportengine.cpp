@@ -91,6 +91,7 @@ private slots:
     void cellsGrowWithTheirText();
     void bandThatDoesNotFitGoesToTheNextPage();
     void splittableBandContinuesOnTheNextPage();
+    void textLongerThanAPageIsNotCut();
     void everyRowAfterTheFirstOnANewPage();
     void pageFooterAndPageNumbersFromTwoPasses();
     void titleOnlyOnTheFirstPage();
@@ -327,6 +328,34 @@ void TestReportEngine::splittableBandContinuesOnTheNextPage()
     const PreparedReport moved = ReportEngine().prepare(*report);
     QCOMPARE(find(moved, text.chopped(1)).page, 1);
     QCOMPARE(count(moved, text.chopped(1)), 1);
+}
+
+void TestReportEngine::textLongerThanAPageIsNotCut()
+{
+    // A band that may not split but is taller than a page still prints all
+    // its lines, over as many pages as it needs, each piece inside its page.
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("Заключение, строка %1\n").arg(i);
+    auto report = emptyReport();
+    report->pageFooter = pageFooter(report->usableWidth());
+    auto conclusion = band(16);
+    conclusion->stretch = true;
+    ReportCell &memo = conclusion->addCell(value(0, 0, 300, 16, text));
+    memo.grow = memo.literal = true;
+    report->addBand(std::move(conclusion));
+    const PreparedReport prepared = ReportEngine().prepare(*report);
+    QCOMPARE(prepared.pageCount(), 4);
+    QStringList lines;
+    for (int page = 0; page < prepared.pageCount(); ++page) {
+        const Found piece = find(prepared, text.chopped(1), page);
+        QCOMPARE(piece.page, page);
+        QVERIFY(piece.item->rect.bottom()
+                <= report->pageSize.height() - report->margins.bottom() - 16 + 0.01);
+        lines << printedLines(*piece.item).split(QLatin1Char('\n'));
+    }
+    QCOMPARE(lines.size(), 200);
+    QCOMPARE(lines.last(), QStringLiteral("Заключение, строка 200"));
 }
 
 void TestReportEngine::everyRowAfterTheFirstOnANewPage()

@@ -151,10 +151,12 @@ void ReportEngine::printBand(const ReportBand &band)
 void ReportEngine::place(LaidBand &laid, bool allowSplit)
 {
     while (laid.height > spaceLeft() + 0.001) {
-        const bool splittable =
-            allowSplit && std::all_of(laid.cells.begin(), laid.cells.end(), [](const LaidCell &c) {
-                return c.cell->kind == ReportCell::Kind::Text;
-            });
+        // A band of text taller than a whole page is split even where the
+        // layout does not allow it: cutting it would lose the rest of a text.
+        const bool allText =
+            std::all_of(laid.cells.begin(), laid.cells.end(),
+                        [](const LaidCell &c) { return c.cell->kind == ReportCell::Kind::Text; });
+        const bool splittable = allText && (allowSplit || pageEmpty());
         if (!splittable) {
             if (pageEmpty())
                 break; // taller than a page: it prints cut at the page's end
