@@ -13,6 +13,7 @@ const CliCommand commands[] = {
     {"identify", "identify --type NAME [--conc 1|2|3|4] [--json] FILE.chr...", runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
+    {"report", reportUsage, runReport},
 };
 
 void printUsage(QTextStream &stream)

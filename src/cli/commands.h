@@ -23,6 +23,14 @@ int runChrom(CliContext &context, CliArgs &args);
 int runIdentify(CliContext &context, CliArgs &args);
 int runExportType(CliContext &context, CliArgs &args);
 int runImportType(CliContext &context, CliArgs &args);
+int runReport(CliContext &context, CliArgs &args);
+
+// The report command draws with Qt Gui: it needs a QGuiApplication (on the
+// offscreen platform, so no display is needed), the others do not.
+bool cliCommandNeedsGui(const QStringList &arguments);
+
+// Usage lines of the report command.
+extern const char reportUsage[];
 
 // Runs the tool with its arguments (without the program name); returns the exit code.
 int runCli(const QStringList &arguments);
