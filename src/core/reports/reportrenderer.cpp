@@ -4,6 +4,9 @@
 #include "reportfonts.h"
 #include "reportunits.h"
 
+#include "checkedsavefile.h"
+#include "filewriteerror.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QLinearGradient>
@@ -12,7 +15,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace ReportRenderer {
@@ -132,20 +134,22 @@ void drawReport(const PreparedReport &report, QPagedPaintDevice &device)
 
 void writePdf(const PreparedReport &report, const QString &path, const QString &title)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(int(ReportUnits::LayoutDpi));
-        writer.setCreator(QStringLiteral("VelmarIdent"));
-        writer.setTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
-        drawReport(report, writer);
+    // Every write of the PDF writer is checked: a full disk or a lost share
+    // cancels the save and the earlier file stays as it was.
+    try {
+        CheckedSaveFile file(path);
+        file.create();
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(int(ReportUnits::LayoutDpi));
+            writer.setCreator(QStringLiteral("VelmarIdent"));
+            writer.setTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
+            drawReport(report, writer);
+        }
+        file.commit();
+    } catch (const FileWriteError &error) {
+        throw ReportError(error.message());
     }
-    if (file.error() != QFileDevice::NoError)
-        throw ReportError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (!file.commit())
-        throw ReportError(QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
 QImage pageImage(const PreparedPage &page, double dpi)
