@@ -47,7 +47,8 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     }
     TChromModule chromModule(dialogs);
 
-    TMainIdentForm mainForm;
+    TMainIdentForm mainForm(*dbModule, chromModule, dialogs);
+    mainForm.FormCreate();
     QObject::connect(&guard, &PrevInstUnit::activationRequested, &mainForm,
                      &TMainIdentForm::BringToFront);
     mainForm.show();

@@ -2,13 +2,18 @@
 // user, and the catalogue found beside the executable. The program runs as a
 // real process copied into a temporary folder; its boxes go to stderr.
 #include "catalogueschema.h"
+#include "dialogs.h"
 #include "previnstunit.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
+#include "tempcatalogue.h"
 #include "tmainidentform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -41,6 +46,8 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VELMAR_DIALOGS"), QStringLiteral("stderr"));
         env.insert(QStringLiteral("VELMAR_INSTANCE_KEY"), instanceKey);
+        // The program's remembered settings stay in this copy's folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         if (exitAfterStart)
             env.insert(QStringLiteral("VELMAR_EXIT_AFTER_START"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
@@ -77,6 +84,8 @@ class TestApp : public QObject
     Q_OBJECT
 
 private slots:
+    // The window of this test remembers its settings in the test's own place.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void missingDatabase();
     void missingDatabaseCheckedBeforeRunningCopy();
     void startsFromAnotherWorkingDirectory();
@@ -133,7 +142,11 @@ void TestApp::secondCopyBringsFirstForward()
     const QString key = uniqueKey();
     PrevInstUnit first(PrevInstUnit::instanceKey() + key);
     QVERIFY(first.IsFirstInstance());
-    TMainIdentForm window;
+    TempCatalogue catalogue;
+    SilentDialogs dialogs;
+    TDBModule dbModule(catalogue.path(), dialogs);
+    TChromModule chromModule(dialogs);
+    TMainIdentForm window(dbModule, chromModule, dialogs);
     connect(&first, &PrevInstUnit::activationRequested, &window, &TMainIdentForm::BringToFront);
     window.showMinimized();
     QVERIFY(window.isMinimized());
