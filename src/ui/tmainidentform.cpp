@@ -4,6 +4,7 @@
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
 #include "dialogs.h"
+#include "firstpaintwatcher.h"
 #include "helpmanual.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
@@ -117,7 +118,10 @@ void TMainIdentForm::FormCreate()
     MethodCompList.clear();
     MethodGroupList.clear();
 
-    CheckPrinters();
+    // Asking the print system for its printers can take a while: it is done
+    // once the window is on screen.
+    connect(new FirstPaintWatcher(*this), &FirstPaintWatcher::painted, this,
+            &TMainIdentForm::CheckPrinters);
 
     const QByteArray geometry = MainFormSettings::geometry();
     if (!geometry.isEmpty())
@@ -266,7 +270,7 @@ void TMainIdentForm::DisableGrids()
     m_compGrid->detach();
     m_compareGrid->setModel(nullptr);
     m_identGrid->setModel(nullptr);
-    m_chart->hide();
+    ResultChart()->hide();
 }
 
 void TMainIdentForm::EnableGrids()
@@ -276,7 +280,7 @@ void TMainIdentForm::EnableGrids()
     m_compGrid->attach();
     m_compareGrid->setModel(m_inDBModel);
     m_identGrid->setModel(m_inMixModel);
-    m_chart->show();
+    ResultChart()->show();
 }
 
 void TMainIdentForm::SetIdentificationModels(QAbstractItemModel *inDB, QAbstractItemModel *inMix)

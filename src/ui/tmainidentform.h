@@ -106,7 +106,8 @@ public:
     QTableView *InChromCompareGrid() const { return m_compareGrid; }
     QTableView *InChromIdentGrid() const { return m_identGrid; }
     QTableView *ResultGrid() const { return m_resultGrid; }
-    QChartView *ResultChart() const { return m_chart; }
+    // Made on first use.
+    QChartView *ResultChart();
     DataMemo *ThemeCommentMemo() const { return m_themeComment; }
     DataMemo *MixCommentMemo() const { return m_mixComment; }
     QPlainTextEdit *EndingMemo() const { return m_endingMemo; }
@@ -176,6 +177,7 @@ private:
     QTableView *m_resultGrid = nullptr;
     QPointer<QAbstractItemModel> m_inDBModel;
     QPointer<QAbstractItemModel> m_inMixModel;
+    QWidget *m_graphPage = nullptr;
     QChartView *m_chart = nullptr;
     DataMemo *m_themeComment = nullptr;
     DataMemo *m_mixComment = nullptr;

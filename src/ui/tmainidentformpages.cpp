@@ -65,6 +65,17 @@ void TMainIdentForm::createCatalogueModels()
     m_divideModel->setRowColours(true);
 }
 
+QChartView *TMainIdentForm::ResultChart()
+{
+    if (!m_chart) {
+        m_chart = new QChartView(new QChart, m_graphPage);
+        m_chart->setObjectName(QStringLiteral("ResultChart"));
+        m_chart->setRenderHint(QPainter::Antialiasing);
+        m_graphPage->layout()->addWidget(m_chart);
+    }
+    return m_chart;
+}
+
 QStringList TMainIdentForm::pickList() const
 {
     return MethodCompList + MethodGroupList;
@@ -164,9 +175,11 @@ void TMainIdentForm::createPages()
     m_divideGrid = catalogueGrid("DivideDBGrid", m_divideModel, {});
     m_divideGrid->setColumnsMovable(true);
 
-    m_chart = new QChartView(new QChart);
-    m_chart->setObjectName(QStringLiteral("ResultChart"));
-    m_chart->setRenderHint(QPainter::Antialiasing);
+    // The chart is made when it is first needed: the graph page is hidden
+    // until a chromatogram is open, and a chart is costly to set up at start.
+    m_graphPage = new QWidget;
+    auto *graphLayout = new QVBoxLayout(m_graphPage);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
 
     m_resultGrid = resultTable();
     m_resultGrid->setObjectName(QStringLiteral("ResultGrid"));
@@ -196,7 +209,7 @@ void TMainIdentForm::createPages()
     m_pages->addTab(createMixPage(), QStringLiteral("Сорта"));
     m_pages->addTab(m_compGrid, QStringLiteral("Компоненты"));
     m_pages->addTab(m_divideGrid, QStringLiteral("Соотношения"));
-    m_pages->addTab(m_chart, QStringLiteral("График"));
+    m_pages->addTab(m_graphPage, QStringLiteral("График"));
     m_pages->addTab(createResultPages(), QStringLiteral("В хроматограмме"));
     m_pages->addTab(m_resultGrid, QStringLiteral("Результат"));
     m_pages->addTab(ending, QStringLiteral("Заключение"));
