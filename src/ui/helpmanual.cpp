@@ -16,9 +16,8 @@ QString fileName()
         .absoluteFilePath(QStringLiteral("help/index.html"));
 }
 
-void open(Dialogs &dialogs)
+void open(Dialogs &dialogs, const QString &file)
 {
-    const QString file = fileName();
     if (!QFileInfo(file).isFile()) {
         dialogs.error(QStringLiteral("Не найден файл справки : ") + QDir::toNativeSeparators(file));
         return;

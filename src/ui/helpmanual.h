@@ -11,8 +11,8 @@ namespace HelpManual {
 // help/index.html in the executable's folder.
 QString fileName();
 
-// Opens the guide; a missing guide, or one the desktop cannot open, is said in
-// an error box.
-void open(Dialogs &dialogs);
+// Opens the guide (by default the one beside the executable); a missing guide,
+// or one the desktop cannot open, is said in an error box.
+void open(Dialogs &dialogs, const QString &file = fileName());
 
 } // namespace HelpManual
