@@ -299,7 +299,8 @@ void TestResultSet::emptiedRequiredTextIsRejected()
 {
     auto set = themes();
     QStringList reported;
-    set->setPostErrorHandler([&](TResultSet &, const QString &error) { reported << error; });
+    set->setPostErrorHandler(
+        [&](TResultSet &, const CatalogueError &error) { reported << error.message(); });
     set->setRecNo(2);
     set->edit();
     set->setValue(QStringLiteral("Name"), QString(""));

@@ -16,6 +16,7 @@ namespace {
 
 const QString postErrorText =
     QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение");
+const QString notStoredText = QStringLiteral("Невозможно внести значение в базу.");
 
 // Keys of the fixture, as the catalogue assigns them.
 enum { Petrol = 1, Diesel = 2, NoGrades = 3 };
@@ -418,11 +419,16 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
     QVERIFY(!m_db->ControlsDisabled());
     QCOMPARE(refresh.count(), 1);
 
-    // Under a type without grades there is no grade to add to.
+    // Under a type without grades there is no grade to add to: the database
+    // names the missing grade.
     m_dialogs.clear();
     m_db->ThemeTable.last();
     m_db->AddCompsFromMethod({"Ксилол"}, false);
-    QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
+    const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(notStoredText + QLatin1Char('\n')),
+             qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QLatin1String("FOREIGN KEY")), qPrintable(errors.first()));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 5);
 }
 

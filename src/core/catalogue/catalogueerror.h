@@ -6,17 +6,38 @@
 // A failure of the catalogue database: the file cannot be opened, a statement
 // was rejected, a column does not exist. The message is the text to show to the
 // user (start-up turns it into an error box, the command-line tool prints it).
+// A statement the database refused also carries SQLite's extended result code,
+// so a rejected value can be told apart from a locked or read-only file.
 class CatalogueError : public std::runtime_error
 {
 public:
-    explicit CatalogueError(const QString &message)
+    explicit CatalogueError(const QString &message, int sqliteCode = 0)
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_sqliteCode(sqliteCode)
     {
     }
 
     QString message() const { return m_message; }
 
+    // SQLite's extended result code; 0 when the failure did not come from SQLite.
+    int sqliteCode() const { return m_sqliteCode; }
+
+    // The database refused a value of a required or unique column: NOT NULL,
+    // UNIQUE, PRIMARY KEY, or a CHECK (the schema's way to refuse an empty name).
+    bool isEmptyOrRepeatedValue() const
+    {
+        enum : int {
+            ConstraintCheck = 275,
+            ConstraintNotNull = 1299,
+            ConstraintPrimaryKey = 1555,
+            ConstraintUnique = 2067,
+        };
+        return m_sqliteCode == ConstraintCheck || m_sqliteCode == ConstraintNotNull
+               || m_sqliteCode == ConstraintPrimaryKey || m_sqliteCode == ConstraintUnique;
+    }
+
 private:
     QString m_message;
+    int m_sqliteCode;
 };

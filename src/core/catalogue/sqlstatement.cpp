@@ -45,6 +45,13 @@ template <typename F> void scanMarkers(const QString &sql, F onMarker)
     }
 }
 
+// The driver's reason with SQLite's extended result code.
+CatalogueError errorOf(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    return CatalogueError(error.text(), error.nativeErrorCode().toInt());
+}
+
 } // namespace
 
 QStringList parameterNames(const QString &sql)
@@ -83,12 +90,12 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(positionalText(sql)))
-        throw CatalogueError(query.lastError().text());
+        throw errorOf(query);
     const QStringList names = parameterNames(sql);
     for (int i = 0; i < names.size(); ++i)
         query.bindValue(i, toSqlValue(lowered.value(names.at(i).toLower())));
     if (!query.exec())
-        throw CatalogueError(query.lastError().text());
+        throw errorOf(query);
     return query;
 }
 

@@ -75,6 +75,46 @@ void TResultSet::setUpdateTarget(const QString &table, const QString &keyColumn,
         m_writable << column.toLower();
 }
 
+// --- Notifications ---------------------------------------------------------
+
+template <typename Change>
+void TResultSet::notifyAround(void (TResultSet::*before)(), void (TResultSet::*after)(),
+                              Change change)
+{
+    const bool notify = m_disableCount == 0;
+    if (notify)
+        (this->*before)();
+    try {
+        change();
+    } catch (...) {
+        if (notify)
+            (this->*after)();
+        throw;
+    }
+    if (notify)
+        (this->*after)();
+}
+
+template <typename Change>
+void TResultSet::notifyRowAround(void (TResultSet::*before)(int), void (TResultSet::*after)(int),
+                                 int row, Change change)
+{
+    const bool notify = m_disableCount == 0;
+    if (notify)
+        (this->*before)(row);
+    change();
+    if (notify)
+        (this->*after)(row);
+}
+
+void TResultSet::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
 // --- Opening ---------------------------------------------------------------
 
 void TResultSet::clearSnapshot()
@@ -107,12 +147,25 @@ void TResultSet::runStatement()
     m_state = State::Browse;
 }
 
+void TResultSet::reread()
+{
+    const State before = m_state;
+    try {
+        notifyAround(&TResultSet::aboutToReset, &TResultSet::dataReset, [this] { runStatement(); });
+    } catch (...) {
+        if (before != m_state)
+            emit stateChanged(m_state);
+        throw;
+    }
+    if (before != m_state)
+        emit stateChanged(m_state);
+}
+
 void TResultSet::open()
 {
     if (isActive())
         return;
-    runStatement();
-    notifyReset();
+    reread();
     setCurrent(m_rows.empty() ? -1 : 0, true);
 }
 
@@ -120,14 +173,16 @@ void TResultSet::close()
 {
     if (!isActive())
         return;
-    clearSnapshot();
-    notifyReset();
+    notifyAround(&TResultSet::aboutToReset, &TResultSet::dataReset, [this] { clearSnapshot(); });
+    emit stateChanged(m_state);
 }
 
 void TResultSet::requery()
 {
-    runStatement();
-    notifyReset();
+    // A refused post was reported and reverted by the handler; the re-read
+    // goes on. Without a handler the refusal is thrown from here.
+    checkBrowseMode();
+    reread();
     setCurrent(m_rows.empty() ? -1 : 0, true);
 }
 
@@ -137,11 +192,13 @@ void TResultSet::refresh()
         open();
         return;
     }
+    // As in requery(); an appended row that is stored now keeps its place,
+    // since its key is known.
+    checkBrowseMode();
     const int oldRow = m_current;
     const int keyIndex = m_keyColumn.isEmpty() ? -1 : fieldIndex(m_keyColumn);
     const QVariant oldKey = (oldRow >= 0 && keyIndex >= 0) ? m_rows[oldRow][keyIndex] : QVariant();
-    runStatement();
-    notifyReset();
+    reread();
 
     // The statement may have changed: find the key column again.
     const int newKeyIndex = m_keyColumn.isEmpty() ? -1 : fieldIndex(m_keyColumn);
@@ -217,7 +274,14 @@ bool TResultSet::prior()
 
 bool TResultSet::setRecNo(int recNo)
 {
-    if (!isActive() || recNo < 1 || recNo > int(m_rows.size()) || !checkBrowseMode())
+    if (!isActive() || recNo < 1 || recNo > int(m_rows.size()))
+        return false;
+    if (recNo - 1 == m_current)
+        return true;
+    if (!checkBrowseMode())
+        return false;
+    // Reverting a refused append removed the last row; the asked row may be gone.
+    if (recNo > int(m_rows.size()))
         return false;
     setCurrent(recNo - 1, true);
     return true;
@@ -312,9 +376,9 @@ QVariant TResultSet::valueAt(int row, const QString &field) const
 
 // --- Editing ---------------------------------------------------------------
 
-bool TResultSet::isWritable(int column) const
+bool TResultSet::isColumnWritable(int column) const
 {
-    if (m_table.isEmpty())
+    if (m_table.isEmpty() || column < 0 || column >= m_fields.size())
         return false;
     return m_writable.contains(m_fields.at(column).toLower());
 }
@@ -331,7 +395,7 @@ void TResultSet::edit()
     }
     m_buffer = m_rows[m_current];
     m_modified.clear();
-    m_state = State::Edit;
+    setState(State::Edit);
 }
 
 bool TResultSet::append()
@@ -341,19 +405,21 @@ bool TResultSet::append()
     if (!checkBrowseMode())
         return false;
     m_insertReturnRow = m_current;
-    m_rows.push_back(Row(m_fields.size()));
+    const int row = int(m_rows.size());
+    notifyRowAround(&TResultSet::aboutToInsertRow, &TResultSet::rowInserted, row,
+                    [&] { m_rows.push_back(Row(m_fields.size())); });
     m_buffer = Row(m_fields.size());
     m_modified.clear();
-    m_state = State::Insert;
-    notifyReset();
-    setCurrent(int(m_rows.size()) - 1, true);
+    m_current = row;
+    setState(State::Insert);
+    setCurrent(row, true);
     return true;
 }
 
 void TResultSet::setValue(const QString &field, const QVariant &value)
 {
     const int column = fieldIndexOrThrow(field);
-    if (!isWritable(column))
+    if (!isColumnWritable(column))
         throw CatalogueError(QStringLiteral("%1: поле '%2' только для чтения").arg(m_name, field));
     if (m_state == State::Browse)
         edit();
@@ -380,14 +446,14 @@ bool TResultSet::post()
     } catch (const CatalogueError &error) {
         if (!m_postErrorHandler)
             throw;
-        m_postErrorHandler(*this, error.message());
+        m_postErrorHandler(*this, error);
         cancel();
         return false;
     }
     m_rows[m_current] = m_buffer;
     m_buffer.clear();
     m_modified.clear();
-    m_state = State::Browse;
+    setState(State::Browse);
     notifyRow(m_current);
     return true;
 }
@@ -437,7 +503,7 @@ void TResultSet::postInsert()
     QStringList readable;
     const int keyIndex = fieldIndex(m_keyColumn);
     for (int column = 0; column < m_fields.size(); ++column) {
-        if (column == keyIndex || isWritable(column))
+        if (column == keyIndex || isColumnWritable(column))
             readable << m_fields.at(column);
     }
     QSqlQuery query =
@@ -457,17 +523,22 @@ void TResultSet::cancel()
     if (m_state == State::Edit) {
         m_buffer.clear();
         m_modified.clear();
-        m_state = State::Browse;
+        setState(State::Browse);
         notifyRow(m_current);
     } else if (m_state == State::Insert) {
+        // The appended row is the last one; the row that was current before
+        // append() becomes current again.
         m_buffer.clear();
         m_modified.clear();
-        m_state = State::Browse;
-        m_rows.pop_back();
-        notifyReset();
-        const int back =
-            m_insertReturnRow < int(m_rows.size()) ? m_insertReturnRow : int(m_rows.size()) - 1;
-        setCurrent(m_rows.empty() ? -1 : qMax(back, 0), true);
+        setState(State::Browse);
+        const int row = int(m_rows.size()) - 1;
+        const int remaining = row;
+        const int back = m_insertReturnRow < remaining ? m_insertReturnRow : remaining - 1;
+        notifyRowAround(&TResultSet::aboutToRemoveRow, &TResultSet::rowRemoved, row, [&] {
+            m_rows.pop_back();
+            m_current = remaining == 0 ? -1 : qMax(back, 0);
+        });
+        setCurrent(m_current, true);
     }
 }
 
@@ -494,12 +565,6 @@ void TResultSet::enableControls()
         return;
     if (--m_disableCount == 0)
         emit displayRefreshNeeded();
-}
-
-void TResultSet::notifyReset()
-{
-    if (m_disableCount == 0)
-        emit dataReset();
 }
 
 void TResultSet::notifyRow(int row)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class CatalogueError;
+
 // A static, updatable result set over one catalogue connection: the statement's
 // rows are read completely when it is opened (no SQL statement stays open between
 // calls), and a current row moves over this snapshot. Rows that other statements
@@ -18,22 +20,30 @@
 // Editing works on the current row: edit() or append(), setValue(), then post()
 // or cancel(). With an update target set, post() writes the changed columns as an
 // UPDATE (by key) or INSERT with bound parameters; columns outside the target's
-// writable list are read-only.
+// writable list are read-only. Moving, re-reading and appending first bring a
+// pending edit back to browsing (checkBrowseMode), so an edit is never dropped
+// silently.
 //
 // afterScroll is emitted after every change of the current row, including open,
-// requery and an empty result. The display notifications (dataReset, rowChanged,
-// currentChanged) are held back while disableControls() is in force; the counter
-// nests, and displayRefreshNeeded is emitted when it returns to zero.
+// requery and an empty result; stateChanged after every change of state. The
+// display notifications for table models come in pairs: aboutToReset/dataReset
+// around every re-read, aboutToInsertRow/rowInserted around append(),
+// aboutToRemoveRow/rowRemoved around the cancel of an appended row; rowChanged
+// and currentChanged follow edits and moves. They are held back while
+// disableControls() is in force; the counter nests, and displayRefreshNeeded is
+// emitted when it returns to zero, after which a view re-reads everything. A
+// pair is emitted whole or not at all.
 class TResultSet : public QObject
 {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
 
-    // Called when the database rejects a post, with the database's error text.
+    // Called when the database rejects a post, with the database's error.
     // When set, the edit is cancelled after the call and post() returns false;
     // without it post() throws CatalogueError and the edit stays pending.
-    using PostErrorHandler = std::function<void(TResultSet &, const QString &)>;
+    using PostErrorHandler = std::function<void(TResultSet &, const CatalogueError &)>;
 
     TResultSet(const QString &connectionName, const QString &name, QObject *parent = nullptr);
 
@@ -51,13 +61,22 @@ public:
     void setUpdateTarget(const QString &table, const QString &keyColumn,
                          const QStringList &writableColumns);
     bool isUpdatable() const { return !m_table.isEmpty(); }
+    // Whether setValue() may write the column (0-based, in fieldNames() order).
+    bool isColumnWritable(int column) const;
 
     void setPostErrorHandler(PostErrorHandler handler) { m_postErrorHandler = std::move(handler); }
 
     // Opening runs the statement and makes the first row current. All throw
     // CatalogueError when the statement fails (the set is then closed).
+    //
+    // requery() and refresh() first bring a pending edit back to browsing: a
+    // changed edit is posted, an unchanged one cancelled. When the database
+    // refuses that post, the post-error handler reports it, the row returns to
+    // its stored values (an appended row goes away) and the re-read goes on.
+    // Without a handler the CatalogueError is thrown before anything is re-read
+    // and the edit stays pending.
     void open();
-    void close();
+    void close();   // drops a pending edit
     void requery(); // re-run with the current parameter values, first row current
     void refresh(); // re-run and stay on the row with the same key if it still exists
     bool isActive() const { return m_state != State::Inactive; }
@@ -72,6 +91,11 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     int recNo() const { return m_current + 1; } // 1-based; 0 when empty
+    // Makes row recNo current. True when it is current afterwards; the current
+    // row itself is a no-op (a pending edit stays pending). False, with no move
+    // and no afterScroll/currentChanged for the asked row, when recNo is out of
+    // range, the set is closed, or the post of a pending edit was refused (the
+    // refused edit is reverted, which a view sees as its own row change).
     bool setRecNo(int recNo);
     int recordCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -122,7 +146,15 @@ public:
 
 signals:
     void afterScroll();
+    void stateChanged(TResultSet::State state);
+
+    // Display notifications (held back while controls are disabled).
+    void aboutToReset();
     void dataReset();
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
     void rowChanged(int row);
     void currentChanged(int row);
     void displayRefreshNeeded();
@@ -130,14 +162,23 @@ signals:
 private:
     using Row = QVector<QVariant>;
 
+    // Runs the statement into the snapshot, between aboutToReset and dataReset;
+    // the state signal follows the pair.
+    void reread();
     void runStatement();
     void clearSnapshot(); // closed: no rows, no fields, no edit
     void setCurrent(int row, bool notifyScroll);
+    void setState(State state);
     int fieldIndexOrThrow(const QString &field) const;
-    bool isWritable(int column) const;
     void postUpdate();
     void postInsert();
-    void notifyReset();
+    // Runs change between the two signals of a pair, both only when the display
+    // notifications are on at the start.
+    template <typename Change>
+    void notifyAround(void (TResultSet::*before)(), void (TResultSet::*after)(), Change change);
+    template <typename Change>
+    void notifyRowAround(void (TResultSet::*before)(int), void (TResultSet::*after)(int), int row,
+                         Change change);
     void notifyRow(int row);
     void notifyCurrent();
 

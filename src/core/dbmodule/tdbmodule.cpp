@@ -6,8 +6,9 @@
 
 namespace {
 
-const QString postErrorText =
+const QString emptyOrRepeatedText =
     QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение");
+const QString notStoredText = QStringLiteral("Невозможно внести значение в базу.");
 
 } // namespace
 
@@ -73,7 +74,9 @@ void TDBModule::setupResultSets()
         QStringLiteral("Divides"), QStringLiteral("Divide"),
         {QStringLiteral("MinConc"), QStringLiteral("MaxConc"), QStringLiteral("Enabled")});
 
-    const auto postError = [this](TResultSet &set, const QString &error) { PostError(set, error); };
+    const auto postError = [this](TResultSet &set, const CatalogueError &error) {
+        PostError(set, error);
+    };
     ThemeTable.setPostErrorHandler(postError);
     MixTable.setPostErrorHandler(postError);
     ComponentTable.setPostErrorHandler(postError);
@@ -148,10 +151,14 @@ void TDBModule::EnableControls()
     LetEventsThrough();
 }
 
-void TDBModule::PostError(TResultSet &ADataSet, const QString &)
+void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
 {
-    // The database's own text is not shown: the row simply returns to its
-    // stored values.
+    // The row returns to its stored values. A refused required or unique value
+    // needs no further words; any other failure (a locked or read-only file, a
+    // full disk) says what the database reported.
     ADataSet.cancel();
-    m_dialogs.error(postErrorText);
+    if (AError.isEmptyOrRepeatedValue())
+        m_dialogs.error(emptyOrRepeatedText);
+    else
+        m_dialogs.error(notStoredText + QLatin1Char('\n') + AError.message().trimmed());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogueconnection.h"
+#include "catalogueerror.h"
 #include "exchangetypes.h"
 #include "identtables.h"
 #include "methodnames.h"
@@ -99,8 +100,11 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
     // Post-error handler of ThemeTable, MixTable and ComponentTable: the row goes
-    // back to its stored values and the message box is shown.
-    void PostError(TResultSet &ADataSet, const QString &AError);
+    // back to its stored values and the message box is shown: "Невозможно
+    // внести значение в базу. Пустое или повторяющееся значение" for a refused
+    // required or unique value, otherwise "Невозможно внести значение в базу."
+    // with the database's reason on the next line.
+    void PostError(TResultSet &ADataSet, const CatalogueError &AError);
 
     // --- Selection chain ---------------------------------------------------
     void ThemeTableAfterScroll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // An in-memory table of typed rows with a current row and nestable suspension
@@ -73,15 +74,33 @@ public:
     // model adapter resets its view from here).
     std::function<void()> onChanged;
 
+    // Further listeners called with onChanged, for the table models over the
+    // table; the number returned removes the listener again.
+    int addChangeListener(std::function<void()> listener)
+    {
+        m_listeners.emplace_back(++m_lastListener, std::move(listener));
+        return m_lastListener;
+    }
+    void removeChangeListener(int id)
+    {
+        std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
+    }
+
     // Tells the views that rows were edited in place through at()/rows().
     void changed()
     {
-        if (m_disabled == 0 && onChanged)
+        if (m_disabled != 0)
+            return;
+        if (onChanged)
             onChanged();
+        for (std::size_t i = 0; i < m_listeners.size(); ++i)
+            m_listeners[i].second();
     }
 
 private:
     std::vector<Row> m_rows;
     int m_current = -1;
     int m_disabled = 0;
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_lastListener = 0;
 };
