@@ -63,8 +63,8 @@ void CatalogueGrid::setModel(QAbstractItemModel *model)
             &CatalogueGrid::followCurrentIndex);
     if (m_gridModel) {
         TResultSet &set = m_gridModel->resultSet();
-        connect(&set, &TResultSet::currentChanged, this, &CatalogueGrid::showCurrentRow,
-                Qt::UniqueConnection);
+        connect(m_gridModel, &ResultSetTableModel::currentRowChanged, this,
+                &CatalogueGrid::showCurrentRow, Qt::UniqueConnection);
         connect(&set, &TResultSet::afterScroll, this, &CatalogueGrid::showCurrentRow,
                 Qt::UniqueConnection);
         connect(m_gridModel, &QAbstractItemModel::modelReset, this, &CatalogueGrid::applyColumns,
@@ -91,19 +91,11 @@ void CatalogueGrid::applyColumns()
 {
     if (!m_gridModel || model() != m_gridModel)
         return;
-    const int count = m_gridModel->columnCount();
-    m_weights.fill(0, count);
-    QHeaderView *header = horizontalHeader();
-    int visual = 0;
-    for (const GridColumn &column : m_gridModel->columns()) {
-        const int logical = m_gridModel->columnOf(column.field);
-        if (logical < 0)
-            continue;
-        m_weights[logical] = column.width;
-        header->moveSection(header->visualIndex(logical), visual++);
+    if (m_weights.size() != m_gridModel->columnCount()) {
+        m_weights.clear();
+        for (const GridColumn &column : m_gridModel->gridColumns())
+            m_weights.append(column.width);
     }
-    for (int logical = 0; logical < count; ++logical)
-        setColumnHidden(logical, m_weights[logical] == 0);
     fitColumns();
     showCurrentRow();
 }
@@ -179,14 +171,14 @@ void CatalogueGrid::showCurrentRow()
 {
     if (!m_gridModel || model() != m_gridModel || m_syncing)
         return;
-    const int row = m_gridModel->resultSet().currentRow();
+    const int row = m_gridModel->currentRow();
     const QModelIndex current = currentIndex();
     if (row < 0 || row >= m_gridModel->rowCount())
         return;
     if (current.isValid() && current.row() == row)
         return;
     int column = current.isValid() ? current.column() : -1;
-    if (column < 0 || isColumnHidden(column))
+    if (column < 0)
         column = horizontalHeader()->logicalIndex(0);
     m_syncing = true;
     setCurrentIndex(m_gridModel->index(row, column));
@@ -199,15 +191,14 @@ void CatalogueGrid::followCurrentIndex(const QModelIndex &current, const QModelI
         return;
     if (previous.isValid() && previous.row() == current.row())
         return;
-    TResultSet &set = m_gridModel->resultSet();
-    if (set.currentRow() != current.row()) {
+    if (m_gridModel->currentRow() != current.row()) {
         m_syncing = true;
-        set.setRecNo(current.row() + 1);
+        m_gridModel->setCurrentRow(current.row());
         m_syncing = false;
     }
     // A move the set refused (a pending edit it could not store) puts the grid
     // back on the set's row.
-    if (set.currentRow() != current.row())
+    if (m_gridModel->currentRow() != current.row())
         QMetaObject::invokeMethod(this, &CatalogueGrid::showCurrentRow, Qt::QueuedConnection);
 }
 

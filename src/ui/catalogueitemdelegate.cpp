@@ -47,7 +47,9 @@ QWidget *CatalogueItemDelegate::createEditor(QWidget *parent, const QStyleOption
     if (!column)
         return QStyledItemDelegate::createEditor(parent, option, index);
     switch (column->kind) {
-    case GridColumn::Kind::Number: {
+    case GridColumn::Kind::Number:
+    case GridColumn::Kind::Fixed:
+    case GridColumn::Kind::Integer: {
         auto *edit = new DecimalCommaEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -98,17 +100,8 @@ void CatalogueItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     if (text == index.data(Qt::EditRole).toString())
         return;
 
-    const GridColumn *column = m_model.gridColumn(index.column());
-    if (column && column->kind == GridColumn::Kind::Number) {
-        if (text.trimmed().isEmpty()) {
-            model->setData(index, QVariant(), Qt::EditRole);
-            return;
-        }
-        // Text that is no number leaves the cell as it was.
-        if (const std::optional<double> value = NumberFormat::parse(text))
-            model->setData(index, *value, Qt::EditRole);
-        return;
-    }
+    // Numbers are read by the model with "," or "."; text that is no number
+    // leaves the cell as it was, an empty cell clears it.
     model->setData(index, text, Qt::EditRole);
 }
 

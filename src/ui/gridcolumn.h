@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cellformat.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,12 +10,10 @@
 // and the lower line of a two-line heading; neighbouring columns with the same
 // upper line share it.
 struct GridColumn {
-    enum class Kind {
-        RowNumber, // the row's position in the table, never the stored key
-        Text,
-        Number,   // shown and typed with the decimal comma
-        CheckBox, // a ticked box for a true flag
-    };
+    // RowNumber shows the row's position in the table, never the stored key;
+    // Number is shown and typed with the decimal comma; CheckBox is a ticked
+    // box for a true flag.
+    using Kind = CellFormat::Kind;
     enum class Editing {
         Never,
         Always,

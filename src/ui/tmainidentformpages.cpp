@@ -4,6 +4,7 @@
 #include "catalogueitemdelegate.h"
 #include "datafieldlabel.h"
 #include "datamemo.h"
+#include "dialogs.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
 
@@ -63,6 +64,11 @@ void TMainIdentForm::createCatalogueModels()
     m_divideModel = new CatalogueGridModel(m_db.DivideTable, CatalogueColumns::divides(), this);
     m_compModel->setRowColours(true);
     m_divideModel->setRowColours(true);
+    // A database failure met while moving or editing in a grid is shown as any
+    // other database error.
+    for (CatalogueGridModel *model : {m_themeModel, m_mixModel, m_compModel, m_divideModel})
+        connect(model, &ResultSetTableModel::errorOccurred, this,
+                [this](const QString &message) { m_dialogs.error(message); });
 }
 
 QChartView *TMainIdentForm::ResultChart()

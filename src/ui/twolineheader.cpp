@@ -13,7 +13,9 @@ QString TwoLineHeader::title(int logicalIndex) const
 {
     if (!model())
         return {};
-    return model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    // The models write the line break of a two-line title as "\n".
+    QString text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    return text.replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
 int TwoLineHeader::lineHeight() const
