@@ -1,9 +1,10 @@
 #pragma once
 
+#include "cataloguegridmodel.h"
+
 #include <QPointer>
 #include <QTableView>
 
-class CatalogueGridModel;
 class CatalogueItemDelegate;
 class TResultSet;
 
