@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -83,9 +83,14 @@ class TestApp : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_settings; // the settings of the window this test shows
+
 private slots:
     // The window of this test remembers its settings in the test's own place.
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
     void missingDatabase();
     void missingDatabaseCheckedBeforeRunningCopy();
     void startsFromAnotherWorkingDirectory();

@@ -6,13 +6,16 @@
 #include "examplecatalogue.h"
 
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
 void useTestSettings()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    // A folder of this test program's own: tests running side by side never
+    // share a settings file.
+    static QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 }
 
 QString storedType()

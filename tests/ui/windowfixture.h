@@ -13,9 +13,9 @@ class CatalogueGridModel;
 
 // The main window on a real catalogue in a temporary folder: the example
 // catalogue (four standard types and the user type "Дизельное топливо"), or an
-// empty one. The window remembers its settings in QtTest's own settings place,
-// emptied for every fixture; `storedType` is the type remembered from the last
-// run.
+// empty one. The window remembers its settings in the test program's own
+// settings folder (useTestSettings), emptied for every fixture; `storedType` is
+// the type remembered from the last run.
 class WindowFixture
 {
 public:
@@ -48,5 +48,6 @@ inline const QString diesel = QStringLiteral("Дизельное топливо"
 
 // The stored value "Type" of the window's settings; empty when absent.
 QString storedType();
-// Turns on QtTest's settings place once per test program.
+// Points the settings of this test program at a temporary folder of its own;
+// called once, before any setting is read.
 void useTestSettings();
