@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+class TDBModule;
+class TResultSet;
+
+// "Создать соотношение концентраций": the components and groups of the current
+// grade twice, the dividend ("Делимое", CompListQuery1) on the left and the
+// divisor ("Делитель", CompListQuery2) on the right. The row chosen in each grid
+// is the current row of its list; every press of "Создать" adds one ratio of the
+// two through InsertEmptyDivide and leaves the dialog open. "Выход" closes it.
+//
+// Usage: DBModule.CreateCompListQuery(false, 0); TCompDivideForm(DBModule,
+// window).exec().
+class TCompDivideForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TCompDivideForm(TDBModule &ADBModule, QWidget *parent = nullptr);
+
+    QTableWidget *DividendGrid() const { return m_dividend; }
+    QTableWidget *DivisorGrid() const { return m_divisor; }
+    QPushButton *CreateButton() const { return m_create; }
+    QPushButton *ExitButton() const { return m_exit; }
+
+public slots:
+    void Button1Click(); // "Создать"
+    void Button2Click(); // "Выход"
+
+private:
+    QTableWidget *makeGrid(TResultSet &AList);
+
+    TDBModule &m_db;
+    QTableWidget *m_dividend;
+    QTableWidget *m_divisor;
+    QPushButton *m_create;
+    QPushButton *m_exit;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// "О программе...": the program's name and version, the maker's web address,
+// e-mail address and postal address, and the versions of Qt and SQLite the
+// program runs on. The web and e-mail addresses are links opened by the desktop
+// (the browser, a new mail message).
+//
+// Usage: TFAbout(window).exec().
+class TFAbout : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static const QString WebAddress;
+    static const QString MailAddress;
+    static const QString PostalAddress;
+
+    explicit TFAbout(QWidget *parent = nullptr);
+
+    QLabel *TitleLabel() const { return m_title; }
+    QLabel *WebLabel() const { return m_web; }
+    QLabel *MailLabel() const { return m_mail; }
+    QLabel *PlatformLabel() const { return m_platform; }
+    QPushButton *CloseButton() const { return m_close; }
+
+    // "VelmarIdent", a line break, "v." and the program's version, a line break.
+    static QString TitleText();
+    // The version of the SQLite library the catalogue driver runs on; empty when
+    // the driver is missing.
+    static QString SqliteVersion();
+
+public slots:
+    void Label29Click(); // the web address
+    void Label30Click(); // the e-mail address
+    void BitBtn1Click(); // "Закрыть"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLabel *m_title;
+    QLabel *m_web;
+    QLabel *m_mail;
+    QLabel *m_platform;
+    QPushButton *m_close;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "identtables.h"
+
+#include <QChartView>
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+#include <vector>
+
+class QChart;
+class QLineSeries;
+class QRubberBand;
+class QValueAxis;
+class TComponentNamesItem;
+
+// The comparison chart of the grade compared last: one point per row of InDB in
+// table order (x = row index from 0) on the lines "Мин.", "Смесь", "Сред." (kept
+// but switched off) and "Макс.", and the rows' standard names written upright
+// along the base line. The user zooms by dragging a rectangle in any direction;
+// a double click undoes the zoom.
+//
+// The same chart renders into an off-screen picture of any size (the reports
+// take 850 x 690 on white) without being shown and without changing what the
+// window shows.
+class TResultChart : public QChartView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ReportWidth = 850;
+    static constexpr int ReportHeight = 690;
+
+    explicit TResultChart(QWidget *parent = nullptr);
+
+    // Title of the concentration axis for a concentration source 1-4; empty for
+    // any other number.
+    static QString ConcTitle(int AConcNumber);
+    // Sets the concentration axis title; a number outside 1-4 leaves it as it is.
+    void SetConcNumber(int AConcNumber);
+
+    // Redraws the chart from the rows of InDB: the axis title from the
+    // concentration source, then every series emptied and refilled. No rows
+    // leave the chart empty. A zoom the user made stays in force.
+    void FillComponentArray(const std::vector<InDBRow> &ARows, int AConcNumber);
+    // The same from the table itself, which is walked to its end: its last row
+    // becomes the current one.
+    void FillComponentArray(InDBTable &AInDB, int AConcNumber);
+    // Empties every series (the axis titles stay).
+    void Clear();
+
+    // Back to the full view of the data: what a double click on the chart does.
+    void UndoZoom();
+    bool IsZoomed() const { return m_zoomed; }
+    // Zooms to a rectangle in the chart's coordinates (inside the plot area).
+    void ZoomTo(const QRectF &ARect);
+    // The rectangle a drag from AFrom to ATo zooms to, whichever way it went,
+    // limited to the plot area.
+    static QRectF ZoomRectangle(const QPointF &AFrom, const QPointF &ATo, const QRectF &APlotArea);
+
+    // Draws the chart, laid out for the picture's size, on white into a new
+    // picture; the chart on screen is left as it was.
+    QImage renderImage(const QSize &ASize = QSize(ReportWidth, ReportHeight));
+
+    // The parts, for the window and for tests.
+    QLineSeries *Series1() const { return m_series1; } // "Мин."
+    QLineSeries *Series2() const { return m_series2; } // "Смесь"
+    QLineSeries *Series3() const { return m_series3; } // "Макс."
+    QLineSeries *Series4() const { return m_series4; } // "Сред.", switched off
+    QLineSeries *Series5() const { return m_series5; } // the base line of the names
+    QValueAxis *AxisX() const { return m_axisX; }
+    QValueAxis *AxisY() const { return m_axisY; }
+    QStringList ComponentNames() const;
+    // The background the chart shows in the window.
+    QBrush NormalBackground() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QLineSeries *addSeries(const QString &title, quint32 bgr, Qt::PenStyle style);
+    void setFullRanges(double xMin, double xMax, double yMax);
+    void applyFullRanges();
+    void setAnimated(bool animated);
+    void layoutChart();
+    QPointF toChart(const QPoint &viewportPos) const;
+
+    QChart *m_chart;
+    QValueAxis *m_axisX;
+    QValueAxis *m_axisY;
+    QLineSeries *m_series1;
+    QLineSeries *m_series2;
+    QLineSeries *m_series4;
+    QLineSeries *m_series3;
+    QLineSeries *m_series5;
+    TComponentNamesItem *m_names;
+
+    // The ranges that show all the data; a zoom leaves them for the undo.
+    double m_fullXMin = 0;
+    double m_fullXMax = 1;
+    double m_fullYMax = 1;
+    bool m_zoomed = false;
+
+    QRubberBand *m_rubberBand = nullptr;
+    QPointF m_dragOrigin; // chart coordinates
+    bool m_dragging = false;
+};

@@ -1,0 +1,102 @@
+#include "tthemelistform.h"
+
+#include "centredcheckdelegate.h"
+#include "tdbmodule.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { NameColumn, EnabledColumn, ColumnCount };
+
+} // namespace
+
+TThemeListForm::TThemeListForm(TDBModule &ADBModule, QWidget *parent)
+    : QDialog(parent)
+    , m_db(ADBModule)
+    , m_grid(new QTableWidget(0, ColumnCount))
+    , m_synchro(new QPushButton(QStringLiteral("Синхронизация")))
+    , m_cancel(new QPushButton(QStringLiteral("Отмена")))
+{
+    setWindowTitle(QStringLiteral("Синхронизация наименований"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(569, 453);
+
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Вкл.")});
+    m_grid->setColumnWidth(NameColumn, 300);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setItemDelegateForColumn(EnabledColumn, new CentredCheckDelegate(m_grid));
+    fillGrid();
+    connect(m_grid, &QTableWidget::itemChanged, this, &TThemeListForm::gridItemChanged);
+
+    auto *group = new QGroupBox(QStringLiteral("Синхронизируемые типы"));
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(m_grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_synchro);
+    buttons->addWidget(m_cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addLayout(buttons);
+
+    m_synchro->setDefault(true);
+    connect(m_synchro, &QPushButton::clicked, this, &TThemeListForm::Button1Click);
+    connect(m_cancel, &QPushButton::clicked, this, &TThemeListForm::Button2Click);
+}
+
+void TThemeListForm::fillGrid()
+{
+    const QSignalBlocker blocker(m_grid);
+    m_grid->setRowCount(int(m_db.ThemeMemoryList.size()));
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const ThemeMemoryRow &theme = m_db.ThemeMemoryList[std::size_t(row)];
+        auto *name = new QTableWidgetItem(theme.Name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_grid->setItem(row, NameColumn, name);
+        auto *enabled = new QTableWidgetItem;
+        enabled->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        enabled->setCheckState(theme.Enabled ? Qt::Checked : Qt::Unchecked);
+        m_grid->setItem(row, EnabledColumn, enabled);
+    }
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentCell(0, NameColumn);
+}
+
+void TThemeListForm::gridItemChanged(QTableWidgetItem *item)
+{
+    if (item->column() != EnabledColumn || item->row() < 0
+        || item->row() >= int(m_db.ThemeMemoryList.size()))
+        return;
+    m_db.ThemeMemoryList[std::size_t(item->row())].Enabled = item->checkState() == Qt::Checked;
+}
+
+void TThemeListForm::Button1Click()
+{
+    m_db.ReplaceMode = true;
+    accept();
+}
+
+void TThemeListForm::Button2Click()
+{
+    reject();
+}
+
+void TThemeListForm::reject()
+{
+    m_db.ReplaceMode = false;
+    QDialog::reject();
+}

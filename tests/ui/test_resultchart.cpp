@@ -1,0 +1,532 @@
+// The comparison chart: its series and axes, filling from InDB rows, the zoom by
+// dragging in every direction and its undo, the off-screen picture for the
+// reports and its quarter turn.
+#include "bgrcolor.h"
+#include "identtables.h"
+#include "treportgraph.h"
+#include "tresultchart.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QTest>
+#include <QValueAxis>
+
+namespace {
+
+InDBRow componentRow(const QString &name, double conc, double min, double max)
+{
+    InDBRow row;
+    row.Name = name;
+    row.GostName = name;
+    row.Conc = conc;
+    row.Min = min;
+    row.Max = max;
+    row.Average = (min + max) / 2;
+    return row;
+}
+
+InDBRow ratioRow(const QString &d, const QString &s, double conc, double min, double max)
+{
+    InDBRow row = componentRow(d + QLatin1Char('/') + s, conc, min, max);
+    row.Divide = true;
+    row.Comp1 = d;
+    row.Comp2 = s;
+    row.Average.reset();
+    return row;
+}
+
+std::vector<InDBRow> sampleRows()
+{
+    return {componentRow(QStringLiteral("Бензол"), 1.2, 0.5, 2.0),
+            componentRow(QStringLiteral("Толуол"), 7.5, 5.0, 9.0),
+            componentRow(QStringLiteral("Ксилолы"), 12.8, 10.0, 15.0),
+            componentRow(QStringLiteral("Этилбензол"), 0.0, 1.0, 3.0),
+            ratioRow(QStringLiteral("Толуол"), QStringLiteral("Бензол"), 6.25, 4.0, 8.0)};
+}
+
+QList<double> yValues(const QLineSeries *series)
+{
+    QList<double> values;
+    for (const QPointF &point : series->points())
+        values << point.y();
+    return values;
+}
+
+QList<double> xValues(const QLineSeries *series)
+{
+    QList<double> values;
+    for (const QPointF &point : series->points())
+        values << point.x();
+    return values;
+}
+
+bool legendShows(QChart *chart, QAbstractSeries *series)
+{
+    const QList<QLegendMarker *> markers = chart->legend()->markers(series);
+    return !markers.isEmpty() && markers.first()->isVisible();
+}
+
+// Pixels of a colour (within a tolerance) in a region of a picture.
+int countPixels(const QImage &image, const QColor &colour, const QRect &region, int tolerance = 40)
+{
+    int count = 0;
+    const QRect area = region.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) <= tolerance
+                && qAbs(c.green() - colour.green()) <= tolerance
+                && qAbs(c.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+int rightmostPixel(const QImage &image, const QColor &colour, const QRect &region)
+{
+    for (int x = region.right(); x >= region.left(); --x) {
+        if (countPixels(image, colour, QRect(x, region.top(), 1, region.height()), 30) > 0)
+            return x;
+    }
+    return -1;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos,
+               Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+struct Ranges {
+    double xMin, xMax, yMin, yMax;
+};
+
+Ranges rangesOf(const TResultChart &chart)
+{
+    return {chart.AxisX()->min(), chart.AxisX()->max(), chart.AxisY()->min(), chart.AxisY()->max()};
+}
+
+void compareRanges(const Ranges &actual, const Ranges &expected)
+{
+    const double tolerance = 1e-6 * (1 + qAbs(expected.yMax) + qAbs(expected.xMax));
+    QVERIFY2(qAbs(actual.xMin - expected.xMin) < tolerance,
+             qPrintable(QString::number(actual.xMin)));
+    QVERIFY2(qAbs(actual.xMax - expected.xMax) < tolerance,
+             qPrintable(QString::number(actual.xMax)));
+    QVERIFY2(qAbs(actual.yMin - expected.yMin) < tolerance,
+             qPrintable(QString::number(actual.yMin)));
+    QVERIFY2(qAbs(actual.yMax - expected.yMax) < tolerance,
+             qPrintable(QString::number(actual.yMax)));
+}
+
+} // namespace
+
+class TestResultChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void seriesLook();
+    void fillFromRows();
+    void fillWithNoRowsEmptiesTheChart();
+    void fillFromTableWalksToItsEnd();
+    void axisTitle_data();
+    void axisTitle();
+    void zoomByDragInEveryDirection_data();
+    void zoomByDragInEveryDirection();
+    void clickOrDragOutsidePlotDoesNotZoom();
+    void zoomStaysWhenRefilled();
+    void renderedPicture();
+    void renderLaysOutForPictureSize();
+    void renderedPictureShowsNames();
+    void renderedPictureOfEmptyChart();
+    void reportPicture();
+    void rotateBitmap_data();
+    void rotateBitmap();
+};
+
+void TestResultChart::seriesLook()
+{
+    TResultChart view;
+    view.show(); // the legend lays its markers out once shown
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QChart *chart = view.chart();
+    const QList<QAbstractSeries *> series = chart->series();
+    QCOMPARE(series.size(), 5);
+
+    // Drawing and legend order with titles, colours (0xBBGGRR in the look),
+    // widths and line styles.
+    struct Expected {
+        QLineSeries *series;
+        QString title;
+        QColor colour;
+        Qt::PenStyle style;
+        bool drawn;
+        bool inLegend;
+    };
+    const QList<Expected> expected = {
+        {view.Series1(), QStringLiteral("Мин."), QColor(0, 0, 255), Qt::SolidLine, true, true},
+        {view.Series2(), QStringLiteral("Смесь"), QColor(0, 0, 0), Qt::SolidLine, true, true},
+        {view.Series4(), QStringLiteral("Сред."), QColor(128, 128, 0), Qt::DashDotDotLine, false,
+         false},
+        {view.Series3(), QStringLiteral("Макс."), QColor(255, 0, 0), Qt::SolidLine, true, true},
+        {view.Series5(), QString(), QColor(0, 0, 0), Qt::NoPen, true, false},
+    };
+    for (int i = 0; i < expected.size(); ++i) {
+        const Expected &e = expected.at(i);
+        QCOMPARE(series.at(i), e.series);
+        QCOMPARE(e.series->name(), e.title);
+        QCOMPARE(e.series->pen().style(), e.style);
+        if (e.style != Qt::NoPen) {
+            QCOMPARE(e.series->color(), e.colour);
+            QCOMPARE(e.series->pen().width(), 2);
+            QVERIFY(!e.series->pointsVisible());
+        }
+        QCOMPARE(e.series->isVisible(), e.drawn);
+        QCOMPARE(legendShows(chart, e.series), e.inLegend);
+        if (e.inLegend) {
+            QCOMPARE(chart->legend()->markers(e.series).first()->labelBrush().color(), e.colour);
+        }
+    }
+    QCOMPARE(bgrColor(0x008080), QColor(128, 128, 0));
+
+    QCOMPARE(chart->legend()->alignment(), Qt::AlignTop);
+    QVERIFY(chart->legend()->isVisible());
+    QCOMPARE(view.AxisX()->titleText(), QStringLiteral("Компоненты"));
+    // No numbers under the components.
+    QCOMPARE(view.AxisX()->labelsColor().alpha(), 0);
+    QCOMPARE(view.AxisY()->titleText(), QStringLiteral("Концентрация"));
+
+    // Left to right, ending in 0xD8D8D8.
+    const QGradient *gradient = chart->backgroundBrush().gradient();
+    QVERIFY(gradient);
+    QCOMPARE(gradient->type(), QGradient::LinearGradient);
+    const auto *linear = static_cast<const QLinearGradient *>(gradient);
+    QVERIFY(linear->finalStop().x() > linear->start().x());
+    QCOMPARE(linear->finalStop().y(), linear->start().y());
+    QCOMPARE(gradient->stops().last().second, QColor(0xD8, 0xD8, 0xD8));
+}
+
+void TestResultChart::fillFromRows()
+{
+    TResultChart view;
+    const std::vector<InDBRow> rows = sampleRows();
+    view.FillComponentArray(rows, 1);
+
+    const QList<double> indexes = {0, 1, 2, 3, 4};
+    for (QLineSeries *series :
+         {view.Series1(), view.Series2(), view.Series3(), view.Series4(), view.Series5()})
+        QCOMPARE(xValues(series), indexes);
+    QCOMPARE(yValues(view.Series1()), (QList<double>{0.5, 5.0, 10.0, 1.0, 4.0}));
+    QCOMPARE(yValues(view.Series2()), (QList<double>{1.2, 7.5, 12.8, 0.0, 6.25}));
+    QCOMPARE(yValues(view.Series3()), (QList<double>{2.0, 9.0, 15.0, 3.0, 8.0}));
+    // A ratio has no average: it reads as 0.
+    QCOMPARE(yValues(view.Series4()), (QList<double>{1.25, 7.0, 12.5, 2.0, 0.0}));
+    QCOMPARE(yValues(view.Series5()), (QList<double>{0, 0, 0, 0, 0}));
+    QCOMPARE(view.ComponentNames(),
+             (QStringList{"Бензол", "Толуол", "Ксилолы", "Этилбензол", "Толуол/Бензол"}));
+
+    // The concentration axis starts at 0 and reaches the largest value drawn;
+    // the points span the middle 96 % of the component axis.
+    QCOMPARE(view.AxisY()->min(), 0.0);
+    QVERIFY(view.AxisY()->max() >= 15.0);
+    QVERIFY(view.AxisY()->max() < 30.0);
+    const double width = view.AxisX()->max() - view.AxisX()->min();
+    QVERIFY(qAbs((0 - view.AxisX()->min()) / width - 0.02) < 1e-9);
+    QVERIFY(qAbs((view.AxisX()->max() - 4) / width - 0.02) < 1e-9);
+
+    // A second grade replaces every point.
+    view.FillComponentArray(std::vector<InDBRow>{componentRow("Метан", 50, 40, 60)}, 1);
+    QCOMPARE(view.Series2()->count(), 1);
+    QCOMPARE(view.ComponentNames(), QStringList{"Метан"});
+    QVERIFY(view.AxisX()->min() < 0 && view.AxisX()->max() > 0);
+}
+
+void TestResultChart::fillWithNoRowsEmptiesTheChart()
+{
+    TResultChart view;
+    view.FillComponentArray(sampleRows(), 2);
+    view.FillComponentArray(std::vector<InDBRow>{}, 3);
+    for (QLineSeries *series :
+         {view.Series1(), view.Series2(), view.Series3(), view.Series4(), view.Series5()})
+        QCOMPARE(series->count(), 0);
+    QVERIFY(view.ComponentNames().isEmpty());
+    QCOMPARE(view.AxisY()->titleText(), QStringLiteral("Концентрация 3"));
+}
+
+void TestResultChart::fillFromTableWalksToItsEnd()
+{
+    InDBTable table;
+    table.assign(sampleRows());
+    QCOMPARE(table.currentIndex(), 0);
+    TResultChart view;
+    view.FillComponentArray(table, 1);
+    QCOMPARE(view.Series2()->count(), 5);
+    QCOMPARE(table.currentIndex(), 4);
+}
+
+void TestResultChart::axisTitle_data()
+{
+    QTest::addColumn<int>("concNumber");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("1") << 1 << "Концентрация";
+    QTest::newRow("2") << 2 << "Концентрация 2";
+    QTest::newRow("3") << 3 << "Концентрация 3";
+    QTest::newRow("calculator") << 4 << "Концентрация - калькулятор";
+    // Any other number leaves the title of the last valid source.
+    QTest::newRow("0") << 0 << "Концентрация 2";
+    QTest::newRow("5") << 5 << "Концентрация 2";
+    QTest::newRow("negative") << -1 << "Концентрация 2";
+}
+
+void TestResultChart::axisTitle()
+{
+    QFETCH(int, concNumber);
+    QFETCH(QString, title);
+
+    TResultChart view;
+    view.FillComponentArray(sampleRows(), 2);
+    view.FillComponentArray(sampleRows(), concNumber);
+    QCOMPARE(view.AxisY()->titleText(), title);
+    // An empty comparison sets the title too.
+    TResultChart empty;
+    empty.FillComponentArray(std::vector<InDBRow>{}, 2);
+    empty.FillComponentArray(std::vector<InDBRow>{}, concNumber);
+    QCOMPARE(empty.AxisY()->titleText(), title);
+}
+
+void TestResultChart::zoomByDragInEveryDirection_data()
+{
+    QTest::addColumn<bool>("fromRight");
+    QTest::addColumn<bool>("fromBottom");
+
+    QTest::newRow("down and right") << false << false;
+    QTest::newRow("up and left") << true << true;
+    QTest::newRow("up and right") << false << true;
+    QTest::newRow("down and left") << true << false;
+}
+
+void TestResultChart::zoomByDragInEveryDirection()
+{
+    QFETCH(bool, fromRight);
+    QFETCH(bool, fromBottom);
+
+    TResultChart view;
+    view.resize(700, 500);
+    view.FillComponentArray(sampleRows(), 1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const Ranges full = rangesOf(view);
+    const QRectF plot = view.chart()->plotArea();
+    // A rectangle inside the plot area, in viewport (= chart) coordinates.
+    const QRect zoom(int(plot.left() + plot.width() * 0.3), int(plot.top() + plot.height() * 0.2),
+                     int(plot.width() * 0.4), int(plot.height() * 0.5));
+    const QPointF low = view.chart()->mapToValue(QPointF(zoom.left(), zoom.bottom()));
+    const QPointF high = view.chart()->mapToValue(QPointF(zoom.right(), zoom.top()));
+
+    const QPoint from(fromRight ? zoom.right() : zoom.left(),
+                      fromBottom ? zoom.bottom() : zoom.top());
+    const QPoint to(fromRight ? zoom.left() : zoom.right(),
+                    fromBottom ? zoom.top() : zoom.bottom());
+    QWidget *viewport = view.viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, from);
+    sendMouse(viewport, QEvent::MouseMove, (from + to) / 2);
+    sendMouse(viewport, QEvent::MouseMove, to);
+    sendMouse(viewport, QEvent::MouseButtonRelease, to);
+
+    QVERIFY(view.IsZoomed());
+    compareRanges(rangesOf(view), {low.x(), high.x(), low.y(), high.y()});
+
+    // A double click shows all the data again.
+    sendMouse(viewport, QEvent::MouseButtonPress, to);
+    sendMouse(viewport, QEvent::MouseButtonRelease, to);
+    sendMouse(viewport, QEvent::MouseButtonDblClick, to);
+    sendMouse(viewport, QEvent::MouseButtonRelease, to);
+    QVERIFY(!view.IsZoomed());
+    compareRanges(rangesOf(view), full);
+}
+
+void TestResultChart::clickOrDragOutsidePlotDoesNotZoom()
+{
+    TResultChart view;
+    view.resize(700, 500);
+    view.FillComponentArray(sampleRows(), 1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const Ranges full = rangesOf(view);
+    const QPoint centre = view.chart()->plotArea().center().toPoint();
+    QWidget *viewport = view.viewport();
+
+    sendMouse(viewport, QEvent::MouseButtonPress, centre);
+    sendMouse(viewport, QEvent::MouseButtonRelease, centre + QPoint(1, 1));
+    QVERIFY(!view.IsZoomed());
+    compareRanges(rangesOf(view), full);
+
+    // A drag that starts on the legend, above the plot, is no zoom either.
+    sendMouse(viewport, QEvent::MouseButtonPress, QPoint(centre.x(), 2));
+    sendMouse(viewport, QEvent::MouseMove, centre);
+    sendMouse(viewport, QEvent::MouseButtonRelease, centre);
+    QVERIFY(!view.IsZoomed());
+    compareRanges(rangesOf(view), full);
+}
+
+void TestResultChart::zoomStaysWhenRefilled()
+{
+    TResultChart view;
+    view.resize(700, 500);
+    view.FillComponentArray(sampleRows(), 1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRectF plot = view.chart()->plotArea();
+    view.ZoomTo(plot.adjusted(plot.width() / 4, plot.height() / 4, 0, 0));
+    const Ranges zoomed = rangesOf(view);
+
+    // The next grade is drawn in the zoomed view; the undo shows all of its data.
+    std::vector<InDBRow> rows = sampleRows();
+    rows.push_back(componentRow(QStringLiteral("Нафталин"), 40, 30, 50));
+    view.FillComponentArray(rows, 1);
+    QVERIFY(view.IsZoomed());
+    compareRanges(rangesOf(view), zoomed);
+    view.UndoZoom();
+    QVERIFY(view.AxisY()->max() >= 50);
+    QVERIFY(view.AxisX()->max() > 5);
+}
+
+void TestResultChart::renderedPicture()
+{
+    TResultChart view;
+    view.resize(640, 480);
+    view.FillComponentArray(sampleRows(), 1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QSizeF screenSize = view.chart()->size();
+
+    const QImage image = view.renderImage();
+    QCOMPARE(image.size(), QSize(850, 690));
+    // On white, not the window's gradient: the far right corner is white.
+    QCOMPARE(image.pixelColor(849, 0), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(0, 689), QColor(Qt::white));
+    // The lines are there: blue, black and red below the legend.
+    const QRect plotRegion(0, 120, 850, 570);
+    QVERIFY(countPixels(image, QColor(0, 0, 255), plotRegion) > 200);
+    QVERIFY(countPixels(image, QColor(255, 0, 0), plotRegion) > 200);
+    QVERIFY(countPixels(image, QColor(0, 0, 0), plotRegion) > 200);
+    // "Сред." is not drawn.
+    QCOMPARE(countPixels(image, QColor(128, 128, 0), plotRegion, 20), 0);
+
+    // The window's chart is as it was.
+    QCOMPARE(view.chart()->size(), screenSize);
+    QVERIFY(view.chart()->backgroundBrush().gradient());
+}
+
+void TestResultChart::renderLaysOutForPictureSize()
+{
+    // Small in a window that is never shown: the picture is still laid out for
+    // its own size, the lines reaching across it.
+    TResultChart view;
+    view.resize(300, 200);
+    view.FillComponentArray(sampleRows(), 1);
+    const QImage image = view.renderImage(QSize(850, 690));
+    const QRect plotRegion(0, 120, 850, 570);
+    QVERIFY(rightmostPixel(image, QColor(255, 0, 0), plotRegion) > 700);
+    QVERIFY(countPixels(image, QColor(255, 0, 0), QRect(0, 400, 850, 290)) > 0);
+
+    // Twice in a row gives the same picture.
+    QCOMPARE(view.renderImage(QSize(850, 690)), image);
+}
+
+void TestResultChart::renderedPictureShowsNames()
+{
+    TResultChart named;
+    named.FillComponentArray(sampleRows(), 1);
+    std::vector<InDBRow> unnamedRows = sampleRows();
+    for (InDBRow &row : unnamedRows)
+        row.GostName.clear();
+    TResultChart unnamed;
+    unnamed.FillComponentArray(unnamedRows, 1);
+
+    const QImage withNames = named.renderImage();
+    const QImage withoutNames = unnamed.renderImage();
+    QCOMPARE(withNames.size(), withoutNames.size());
+    // The names stand above the base line, in the lower part of the plot.
+    int differing = 0;
+    int lowest = 0;
+    for (int y = 0; y < withNames.height(); ++y) {
+        for (int x = 0; x < withNames.width(); ++x) {
+            if (withNames.pixel(x, y) != withoutNames.pixel(x, y)) {
+                ++differing;
+                lowest = std::max(lowest, y);
+            }
+        }
+    }
+    QVERIFY(differing > 300);
+    QVERIFY(lowest > 450);
+}
+
+void TestResultChart::renderedPictureOfEmptyChart()
+{
+    TResultChart view;
+    view.FillComponentArray(std::vector<InDBRow>{}, 4);
+    const QImage image = view.renderImage();
+    QCOMPARE(image.size(), QSize(850, 690));
+    // Axes and titles only: some dark pixels, none of the line colours.
+    QVERIFY(countPixels(image, QColor(0, 0, 0), image.rect(), 100) > 100);
+    QCOMPARE(countPixels(image, QColor(255, 0, 0), QRect(0, 120, 850, 570), 30), 0);
+}
+
+void TestResultChart::reportPicture()
+{
+    TResultChart view;
+    view.FillComponentArray(sampleRows(), 1);
+    const QImage snapshot = TReportGraph::Snapshot(view);
+    const QImage picture = TReportGraph::Picture(view);
+    QCOMPARE(snapshot.size(), QSize(850, 690));
+    QCOMPARE(picture.size(), QSize(690, 850));
+    QCOMPARE(picture.format(), QImage::Format_BGR888);
+    QCOMPARE(picture.depth(), 24);
+    QCOMPARE(picture.pixelColor(689 - 300, 400), snapshot.pixelColor(400, 300));
+}
+
+void TestResultChart::rotateBitmap_data()
+{
+    QTest::addColumn<QPoint>("source");
+    QTest::addColumn<QPoint>("target");
+
+    QTest::newRow("top left") << QPoint(0, 0) << QPoint(689, 0);
+    QTest::newRow("bottom right") << QPoint(849, 689) << QPoint(0, 849);
+    QTest::newRow("bottom left") << QPoint(0, 689) << QPoint(0, 0);
+    QTest::newRow("top right") << QPoint(849, 0) << QPoint(689, 849);
+    QTest::newRow("inside") << QPoint(10, 20) << QPoint(669, 10);
+}
+
+void TestResultChart::rotateBitmap()
+{
+    QFETCH(QPoint, source);
+    QFETCH(QPoint, target);
+
+    QImage bitmap(850, 690, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    bitmap.setPixelColor(source, QColor(10, 20, 30));
+    const QImage turned = TReportGraph::RotateBitmap(bitmap);
+    QCOMPARE(turned.size(), QSize(690, 850));
+    QCOMPARE(turned.format(), QImage::Format_BGR888);
+    QCOMPARE(turned.pixelColor(target), QColor(10, 20, 30));
+    // Blue, green, red in memory.
+    const uchar *pixel = turned.constScanLine(target.y()) + 3 * target.x();
+    QCOMPARE(int(pixel[0]), 30);
+    QCOMPARE(int(pixel[1]), 20);
+    QCOMPARE(int(pixel[2]), 10);
+}
+
+QTEST_MAIN(TestResultChart)
+#include "test_resultchart.moc"

@@ -1,0 +1,112 @@
+// Shows one of the chart and dialog widgets with example data, for looking at
+// them and taking screenshots (tools/screenshots-chart.sh). Prints the window's
+// id once it is on screen and runs until closed.
+//
+// usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about
+#include "scripteddialogs.h"
+#include "tcompdivideform.h"
+#include "tdbmodule.h"
+#include "tempcatalogue.h"
+#include "tfabout.h"
+#include "tresultchart.h"
+#include "tthemelistform.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+InDBRow row(const QString &name, double conc, double min, double max)
+{
+    InDBRow r;
+    r.Name = r.GostName = name;
+    r.Conc = conc;
+    r.Min = min;
+    r.Max = max;
+    r.Average = (min + max) / 2;
+    return r;
+}
+
+std::vector<InDBRow> exampleRows()
+{
+    std::vector<InDBRow> rows = {
+        row("Бутан", 0.8, 0.5, 1.5),       row("Изопентан", 9.4, 8.0, 12.0),
+        row("н-Пентан", 4.1, 3.0, 5.0),    row("Бензол", 0.9, 0.0, 1.0),
+        row("Толуол", 11.6, 9.0, 14.0),    row("Этилбензол", 2.2, 1.5, 3.0),
+        row("м,п-Ксилолы", 7.9, 5.0, 8.0), row("о-Ксилол", 3.4, 2.0, 4.0),
+        row("МТБЭ", 0.0, 5.0, 10.0),       row("Ароматические углеводороды", 33.0, 25.0, 35.0),
+        row("Олефины", 15.2, 10.0, 18.0),
+    };
+    InDBRow ratio = row("Толуол/Бензол", 12.9, 8.0, 16.0);
+    ratio.Divide = true;
+    ratio.Average.reset();
+    rows.push_back(ratio);
+    return rows;
+}
+
+// A catalogue with a few types and a grade whose components the ratio dialog lists.
+void fillCatalogue(TDBModule &db)
+{
+    const int petrol = db.InsertTheme(QStringLiteral("Бензины автомобильные"), QString());
+    for (const char *name : {"Дизельное топливо", "Керосин авиационный", "Газовый конденсат",
+                             "Растворители нефтяные", "Пользовательский тип №1"})
+        db.InsertTheme(QString::fromUtf8(name), QString());
+    const int grade = db.InsertMix(QStringLiteral("АИ-95-К5"), QString(), petrol);
+    for (const InDBRow &r : exampleRows()) {
+        if (r.Divide)
+            continue;
+        db.InsertComponent(grade, r.Min, r.Max, r.Name, r.GostName, false,
+                           r.Name.startsWith(QStringLiteral("Аром")) || r.Name == "Олефины");
+    }
+    db.ThemeTable.requery();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("chart");
+
+    TempCatalogue catalogue;
+    ScriptedDialogs dialogs;
+    TDBModule db(catalogue.path(), dialogs);
+    fillCatalogue(db);
+
+    std::unique_ptr<QWidget> window;
+    if (what.startsWith(QLatin1String("chart"))) {
+        auto *chart = new TResultChart;
+        chart->resize(880, 560);
+        if (what != QLatin1String("chart-empty"))
+            chart->FillComponentArray(exampleRows(), 1);
+        window.reset(chart);
+        if (what == QLatin1String("chart-zoomed")) {
+            chart->show();
+            QApplication::processEvents();
+            const QRectF plot = chart->chart()->plotArea();
+            chart->ZoomTo(QRectF(plot.left() + plot.width() * 0.25,
+                                 plot.top() + plot.height() * 0.3, plot.width() * 0.4,
+                                 plot.height() * 0.7));
+        }
+    } else if (what == QLatin1String("themes")) {
+        db.FillThemeMemoryList();
+        window = std::make_unique<TThemeListForm>(db);
+    } else if (what == QLatin1String("ratio")) {
+        db.CreateCompListQuery(false, 0);
+        window = std::make_unique<TCompDivideForm>(db);
+    } else if (what == QLatin1String("about")) {
+        window = std::make_unique<TFAbout>();
+    } else {
+        std::fprintf(stderr,
+                     "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about\n");
+        return 2;
+    }
+
+    window->show();
+    // The id once the window is mapped and painted.
+    QTimer::singleShot(500, [&window] { QTextStream(stdout) << window->winId() << Qt::endl; });
+    return app.exec();
+}
