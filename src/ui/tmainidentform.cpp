@@ -11,10 +11,10 @@
 #include "recordnavigator.h"
 #include "tdbmodule.h"
 #include "themeicons.h"
+#include "tresultchart.h"
 #include "version.h"
 
 #include <QAction>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>

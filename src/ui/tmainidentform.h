@@ -12,7 +12,6 @@ class DataMemo;
 class Dialogs;
 class MainActions;
 class QAbstractItemModel;
-class QChartView;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +21,7 @@ class QToolButton;
 class RecordNavigator;
 class TChromModule;
 class TDBModule;
+class TResultChart;
 class TResultSet;
 
 // The program's main window: the catalogue on four pages (types, grades,
@@ -107,7 +107,7 @@ public:
     QTableView *InChromIdentGrid() const { return m_identGrid; }
     QTableView *ResultGrid() const { return m_resultGrid; }
     // Made on first use.
-    QChartView *ResultChart();
+    TResultChart *ResultChart();
     DataMemo *ThemeCommentMemo() const { return m_themeComment; }
     DataMemo *MixCommentMemo() const { return m_mixComment; }
     QPlainTextEdit *EndingMemo() const { return m_endingMemo; }
@@ -178,7 +178,7 @@ private:
     QPointer<QAbstractItemModel> m_inDBModel;
     QPointer<QAbstractItemModel> m_inMixModel;
     QWidget *m_graphPage = nullptr;
-    QChartView *m_chart = nullptr;
+    TResultChart *m_chart = nullptr;
     DataMemo *m_themeComment = nullptr;
     DataMemo *m_mixComment = nullptr;
     QPlainTextEdit *m_endingMemo = nullptr;

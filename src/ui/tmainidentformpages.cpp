@@ -7,9 +7,8 @@
 #include "dialogs.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
+#include "tresultchart.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,12 +70,11 @@ void TMainIdentForm::createCatalogueModels()
                 [this](const QString &message) { m_dialogs.error(message); });
 }
 
-QChartView *TMainIdentForm::ResultChart()
+TResultChart *TMainIdentForm::ResultChart()
 {
     if (!m_chart) {
-        m_chart = new QChartView(new QChart, m_graphPage);
+        m_chart = new TResultChart(m_graphPage);
         m_chart->setObjectName(QStringLiteral("ResultChart"));
-        m_chart->setRenderHint(QPainter::Antialiasing);
         m_graphPage->layout()->addWidget(m_chart);
     }
     return m_chart;
