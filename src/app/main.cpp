@@ -1,6 +1,7 @@
 #include "qtdialogs.h"
 #include "startup.h"
 #include "stderrdialogs.h"
+#include "themeicons.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
+    ThemeIcons::setUp();
+    QApplication::setWindowIcon(ThemeIcons::programIcon());
 
     // VELMAR_DIALOGS=stderr writes every box to stderr and answers "Cancel":
     // tests run the real program that way.

@@ -2,6 +2,7 @@
 
 #include "catalogueerror.h"
 #include "dialogs.h"
+#include "firstpaintwatcher.h"
 #include "previnstunit.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -47,10 +49,28 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     }
     TChromModule chromModule(dialogs);
 
-    TMainIdentForm mainForm;
+    TMainIdentForm mainForm(*dbModule, chromModule, dialogs);
+    mainForm.FormCreate();
     QObject::connect(&guard, &PrevInstUnit::activationRequested, &mainForm,
                      &TMainIdentForm::BringToFront);
     mainForm.show();
+
+    // Tools that picture the window (tools/screenshots.sh) choose the page as
+    // the user would.
+    bool pageOk = false;
+    const int page = qEnvironmentVariableIntValue("VELMAR_START_PAGE", &pageOk);
+    if (pageOk)
+        mainForm.MainPageControl()->setCurrentIndex(page);
+
+    // The start-up benchmark: the program ends right after its window's first
+    // paint, and says so on stdout.
+    if (qEnvironmentVariableIsSet("VELMAR_EXIT_AFTER_PAINT")) {
+        auto *watcher = new FirstPaintWatcher(mainForm);
+        QObject::connect(watcher, &FirstPaintWatcher::painted, &app, [&app] {
+            QTextStream(stdout) << "painted" << Qt::endl;
+            app.quit();
+        });
+    }
 
     // Lets tests start the whole program and see it come up without a person:
     // the caption goes to stdout and the program ends once the loop runs.

@@ -1,26 +1,94 @@
 #include "tmainidentform.h"
 
+#include "catalogueerror.h"
+#include "cataloguegrid.h"
+#include "cataloguegridmodel.h"
+#include "dialogs.h"
+#include "firstpaintwatcher.h"
+#include "helpmanual.h"
+#include "mainactions.h"
+#include "mainformsettings.h"
+#include "recordnavigator.h"
+#include "tdbmodule.h"
+#include "themeicons.h"
+#include "tresultchart.h"
 #include "version.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 
-TMainIdentForm::TMainIdentForm(QWidget *parent)
+TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, Dialogs &dialogs,
+                               QWidget *parent)
     : QMainWindow(parent)
-    , m_pages(new QTabWidget(this))
+    , m_db(dbModule)
+    , m_chrom(chromModule)
+    , m_dialogs(dialogs)
+    , m_actions(new MainActions(this))
+    , m_navigator(new RecordNavigator(dialogs, this))
 {
-    setWindowTitle(QStringLiteral("Идентификация смесей") + QStringLiteral("  v.")
-                   + GetExeVersion());
-    setCentralWidget(m_pages);
-    statusBar()->showMessage(QString());
+    setObjectName(QStringLiteral("MainIdentForm"));
+    setWindowIcon(ThemeIcons::programIcon());
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    createCatalogueModels();
+    createPages();
+    createCommands();
+    createMenus();
+    createToolBar();
+
+    m_statusText = new QLabel(this);
+    statusBar()->addWidget(m_statusText, 1);
+
+    // The window's answers to the catalogue: re-apply the editability after a
+    // change of type; let events through during long operations.
+    m_db.OnSetAllReadOnly = [this] { SetAllReadOnly(); };
+    m_db.OnMixScrolled = [this] { MixScrolled(); };
+    m_db.OnLetEventsThrough = [this] { letEventsThrough(); };
+
     resize(890, 627);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+TMainIdentForm::~TMainIdentForm()
+{
+    FormDestroy();
+    m_db.OnSetAllReadOnly = nullptr;
+    m_db.OnMixScrolled = nullptr;
+    m_db.OnLetEventsThrough = nullptr;
+}
+
+TResultSet *TMainIdentForm::ThemeSource() const
+{
+    return &m_db.ThemeTable;
+}
+
+TResultSet *TMainIdentForm::MixSource() const
+{
+    return &m_db.MixTable;
+}
+
+TResultSet *TMainIdentForm::ComponentSource() const
+{
+    return &m_db.ComponentTable;
+}
+
+TResultSet *TMainIdentForm::DivideSource() const
+{
+    return &m_db.DivideTable;
 }
 
 void TMainIdentForm::BringToFront()
@@ -30,4 +98,250 @@ void TMainIdentForm::BringToFront()
     show();
     raise();
     activateWindow();
+}
+
+void TMainIdentForm::FormCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+
+    setWindowTitle(QStringLiteral("Идентификация смесей") + QStringLiteral("  v.")
+                   + GetExeVersion());
+    OldSource = nullptr;
+
+    ShowPage(MixPage);
+    m_inChromPages->setCurrentIndex(0);
+    for (int page = GraphPage; page <= EndingPage; ++page)
+        m_pages->setTabVisible(page, false);
+
+    MethodCompList.clear();
+    MethodGroupList.clear();
+
+    // Asking the print system for its printers can take a while: it is done
+    // once the window is on screen.
+    connect(new FirstPaintWatcher(*this), &FirstPaintWatcher::painted, this,
+            &TMainIdentForm::CheckPrinters);
+
+    const QByteArray geometry = MainFormSettings::geometry();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = MainFormSettings::state();
+    if (!state.isEmpty())
+        restoreState(state);
+
+    // The type that was current at the last exit, letter case ignored; a name
+    // that matches no type leaves the first type current.
+    const QString type = MainFormSettings::type();
+    if (!type.isEmpty()) {
+        try {
+            m_db.ThemeTable.locate(QStringLiteral("Name"), type, Qt::CaseInsensitive);
+        } catch (const CatalogueError &e) {
+            m_dialogs.error(e.message());
+        }
+    }
+
+    MainPageControlChange(MixPage);
+
+    m_db.AllowReadOnlyManage = true;
+    SetAllReadOnly();
+}
+
+void TMainIdentForm::FormClose()
+{
+    CheckBrowseModeAll();
+}
+
+void TMainIdentForm::closeEvent(QCloseEvent *event)
+{
+    // No closing half-way through a long operation that lets events through.
+    if (m_lettingEventsThrough) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    MainFormSettings::setGeometry(saveGeometry());
+    MainFormSettings::setState(saveState());
+    QMainWindow::closeEvent(event);
+}
+
+void TMainIdentForm::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    m_themeGrid->detach();
+    m_mixGrid->detach();
+    m_compGrid->detach();
+    if (m_db.ThemeTable.isActive() && !m_db.ThemeTable.isEmpty())
+        MainFormSettings::setType(m_db.ThemeTable.asString(QStringLiteral("Name")));
+    MethodCompList.clear();
+    MethodGroupList.clear();
+}
+
+void TMainIdentForm::CheckBrowseModeAll()
+{
+    try {
+        m_db.CheckBrowseModeAll();
+    } catch (const CatalogueError &e) {
+        // A table without a post-error handler of its own: its row goes back
+        // to the stored values as the others' do, and the reason is shown.
+        for (TResultSet *set : {DivideSource(), ComponentSource(), MixSource(), ThemeSource()})
+            if (set->state() == TResultSet::State::Edit
+                || set->state() == TResultSet::State::Insert)
+                set->cancel();
+        m_dialogs.error(e.message());
+    }
+}
+
+void TMainIdentForm::ShowPage(int page)
+{
+    m_showingPage = true;
+    m_pages->setCurrentIndex(page);
+    m_showingPage = false;
+}
+
+void TMainIdentForm::MainPageControlChange(int page)
+{
+    CheckBrowseModeAll();
+
+    switch (page) {
+    case TypePage:
+        m_navigator->setDataSource(ThemeSource());
+        break;
+    case MixPage:
+    case GraphPage:
+    case TabSheet5:
+        m_navigator->setDataSource(MixSource());
+        break;
+    case ComponentPage:
+        m_navigator->setDataSource(ComponentSource());
+        break;
+    case DividesPage:
+        m_navigator->setDataSource(DivideSource());
+        break;
+    default:
+        break; // the result and conclusion pages leave the navigator as it was
+    }
+
+    if (page == GraphPage) {
+        emit comparisonChanged();
+    } else if (page == TabSheet5) {
+        // The current grade is compared again with the grids detached.
+        DisableGrids();
+        CompareCurrentMix();
+        EnableGrids();
+    }
+
+    m_actions->setAllowed(m_actions->AddFromMethodAction, page == ComponentPage);
+    m_actions->setAllowed(m_actions->AddRecordAction, page <= DividesPage);
+    m_actions->setAllowed(m_actions->DeleteRecordAction, page <= DividesPage);
+    UpdateAddFromMethodAction();
+}
+
+void TMainIdentForm::CompareCurrentMix()
+{
+    try {
+        double ass = 0;
+        m_db.CompareOneMix(ass, false);
+    } catch (const CatalogueError &e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void TMainIdentForm::MixScrolled()
+{
+    CompareCurrentMix();
+    emit comparisonChanged();
+}
+
+void TMainIdentForm::SetAllReadOnly()
+{
+    const bool userType = m_db.ThemeTable.isActive() && !m_db.ThemeTable.isEmpty()
+                          && m_db.ThemeTable.asBool(QStringLiteral("GostTheme"));
+    for (CatalogueGridModel *model : {m_themeModel, m_mixModel, m_compModel})
+        model->setUserTypeColumnsReadOnly(!userType);
+}
+
+void TMainIdentForm::DisableGrids()
+{
+    OldSource = m_navigator->dataSource();
+    m_navigator->setDataSource(nullptr);
+    m_compGrid->detach();
+    m_compareGrid->setModel(nullptr);
+    m_identGrid->setModel(nullptr);
+    ResultChart()->hide();
+}
+
+void TMainIdentForm::EnableGrids()
+{
+    if (OldSource)
+        m_navigator->setDataSource(OldSource);
+    m_compGrid->attach();
+    m_compareGrid->setModel(m_inDBModel);
+    m_identGrid->setModel(m_inMixModel);
+    ResultChart()->show();
+}
+
+void TMainIdentForm::SetIdentificationModels(QAbstractItemModel *inDB, QAbstractItemModel *inMix)
+{
+    m_inDBModel = inDB;
+    m_inMixModel = inMix;
+    m_compareGrid->setModel(inDB);
+    m_identGrid->setModel(inMix);
+}
+
+void TMainIdentForm::CheckPrinters()
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        m_actions->setAllowed(m_actions->PrintAction, false);
+}
+
+void TMainIdentForm::UpdateAddFromMethodAction()
+{
+    m_actions->setAllowed(m_actions->AddFromMethodAction,
+                          m_pages->currentIndex() == ComponentPage
+                              && (!MethodCompList.isEmpty() || !MethodGroupList.isEmpty()));
+}
+
+void TMainIdentForm::ThemeDBGridKeyPress()
+{
+    TResultSet *set = m_navigator->dataSource();
+    if (!set)
+        return;
+    const bool editing =
+        set->state() == TResultSet::State::Edit || set->state() == TResultSet::State::Insert;
+    if (editing && set->isModified())
+        CheckBrowseModeAll();
+}
+
+void TMainIdentForm::GridExit()
+{
+    CheckBrowseModeAll();
+}
+
+void TMainIdentForm::HelpActionExecute()
+{
+    HelpManual::open(m_dialogs);
+}
+
+void TMainIdentForm::SetStatusText(const QString &text)
+{
+    m_statusText->setText(text);
+}
+
+QString TMainIdentForm::StatusText() const
+{
+    return m_statusText->text();
+}
+
+void TMainIdentForm::letEventsThrough()
+{
+    // Paint and timer events go through; the user's keys and clicks wait until
+    // the operation is over, so no command can start in the middle of it.
+    if (m_lettingEventsThrough)
+        return;
+    m_lettingEventsThrough = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_lettingEventsThrough = false;
 }

@@ -1,24 +1,196 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
+class CatalogueGrid;
+class CatalogueGridModel;
+class CatalogueItemDelegate;
+class DataFieldLabel;
+class DataMemo;
+class Dialogs;
+class MainActions;
+class QAbstractItemModel;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QTabWidget;
+class QTableView;
+class QToolButton;
+class RecordNavigator;
+class TChromModule;
+class TDBModule;
+class TResultChart;
+class TResultSet;
 
-// The program's main window. For now it carries the caption, the page control
-// and the status bar; the catalogue and identification pages grow into it.
+// The program's main window: the catalogue on four pages (types, grades,
+// components, ratios) and, once a chromatogram is open, four pages of
+// identification results; the menus, the tool bar with its commands and the
+// record navigator, the selection header and the status bar. The catalogue
+// data lives in TDBModule; the window binds its grids to the module's tables
+// and calls its operations.
 class TMainIdentForm : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TMainIdentForm(QWidget *parent = nullptr);
+    // Page indices; hidden pages count too.
+    enum Page {
+        TypePage = 0,
+        MixPage = 1,
+        ComponentPage = 2,
+        DividesPage = 3,
+        GraphPage = 4,
+        TabSheet5 = 5,
+        ResultPage = 6,
+        EndingPage = 7,
+    };
+
+    TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, Dialogs &dialogs,
+                   QWidget *parent = nullptr);
+    ~TMainIdentForm() override;
 
     // Brings the window to the front: restores it when minimised, otherwise
     // shows, raises and activates it. A second start of the program asks for this.
     void BringToFront();
 
+    // Start: caption, pages, remembered type and placement, editability.
+    void FormCreate();
+    // Closing: pending edits of the catalogue tables are stored.
+    void FormClose();
+    // Destruction: the current type's name is remembered (once).
+    void FormDestroy();
+
+    // Makes a page active without the steps of a page change (program code
+    // showing a page).
+    void ShowPage(int page);
+    // What follows the user's choice of a page.
+    void MainPageControlChange(int page);
+    // Editability of the catalogue columns for the current type.
+    void SetAllReadOnly();
+    // Detach / re-attach the grids and the chart that show identification data.
+    void DisableGrids();
+    void EnableGrids();
+    void CheckPrinters();
+    void UpdateAddFromMethodAction();
+    // Enter in a catalogue grid: stores the navigator's table when it has changes.
+    void ThemeDBGridKeyPress();
+    // The focus left a catalogue grid: pending edits are stored.
+    void GridExit();
+    void HelpActionExecute();
+
+    // After a change of the current grade while a chromatogram is open: the
+    // grade is compared again and the views of the comparison are told.
+    void MixScrolled();
+    void CompareCurrentMix();
+
+    // Stores the pending edits of the four catalogue tables. A refused edit
+    // is reported, and the row returns to its stored values.
+    void CheckBrowseModeAll();
+
+    // The status bar's text.
+    void SetStatusText(const QString &text);
+    QString StatusText() const;
+
+    // Widgets and parts, for the window's other commands and for tests.
     QTabWidget *MainPageControl() const { return m_pages; }
+    QTabWidget *InChromPageControl() const { return m_inChromPages; }
+    MainActions &Actions() const { return *m_actions; }
+    RecordNavigator &Navigator() const { return *m_navigator; }
+    QToolButton *OpenButton() const { return m_openButton; }
+    CatalogueGrid *ThemeDBGrid() const { return m_themeGrid; }
+    CatalogueGrid *MixDBGrid() const { return m_mixGrid; }
+    CatalogueGrid *CompGrid() const { return m_compGrid; }
+    CatalogueGrid *DivideDBGrid() const { return m_divideGrid; }
+    QTableView *InChromCompareGrid() const { return m_compareGrid; }
+    QTableView *InChromIdentGrid() const { return m_identGrid; }
+    QTableView *ResultGrid() const { return m_resultGrid; }
+    // Made on first use.
+    TResultChart *ResultChart();
+    DataMemo *ThemeCommentMemo() const { return m_themeComment; }
+    DataMemo *MixCommentMemo() const { return m_mixComment; }
+    QPlainTextEdit *EndingMemo() const { return m_endingMemo; }
+    QPlainTextEdit *ProbaMemo() const { return m_probaMemo; }
+    QLineEdit *OperatorEdit() const { return m_operatorEdit; }
+    QLabel *ChromDateTimeEdit() const { return m_chromDateTime; }
+    DataFieldLabel *SelectedTypeLabel() const { return m_selectedType; }
+    DataFieldLabel *SelectedMixLabel() const { return m_selectedMix; }
+
+    // The identification grids' models, given by the identification views;
+    // DisableGrids / EnableGrids take them away and give them back.
+    void SetIdentificationModels(QAbstractItemModel *inDB, QAbstractItemModel *inMix);
+
+    // The data sources of the catalogue pages.
+    TResultSet *ThemeSource() const;
+    TResultSet *MixSource() const;
+    TResultSet *ComponentSource() const;
+    TResultSet *DivideSource() const;
+
+    // The navigator's source saved by DisableGrids; none at start.
+    TResultSet *OldSource = nullptr;
+    // Names of the components and of the groups of the method last read,
+    // compared ignoring letter case.
+    QStringList MethodCompList;
+    QStringList MethodGroupList;
+
+signals:
+    // The comparison of the current grade (InDB) was made again: the chart and
+    // the comparison grid redraw.
+    void comparisonChanged();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QTabWidget *m_pages;
+    void createPages();
+    QWidget *createTypePage();
+    QWidget *createMixPage();
+    QWidget *createResultPages();
+    QWidget *createSelectionHeader();
+    void createCatalogueModels();
+    void createCommands();
+    void createMenus();
+    void createToolBar();
+    void letEventsThrough();
+    QStringList pickList() const;
+
+    TDBModule &m_db;
+    TChromModule &m_chrom;
+    Dialogs &m_dialogs;
+
+    MainActions *m_actions;
+    RecordNavigator *m_navigator;
+    QToolButton *m_openButton = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QTabWidget *m_inChromPages = nullptr;
+    CatalogueGrid *m_themeGrid = nullptr;
+    CatalogueGrid *m_mixGrid = nullptr;
+    CatalogueGrid *m_compGrid = nullptr;
+    CatalogueGrid *m_divideGrid = nullptr;
+    CatalogueGridModel *m_themeModel = nullptr;
+    CatalogueGridModel *m_mixModel = nullptr;
+    CatalogueGridModel *m_compModel = nullptr;
+    CatalogueGridModel *m_divideModel = nullptr;
+    QTableView *m_compareGrid = nullptr;
+    QTableView *m_identGrid = nullptr;
+    QTableView *m_resultGrid = nullptr;
+    QPointer<QAbstractItemModel> m_inDBModel;
+    QPointer<QAbstractItemModel> m_inMixModel;
+    QWidget *m_graphPage = nullptr;
+    TResultChart *m_chart = nullptr;
+    DataMemo *m_themeComment = nullptr;
+    DataMemo *m_mixComment = nullptr;
+    QPlainTextEdit *m_endingMemo = nullptr;
+    QPlainTextEdit *m_probaMemo = nullptr;
+    QLineEdit *m_operatorEdit = nullptr;
+    QLabel *m_chromDateTime = nullptr;
+    QLabel *m_statusText = nullptr;
+    DataFieldLabel *m_selectedType = nullptr;
+    DataFieldLabel *m_selectedMix = nullptr;
+
+    bool m_created = false;
+    bool m_destroyed = false;
+    bool m_lettingEventsThrough = false;
+    bool m_showingPage = false;
 };

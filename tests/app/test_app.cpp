@@ -2,7 +2,11 @@
 // user, and the catalogue found beside the executable. The program runs as a
 // real process copied into a temporary folder; its boxes go to stderr.
 #include "catalogueschema.h"
+#include "dialogs.h"
 #include "previnstunit.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
+#include "tempcatalogue.h"
 #include "tmainidentform.h"
 
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -49,6 +54,8 @@ public:
         env.insert(QStringLiteral("VELMAR_INSTANCE_KEY"), instanceKey);
         for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
             env.insert(it.key(), it.value());
+        // The program's remembered settings stay in this copy's folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         if (exitAfterStart)
             env.insert(QStringLiteral("VELMAR_EXIT_AFTER_START"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
@@ -87,7 +94,14 @@ class TestApp : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_settings; // the settings of the window this test shows
+
 private slots:
+    // The window of this test remembers its settings in the test's own place.
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
     void missingDatabase();
     void missingDatabaseCheckedBeforeRunningCopy();
     void startsFromAnotherWorkingDirectory();
@@ -149,7 +163,11 @@ void TestApp::secondCopyBringsFirstForward()
     const QString key = uniqueKey();
     PrevInstUnit first(PrevInstUnit::instanceKey() + key);
     QVERIFY(first.IsFirstInstance());
-    TMainIdentForm window;
+    TempCatalogue catalogue;
+    SilentDialogs dialogs;
+    TDBModule dbModule(catalogue.path(), dialogs);
+    TChromModule chromModule(dialogs);
+    TMainIdentForm window(dbModule, chromModule, dialogs);
     connect(&first, &PrevInstUnit::activationRequested, &window, &TMainIdentForm::BringToFront);
     window.showMinimized();
     QVERIFY(window.isMinimized());

@@ -1,0 +1,12 @@
+# Start-up of the desktop program: from process start to the first painted frame
+# of the main window, on the example catalogue and on one with 5,000 grades,
+# against a minimal Qt Widgets program that shows one empty QMainWindow.
+add_executable(bench_emptywindow ui/emptywindow.cpp)
+target_link_libraries(bench_emptywindow PRIVATE Qt6::Widgets)
+
+add_executable(bench_startup ui/bench_startup.cpp)
+target_link_libraries(bench_startup PRIVATE velmar_testsupport Qt6::Sql)
+target_compile_definitions(bench_startup PRIVATE
+    VELMARIDENT2_EXE="$<TARGET_FILE:VelmarIdent2>"
+    EMPTYWINDOW_EXE="$<TARGET_FILE:bench_emptywindow>")
+add_dependencies(bench_startup VelmarIdent2 bench_emptywindow)

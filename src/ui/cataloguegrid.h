@@ -1,0 +1,69 @@
+#pragma once
+
+#include "cataloguegridmodel.h"
+
+#include <QPointer>
+#include <QTableView>
+
+class CatalogueItemDelegate;
+class TResultSet;
+
+// A data-aware grid over one catalogue table. The grid's current row and the
+// result set's current row are one: moving in the grid moves the set (and so
+// the selection chain), and a move of the set by code shows in the grid. The
+// columns are those of the model's column list, in that order; fixed columns
+// keep their designed width and the others share the rest of the width. Cells
+// are edited in place; Enter stores the cell, asks the owner to store the row
+// (enterPressed) and moves to the next cell. Rows are never inserted or
+// deleted here.
+class CatalogueGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit CatalogueGrid(QWidget *parent = nullptr);
+
+    // The grid's columns and data; the model stays the caller's.
+    void setGridModel(CatalogueGridModel *model, CatalogueItemDelegate *delegate);
+    CatalogueGridModel *gridModel() const { return m_gridModel; }
+
+    // Detaches the grid from its model (it shows nothing) and attaches it again.
+    void detach();
+    void attach();
+    bool isAttached() const { return model() != nullptr; }
+
+    // Lets the user resize and move the columns.
+    void setColumnsMovable(bool movable);
+    // Bold titles (the types grid).
+    void setBoldTitles(bool bold);
+
+    // Fits the columns to the grid's width.
+    void fitColumns();
+
+    void setModel(QAbstractItemModel *model) override;
+
+signals:
+    // Enter was pressed in the grid (after the cell being edited was stored);
+    // the grid moves to the next cell once the slots return.
+    void enterPressed();
+    // The focus left the grid and everything in it.
+    void exited();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void applyColumns();
+    void showCurrentRow();
+    void followCurrentIndex(const QModelIndex &current, const QModelIndex &previous);
+    void pressEnter();
+    void moveToNextCell();
+    void userResizedSection(int logicalIndex, int oldSize, int newSize);
+
+    QPointer<CatalogueGridModel> m_gridModel;
+    QVector<int> m_weights; // by column of the model: the width it claims when stretched
+    bool m_fitting = false;
+    bool m_syncing = false;
+};

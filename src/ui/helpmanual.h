@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class Dialogs;
+
+// The operator's guide shipped beside the executable (help/index.html) and
+// opened in the desktop's browser.
+namespace HelpManual {
+
+// help/index.html in the executable's folder.
+QString fileName();
+
+// Opens the guide (by default the one beside the executable); a missing guide,
+// or one the desktop cannot open, is said in an error box.
+void open(Dialogs &dialogs, const QString &file = fileName());
+
+} // namespace HelpManual

@@ -1,0 +1,69 @@
+#include "recordnavigator.h"
+
+#include "catalogueerror.h"
+#include "dialogs.h"
+#include "themeicons.h"
+#include "tresultset.h"
+
+#include <QAction>
+
+RecordNavigator::RecordNavigator(Dialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+{
+    const auto make = [this](const QString &hint, const QString &icon, QStyle::StandardPixmap std,
+                             bool (TResultSet::*step)()) {
+        auto *action = new QAction(ThemeIcons::icon(icon, std), hint, this);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        connect(action, &QAction::triggered, this, [this, step] { move(step); });
+        return action;
+    };
+    m_first = make(QStringLiteral("Первая запись"), QStringLiteral("go-first"),
+                   QStyle::SP_MediaSkipBackward, &TResultSet::first);
+    m_prior = make(QStringLiteral("Предыдущая запись"), QStringLiteral("go-previous"),
+                   QStyle::SP_ArrowBack, &TResultSet::prior);
+    m_next = make(QStringLiteral("Следующая запись"), QStringLiteral("go-next"),
+                  QStyle::SP_ArrowForward, &TResultSet::next);
+    m_last = make(QStringLiteral("Последняя запись"), QStringLiteral("go-last"),
+                  QStyle::SP_MediaSkipForward, &TResultSet::last);
+    updateButtons();
+}
+
+void RecordNavigator::setDataSource(TResultSet *set)
+{
+    if (m_set == set)
+        return;
+    if (m_set)
+        disconnect(m_set, nullptr, this, nullptr);
+    m_set = set;
+    if (m_set) {
+        connect(m_set, &TResultSet::afterScroll, this, &RecordNavigator::updateButtons);
+        connect(m_set, &TResultSet::currentChanged, this, &RecordNavigator::updateButtons);
+        connect(m_set, &TResultSet::dataReset, this, &RecordNavigator::updateButtons);
+    }
+    updateButtons();
+}
+
+void RecordNavigator::updateButtons()
+{
+    const bool active = m_set && m_set->isActive() && !m_set->isEmpty();
+    const int row = active ? m_set->currentRow() : -1;
+    const int last = active ? m_set->recordCount() - 1 : -1;
+    m_first->setEnabled(active && row > 0);
+    m_prior->setEnabled(active && row > 0);
+    m_next->setEnabled(active && row < last);
+    m_last->setEnabled(active && row < last);
+}
+
+void RecordNavigator::move(bool (TResultSet::*step)())
+{
+    if (!m_set)
+        return;
+    try {
+        (m_set->*step)();
+    } catch (const CatalogueError &e) {
+        m_dialogs.error(e.message());
+    }
+    updateButtons();
+}

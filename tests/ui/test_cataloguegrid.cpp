@@ -1,0 +1,426 @@
+// The catalogue grids of the main window: which columns can be edited for the
+// current type, numbers with the decimal comma, row numbers and colours, the
+// grid's current row and the table's kept in step, and edits stored or refused
+// when leaving a grid. Offscreen platform, the example catalogue.
+#include "cataloguegrid.h"
+#include "cataloguegridmodel.h"
+#include "datafieldlabel.h"
+#include "datamemo.h"
+#include "windowfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+CatalogueGrid *gridByName(TMainIdentForm &form, const QString &name)
+{
+    if (name == QLatin1String("types"))
+        return form.ThemeDBGrid();
+    if (name == QLatin1String("grades"))
+        return form.MixDBGrid();
+    if (name == QLatin1String("components"))
+        return form.CompGrid();
+    return form.DivideDBGrid();
+}
+
+bool editable(CatalogueGrid *grid, int row, const QString &field)
+{
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    const Qt::ItemFlags flags = model.flags(model.index(row, model.columnOf(field)));
+    return flags & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+}
+
+// Types text into a widget key by key, as a person does (any alphabet).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const int key = c == QLatin1Char('.') ? int(Qt::Key_Period) : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Opens the editor of a cell and gives it.
+QLineEdit *openEditor(CatalogueGrid *grid, int row, const QString &field)
+{
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    const QModelIndex cell = model.index(row, model.columnOf(field));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    const QList<QLineEdit *> editors = grid->viewport()->findChildren<QLineEdit *>();
+    for (QLineEdit *editor : editors)
+        if (editor->isVisible())
+            return editor;
+    return editors.isEmpty() ? nullptr : editors.last();
+}
+
+QString cellText(CatalogueGrid *grid, int row, const QString &field)
+{
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    return model.index(row, model.columnOf(field)).data().toString();
+}
+
+} // namespace
+
+class TestCatalogueGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTestSettings(); }
+
+    void editabilityFollowsType_data();
+    void editabilityFollowsType();
+    void fullStopInNumbersOnly();
+    void enterStoresRowAndMovesOn();
+    void rowNumbersWhileEditing();
+    void rowColours();
+    void gridAndTableKeepOneCurrentRow();
+    void refusedPostOnLeavingGridShownOnce();
+    void commentEditorsFollowAndStore();
+    void modelsKeepQtRules();
+    void twoLineTitlesAndWidths();
+};
+
+void TestCatalogueGrid::editabilityFollowsType_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("inStandard");
+    QTest::addColumn<bool>("inUser");
+    const auto row = [](const char *grid, const char *field, bool standard, bool user) {
+        QTest::addRow("%s %s", grid, field)
+            << QString::fromLatin1(grid) << QString::fromLatin1(field) << standard << user;
+    };
+    row("types", "Theme", false, false);
+    row("types", "Name", false, true);
+    row("types", "GostTheme", false, false);
+    row("grades", "Mix", false, false);
+    row("grades", "Name", false, true);
+    row("components", "Component", false, false);
+    row("components", "Name", true, true);
+    row("components", "GostName", false, true);
+    row("components", "MinConc", false, true);
+    row("components", "MaxConc", false, true);
+    row("components", "IsGroup", false, true);
+    row("components", "Enabled", false, true);
+    row("ratios", "Divide", false, false);
+    row("ratios", "Name1", false, false);
+    row("ratios", "Name2", false, false);
+    row("ratios", "MinConc", true, true);
+    row("ratios", "MaxConc", true, true);
+    row("ratios", "Enabled", true, true);
+}
+
+void TestCatalogueGrid::editabilityFollowsType()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(bool, inStandard);
+    QFETCH(bool, inUser);
+    WindowFixture f;
+    // A ratio in the standard type's first grade, so that grid has a row too.
+    const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
+    const int component = f.db->ComponentTable.asInt(QStringLiteral("Component"));
+    f.db->IdentCommand(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, "
+                                      "MinConc, MaxConc, Enabled) VALUES (:Mix, :C, :C, 0, 1, 0)"),
+                       {{QStringLiteral("Mix"), mix}, {QStringLiteral("C"), component}});
+    f.db->DividesRequery();
+
+    CatalogueGrid *view = gridByName(*f.form, grid);
+    QVERIFY(!f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(editable(view, 0, field), inStandard);
+
+    // Choosing the user type in the types grid switches at once...
+    f.choosePage(TMainIdentForm::TypePage);
+    CatalogueGrid *types = f.form->ThemeDBGrid();
+    types->setCurrentIndex(types->model()->index(f.db->ThemeTable.recordCount() - 1, 1));
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QVERIFY(view->model()->rowCount() > 0);
+    QCOMPARE(editable(view, 0, field), inUser);
+
+    // ...and a move by code back to a standard type switches back.
+    f.db->ThemeTable.first();
+    QCOMPARE(types->currentIndex().row(), 0);
+    QCOMPARE(editable(view, 0, field), inStandard);
+}
+
+void TestCatalogueGrid::fullStopInNumbersOnly()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = f.form->CompGrid();
+    const int key = f.db->ComponentTable.valueAt(1, QStringLiteral("Component")).toInt();
+
+    // "1.5" typed into a minimum concentration is entered as 1,5.
+    QLineEdit *editor = openEditor(grid, 1, QStringLiteral("MinConc"));
+    QVERIFY(editor);
+    editor->clear();
+    typeText(editor, QStringLiteral("1.5"));
+    QCOMPARE(editor->text(), QStringLiteral("1,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Browse);
+    QSqlQuery stored(f.db->IdentConnect());
+    stored.exec(QStringLiteral("SELECT MinConc FROM Components WHERE Component = %1").arg(key));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toDouble(), 1.5);
+    QCOMPARE(cellText(grid, 1, QStringLiteral("MinConc")), QStringLiteral("1,5"));
+
+    // A name keeps the full stop it was typed with.
+    editor = openEditor(grid, 0, QStringLiteral("GostName"));
+    QVERIFY(editor);
+    editor->clear();
+    typeText(editor, QStringLiteral("Прим. 1"));
+    QCOMPARE(editor->text(), QStringLiteral("Прим. 1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ComponentTable.valueAt(0, QStringLiteral("GostName")).toString(),
+             QStringLiteral("Прим. 1"));
+    QCOMPARE(cellText(grid, 0, QStringLiteral("GostName")), QStringLiteral("Прим. 1"));
+
+    // Text that is no number leaves the cell as it was.
+    editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
+    editor->clear();
+    typeText(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(cellText(grid, 0, QStringLiteral("MaxConc")), QStringLiteral("3,2"));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestCatalogueGrid::enterStoresRowAndMovesOn()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = f.form->CompGrid();
+    CatalogueGridModel &model = WindowFixture::model(grid);
+
+    // A change made without an editor (a ticked box) waits for Enter.
+    const QModelIndex group = model.index(0, model.columnOf(QStringLiteral("IsGroup")));
+    grid->setCurrentIndex(group);
+    QVERIFY(model.setData(group, Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Edit);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(grid->currentIndex().column(), model.columnOf(QStringLiteral("Enabled")));
+    // Past the last column: the first column of the next row.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(grid->currentIndex().column(), 0);
+    QCOMPARE(f.db->ComponentTable.currentRow(), 1);
+}
+
+void TestCatalogueGrid::rowNumbersWhileEditing()
+{
+    WindowFixture f; // the first type, three grades
+    CatalogueGrid *grid = f.form->MixDBGrid();
+    const int rows = f.db->MixTable.recordCount();
+    QCOMPARE(rows, 3);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(cellText(grid, row, QStringLiteral("Mix")), QString::number(row + 1));
+
+    // While a row is inserted every row shows "*".
+    QVERIFY(f.db->MixTable.append());
+    QCOMPARE(grid->model()->rowCount(), rows + 1);
+    for (int row = 0; row <= rows; ++row)
+        QCOMPARE(cellText(grid, row, QStringLiteral("Mix")), QStringLiteral("*"));
+    f.db->MixTable.cancel();
+    QCOMPARE(grid->model()->rowCount(), rows);
+    QCOMPARE(cellText(grid, 0, QStringLiteral("Mix")), QStringLiteral("1"));
+
+    // While a row is edited only that row does.
+    f.db->MixTable.setRecNo(2);
+    f.db->MixTable.edit();
+    QCOMPARE(cellText(grid, 0, QStringLiteral("Mix")), QStringLiteral("1"));
+    QCOMPARE(cellText(grid, 1, QStringLiteral("Mix")), QStringLiteral("*"));
+    f.db->MixTable.cancel();
+    QCOMPARE(cellText(grid, 1, QStringLiteral("Mix")), QStringLiteral("2"));
+
+    // An empty table shows no numbers.
+    f.db->ThemeTable.last();
+    f.db->MixTable.setParam(QStringLiteral("Theme"), -1);
+    f.db->MixTable.requery();
+    QCOMPARE(grid->model()->rowCount(), 0);
+}
+
+void TestCatalogueGrid::rowColours()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    const QColor grey(0x80, 0x80, 0x80);
+    const QColor oddBackground(0xDD, 0xDD, 0xDD);
+    for (CatalogueGrid *grid : {f.form->CompGrid(), f.form->DivideDBGrid()}) {
+        CatalogueGridModel &model = WindowFixture::model(grid);
+        QVERIFY(model.rowCount() > 0);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                const QModelIndex cell = model.index(row, column);
+                const QColor background = cell.data(Qt::BackgroundRole).value<QBrush>().color();
+                QCOMPARE(background, row % 2 == 0 ? oddBackground
+                                                  : QApplication::palette().color(QPalette::Base));
+                QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+            }
+        }
+    }
+    // Switching a component off greys its whole row, and only its row.
+    CatalogueGridModel &components = WindowFixture::model(f.form->CompGrid());
+    QVERIFY(components.setData(components.index(1, components.columnOf(QStringLiteral("Enabled"))),
+                               Qt::Checked, Qt::CheckStateRole));
+    for (int column = 0; column < components.columnCount(); ++column) {
+        QCOMPARE(components.index(1, column).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 grey);
+        QCOMPARE(components.index(0, column).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::black));
+    }
+    // The types and grades grids keep the grid's own colours.
+    for (CatalogueGrid *grid : {f.form->ThemeDBGrid(), f.form->MixDBGrid()}) {
+        const QModelIndex cell = grid->model()->index(0, 1);
+        QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
+        QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
+    }
+}
+
+void TestCatalogueGrid::gridAndTableKeepOneCurrentRow()
+{
+    WindowFixture f; // the first type: grades ПТ, СПБТ, БТ
+    CatalogueGrid *grid = f.form->MixDBGrid();
+    // A move in the grid moves the table, and the selection chain follows.
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    QCOMPARE(f.db->MixTable.currentRow(), 2);
+    QCOMPARE(f.db->ComponentTable.asInt(QStringLiteral("Mix")),
+             f.db->MixTable.asInt(QStringLiteral("Mix")));
+    QCOMPARE(f.form->SelectedMixLabel()->text(), QStringLiteral("БТ"));
+    // A move by code shows in the grid, in the column the user was in.
+    f.db->MixTable.first();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(grid->currentIndex().column(), 1);
+    // A new type re-reads the grades: the grid shows them from the first.
+    f.selectType(ExampleNames::diesel);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->currentIndex().row(), 0);
+}
+
+void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::TypePage);
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    CatalogueGrid *grid = f.form->ThemeDBGrid();
+    const int row = f.db->ThemeTable.currentRow();
+    grid->setFocus();
+
+    // An emptied name is refused by the catalogue when the focus leaves the grid.
+    QLineEdit *editor = openEditor(grid, row, QStringLiteral("Name"));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->clear();
+    f.dialogs.expect(ScriptedDialogs::Kind::Error,
+                     QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся "
+                                    "значение"));
+    f.form->ThemeCommentMemo()->setFocus();
+    QTRY_VERIFY(f.form->ThemeCommentMemo()->hasFocus());
+
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
+    QCOMPARE(f.db->ThemeTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QCOMPARE(cellText(grid, row, QStringLiteral("Name")), ExampleNames::diesel);
+    QCOMPARE(f.form->SelectedTypeLabel()->text(), ExampleNames::diesel);
+
+    // Coming back and leaving again without a change shows nothing more.
+    grid->setFocus();
+    f.form->ThemeCommentMemo()->setFocus();
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
+}
+
+void TestCatalogueGrid::commentEditorsFollowAndStore()
+{
+    WindowFixture f;
+    DataMemo *memo = f.form->MixCommentMemo();
+    QCOMPARE(memo->toPlainText(), f.db->MixTable.asString(QStringLiteral("Comment")));
+    f.db->MixTable.next();
+    QCOMPARE(memo->toPlainText(), f.db->MixTable.asString(QStringLiteral("Comment")));
+
+    // The comment of a standard type's grade can be changed; it is stored with
+    // the row, here when the page changes.
+    const int key = f.db->MixTable.asInt(QStringLiteral("Mix"));
+    memo->setPlainText(QStringLiteral("Новое описание. Вторая фраза"));
+    QCOMPARE(f.db->MixTable.state(), TResultSet::State::Edit);
+    f.choosePage(TMainIdentForm::TypePage);
+    QCOMPARE(f.db->MixTable.state(), TResultSet::State::Browse);
+    QSqlQuery stored(f.db->IdentConnect());
+    stored.exec(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix = %1").arg(key));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), QStringLiteral("Новое описание. Вторая фраза"));
+}
+
+void TestCatalogueGrid::modelsKeepQtRules()
+{
+    WindowFixture f;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (CatalogueGrid *grid :
+         {f.form->ThemeDBGrid(), f.form->MixDBGrid(), f.form->CompGrid(), f.form->DivideDBGrid()})
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+
+    // Walk every type and grade, edit, append and cancel, suspend the display.
+    for (bool more = f.db->ThemeTable.first(); more && !f.db->ThemeTable.eof();
+         more = f.db->ThemeTable.next()) {
+        for (bool grade = f.db->MixTable.first(); grade && !f.db->MixTable.eof();
+             grade = f.db->MixTable.next()) {
+        }
+    }
+    f.selectType(ExampleNames::diesel);
+    QVERIFY(f.db->MixTable.append());
+    f.db->MixTable.cancel();
+    f.db->ComponentTable.edit();
+    f.db->ComponentTable.setValue(QStringLiteral("MinConc"), 1.75);
+    QVERIFY(f.db->ComponentTable.post());
+    f.db->DisableControls();
+    f.db->ThemeTable.first();
+    f.db->EnableControls();
+    f.form->DisableGrids();
+    f.form->EnableGrids();
+    QVERIFY(!QTest::currentTestFailed());
+}
+
+void TestCatalogueGrid::twoLineTitlesAndWidths()
+{
+    WindowFixture f;
+    f.form->resize(890, 627);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = f.form->CompGrid();
+    QTRY_VERIFY(grid->isVisible());
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    QCOMPARE(model.headerData(model.columnOf(QStringLiteral("MinConc")), Qt::Horizontal).toString(),
+             QStringLiteral("Концентрация\nМинимал."));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Номер"));
+    // Fixed columns keep their designed widths; the names share the rest.
+    QCOMPARE(grid->columnWidth(0), 32);
+    QCOMPARE(grid->columnWidth(model.columnOf(QStringLiteral("MinConc"))), 73);
+    QCOMPARE(grid->columnWidth(model.columnOf(QStringLiteral("Enabled"))), 48);
+    int total = 0;
+    for (int column = 0; column < model.columnCount(); ++column)
+        total += grid->columnWidth(column);
+    QVERIFY2(qAbs(total - grid->viewport()->width()) <= 1,
+             qPrintable(QStringLiteral("%1 of %2").arg(total).arg(grid->viewport()->width())));
+    const int name = grid->columnWidth(model.columnOf(QStringLiteral("Name")));
+    const int gostName = grid->columnWidth(model.columnOf(QStringLiteral("GostName")));
+    QVERIFY(qAbs(name * 262 - gostName * 189) < 262 * 2); // in their designed proportion
+    // The header has room for both lines.
+    QVERIFY(grid->horizontalHeader()->height() >= 2 * grid->fontMetrics().height());
+}
+
+QTEST_MAIN(TestCatalogueGrid)
+#include "test_cataloguegrid.moc"

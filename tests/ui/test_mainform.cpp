@@ -1,0 +1,377 @@
+// The main window's start, pages, commands and remembered settings, on the
+// offscreen platform with real catalogues.
+#include "cataloguegrid.h"
+#include "datafieldlabel.h"
+#include "helpmanual.h"
+#include "mainactions.h"
+#include "recordnavigator.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+// Receives the URLs the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTestSettings(); }
+
+    void startsOnGradesPageWithRememberedType_data();
+    void startsOnGradesPageWithRememberedType();
+    void captionAndHiddenPages();
+    void navigatorFollowsPage_data();
+    void navigatorFollowsPage();
+    void pageShownByCodeKeepsNavigatorAndCommands();
+    void recordCommandsByPage_data();
+    void recordCommandsByPage();
+    void commands_data();
+    void commands();
+    void unwiredCommandsStayDisabled();
+    void toolBarAndMenus();
+    void storedTypeOnExit();
+    void storedTypeUnchangedWithoutTypes();
+    void helpOpensGuide();
+    void missingGuideIsSaid();
+    void disableAndEnableGrids();
+};
+
+void TestMainForm::startsOnGradesPageWithRememberedType_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("exact") << ExampleNames::diesel << ExampleNames::diesel;
+    QTest::newRow("other letter case")
+        << QStringLiteral("дИЗЕЛЬНОЕ ТОПЛИВО") << ExampleNames::diesel;
+    QTest::newRow("unknown name") << QStringLiteral("Нет такого типа") << ExampleNames::lpg;
+    QTest::newRow("nothing stored") << QString() << ExampleNames::lpg;
+}
+
+void TestMainForm::startsOnGradesPageWithRememberedType()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, current);
+    WindowFixture f(WindowFixture::Catalogue::Example, stored);
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), current);
+    // The grades shown are those of that type, and the header names both.
+    QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Theme")),
+             f.db->ThemeTable.asInt(QStringLiteral("Theme")));
+    QCOMPARE(f.form->SelectedTypeLabel()->text(), current);
+    QCOMPARE(f.form->SelectedMixLabel()->text(), f.db->MixTable.asString(QStringLiteral("Name")));
+    QCOMPARE(f.form->Navigator().dataSource(), &f.db->MixTable);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.db->AllowReadOnlyManage);
+}
+
+void TestMainForm::captionAndHiddenPages()
+{
+    WindowFixture f;
+    QVERIFY(f.form->windowTitle().startsWith(QStringLiteral("Идентификация смесей  v.")));
+    QCOMPARE(f.form->windowTitle().count(QLatin1Char('.')), 4); // "v." and three in the version
+    QTabWidget *pages = f.form->MainPageControl();
+    QCOMPARE(pages->count(), 8);
+    const QStringList captions{QStringLiteral("Типы"),       QStringLiteral("Сорта"),
+                               QStringLiteral("Компоненты"), QStringLiteral("Соотношения"),
+                               QStringLiteral("График"),     QStringLiteral("В хроматограмме"),
+                               QStringLiteral("Результат"),  QStringLiteral("Заключение")};
+    for (int page = 0; page < 8; ++page) {
+        QCOMPARE(pages->tabText(page), captions[page]);
+        QCOMPARE(pages->isTabVisible(page), page < 4);
+    }
+    QCOMPARE(f.form->InChromPageControl()->currentIndex(), 0);
+    QVERIFY(f.form->OldSource == nullptr);
+    QVERIFY(!f.form->windowIcon().isNull());
+}
+
+void TestMainForm::navigatorFollowsPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("source"); // "" when the navigator keeps its source
+    QTest::newRow("types") << 0 << QStringLiteral("ThemeTable");
+    QTest::newRow("grades") << 1 << QStringLiteral("MixTable");
+    QTest::newRow("components") << 2 << QStringLiteral("ComponentTable");
+    QTest::newRow("ratios") << 3 << QStringLiteral("DivideTable");
+    QTest::newRow("graph") << 4 << QStringLiteral("MixTable");
+    QTest::newRow("in chromatogram") << 5 << QStringLiteral("MixTable");
+    QTest::newRow("result") << 6 << QString();
+    QTest::newRow("conclusion") << 7 << QString();
+}
+
+void TestMainForm::navigatorFollowsPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, source);
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::DividesPage);
+    if (page < 4)
+        f.choosePage(page); // a tab the user can reach
+    else
+        f.form->MainPageControlChange(page); // shown once a chromatogram is open
+    TResultSet *bound = f.form->Navigator().dataSource();
+    QVERIFY(bound);
+    QCOMPARE(bound->name(), source.isEmpty() ? QStringLiteral("DivideTable") : source);
+
+    // The navigator moves the table it is bound to.
+    f.choosePage(TMainIdentForm::TypePage);
+    f.db->ThemeTable.first();
+    f.form->Navigator().lastAction()->trigger();
+    QCOMPARE(f.db->ThemeTable.recNo(), f.db->ThemeTable.recordCount());
+    QVERIFY(!f.form->Navigator().nextAction()->isEnabled());
+    f.form->Navigator().priorAction()->trigger();
+    QCOMPARE(f.db->ThemeTable.recNo(), f.db->ThemeTable.recordCount() - 1);
+    QVERIFY(f.form->Navigator().firstAction()->isEnabled());
+}
+
+void TestMainForm::pageShownByCodeKeepsNavigatorAndCommands()
+{
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::TypePage);
+    f.form->ShowPage(TMainIdentForm::TabSheet5);
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::TabSheet5));
+    QCOMPARE(f.form->Navigator().dataSource(), &f.db->ThemeTable);
+    QVERIFY(f.form->Actions().isAllowed(f.form->Actions().AddRecordAction));
+}
+
+void TestMainForm::recordCommandsByPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("record");
+    for (int page = 0; page < 8; ++page)
+        QTest::addRow("page %d", page) << page << (page <= 3);
+}
+
+void TestMainForm::recordCommandsByPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, record);
+    WindowFixture f;
+    f.form->MainPageControlChange(page);
+    MainActions &a = f.form->Actions();
+    QCOMPARE(a.isAllowed(a.AddRecordAction), record);
+    QCOMPARE(a.isAllowed(a.DeleteRecordAction), record);
+    // No method is loaded: adding its names is never on.
+    QVERIFY(!a.isAllowed(a.AddFromMethodAction));
+
+    // With a method's names it is on exactly on the components page.
+    f.form->MethodCompList = {QStringLiteral("Пропан")};
+    f.form->UpdateAddFromMethodAction();
+    QCOMPARE(a.isAllowed(a.AddFromMethodAction), false); // the active page decides
+    f.choosePage(page == TMainIdentForm::ComponentPage ? TMainIdentForm::TypePage
+                                                       : TMainIdentForm::ComponentPage);
+    QCOMPARE(a.isAllowed(a.AddFromMethodAction),
+             f.form->MainPageControl()->currentIndex() == TMainIdentForm::ComponentPage);
+}
+
+void TestMainForm::commands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("allowedAtStart");
+    const auto row = [](const char *name, const char *caption, const char *hint,
+                        const char *shortcut, bool allowed) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
+                            << QString::fromUtf8(hint) << QString::fromLatin1(shortcut) << allowed;
+    };
+    row("AddRecordAction", "Добавить запись", "Добавить запись", "Ctrl+Ins", true);
+    row("DeleteRecordAction", "Удалить запись", "", "", true);
+    row("AddFromMethodAction", "Добавить из метода", "Добавить из метода", "", false);
+    row("DeleteAllCompsAction", "Удалить все компоненты", "", "", true);
+    row("DoubleAction", "Дублировать тип", "Дублировать тип", "", true);
+    row("SynchroAction", "Синхронизировать наименования", "", "", true);
+    row("ImportAction", "Импорт типа", "", "", true);
+    row("ExportAction", "Экспорт типа", "", "", true);
+    row("MethodOpenAction", "Метод", "Открыть метод", "Ctrl+0", true);
+    row("OpenChromFileActionConc1", "Хроматограмма: Концентрация",
+        "Открыть хроматограмму: Концентрация", "Ctrl+1", true);
+    row("OpenChromFileActionConc2", "Хроматограмма: Концентрация 2",
+        "Открыть хроматограмму: Концентрация 2", "Ctrl+2", true);
+    row("OpenChromFileActionConc3", "Хроматограмма: Концентрация 3",
+        "Открыть хроматограмму: Концентрация 3", "Ctrl+3", true);
+    row("OpenChromFileActionConc4", "Хроматограмму: Концентрация - Калькулятор",
+        "Открыть хроматограмму: Концентрация - Калькулятор", "Ctrl+4", true);
+    row("CalcAction", "Расчет", "Расчет", "F9", false);
+    row("PreviewAction", "Просмотр отчета", "Просмотр отчета", "Ctrl+R", true);
+    row("HelpAction", "Справка", "Справка", "F1", true);
+}
+
+void TestMainForm::commands()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, allowedAtStart);
+    WindowFixture f;
+    QAction *action = nullptr;
+    for (QAction *a : f.form->Actions().all())
+        if (a->objectName() == name)
+            action = a;
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->statusTip(), hint);
+    QCOMPARE(action->shortcut(), QKeySequence(shortcut));
+    QVERIFY(!action->icon().isNull());
+    QCOMPARE(f.form->Actions().isAllowed(action), allowedAtStart);
+    // The window carries every command, so its shortcut works on every page.
+    QVERIFY(f.form->actions().contains(action));
+}
+
+void TestMainForm::unwiredCommandsStayDisabled()
+{
+    WindowFixture f;
+    MainActions &a = f.form->Actions();
+    for (QAction *action : a.all()) {
+        QCOMPARE(action->isEnabled(), a.isWired(action) && a.isAllowed(action));
+        if (!a.isWired(action)) {
+            // Triggering a command that has no handler yet does nothing at all
+            // (and it cannot be reached, being disabled).
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        }
+    }
+    QVERIFY(a.HelpAction->isEnabled());
+    QVERIFY(a.ExitAction->isEnabled());
+
+    // Wiring a command turns it on where the rules allow it, and busy turns
+    // everything off until the long operation is over.
+    int runs = 0;
+    a.wire(a.DoubleAction, [&runs] { ++runs; });
+    QVERIFY(a.DoubleAction->isEnabled());
+    a.DoubleAction->trigger();
+    QCOMPARE(runs, 1);
+    a.setBusy(true);
+    QVERIFY(!a.DoubleAction->isEnabled());
+    QVERIFY(!a.HelpAction->isEnabled());
+    a.setBusy(false);
+    QVERIFY(a.DoubleAction->isEnabled());
+}
+
+void TestMainForm::toolBarAndMenus()
+{
+    WindowFixture f;
+    MainActions &a = f.form->Actions();
+    auto *bar = f.form->findChild<QToolBar *>(QStringLiteral("ToolBar"));
+    QVERIFY(bar);
+    QList<QAction *> buttons;
+    for (QAction *action : bar->actions())
+        if (!action->isSeparator())
+            buttons.append(action);
+    const RecordNavigator &nav = f.form->Navigator();
+    // The first is the open button's widget action.
+    QCOMPARE(buttons.mid(1),
+             (QList<QAction *>{a.OpenChromFileActionConc1, a.AddRecordAction, a.DeleteRecordAction,
+                               a.AddFromMethodAction, a.DoubleAction, nav.firstAction(),
+                               nav.priorAction(), nav.nextAction(), nav.lastAction(), a.CalcAction,
+                               a.PreviewAction, a.PrintAction, a.HelpAction}));
+    QCOMPARE(nav.firstAction()->toolTip(), QStringLiteral("Первая запись"));
+    QCOMPARE(nav.priorAction()->toolTip(), QStringLiteral("Предыдущая запись"));
+    QCOMPARE(nav.nextAction()->toolTip(), QStringLiteral("Следующая запись"));
+    QCOMPARE(nav.lastAction()->toolTip(), QStringLiteral("Последняя запись"));
+
+    QToolButton *open = f.form->OpenButton();
+    QCOMPARE(open->toolTip(), QStringLiteral("Открыть метод или хроматограмму"));
+    QCOMPARE(open->popupMode(), QToolButton::InstantPopup);
+    QCOMPARE(open->menu()->actions(),
+             (QList<QAction *>{a.MethodOpenAction, a.OpenChromFileActionConc1,
+                               a.OpenChromFileActionConc2, a.OpenChromFileActionConc3,
+                               a.OpenChromFileActionConc4}));
+
+    QStringList menus;
+    for (QAction *menu : f.form->menuBar()->actions())
+        menus.append(menu->text());
+    QCOMPARE(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Редактирование"),
+                                 QStringLiteral("?")}));
+    QMenu *help = f.form->menuBar()->actions().at(2)->menu();
+    QCOMPARE(help->actions(), (QList<QAction *>{a.HelpAction, a.AboutAction}));
+}
+
+void TestMainForm::storedTypeOnExit()
+{
+    {
+        WindowFixture f;
+        f.selectType(ExampleNames::diesel);
+        f.form->close();
+    }
+    QCOMPARE(storedType(), ExampleNames::diesel);
+    // The next start shows it.
+    WindowFixture again(WindowFixture::Catalogue::Example, storedType());
+    QCOMPARE(again.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+}
+
+void TestMainForm::storedTypeUnchangedWithoutTypes()
+{
+    {
+        WindowFixture f(WindowFixture::Catalogue::Empty, QStringLiteral("Прежний тип"));
+        QVERIFY(f.db->ThemeTable.isEmpty());
+        QCOMPARE(f.form->SelectedTypeLabel()->text(), QString());
+        f.form->close();
+    }
+    QCOMPARE(storedType(), QStringLiteral("Прежний тип"));
+}
+
+void TestMainForm::helpOpensGuide()
+{
+    WindowFixture f;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QVERIFY2(QFile::exists(HelpManual::fileName()), qPrintable(HelpManual::fileName()));
+    f.form->Actions().HelpAction->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first().toLocalFile(), HelpManual::fileName());
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainForm::missingGuideIsSaid()
+{
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    dialogs.expect(ScriptedDialogs::Kind::Error);
+    HelpManual::open(dialogs, dir.filePath(QStringLiteral("help/index.html")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(catcher.urls.isEmpty());
+    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().startsWith(QStringLiteral("Не найден файл справки : ")));
+}
+
+void TestMainForm::disableAndEnableGrids()
+{
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::ComponentPage);
+    f.form->DisableGrids();
+    QCOMPARE(f.form->OldSource, &f.db->ComponentTable);
+    QVERIFY(!f.form->Navigator().dataSource());
+    QVERIFY(!f.form->CompGrid()->isAttached());
+    QVERIFY(f.form->ThemeDBGrid()->isAttached());
+    // A walk over the grades while detached leaves the components grid alone.
+    f.db->MixTable.last();
+    f.form->EnableGrids();
+    QCOMPARE(f.form->Navigator().dataSource(), &f.db->ComponentTable);
+    QVERIFY(f.form->CompGrid()->isAttached());
+    QCOMPARE(f.form->CompGrid()->model()->rowCount(), f.db->ComponentTable.recordCount());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "test_mainform.moc"

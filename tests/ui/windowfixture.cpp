@@ -1,0 +1,68 @@
+#include "windowfixture.h"
+
+#include "cataloguegrid.h"
+#include "cataloguegridmodel.h"
+#include "catalogueschema.h"
+#include "examplecatalogue.h"
+
+#include <QSettings>
+#include <QTabWidget>
+#include <QTest>
+
+void useTestSettings()
+{
+    // A folder of this test program's own: tests running side by side never
+    // share a settings file.
+    static QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+}
+
+QString storedType()
+{
+    QSettings settings(QStringLiteral("Orvikon"), QStringLiteral("VelmarIdent"));
+    return settings.value(QStringLiteral("MainForm/Type")).toString();
+}
+
+WindowFixture::WindowFixture(Catalogue catalogue, const QString &type)
+{
+    {
+        QSettings settings(QStringLiteral("Orvikon"), QStringLiteral("VelmarIdent"));
+        settings.clear();
+        if (!type.isEmpty())
+            settings.setValue(QStringLiteral("MainForm/Type"), type);
+    }
+    const QString path = dir.filePath(QStringLiteral("velmarbase2.db"));
+    if (catalogue == Catalogue::Example)
+        ExampleCatalogue::create(path, dialogs);
+    else
+        CatalogueSchema::createFile(path);
+    db = std::make_unique<TDBModule>(path, dialogs);
+    chrom = std::make_unique<TChromModule>(dialogs);
+    form = std::make_unique<TMainIdentForm>(*db, *chrom, dialogs);
+    form->FormCreate();
+    form->show();
+    QTest::qWaitForWindowExposed(form.get());
+}
+
+WindowFixture::~WindowFixture()
+{
+    form.reset();
+    chrom.reset();
+    db.reset();
+}
+
+void WindowFixture::selectType(const QString &name)
+{
+    QVERIFY(db->ThemeTable.locate(QStringLiteral("Name"), name));
+}
+
+void WindowFixture::choosePage(int page)
+{
+    form->MainPageControl()->setCurrentIndex(page);
+}
+
+CatalogueGridModel &WindowFixture::model(CatalogueGrid *grid)
+{
+    return *grid->gridModel();
+}
