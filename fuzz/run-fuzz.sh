@@ -15,7 +15,6 @@ fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMAR_FUZZ_BUILD:-$root/build-fuzz}
-lock=/tmp/velmar-build.lock
 
 # clang and its libFuzzer runtime come from Debian's packages.
 if ! command -v clang++ >/dev/null 2>&1 || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
@@ -30,12 +29,12 @@ fi
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
     rm -rf "$build"
 fi
-flock "$lock" env CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+env CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMAR_CORE_ONLY=ON -DVELMAR_FUZZ=ON -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF \
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-flock "$lock" cmake --build "$build" -j2 --target fuzz_chrom fuzz_method fuzz_corpus
+cmake --build "$build" -j2 --target fuzz_chrom fuzz_method fuzz_corpus
 
 work=$build/fuzz-work
 rm -rf "$work"
