@@ -57,7 +57,12 @@ void CatalogueGrid::attach()
 
 void CatalogueGrid::setModel(QAbstractItemModel *model)
 {
+    // Every new model brings a new selection model; the old one would stay
+    // behind until the grid goes (one per detach and attach otherwise).
+    QItemSelectionModel *old = selectionModel();
     QTableView::setModel(model);
+    if (old && old != selectionModel() && old->parent() == this)
+        old->deleteLater();
     if (!model)
         return;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
