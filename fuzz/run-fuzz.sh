@@ -23,13 +23,18 @@ if ! command -v clang++ >/dev/null 2>&1 || ! compgen -G "/usr/lib/llvm-*/lib/cla
     apt-get update -qq && apt-get install -y -qq clang libclang-rt-dev >/dev/null
 fi
 
-if [[ ! -f $build/build.ninja ]]; then
-    flock "$lock" env CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVELMAR_CORE_ONLY=ON -DVELMAR_FUZZ=ON -DVELMAR_SANITIZE=ON \
-        -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
-        -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+# Configured on every run: the options below reach the cache even when the
+# folder was configured before with others (CMake keeps a cached value until
+# it is given again). The compiler of a folder cannot change, so a folder
+# made with another one is started afresh.
+if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+    rm -rf "$build"
 fi
+flock "$lock" env CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMAR_CORE_ONLY=ON -DVELMAR_FUZZ=ON -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF \
+    -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
 flock "$lock" cmake --build "$build" -j2 --target fuzz_chrom fuzz_method fuzz_corpus
 
 work=$build/fuzz-work

@@ -28,8 +28,14 @@ install_packages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 }
 
+# VELMAR_WERROR=1 (as CI sets it) makes every compiler warning an error.
 build_all() {
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    local werror=OFF
+    if [ "${VELMAR_WERROR:-0}" = 1 ]; then
+        werror=ON
+    fi
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVELMAR_WERROR="$werror" >/dev/null
     cmake --build "$build" -j2
 }
 

@@ -1,12 +1,17 @@
 #include "previnstunit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,25 +48,63 @@ QString PrevInstUnit::instanceKey()
            + qEnvironmentVariable("VELMAR_INSTANCE_KEY");
 }
 
+QString PrevInstUnit::privateFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return QString();
+#ifdef Q_OS_UNIX
+    // Only a folder of this user that nobody else may enter: names in it
+    // cannot be taken or listened on by another user.
+    struct stat info;
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QString();
+#endif
+    return folder;
+}
+
+QString PrevInstUnit::serverName(const QString &key)
+{
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key;
+}
+
 bool PrevInstUnit::IsFirstInstance()
 {
-    m_lock =
-        std::make_unique<QLockFile>(QDir::temp().absoluteFilePath(m_key + QStringLiteral(".lock")));
+    const QString server = serverName(m_key);
+    if (server.isEmpty())
+        return startUnguarded("no private runtime folder of this user");
+
+    m_lock = std::make_unique<QLockFile>(server + QStringLiteral(".lock"));
     // A lock is stale only when its holder no longer runs, never by age.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError)
-            sendActivation(m_key);
-        return false;
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        if (held && sendActivation(m_key))
+            return false;
+        return startUnguarded(held ? "the running copy does not answer"
+                                   : "the lock file cannot be created");
     }
 
     // A socket left behind by a copy that crashed would block listen().
-    QLocalServer::removeServer(m_key);
+    QLocalServer::removeServer(server);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_key))
-        return false;
+    if (!m_server->listen(server)) {
+        delete m_server;
+        m_server = nullptr;
+        m_lock.reset();
+        return startUnguarded("the local socket cannot be set up");
+    }
     connect(m_server, &QLocalServer::newConnection, this, &PrevInstUnit::acceptConnections);
+    return true;
+}
+
+bool PrevInstUnit::startUnguarded(const char *reason)
+{
+    std::fprintf(stderr, "VelmarIdent: single running copy not ensured: %s\n", reason);
     return true;
 }
 
@@ -81,10 +124,13 @@ void PrevInstUnit::acceptConnections()
 
 bool PrevInstUnit::sendActivation(const QString &key)
 {
+    const QString server = serverName(key);
+    if (server.isEmpty())
+        return false;
     // The first copy may hold the lock a moment before it listens: try for a while.
     for (int attempt = 0; attempt < 30; ++attempt) {
         QLocalSocket socket;
-        socket.connectToServer(key);
+        socket.connectToServer(server);
         if (socket.waitForConnected(200)) {
             socket.write(activationRequest);
             const bool sent = socket.waitForBytesWritten(1000);

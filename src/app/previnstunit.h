@@ -12,6 +12,10 @@ class QLockFile;
 // file and listens on a local socket; a later copy finds the lock held, asks the
 // first copy over the socket to come forward, and ends. The lock file records
 // the holder's process, so a copy that crashed does not block the next start.
+// Both live in the user's private runtime folder (mode 0700), never in the shared
+// temporary folder, so another user can neither block the start nor listen in;
+// the socket accepts this user only. When the guard cannot be set up the program
+// starts anyway, unguarded, rather than end without a word.
 class PrevInstUnit : public QObject
 {
     Q_OBJECT
@@ -21,9 +25,10 @@ public:
     explicit PrevInstUnit(QString key = instanceKey(), QObject *parent = nullptr);
     ~PrevInstUnit() override;
 
-    // True for the first copy, which then answers activation requests. False
-    // when another copy runs (it has been asked to come forward) or when the
-    // guard cannot be set up.
+    // False when another copy runs and has been asked to come forward: this
+    // process ends. True otherwise: for the first copy, which then answers
+    // activation requests, and when the guard cannot be set up (a line on
+    // stderr says so).
     bool IsFirstInstance();
 
     // "OrvikIdentificator-" + the user's id, so every user has a copy of his
@@ -34,12 +39,20 @@ public:
     // Asks the copy listening under key to come forward; true when delivered.
     static bool sendActivation(const QString &key);
 
+    // The user's runtime folder when it is private (owned by the user, closed
+    // to everyone else); empty otherwise.
+    static QString privateFolder();
+    // Full path of the socket for key in the private folder ("<key>.lock" beside
+    // it is the lock); empty without a private folder.
+    static QString serverName(const QString &key);
+
 signals:
     // A later copy asked this one to come forward.
     void activationRequested();
 
 private:
     void acceptConnections();
+    static bool startUnguarded(const char *reason);
 
     QString m_key;
     std::unique_ptr<QLockFile> m_lock;

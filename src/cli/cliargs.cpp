@@ -37,14 +37,15 @@ std::optional<QString> CliArgs::takeOption(const QString &name)
     return std::nullopt;
 }
 
-QStringList CliArgs::positional(int min, int max)
+QStringList CliArgs::positional(int min, int max, const QString &missing)
 {
     for (const QString &arg : m_args)
         if (arg.startsWith(QLatin1String("--")))
             throw UsageError(QStringLiteral("unknown option %1").arg(arg));
     if (m_args.size() < min)
-        throw UsageError(QStringLiteral("missing argument"));
+        throw UsageError(missing);
     if (max >= 0 && m_args.size() > max)
-        throw UsageError(QStringLiteral("too many arguments"));
+        throw UsageError(
+            QStringLiteral("too many arguments: %1").arg(m_args.mid(max).join(QLatin1Char(' '))));
     return m_args;
 }

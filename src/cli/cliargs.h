@@ -28,8 +28,9 @@ public:
     std::optional<QString> takeOption(const QString &name);
 
     // Positional arguments after all options were taken; throws UsageError on an
-    // unknown option or a count outside [min, max] (max < 0: no upper limit).
-    QStringList positional(int min, int max);
+    // unknown option or a count outside [min, max] (max < 0: no upper limit),
+    // with missing as the message when there are too few.
+    QStringList positional(int min, int max, const QString &missing);
 
 private:
     QStringList m_args;

@@ -2,33 +2,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 CliContext::CliContext()
-    : out(stdout)
+    : dialogs(QString::fromLatin1(Prefix))
+    , out(stdout)
     , err(stderr)
 {
+}
+
+void CliContext::message(const QString &text)
+{
+    // What the core's boxes wrote went straight to stderr: flush first to
+    // keep the order.
+    err << Prefix << text << "\n";
+    err.flush();
+}
+
+int CliContext::fail(const QString &text)
+{
+    message(text);
+    return ExitBadInput;
 }
 
 QString defaultDatabasePath()
 {
     return QDir(QCoreApplication::applicationDirPath())
         .absoluteFilePath(QStringLiteral("velmarbase2.db"));
-}
-
-bool requireInputFile(CliContext &context, const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir())
-        return true;
-    QString reason = QStringLiteral("Is a directory");
-    if (!info.isDir()) {
-        QFile probe(path);
-        probe.open(QIODevice::ReadOnly);
-        reason = probe.errorString();
-    }
-    context.err << "velmarident: " << path << ": " << reason << "\n";
-    context.err.flush();
-    return false;
 }

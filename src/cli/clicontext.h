@@ -15,18 +15,22 @@ enum ExitCode : int {
 // What every command gets: the catalogue file (--db or the one beside the
 // executable), the dialogs and the two output streams.
 struct CliContext {
+    // Every line the tool writes to stderr starts with it, the boxes of the
+    // core included.
+    static constexpr const char *Prefix = "velmarident: ";
+
     QString dbPath;
     StderrDialogs dialogs;
     QTextStream out;
     QTextStream err;
 
     CliContext();
+
+    // A line on stderr: the prefix, then the message.
+    void message(const QString &text);
+    // The message, and ExitBadInput to return.
+    int fail(const QString &text);
 };
 
 // The catalogue beside the executable: <application dir>/velmarbase2.db.
 QString defaultDatabasePath();
-
-// The chromatogram and method readers pass over a missing file in silence; the
-// commands treat it as an input that cannot be used. True when path names a file;
-// otherwise "velmarident: PATH: reason" goes to stderr and the result is false.
-bool requireInputFile(CliContext &context, const QString &path);

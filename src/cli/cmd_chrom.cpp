@@ -3,16 +3,13 @@
 // embedded method; --signal also reads the signal and sums up each channel.
 #include "commands.h"
 
+#include "inputfiles.h"
+#include "jsonwriter.h"
 #include "numberformat.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -37,36 +34,38 @@ QString isoTime(rec::TDateTimeValue value)
            + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QJsonArray concs(const INFORM_IDENT &ident)
+QStringList methodNames(const TChromModule &module, bool groups)
 {
-    return QJsonArray{ident.dConc1, ident.dConc2, ident.dConc3, ident.dConc4};
+    QStringList list;
+    const int count = groups ? module.MethodGroupCount() : module.MethodCompCount();
+    for (int i = 0; i < count; ++i)
+        list << (groups ? module.MethodGroupName(i) : module.MethodCompName(i));
+    return list;
 }
 
-QJsonArray identified(const TChromModule &module, bool groups)
+// The identified components (or groups): number, name through the method,
+// the four concentrations.
+struct Identified {
+    int number = 0;
+    QString name;
+    double conc[4] = {};
+};
+
+std::vector<Identified> identified(const TChromModule &module, bool groups)
 {
-    QJsonArray list;
+    std::vector<Identified> list;
     const int count = groups ? module.GroupCount() : module.IdentCount();
     for (int i = 0; i < count; ++i) {
         const INFORM_IDENT &ident = groups ? module.ChromGroup[i] : module.ChromIdent[i];
-        QJsonObject entry;
-        entry.insert(QStringLiteral("number"), i + 1);
-        entry.insert(QStringLiteral("name"), groups ? module.MethodGroupName(ident.iComp_Index)
-                                                    : module.MethodCompName(ident.iComp_Index));
-        entry.insert(QStringLiteral("conc"), concs(ident));
-        list.append(entry);
+        const int index = ident.iComp_Index; // a copy: the record is packed
+        list.push_back({i + 1,
+                        groups ? module.MethodGroupName(index) : module.MethodCompName(index),
+                        {ident.dConc1, ident.dConc2, ident.dConc3, ident.dConc4}});
     }
     return list;
 }
 
-QJsonArray methodNames(const TChromModule &module, bool groups)
-{
-    QJsonArray list;
-    const int count = groups ? module.MethodGroupCount() : module.MethodCompCount();
-    for (int i = 0; i < count; ++i)
-        list.append(groups ? module.MethodGroupName(i) : module.MethodCompName(i));
-    return list;
-}
-
+// Every channel the header describes, walked by the samples actually held.
 std::vector<ChannelSummary> summarise(const TChromModule &module)
 {
     std::vector<ChannelSummary> channels;
@@ -74,8 +73,8 @@ std::vector<ChannelSummary> summarise(const TChromModule &module)
         const SignalChannel &samples = module.Signal[c];
         ChannelSummary summary;
         summary.channel = c + 1;
-        summary.samples = qint64(samples.size());
-        if (!samples.empty()) {
+        summary.samples = module.SignalSampleCount(c);
+        if (summary.samples > 0) {
             const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
             summary.min = *low;
             summary.max = *high;
@@ -87,51 +86,92 @@ std::vector<ChannelSummary> summarise(const TChromModule &module)
     return channels;
 }
 
-QJsonObject toJson(const TChromModule &module, const QString &fileName, bool withSignal)
+void writeIdentified(JsonWriter &json, const char *key, const std::vector<Identified> &list)
 {
-    const INFORM_CHROM &h = module.Chrom;
-    QJsonObject result;
-    result.insert(QStringLiteral("file"), fileName);
-    result.insert(QStringLiteral("version"), int(h.bChrom_Version));
-    result.insert(QStringLiteral("obsolete"), module.OldChrom);
-    result.insert(QStringLiteral("operator"), RecordTextTrimmed(h.szNameMan));
-    const QString time = isoTime(h.dtDateTime);
-    result.insert(QStringLiteral("analysis_time"),
-                  time.isEmpty() ? QJsonValue() : QJsonValue(time));
-    result.insert(QStringLiteral("sample_place"), RecordTextTrimmed(h.szProbaPlace));
-    result.insert(QStringLiteral("sample"), RecordTextTrimmed(h.szProba));
-    result.insert(QStringLiteral("channels"), int(h.bNum_BasWrk));
-    result.insert(QStringLiteral("samples_per_channel"), qint64(h.lChrom_Long));
-    result.insert(QStringLiteral("peaks"), module.PeakCount());
-    result.insert(QStringLiteral("method"),
-                  QJsonObject{{QStringLiteral("components"), methodNames(module, false)},
-                              {QStringLiteral("groups"), methodNames(module, true)}});
-    result.insert(QStringLiteral("components"), identified(module, false));
-    result.insert(QStringLiteral("groups"), identified(module, true));
-    if (withSignal) {
-        QJsonArray signal;
-        for (const ChannelSummary &s : summarise(module)) {
-            const bool empty = s.samples == 0;
-            signal.append(
-                QJsonObject{{QStringLiteral("channel"), s.channel},
-                            {QStringLiteral("min"), empty ? QJsonValue() : QJsonValue(s.min)},
-                            {QStringLiteral("max"), empty ? QJsonValue() : QJsonValue(s.max)},
-                            {QStringLiteral("sum"), s.sum}});
-        }
-        result.insert(QStringLiteral("signal"), signal);
+    json.beginArray(key);
+    for (const Identified &entry : list) {
+        json.beginObject();
+        json.value("number", entry.number);
+        json.value("name", entry.name);
+        json.beginArray("conc");
+        for (double conc : entry.conc)
+            json.value(nullptr, conc);
+        json.endArray();
+        json.endObject();
     }
-    return result;
+    json.endArray();
 }
 
-void printIdentified(QTextStream &out, const char *title, const QJsonArray &list)
+void writeNames(JsonWriter &json, const char *key, const QStringList &list)
+{
+    json.beginArray(key);
+    for (const QString &name : list)
+        json.value(nullptr, name);
+    json.endArray();
+}
+
+QByteArray jsonLine(const TChromModule &module, const QString &fileName, bool withSignal,
+                    const InputFiles::Problem &problem)
+{
+    const INFORM_CHROM &h = module.Chrom;
+    QByteArray line;
+    JsonWriter json(line);
+    json.beginObject();
+    json.value("file", fileName);
+    json.value("version", int(h.bChrom_Version));
+    json.value("obsolete", module.OldChrom);
+    json.value("operator", RecordTextTrimmed(h.szNameMan));
+    const QString time = isoTime(h.dtDateTime);
+    if (time.isEmpty())
+        json.null("analysis_time");
+    else
+        json.value("analysis_time", time);
+    json.value("sample_place", RecordTextTrimmed(h.szProbaPlace));
+    json.value("sample", RecordTextTrimmed(h.szProba));
+    json.value("channels", int(h.bNum_BasWrk));
+    json.value("samples_per_channel", qint64(h.lChrom_Long));
+    json.value("peaks", module.PeakCount());
+    json.beginObject("method");
+    writeNames(json, "components", methodNames(module, false));
+    writeNames(json, "groups", methodNames(module, true));
+    json.endObject();
+    writeIdentified(json, "components", identified(module, false));
+    writeIdentified(json, "groups", identified(module, true));
+    if (withSignal) {
+        json.beginArray("signal");
+        for (const ChannelSummary &s : summarise(module)) {
+            json.beginObject();
+            json.value("channel", s.channel);
+            json.value("samples", s.samples);
+            if (s.samples == 0) {
+                json.null("min");
+                json.null("max");
+            } else {
+                json.value("min", s.min);
+                json.value("max", s.max);
+            }
+            json.value("sum", s.sum);
+            json.endObject();
+        }
+        json.endArray();
+    }
+    if (!problem.isEmpty()) {
+        json.value("error", problem.text);
+        if (!problem.detail.isEmpty())
+            json.value("detail", problem.detail);
+    }
+    json.endObject();
+    line += '\n';
+    return line;
+}
+
+void printIdentified(QTextStream &out, const char *title, const std::vector<Identified> &list)
 {
     out << title << " (" << list.size() << "):\n";
-    for (const QJsonValue &value : list) {
-        const QJsonObject entry = value.toObject();
-        out << "  " << entry.value(QLatin1String("number")).toInt() << "  "
-            << entry.value(QLatin1String("name")).toString();
-        for (const QJsonValue &conc : entry.value(QLatin1String("conc")).toArray())
-            out << "  " << NumberFormat::formatGeneral(conc.toDouble());
+    for (const Identified &entry : list) {
+        out << "  " << entry.number << "  " << entry.name;
+        for (double conc : entry.conc)
+            out << "  " << NumberFormat::formatGeneral(conc);
         out << "\n";
     }
 }
@@ -139,30 +179,20 @@ void printIdentified(QTextStream &out, const char *title, const QJsonArray &list
 void printText(QTextStream &out, const TChromModule &module, const QString &fileName,
                bool withSignal)
 {
-    const QJsonObject r = toJson(module, fileName, false);
-    const auto text = [&](const char *key) { return r.value(QLatin1String(key)).toString(); };
-    const auto join = [](const QJsonArray &list) {
-        QStringList names;
-        for (const QJsonValue &name : list)
-            names << name.toString();
-        return names.join(QStringLiteral(", "));
-    };
-    const QJsonObject method = r.value(QLatin1String("method")).toObject();
+    const INFORM_CHROM &h = module.Chrom;
     out << "File: " << fileName << "\n";
-    out << "Version: " << module.Chrom.bChrom_Version << (module.OldChrom ? " (obsolete)" : "")
-        << "\n";
-    out << "Operator: " << text("operator") << "\n";
-    out << "Analysis time: " << text("analysis_time") << "\n";
-    out << "Sample place: " << text("sample_place") << "\n";
-    out << "Sample: " << text("sample") << "\n";
-    out << "Channels: " << module.Chrom.bNum_BasWrk << "\n";
-    out << "Samples per channel: " << module.Chrom.lChrom_Long << "\n";
+    out << "Version: " << int(h.bChrom_Version) << (module.OldChrom ? " (obsolete)" : "") << "\n";
+    out << "Operator: " << RecordTextTrimmed(h.szNameMan) << "\n";
+    out << "Analysis time: " << isoTime(h.dtDateTime) << "\n";
+    out << "Sample place: " << RecordTextTrimmed(h.szProbaPlace) << "\n";
+    out << "Sample: " << RecordTextTrimmed(h.szProba) << "\n";
+    out << "Channels: " << int(h.bNum_BasWrk) << "\n";
+    out << "Samples per channel: " << h.lChrom_Long << "\n";
     out << "Peaks: " << module.PeakCount() << "\n";
-    out << "Method components: " << join(method.value(QLatin1String("components")).toArray())
-        << "\n";
-    out << "Method groups: " << join(method.value(QLatin1String("groups")).toArray()) << "\n";
-    printIdentified(out, "Components", r.value(QLatin1String("components")).toArray());
-    printIdentified(out, "Groups", r.value(QLatin1String("groups")).toArray());
+    out << "Method components: " << methodNames(module, false).join(QStringLiteral(", ")) << "\n";
+    out << "Method groups: " << methodNames(module, true).join(QStringLiteral(", ")) << "\n";
+    printIdentified(out, "Components", identified(module, false));
+    printIdentified(out, "Groups", identified(module, true));
     if (withSignal) {
         out << "Signal:\n";
         for (const ChannelSummary &s : summarise(module)) {
@@ -181,28 +211,23 @@ int runChrom(CliContext &context, CliArgs &args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool withSignal = args.takeFlag(QStringLiteral("--signal"));
-    const QString path = args.positional(1, 1).first();
+    const QString path = args.positional(1, 1, QStringLiteral("chrom needs FILE.chr")).first();
 
-    if (!requireInputFile(context, path))
+    if (!InputFiles::require(context, path))
         return ExitBadInput;
 
     // Boxes of the module (open failure, old version, damaged file) go to stderr.
     auto module = std::make_unique<TChromModule>(context.dialogs);
-    context.dialogs.resetProblems();
-    const bool loaded = module->LoadChromFile(path, withSignal, true, true);
-    context.err.flush();
+    const InputFiles::Problem problem = InputFiles::loadChrom(context, *module, path, withSignal);
     if (module->LoadChromFileName.isEmpty())
         return ExitBadInput; // could not be opened: the message is out
 
     // What was read is shown even when the file is old or damaged; the exit
-    // code tells that it could not be used as it is.
+    // code (and in JSON the "error") tell that it could not be used as it is.
     if (json)
-        context.out << QString::fromUtf8(
-            QJsonDocument(toJson(*module, module->LoadChromFileName, withSignal))
-                .toJson(QJsonDocument::Indented));
+        writeBytes(context.out, jsonLine(*module, module->LoadChromFileName, withSignal, problem));
     else
         printText(context.out, *module, module->LoadChromFileName, withSignal);
     context.out.flush();
-    const bool damaged = module->LastChromReadFailed() || module->LastMethodReadFailed();
-    return loaded && !damaged ? ExitDone : ExitBadInput;
+    return problem.isEmpty() ? ExitDone : ExitBadInput;
 }

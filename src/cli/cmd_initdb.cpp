@@ -9,20 +9,16 @@
 int runInitDb(CliContext &context, CliArgs &args)
 {
     const bool example = args.takeFlag(QStringLiteral("--example"));
-    const QString path = args.positional(1, 1).first();
+    const QString path = args.positional(1, 1, QStringLiteral("init-db needs PATH")).first();
     try {
         if (example)
             ExampleCatalogue::create(path, context.dialogs);
         else
             CatalogueSchema::createFile(path);
     } catch (const ExchangeError &error) {
-        context.err << error.message() << "\n";
-        context.err.flush();
-        return ExitBadInput;
+        return context.fail(error.message());
     } catch (const CatalogueError &error) {
-        context.err << error.message() << "\n";
-        context.err.flush();
-        return ExitBadInput;
+        return context.fail(error.message());
     }
     context.out << "created " << path << "\n";
     context.out.flush();

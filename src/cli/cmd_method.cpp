@@ -2,31 +2,38 @@
 // method file, in method order.
 #include "commands.h"
 
+#include "inputfiles.h"
+#include "jsonwriter.h"
 #include "tchrommodule.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <memory>
 
 namespace {
 
-QJsonArray names(const TChromModule &module, bool groups)
+QStringList names(const TChromModule &module, bool groups)
 {
-    QJsonArray list;
+    QStringList list;
     const int count = groups ? module.MethodGroupCount() : module.MethodCompCount();
     for (int i = 0; i < count; ++i)
-        list.append(groups ? module.MethodGroupName(i) : module.MethodCompName(i));
+        list << (groups ? module.MethodGroupName(i) : module.MethodCompName(i));
     return list;
 }
 
-void printNames(QTextStream &out, const char *title, const QJsonArray &list)
+void printNames(QTextStream &out, const char *title, const QStringList &list)
 {
     out << title << " (" << list.size() << "):\n";
     for (qsizetype i = 0; i < list.size(); ++i)
-        out << "  " << (i + 1) << "  " << list[i].toString() << "\n";
+        out << "  " << (i + 1) << "  " << list[i] << "\n";
+}
+
+void writeNames(JsonWriter &json, const char *key, const QStringList &list)
+{
+    json.beginArray(key);
+    for (const QString &name : list)
+        json.value(nullptr, name);
+    json.endArray();
 }
 
 } // namespace
@@ -34,29 +41,40 @@ void printNames(QTextStream &out, const char *title, const QJsonArray &list)
 int runMethod(CliContext &context, CliArgs &args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
-    const QString path = args.positional(1, 1).first();
+    const QString path = args.positional(1, 1, QStringLiteral("method needs FILE.met")).first();
 
-    if (!requireInputFile(context, path))
+    if (!InputFiles::require(context, path))
         return ExitBadInput;
 
     auto module = std::make_unique<TChromModule>(context.dialogs);
+    context.dialogs.resetProblems();
     try {
         module->LoadMethodFile(path);
     } catch (const ChromFileError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
-        return ExitBadInput;
+        return context.fail(e.message());
     }
 
-    const QJsonArray comps = names(*module, false);
-    const QJsonArray groups = names(*module, true);
+    // What was read is shown even when the method is damaged; the exit code
+    // (and in JSON the "error") tell that it could not be used as it is.
+    const QStringList comps = names(*module, false);
+    const QStringList groups = names(*module, true);
+    const QString file = QFileInfo(path).fileName();
     if (json) {
-        QJsonObject result;
-        result.insert(QStringLiteral("file"), QFileInfo(path).fileName());
-        result.insert(QStringLiteral("components"), comps);
-        result.insert(QStringLiteral("groups"), groups);
-        context.out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        QByteArray line;
+        JsonWriter writer(line);
+        writer.beginObject();
+        writer.value("file", file);
+        writeNames(writer, "components", comps);
+        writeNames(writer, "groups", groups);
+        if (module->LastMethodReadFailed()) {
+            writer.value("error", context.dialogs.lastProblem());
+            writer.value("detail", context.dialogs.lastProblemDetail());
+        }
+        writer.endObject();
+        line += '\n';
+        writeBytes(context.out, line);
     } else {
-        context.out << "Method " << QFileInfo(path).fileName() << "\n";
+        context.out << "Method " << file << "\n";
         printNames(context.out, "Components", comps);
         printNames(context.out, "Groups", groups);
     }

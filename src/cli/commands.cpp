@@ -1,5 +1,9 @@
 #include "commands.h"
 
+#include "version.h"
+
+#include <exception>
+
 namespace {
 
 const CliCommand commands[] = {
@@ -9,16 +13,57 @@ const CliCommand commands[] = {
     {"identify", "identify --type NAME [--conc 1|2|3|4] [--json] FILE.chr...", runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
+    {"report", reportUsage, runReport},
 };
 
 void printUsage(QTextStream &stream)
 {
     stream << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
+    stream << "       velmarident --help | --version\n";
     stream << "commands:\n";
     for (const CliCommand &command : commands)
         stream << "  " << command.usage << "\n";
     stream << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
+    stream << "--json writes one JSON object per line.\n";
     stream.flush();
+}
+
+int dispatch(CliContext &context, const QStringList &arguments)
+{
+    // --help and --version anywhere win over everything else.
+    if (arguments.contains(QLatin1String("--help"))) {
+        printUsage(context.out);
+        return ExitDone;
+    }
+    if (arguments.contains(QLatin1String("--version"))) {
+        context.out << "velmarident " << GetExeVersion() << "\n";
+        context.out.flush();
+        return ExitDone;
+    }
+    // Global options stand before the command; --db may also follow it.
+    QStringList rest = arguments;
+    while (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--"))) {
+        const QString option = rest.takeFirst();
+        if (option.startsWith(QLatin1String("--db="))) {
+            context.dbPath = option.mid(5);
+        } else if (option == QLatin1String("--db")) {
+            if (rest.isEmpty())
+                throw UsageError(QStringLiteral("option --db needs a value"));
+            context.dbPath = rest.takeFirst();
+        } else {
+            throw UsageError(QStringLiteral("unknown option %1").arg(option));
+        }
+    }
+    if (rest.isEmpty())
+        throw UsageError(QStringLiteral("no command given"));
+    const QString name = rest.takeFirst();
+    CliArgs args(rest);
+    if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
+        context.dbPath = *db;
+    for (const CliCommand &command : commands)
+        if (name == QLatin1String(command.name))
+            return command.run(context, args);
+    throw UsageError(QStringLiteral("unknown command %1").arg(name));
 }
 
 } // namespace
@@ -33,38 +78,25 @@ int runCli(const QStringList &arguments)
 {
     CliContext context;
     context.dbPath = defaultDatabasePath();
+    return runGuarded(context, [&] { return dispatch(context, arguments); });
+}
+
+int runGuarded(CliContext &context, const std::function<int()> &run)
+{
     try {
-        // Global options stand before the command; --db may also follow it.
-        QStringList rest = arguments;
-        while (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--"))) {
-            const QString option = rest.takeFirst();
-            if (option == QLatin1String("--help")) {
-                printUsage(context.out);
-                return ExitDone;
-            }
-            if (option.startsWith(QLatin1String("--db="))) {
-                context.dbPath = option.mid(5);
-            } else if (option == QLatin1String("--db")) {
-                if (rest.isEmpty())
-                    throw UsageError(QStringLiteral("option --db needs a value"));
-                context.dbPath = rest.takeFirst();
-            } else {
-                throw UsageError(QStringLiteral("unknown option %1").arg(option));
-            }
-        }
-        if (rest.isEmpty())
-            throw UsageError(QStringLiteral("no command given"));
-        const QString name = rest.takeFirst();
-        CliArgs args(rest);
-        if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
-            context.dbPath = *db;
-        for (const CliCommand &command : commands)
-            if (name == QLatin1String(command.name))
-                return command.run(context, args);
-        throw UsageError(QStringLiteral("unknown command %1").arg(name));
+        return run();
     } catch (const UsageError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
+        context.out.flush();
+        context.message(e.message());
         printUsage(context.err);
         return ExitUsage;
+    } catch (const std::exception &e) {
+        // Whatever a command did not expect ends the tool with a message, not
+        // with an abort.
+        context.out.flush();
+        return context.fail(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        context.out.flush();
+        return context.fail(QStringLiteral("unexpected error"));
     }
 }

@@ -3,6 +3,8 @@
 #include "cliargs.h"
 #include "clicontext.h"
 
+#include <functional>
+
 // One command of velmarident: its name, a line of usage, and the function that
 // runs it. The function throws UsageError for wrong usage and returns an ExitCode.
 struct CliCommand {
@@ -21,6 +23,18 @@ int runChrom(CliContext &context, CliArgs &args);
 int runIdentify(CliContext &context, CliArgs &args);
 int runExportType(CliContext &context, CliArgs &args);
 int runImportType(CliContext &context, CliArgs &args);
+int runReport(CliContext &context, CliArgs &args);
+
+// The report command draws with Qt Gui: it needs a QGuiApplication (on the
+// offscreen platform, so no display is needed), the others do not.
+bool cliCommandNeedsGui(const QStringList &arguments);
+
+// Usage lines of the report command.
+extern const char reportUsage[];
 
 // Runs the tool with its arguments (without the program name); returns the exit code.
 int runCli(const QStringList &arguments);
+
+// Runs a command: a UsageError becomes its message with the usage on stderr
+// and ExitUsage; any other exception its message on stderr and ExitBadInput.
+int runGuarded(CliContext &context, const std::function<int()> &run);

@@ -1,13 +1,27 @@
 #include "commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Reports lay out text and draw PDF with Qt Gui, on the offscreen platform
+    // unless another is asked for: no display is needed.
+    std::unique_ptr<QCoreApplication> app;
+    if (cliCommandNeedsGui(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
-    QStringList arguments = QCoreApplication::arguments();
+    arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runCli(arguments);
 }

@@ -272,7 +272,7 @@ QVariant ResultSetTableModel::storedValue(const Column &column, const QVariant &
 bool ResultSetTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
-        || !(flags(index) & Qt::ItemIsEditable))
+        || !isEditable(index.column()))
         return false;
     const Column &column = m_columns.at(index.column());
     bool ok = false;
@@ -297,18 +297,24 @@ int ResultSetTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+bool ResultSetTableModel::isEditable(int column) const
+{
+    if (isColumnReadOnly(column) || m_columns.at(column).kind == CellFormat::Kind::RowNumber)
+        return false;
+    const int field = fieldIndex(column);
+    return field >= 0 && m_set->isColumnWritable(field);
+}
+
 Qt::ItemFlags ResultSetTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    const int field = fieldIndex(index.column());
-    if (!isColumnReadOnly(index.column()) && field >= 0 && m_set->isColumnWritable(field)
-        && m_columns.at(index.column()).kind != CellFormat::Kind::RowNumber) {
-        result |= Qt::ItemIsEditable;
-        if (m_columns.at(index.column()).kind == CellFormat::Kind::CheckBox)
-            result |= Qt::ItemIsUserCheckable;
-    }
+    // A check box is toggled in place; it opens no editor.
+    if (isEditable(index.column()))
+        result |= m_columns.at(index.column()).kind == CellFormat::Kind::CheckBox
+                      ? Qt::ItemIsUserCheckable
+                      : Qt::ItemIsEditable;
     return result;
 }
 

@@ -22,11 +22,11 @@
 //
 // Editing writes through the result set: setData() makes the row current (which
 // brings a pending edit of another row back to browsing) and sets the value;
-// the result set posts when the current row moves on. A database failure met
-// on the way is reported through errorOccurred, never thrown into the view. A
-// column is editable when
+// the result set posts when the current row moves on. A column is editable when
 // the result set may write its field and the model's read-only switch for it is
-// off.
+// off: text and number cells are ItemIsEditable, check boxes
+// ItemIsUserCheckable. A database failure met on the way is reported through
+// errorOccurred, never thrown into the view.
 class ResultSetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -63,10 +63,11 @@ public:
 
     // The result set's current row (0-based, -1 when empty).
     int currentRow() const;
-    // Makes the row current (TResultSet::setRecNo). False when the move was
-    // refused: the row is out of range, or the post of a pending edit was
-    // refused; currentRowChanged then names the row that stays current, so a
-    // view can put its selection back.
+    // Makes the row current (TResultSet::setRecNo); the current row itself is
+    // a no-op that keeps a pending edit. False when the move was refused (the
+    // row is out of range, or the post of a pending edit was refused) or failed
+    // in the database (errorOccurred); currentRowChanged then names the row
+    // that is current, so a view can put its selection back.
     bool setCurrentRow(int row);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -101,6 +102,7 @@ private:
     void connectResultSet();
     void resolveFields();
     int fieldIndex(int column) const;
+    bool isEditable(int column) const;
     void beginReset();
     void endReset();
     void refreshAll();

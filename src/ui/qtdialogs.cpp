@@ -19,9 +19,15 @@ void QtDialogs::warning(const QString &text)
     QMessageBox::warning(m_parent, boxTitle(), text, QMessageBox::Ok);
 }
 
-void QtDialogs::error(const QString &text)
+void QtDialogs::error(const QString &text, const QString &detail)
 {
-    QMessageBox::critical(m_parent, boxTitle(), text, QMessageBox::Ok);
+    if (detail.isEmpty()) {
+        QMessageBox::critical(m_parent, boxTitle(), text, QMessageBox::Ok);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, boxTitle(), text, QMessageBox::Ok, m_parent);
+    box.setDetailedText(detail);
+    box.exec();
 }
 
 void QtDialogs::information(const QString &text)

@@ -14,8 +14,9 @@ public:
     }
     void setParent(QWidget *parent) { m_parent = parent; }
 
+    using Dialogs::error;
     void warning(const QString &text) override;
-    void error(const QString &text) override;
+    void error(const QString &text, const QString &detail) override;
     void information(const QString &text) override;
     bool confirm(const QString &text) override;
     std::optional<QString> input(const QString &caption, const QString &prompt,

@@ -11,12 +11,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,8 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VELMAR_DIALOGS"), QStringLiteral("stderr"));
         env.insert(QStringLiteral("VELMAR_INSTANCE_KEY"), instanceKey);
+        for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
+            env.insert(it.key(), it.value());
         // The program's remembered settings stay in this copy's folder.
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         if (exitAfterStart)
@@ -56,9 +64,12 @@ public:
         process.start(m_exe, arguments);
     }
 
+    void setEnvironment(const QString &name, const QString &value) { m_env.insert(name, value); }
+
 private:
     QTemporaryDir m_dir;
     QString m_exe;
+    QMap<QString, QString> m_env;
 };
 
 // Waits for a process while this test's own event loop keeps running, so a
@@ -97,6 +108,11 @@ private slots:
     void secondCopyBringsFirstForward();
     void crashedCopyDoesNotBlock();
     void unusableDatabase();
+    void guardFilesInPrivateFolder();
+    void othersNamesInSharedTempDoNotBlock();
+    void unusableRuntimeFolderStartsAnyway_data();
+    void unusableRuntimeFolderStartsAnyway();
+    void guardThatCannotBeSetUpLetsTheProgramStart();
 };
 
 void TestApp::missingDatabase()
@@ -180,7 +196,7 @@ void TestApp::crashedCopyDoesNotBlock()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QLocalSocket probe;
-            probe.connectToServer(PrevInstUnit::instanceKey() + key);
+            probe.connectToServer(PrevInstUnit::serverName(PrevInstUnit::instanceKey() + key));
             return probe.waitForConnected(100);
         }(),
         15000);
@@ -212,6 +228,96 @@ void TestApp::unusableDatabase()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Невозможно открыть базу данных : ")), qPrintable(err));
     QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+// The lock and the socket live in the user's runtime folder, closed to
+// everyone else, and nothing of the guard is in the shared temporary folder.
+void TestApp::guardFilesInPrivateFolder()
+{
+    const QString key = PrevInstUnit::instanceKey() + uniqueKey();
+    PrevInstUnit guard(key);
+    QVERIFY(guard.IsFirstInstance());
+    const QString folder = PrevInstUnit::privateFolder();
+    QVERIFY(!folder.isEmpty());
+    const QFileInfo info(folder);
+    QVERIFY(info.isDir());
+    QCOMPARE(info.ownerId(), ::getuid());
+    QCOMPARE(info.permissions()
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                    | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
+    QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + key + QStringLiteral(".lock")));
+    QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + key));
+    QVERIFY(QDir::temp()
+                .entryList({key + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden)
+                .isEmpty());
+}
+
+// Another local user who takes the guard's old names in the shared /tmp (a held
+// lock file, a listening socket) neither stops the program nor hears from it.
+void TestApp::othersNamesInSharedTempDoNotBlock()
+{
+    const QString key = uniqueKey();
+    const QString shared = QDir::temp().filePath(PrevInstUnit::instanceKey() + key);
+    QLockFile squatter(shared + QStringLiteral(".lock"));
+    QVERIFY(squatter.tryLock(0));
+    QLocalServer listener;
+    QVERIFY(listener.listen(shared));
+    int heard = 0;
+    connect(&listener, &QLocalServer::newConnection, this, [&] { ++heard; });
+
+    ProgramCopy program(true);
+    QProcess process;
+    program.start(process, key, {}, true);
+    QVERIFY(finishes(process));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(process.readAllStandardOutput().contains("Идентификация смесей"),
+             "the program did not come up");
+    QCOMPARE(heard, 0);
+}
+
+void TestApp::unusableRuntimeFolderStartsAnyway_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("runtime folder is a file") << "file";
+    QTest::newRow("runtime folder of another user") << "foreign";
+}
+
+// A runtime folder that is no private folder of the user is not used; the
+// program still comes up.
+void TestApp::unusableRuntimeFolderStartsAnyway()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString runtime = dir.filePath(QStringLiteral("runtime"));
+    if (kind == QLatin1String("file")) {
+        QFile file(runtime);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        if (::getuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(::chown(QFile::encodeName(runtime).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    }
+    ProgramCopy program(true);
+    program.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess process;
+    program.start(process, uniqueKey(), {}, true);
+    QVERIFY(finishes(process));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(process.readAllStandardOutput().contains("Идентификация смесей"),
+             "the program did not come up");
+}
+
+// A lock that cannot be created: the program goes on, unguarded, every time.
+void TestApp::guardThatCannotBeSetUpLetsTheProgramStart()
+{
+    const QString key = QStringLiteral("no/such/folder/") + PrevInstUnit::instanceKey();
+    PrevInstUnit first(key);
+    QVERIFY(first.IsFirstInstance());
+    PrevInstUnit second(key);
+    QVERIFY(second.IsFirstInstance());
 }
 
 QTEST_MAIN(TestApp)

@@ -9,10 +9,15 @@
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
 
 class TestCatalogueOpen : public QObject
 {
@@ -25,8 +30,11 @@ private slots:
     void notSqlite_data();
     void notSqlite();
     void missingFile();
-    void readOnlyFolder();
-    void lockedByAnotherConnection();
+    void notAFile_data();
+    void notAFile();
+    void readOnlyCatalogue_data();
+    void readOnlyCatalogue();
+    void writerWaitsReaderDoesNot();
     void modulesUseSeparateConnections();
 
 private:
@@ -171,50 +179,179 @@ void TestCatalogueOpen::missingFile()
     QVERIFY(!QFile::exists(path)); // not created as a side effect
 }
 
-void TestCatalogueOpen::readOnlyFolder()
+void TestCatalogueOpen::notAFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder"
+                            << "Это папка, а не файл.";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Это именованный канал (FIFO), а не файл.";
+    QTest::newRow("device") << "/dev/null"
+                            << "Это устройство, а не файл.";
+}
+
+// The message says what the path really is, and nothing waits on a FIFO.
+void TestCatalogueOpen::notAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = kind;
+    if (kind == QLatin1String("folder")) {
+        path = dir.filePath(QStringLiteral("velmarbase2.db"));
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("velmarbase2.db"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    QCOMPARE(openError(path),
+             QStringLiteral("Невозможно открыть базу данных : %1\n%2").arg(path, reason));
+}
+
+void TestCatalogueOpen::readOnlyCatalogue_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::addColumn<bool>("fileReadOnly");
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("read-only folder") << true << false << false;
+    QTest::newRow("read-only file in a writable folder") << false << true << false;
+    QTest::newRow("read-only file and folder") << true << true << false;
+    QTest::newRow("read-only folder, catalogue in use by its owner") << true << false << true;
+}
+
+// A catalogue this user may not change (a read-only share) is read as usual;
+// an edit is refused at once with the file's name, and no side file is left
+// behind. Runs as an unprivileged user: root may write anywhere.
+void TestCatalogueOpen::readOnlyCatalogue()
+{
+    QFETCH(bool, folderReadOnly);
+    QFETCH(bool, fileReadOnly);
+    QFETCH(bool, inUse);
     TempCatalogue catalogue;
-    QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(catalogue.folder(), readOnly));
+    const QString path = catalogue.path();
+    ScriptedDialogs ownerDialogs;
+    auto owner = std::make_unique<TDBModule>(path, ownerDialogs);
+    owner->InsertTheme(QStringLiteral("Т"), QString());
+    if (!inUse)
+        owner.reset();
+
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     struct Restore {
-        QString folder;
+        QString folder, file;
         ~Restore()
         {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         }
-    } restore{catalogue.folder()};
+    } restore{catalogue.folder(), path};
+    if (folderReadOnly)
+        QVERIFY(QFile::setPermissions(catalogue.folder(), readOnly));
+    if (fileReadOnly)
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     {
-        QFile probe(catalogue.folder() + QStringLiteral("/probe"));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QSKIP("this user may write into read-only folders (running as root)");
+        QFile probe(folderReadOnly ? catalogue.folder() + QStringLiteral("/probe") : path);
+        if (probe.open(QIODevice::Append)) {
+            if (folderReadOnly)
+                probe.remove();
+            QSKIP("this user may write into read-only files and folders (running as root)");
         }
     }
-    const QString message = openError(catalogue.path());
-    QVERIFY2(message.startsWith(QStringLiteral("Невозможно открыть базу данных : ")),
-             qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("Нет доступа на запись")), qPrintable(message));
+    const QDir::Filters files = QDir::Files | QDir::Hidden;
+    const QStringList before = QDir(catalogue.folder()).entryList(files);
+    const QString readOnlyText =
+        QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.").arg(path);
+    {
+        ScriptedDialogs dialogs;
+        TDBModule module(path, dialogs);
+        QVERIFY(module.IsReadOnly());
+        QCOMPARE(module.ThemeTable.recordCount(), 1);
+        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
+
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            module.InsertTheme(QStringLiteral("Новый"), QString());
+            QFAIL("inserted into a read-only catalogue");
+        } catch (const CatalogueError &error) {
+            QCOMPARE(error.message(), readOnlyText);
+        }
+        QVERIFY2(timer.elapsed() < 1000, "the refusal waited");
+
+        // A grid edit is refused with the same message and shows the stored name.
+        module.ThemeTable.edit();
+        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
+        dialogs.expect(ScriptedDialogs::Kind::Error, readOnlyText);
+        module.ThemeTable.post();
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readOnlyText});
+        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
+
+        if (inUse) {
+            // What the owner writes meanwhile is seen at the next reading.
+            owner->InsertTheme(QStringLiteral("Второй"), QString());
+            module.ThemeTable.requery();
+            QCOMPARE(module.ThemeTable.recordCount(), 2);
+        }
+    }
+    QCOMPARE(QDir(catalogue.folder()).entryList(files), before);
 }
 
-void TestCatalogueOpen::lockedByAnotherConnection()
+// Opening takes no lock: while another program writes, the catalogue opens and
+// reads at once. A writer waits for the busy timeout and then says why it gave up.
+void TestCatalogueOpen::writerWaitsReaderDoesNot()
 {
     TempCatalogue catalogue;
     const QString name = CatalogueConnection::uniqueName();
     QSqlDatabase other = CatalogueConnection::open(catalogue.path(), name);
     {
         QSqlQuery lock(other);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(lock.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('свой')")));
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(lock.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('чужой')")));
     }
-    const QString message = openError(catalogue.path(), 100);
-    QVERIFY2(message.startsWith(QStringLiteral("Невозможно открыть базу данных : ")),
-             qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("База данных занята другой программой.")),
-             qPrintable(message));
+    {
+        ScriptedDialogs dialogs;
+        QElapsedTimer timer;
+        timer.start();
+        TDBModule module(catalogue.path(), dialogs, nullptr, 300);
+        // The other program's new row is not committed yet.
+        QCOMPARE(module.ThemeTable.recordCount(), 1);
+        QVERIFY2(timer.elapsed() < 250, "opening waited for the writer");
+        QVERIFY(!module.IsReadOnly());
 
-    // Once the other program lets go, the catalogue opens.
-    QVERIFY(other.rollback());
-    QCOMPARE(openError(catalogue.path()), QString());
+        timer.restart();
+        try {
+            module.InsertTheme(QStringLiteral("Т"), QString());
+            QFAIL("written while another program holds the write lock");
+        } catch (const CatalogueError &error) {
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("База данных занята другой программой: её запись не "
+                                        "закончилась за время ожидания, изменение не сохранено.")),
+                     qPrintable(error.message()));
+            QVERIFY(error.message().startsWith(CatalogueConnection::busyText()));
+        }
+        QVERIFY(timer.elapsed() >= 250);
+
+        // A grid edit meanwhile is refused for that reason and undone.
+        module.ThemeTable.edit();
+        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("новое"));
+        dialogs.expect(ScriptedDialogs::Kind::Error);
+        QVERIFY(!module.ThemeTable.post());
+        const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Невозможно внести значение в базу.\n")
+                                           + CatalogueConnection::busyText()),
+                 qPrintable(errors.first()));
+        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("свой"));
+
+        // Once the other program lets go, writing goes through.
+        QVERIFY(other.commit());
+        module.InsertTheme(QStringLiteral("Т"), QString());
+        module.ThemeTable.requery();
+        QCOMPARE(module.ThemeTable.recordCount(), 3);
+    }
     other = QSqlDatabase();
     CatalogueConnection::close(name);
 }

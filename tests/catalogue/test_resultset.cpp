@@ -11,6 +11,46 @@
 #include <QTest>
 #include <memory>
 
+namespace {
+
+// Writes down every notification of a result set, in order.
+class NotificationLog
+{
+public:
+    explicit NotificationLog(TResultSet &set)
+    {
+        const auto row = [this](const char *name) {
+            return [this, name](int r) { entries << QStringLiteral("%1 %2").arg(name).arg(r); };
+        };
+        const auto plain = [this](const char *name) {
+            return [this, name] { entries << QString::fromLatin1(name); };
+        };
+        QObject::connect(&set, &TResultSet::afterScroll, &m_context, plain("afterScroll"));
+        QObject::connect(
+            &set, &TResultSet::stateChanged, &m_context, [this](TResultSet::State state) {
+                static const char *const names[] = {"Inactive", "Browse", "Edit", "Insert"};
+                entries << QStringLiteral("state ") + names[int(state)];
+            });
+        QObject::connect(&set, &TResultSet::aboutToReset, &m_context, plain("aboutToReset"));
+        QObject::connect(&set, &TResultSet::dataReset, &m_context, plain("dataReset"));
+        QObject::connect(&set, &TResultSet::aboutToInsertRow, &m_context, row("aboutToInsertRow"));
+        QObject::connect(&set, &TResultSet::rowInserted, &m_context, row("rowInserted"));
+        QObject::connect(&set, &TResultSet::aboutToRemoveRow, &m_context, row("aboutToRemoveRow"));
+        QObject::connect(&set, &TResultSet::rowRemoved, &m_context, row("rowRemoved"));
+        QObject::connect(&set, &TResultSet::rowChanged, &m_context, row("rowChanged"));
+        QObject::connect(&set, &TResultSet::currentChanged, &m_context, row("current"));
+        QObject::connect(&set, &TResultSet::displayRefreshNeeded, &m_context,
+                         plain("displayRefreshNeeded"));
+    }
+
+    QStringList entries;
+
+private:
+    QObject m_context;
+};
+
+} // namespace
+
 class TestResultSet : public QObject
 {
     Q_OBJECT
@@ -38,6 +78,15 @@ private slots:
     void checkBrowseMode_data();
     void checkBrowseMode();
     void disableControlsNests();
+    void reReadStoresThePendingEdit_data();
+    void reReadStoresThePendingEdit();
+    void refusedPostOnReReadIsReportedAndReverted();
+    void refusedPostWithoutHandlerStopsTheReRead();
+    void notifications_data();
+    void notifications();
+    void suspendedNotificationsEndInOneRefresh();
+    void setRecNoOnCurrentOrRefused();
+    void columnWritability();
 
 private:
     QString sqlText(const QString &sql);
@@ -418,6 +467,229 @@ void TestResultSet::disableControlsNests()
     QCOMPARE(refresh.count(), 1);
     set->requery();
     QCOMPARE(resets.count(), 1);
+}
+
+void TestResultSet::reReadStoresThePendingEdit_data()
+{
+    QTest::addColumn<QString>("reread");
+    QTest::addColumn<QString>("pending"); // changed, unchanged, appended, appended unchanged
+    QTest::addColumn<QString>("stored");  // names in the catalogue afterwards
+    QTest::addColumn<int>("recNo");       // current row after the re-read
+
+    const QString three = QStringLiteral("Бензин,Дизель,Керосин");
+    QTest::newRow("requery, changed edit posted") << "requery"
+                                                  << "changed"
+                                                  << "Бензин,Газойль,Керосин" << 1;
+    QTest::newRow("refresh, changed edit posted") << "refresh"
+                                                  << "changed"
+                                                  << "Бензин,Газойль,Керосин" << 2;
+    QTest::newRow("requery, unchanged edit cancelled") << "requery"
+                                                       << "unchanged" << three << 1;
+    QTest::newRow("refresh, unchanged edit cancelled") << "refresh"
+                                                       << "unchanged" << three << 2;
+    QTest::newRow("requery, appended row posted") << "requery"
+                                                  << "appended"
+                                                  << "Бензин,Дизель,Керосин,Мазут" << 1;
+    QTest::newRow("refresh, appended row posted and kept current")
+        << "refresh"
+        << "appended"
+        << "Бензин,Дизель,Керосин,Мазут" << 4;
+    QTest::newRow("requery, empty appended row dropped") << "requery"
+                                                         << "appended unchanged" << three << 1;
+}
+
+// A re-read (and so every move of the selection chain) never drops what was
+// typed into the current row.
+void TestResultSet::reReadStoresThePendingEdit()
+{
+    QFETCH(QString, reread);
+    QFETCH(QString, pending);
+    QFETCH(QString, stored);
+    QFETCH(int, recNo);
+
+    auto set = themes();
+    set->setRecNo(2);
+    if (pending.startsWith(QLatin1String("appended")))
+        QVERIFY(set->append());
+    else
+        set->edit();
+    if (pending == QLatin1String("changed"))
+        set->setValue(QStringLiteral("Name"), QStringLiteral("Газойль"));
+    else if (pending == QLatin1String("appended"))
+        set->setValue(QStringLiteral("Name"), QStringLiteral("Мазут"));
+
+    if (reread == QLatin1String("requery"))
+        set->requery();
+    else
+        set->refresh();
+    QCOMPARE(set->state(), TResultSet::State::Browse);
+    QCOMPARE(sqlText("SELECT group_concat(Name) FROM (SELECT Name FROM Themes ORDER BY Theme)"),
+             stored);
+    QCOMPARE(set->recordCount(), int(stored.count(QLatin1Char(','))) + 1);
+    QCOMPARE(set->recNo(), recNo);
+}
+
+void TestResultSet::refusedPostOnReReadIsReportedAndReverted()
+{
+    auto set = themes();
+    QStringList reported;
+    set->setPostErrorHandler(
+        [&](TResultSet &, const CatalogueError &error) { reported << error.message(); });
+    exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('Мазут')"));
+    set->setRecNo(2);
+    set->edit();
+    set->setValue(QStringLiteral("Name"), QString(""));
+    set->requery();
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(set->state(), TResultSet::State::Browse);
+    QCOMPARE(set->recordCount(), 4); // the re-read went on
+    QCOMPARE(set->valueAt(1, QStringLiteral("Name")).toString(), QStringLiteral("Дизель"));
+    QCOMPARE(sqlText("SELECT Name FROM Themes WHERE Theme=2"), QStringLiteral("Дизель"));
+
+    // An appended row without its required name goes away.
+    reported.clear();
+    QVERIFY(set->append());
+    set->setValue(QStringLiteral("Comment"), QStringLiteral("без имени"));
+    set->refresh();
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(set->recordCount(), 4);
+    QCOMPARE(sqlText("SELECT count(*) FROM Themes"), QStringLiteral("4"));
+}
+
+void TestResultSet::refusedPostWithoutHandlerStopsTheReRead()
+{
+    auto set = themes();
+    exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('Мазут')"));
+    set->edit();
+    set->setValue(QStringLiteral("Name"), QString());
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, set->requery());
+    // Nothing was re-read and the edit is still there to be corrected.
+    QCOMPARE(set->state(), TResultSet::State::Edit);
+    QCOMPARE(set->recordCount(), 3);
+    set->setValue(QStringLiteral("Name"), QStringLiteral("Бензин АИ"));
+    set->requery();
+    QCOMPARE(set->recordCount(), 4);
+    QCOMPARE(sqlText("SELECT Name FROM Themes WHERE Theme=1"), QStringLiteral("Бензин АИ"));
+}
+
+void TestResultSet::notifications_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("append") << "append"
+                            << QStringList{"aboutToInsertRow 3", "rowInserted 3", "state Insert",
+                                           "current 3", "afterScroll"};
+    QTest::newRow("set and post the appended row")
+        << "append,set,post"
+        << QStringList{"aboutToInsertRow 3", "rowInserted 3", "state Insert", "current 3",
+                       "afterScroll",        "rowChanged 3",  "state Browse", "rowChanged 3"};
+    QTest::newRow("cancel the appended row")
+        << "next,append,cancel"
+        << QStringList{"current 1",          "afterScroll",  "aboutToInsertRow 3", "rowInserted 3",
+                       "state Insert",       "current 3",    "afterScroll",        "state Browse",
+                       "aboutToRemoveRow 3", "rowRemoved 3", "current 1",          "afterScroll"};
+    QTest::newRow("edit and cancel")
+        << "edit,set,cancel"
+        << QStringList{"state Edit", "rowChanged 0", "state Browse", "rowChanged 0"};
+    QTest::newRow("requery posts first")
+        << "edit,set,requery"
+        << QStringList{"state Edit",   "rowChanged 0", "state Browse", "rowChanged 0",
+                       "aboutToReset", "dataReset",    "current 0",    "afterScroll"};
+    QTest::newRow("close and open")
+        << "close,open"
+        << QStringList{"aboutToReset", "dataReset",    "state Inactive", "aboutToReset",
+                       "dataReset",    "state Browse", "current 0",      "afterScroll"};
+}
+
+void TestResultSet::notifications()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, expected);
+
+    auto set = themes();
+    NotificationLog log(*set);
+    for (const QString &step : steps.split(QLatin1Char(','))) {
+        if (step == QLatin1String("append"))
+            QVERIFY(set->append());
+        else if (step == QLatin1String("set"))
+            set->setValue(QStringLiteral("Name"), QStringLiteral("Мазут"));
+        else if (step == QLatin1String("post"))
+            QVERIFY(set->post());
+        else if (step == QLatin1String("cancel"))
+            set->cancel();
+        else if (step == QLatin1String("edit"))
+            set->edit();
+        else if (step == QLatin1String("next"))
+            QVERIFY(set->next());
+        else if (step == QLatin1String("requery"))
+            set->requery();
+        else if (step == QLatin1String("close"))
+            set->close();
+        else if (step == QLatin1String("open"))
+            set->open();
+    }
+    QCOMPARE(log.entries, expected);
+}
+
+// While suspended, only the state and the scroll notifications come; the
+// display learns of everything at once when the suspension ends.
+void TestResultSet::suspendedNotificationsEndInOneRefresh()
+{
+    auto set = themes();
+    NotificationLog log(*set);
+    set->disableControls();
+    QVERIFY(set->append());
+    set->setValue(QStringLiteral("Name"), QStringLiteral("Мазут"));
+    QVERIFY(set->post());
+    set->requery();
+    set->enableControls();
+    QCOMPARE(log.entries, (QStringList{"state Insert", "afterScroll", "state Browse", "afterScroll",
+                                       "displayRefreshNeeded"}));
+}
+
+void TestResultSet::setRecNoOnCurrentOrRefused()
+{
+    auto set = themes();
+    set->setPostErrorHandler([](TResultSet &, const CatalogueError &) {});
+    set->edit();
+    set->setValue(QStringLiteral("Comment"), QStringLiteral("летний"));
+    NotificationLog log(*set);
+    // The current row itself: nothing moves and the edit goes on.
+    QVERIFY(set->setRecNo(1));
+    QCOMPARE(set->state(), TResultSet::State::Edit);
+    QVERIFY(log.entries.isEmpty());
+
+    // A refused post: no move, only the row's own return to its stored values.
+    set->setValue(QStringLiteral("Name"), QString());
+    log.entries.clear();
+    QVERIFY(!set->setRecNo(3));
+    QCOMPARE(set->recNo(), 1);
+    QCOMPARE(log.entries, (QStringList{"state Browse", "rowChanged 0"}));
+    QCOMPARE(set->asString(QStringLiteral("Comment")), QString());
+
+    // A refused appended row goes away; the row that was current stays so.
+    set->setRecNo(2);
+    QVERIFY(set->append());
+    set->setValue(QStringLiteral("Comment"), QStringLiteral("без имени"));
+    QVERIFY(!set->setRecNo(1));
+    QCOMPARE(set->recNo(), 2);
+    QCOMPARE(set->recordCount(), 3);
+}
+
+void TestResultSet::columnWritability()
+{
+    auto set = themes();
+    QVERIFY(set->isColumnWritable(set->fieldIndex(QStringLiteral("name"))));
+    QVERIFY(set->isColumnWritable(set->fieldIndex(QStringLiteral("GostTheme"))));
+    QVERIFY(!set->isColumnWritable(set->fieldIndex(QStringLiteral("Theme"))));
+    QVERIFY(!set->isColumnWritable(-1));
+    QVERIFY(!set->isColumnWritable(set->fieldNames().size()));
+
+    TResultSet plain(m_connection, QStringLiteral("Plain"));
+    plain.setSql(QStringLiteral("SELECT * FROM Themes"));
+    plain.open();
+    QVERIFY(!plain.isColumnWritable(plain.fieldIndex(QStringLiteral("Name"))));
 }
 
 QTEST_GUILESS_MAIN(TestResultSet)

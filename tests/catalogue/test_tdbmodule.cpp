@@ -1,6 +1,7 @@
 // The database module on real catalogue files: the selection chain, inserting
 // and deleting, adding names from a method, name synchronisation, positions and
 // the module-wide helpers.
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
@@ -55,6 +56,10 @@ private slots:
     void replaceComponents();
     void restoreMixPos();
     void postErrorRestoresTheRow();
+    void postErrorTexts_data();
+    void postErrorTexts();
+    void chainMovesStorePendingEdits();
+    void refusedEditOnChainMoveIsReportedOnce();
     void checkBrowseModeAll();
     void disableControlsNests();
 
@@ -410,6 +415,7 @@ void TestTDBModule::addCompsFromMethod()
 void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
 {
     QSignalSpy refresh(m_db.get(), &TDBModule::displayRefreshNeeded);
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
     m_db->AddCompsFromMethod({"Ксилол", "", "Нонан"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол", "Ксилол"}));
@@ -423,6 +429,7 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
     // names the missing grade.
     m_dialogs.clear();
     m_db->ThemeTable.last();
+    m_dialogs.expect(ScriptedDialogs::Kind::Error);
     m_db->AddCompsFromMethod({"Ксилол"}, false);
     const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
     QCOMPARE(errors.size(), 1);
@@ -439,6 +446,7 @@ void TestTDBModule::addCompsFromMethodAfterRejectedPendingEdit()
 {
     m_db->ComponentTable.edit();
     m_db->ComponentTable.setValue(QStringLiteral("Name"), QString(""));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
     m_db->AddCompsFromMethod({"Ксилол", "Нонан"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
@@ -544,6 +552,7 @@ void TestTDBModule::postErrorRestoresTheRow()
         const QString stored = set->asString(QStringLiteral("Name"));
         set->edit();
         set->setValue(QStringLiteral("Name"), QString(""));
+        m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
         QVERIFY(!set->post());
         QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
         QCOMPARE(set->state(), TResultSet::State::Browse);
@@ -585,6 +594,110 @@ void TestTDBModule::disableControlsNests()
     QCOMPARE(moduleRefresh.count(), 1);
     QVERIFY(!m_db->ThemeTable.controlsDisabled());
     QCOMPARE(themeResets.count(), 0);
+}
+
+void TestTDBModule::postErrorTexts_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("locked");    // another program holds the write lock
+    QTest::addColumn<QString>("reason"); // empty: the empty-or-repeated text
+
+    QTest::newRow("required name") << "ThemeTable"
+                                   << "Name" << QVariant(QString()) << false << QString();
+    QTest::newRow("repeated grade name") << "MixTable"
+                                         << "Name" << QVariant("АИ-95") << false << QString();
+    QTest::newRow("grade that does not exist") << "ComponentTable"
+                                               << "Mix" << QVariant(999) << false << "FOREIGN KEY";
+    QTest::newRow("catalogue locked by another program")
+        << "ThemeTable"
+        << "Comment" << QVariant("летний") << true << "locked";
+}
+
+// A refused required or unique value is "empty or repeated"; any other
+// failure says so and gives the database's reason. Either way the row
+// returns to its stored values.
+void TestTDBModule::postErrorTexts()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, locked);
+    QFETCH(QString, reason);
+
+    // Grade names unique within a type, as a catalogue may demand.
+    SqlStatement::execute(m_db->IdentConnect(),
+                          QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)"), {});
+    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs, nullptr, 50);
+    TResultSet &set = table == QLatin1String("ThemeTable") ? m_db->ThemeTable
+                      : table == QLatin1String("MixTable") ? m_db->MixTable
+                                                           : m_db->ComponentTable;
+    const QVariant stored = set.value(field);
+    set.edit();
+    set.setValue(field, value);
+
+    const QString other = CatalogueConnection::uniqueName();
+    if (locked) {
+        QSqlDatabase db = CatalogueConnection::open(m_catalogue->path(), other);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    m_dialogs.expect(ScriptedDialogs::Kind::Error);
+    QVERIFY(!set.post());
+    if (locked)
+        CatalogueConnection::close(other); // ends the other program's transaction
+
+    const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    if (reason.isEmpty()) {
+        QCOMPARE(errors.first(), postErrorText);
+    } else {
+        QVERIFY2(errors.first().startsWith(notStoredText + QLatin1Char('\n')),
+                 qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(reason), qPrintable(errors.first()));
+    }
+    QCOMPARE(set.state(), TResultSet::State::Browse);
+    QCOMPARE(set.value(field), stored);
+}
+
+// The selection chain re-reads the grades, components and ratios on every
+// move; what was typed into them is stored first.
+void TestTDBModule::chainMovesStorePendingEdits()
+{
+    m_db->ComponentTable.edit();
+    m_db->ComponentTable.setValue(QStringLiteral("MaxConc"), 2.5);
+    m_db->DivideTable.edit();
+    m_db->DivideTable.setValue(QStringLiteral("MaxConc"), 7.0);
+    QVERIFY(m_db->MixTable.next());
+    QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Components WHERE Component=1")).toDouble(),
+             2.5);
+    QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Divides")).toDouble(), 7.0);
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+
+    m_db->MixTable.edit();
+    m_db->MixTable.setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
+    m_db->ComponentTable.edit(); // opened, nothing typed
+    QVERIFY(m_db->ThemeTable.next());
+    QCOMPARE(scalar(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix=2")).toString(),
+             QStringLiteral("зимний"));
+    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"Летнее"});
+    for (TResultSet *set : {&m_db->MixTable, &m_db->ComponentTable, &m_db->DivideTable})
+        QCOMPARE(set->state(), TResultSet::State::Browse);
+    QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+void TestTDBModule::refusedEditOnChainMoveIsReportedOnce()
+{
+    m_db->ComponentTable.setRecNo(2);
+    m_db->ComponentTable.edit();
+    m_db->ComponentTable.setValue(QStringLiteral("Name"), QString());
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
+    QVERIFY(m_db->MixTable.next());
+    QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
+    QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
+    // The chain went on to the next grade.
+    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
 }
 
 QTEST_GUILESS_MAIN(TestTDBModule)

@@ -27,6 +27,7 @@ private slots:
     void storedSizes_data();
     void storedSizes();
     void signalLoadFalse();
+    void fewerChannelsThanBefore();
     void methodLoadFalse();
     void methodAfterChromAndBack();
     void version_data();
@@ -58,6 +59,23 @@ private:
 
 namespace {
 const QString readError = QStringLiteral("Ошибка приема хроматограммы");
+const QString methodError = QStringLiteral("Ошибка загрузки метода");
+
+QString oldVersionWarning(const QString &fileName)
+{
+    return fileName
+           + QStringLiteral("\r\nВерсия формата хроматограммы не совпадает(устарел), "
+                            "необходима переобработка в Pelorin");
+}
+
+// A damaged file may end in any of the loader's boxes, each at most once
+// (a damaged version byte reads as an old format).
+void allowLoadBoxes(ScriptedDialogs &dialogs)
+{
+    dialogs.allow(ScriptedDialogs::Kind::Error, readError);
+    dialogs.allow(ScriptedDialogs::Kind::Error, methodError);
+    dialogs.allow(ScriptedDialogs::Kind::Warning);
+}
 
 QStringList compNames(const TChromModule &m)
 {
@@ -186,12 +204,29 @@ void TestChromReader::signalLoadFalse()
     other.signal[1].assign(80, -4);
     other.syncCounts();
     load(other.write(), false, true, true);
-    // The signal stays the first file's; the method is still found behind it.
-    QCOMPARE(module->Signal[0].size(), size_t(50));
-    QCOMPARE(module->Signal[1][49], 1049);
+    // The first file's signal does not pass for this one's: no channel holds
+    // samples, while the header tells 80; the method is still found behind it.
+    QCOMPARE(module->SignalSampleCount(0), 0);
+    QCOMPARE(module->SignalSampleCount(1), 0);
+    QVERIFY(module->Signal[0].empty());
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(fieldValue(module->Chrom.lChrom_Long), 80);
     QCOMPARE(fieldValue(module->ChromIdent[1].dConc2), 3.6);
+}
+
+void TestChromReader::fewerChannelsThanBefore()
+{
+    load(sampleChrom().write());
+    QCOMPARE(module->SignalSampleCount(1), 50);
+    ChromImage one = sampleChrom();
+    one.signal = {std::vector<rec::Integer>(20, 5)};
+    one.syncCounts();
+    load(one.write());
+    QCOMPARE(module->ChannelCount(), 1);
+    QCOMPARE(module->SignalSampleCount(0), 20);
+    QCOMPARE(module->SignalSampleCount(1), 0); // not the first file's second channel
+    QCOMPARE(module->SignalSampleCount(-1), 0);
+    QCOMPARE(module->SignalSampleCount(TChromModule::MaxChannels), 0);
 }
 
 void TestChromReader::methodLoadFalse()
@@ -248,6 +283,9 @@ void TestChromReader::version()
     image.header.bChrom_Version = rec::Byte(version);
     const QString path = writeTemp(image.write(), QStringLiteral("old.chr"));
     const bool old = version < 14;
+    if (old && oldMessage)
+        dialogs.expect(ScriptedDialogs::Kind::Warning,
+                       oldVersionWarning(QStringLiteral("old.chr")));
     QCOMPARE(module->LoadChromFile(path, true, true, oldMessage), !old);
     QCOMPARE(module->OldChrom, old);
     const QStringList warnings = dialogs.texts(ScriptedDialogs::Kind::Warning);
@@ -338,12 +376,20 @@ void TestChromReader::unopenableFile()
     // with the open-failure message, without waiting for a writer.
     const QString path = dir->filePath(QStringLiteral("pipe.chr"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    dialogs.expect(ScriptedDialogs::Kind::Error);
     QVERIFY(!module->LoadChromFile(path, true, true, true));
-    QCOMPARE(
-        dialogs.texts(ScriptedDialogs::Kind::Error),
-        QStringList{QStringLiteral("Невозможно открыть файл ") + path
-                    + QStringLiteral(" Возможно он используется другой программой (PelorinWin)")});
+    // No other program is to blame: the message says what the path is.
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
+             QStringList{QStringLiteral("Невозможно открыть файл ") + path});
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{QStringLiteral("it is a named pipe (FIFO), not a file")});
     QVERIFY(module->LoadChromFileName.isEmpty());
+
+    dialogs.clear();
+    dialogs.expect(ScriptedDialogs::Kind::Error);
+    QVERIFY(!module->LoadChromFile(QStringLiteral("/dev/null"), true, true, true));
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{QStringLiteral("it is a character device, not a file")});
 
     module->AllowErrorMessages = false;
     dialogs.clear();
@@ -370,13 +416,21 @@ void TestChromReader::hugeSignalClaim()
     QByteArray bytes = sampleChrom().write();
     patchField(bytes, offsetof(INFORM_CHROM, bNum_BasWrk), rec::Byte(channels));
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(samples));
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
     load(bytes);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
+    // The reason comes with the system's text: where the file ends.
+    const QStringList details = dialogs.errorDetails();
+    QVERIFY2(
+        details.value(0).endsWith(QStringLiteral("the file ends at byte %1").arg(bytes.size())),
+        qPrintable(details.value(0)));
     QVERIFY(module->LastChromReadFailed());
     // The header read stays; the sections after the signal were not read, and
-    // the counts say so instead of showing the previous file's records.
+    // the counts say so instead of showing the previous file's records. No
+    // channel keeps the previous file's samples.
     QCOMPARE(fieldValue(module->Chrom.lChrom_Long), samples);
-    QCOMPARE(module->Signal[0].size(), size_t(50));
+    for (int c = 0; c < TChromModule::MaxChannels; ++c)
+        QCOMPARE(module->SignalSampleCount(c), 0);
     QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), -1);
     QCOMPARE(fieldValue(module->Chrom.iChrom_Group), -1);
     QCOMPARE(module->PeakCount(), 0);
@@ -393,6 +447,7 @@ void TestChromReader::oldFileStoppedEarly()
     QByteArray bytes = sampleChrom().write();
     patchField(bytes, offsetof(INFORM_CHROM, bChrom_Version), rec::Byte(13));
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(2000000000));
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
     QVERIFY(!module->LoadChromFile(writeTemp(bytes), true, true, true));
     QVERIFY(module->OldChrom);
     QVERIFY(module->LastChromReadFailed());
@@ -475,6 +530,7 @@ void TestChromReader::hostileHeaders()
                                                      : offsetof(INFORM_CHROM, iLong_Journal);
         patchField(bytes, offset, rec::Integer(value));
     }
+    allowLoadBoxes(dialogs);
     QElapsedTimer timer;
     timer.start();
     load(bytes);
@@ -496,6 +552,8 @@ void TestChromReader::everyTruncation()
     const qsizetype methodStart = 12151 + 2 * 4 * 50;
     for (qsizetype cut = 0; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
         dialogs.clear();
+        if (cut < methodStart)
+            allowLoadBoxes(dialogs);
         load(whole.left(cut));
         if (cut >= methodStart)
             QVERIFY2(dialogs.shown.isEmpty(), qPrintable(QString::number(cut)));

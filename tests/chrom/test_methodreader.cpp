@@ -224,6 +224,10 @@ void TestMethodReader::absurdCounts()
     image.method.iMax_Group = groups;
     image.method.iLong_Comp = sizes;
     image.method.iLong_Group = sizes;
+    if (error == 1)
+        dialogs.expect(ScriptedDialogs::Kind::Error, QStringLiteral("Ошибка загрузки метода"));
+    else if (error == 2)
+        dialogs.allow(ScriptedDialogs::Kind::Error, QStringLiteral("Ошибка загрузки метода"));
     load(image.write());
     QVERIFY(module->method.iMax_Comp >= 0 && module->method.iMax_Comp <= 1000);
     QVERIFY(module->method.iMax_Group >= 0 && module->method.iMax_Group <= 600);
@@ -232,6 +236,9 @@ void TestMethodReader::absurdCounts()
         // The component before the damaged one stays; nothing after it.
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
                  QStringList{QStringLiteral("Ошибка загрузки метода")});
+        QVERIFY2(dialogs.errorDetails().value(0).startsWith(
+                     QStringLiteral("the file cannot hold the records it claims")),
+                 qPrintable(dialogs.errorDetails().value(0)));
         QCOMPARE(fieldValue(module->method.iMax_Comp), 1);
         QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
         QCOMPARE(fieldValue(module->method.iMax_Group), 0);

@@ -27,6 +27,7 @@ private slots:
     void analysisTimeInDaylightSavingGap();
     void failures_data();
     void failures();
+    void errorInJson();
     void exampleTool();
     void exampleToolRefusals_data();
     void exampleToolRefusals();
@@ -108,6 +109,12 @@ void TestCliChrom::initTestCase()
     QVERIFY(writeFile(path(QStringLiteral("huge.chr")), huge));
     QVERIFY(writeFile(path(QStringLiteral("cut.chr")), chrom().write().left(20000)));
     QVERIFY(writeFile(path(QStringLiteral("empty.chr")), QByteArray()));
+    MethodImage brokenMethod = method();
+    brokenMethod.comps[1].grad.iNum_PointAll = 100000000; // more points than the file holds
+    ChromImage broken = chrom();
+    broken.setMethod(brokenMethod);
+    QVERIFY(writeFile(path(QStringLiteral("broken.chr")), broken.write()));
+    QVERIFY(writeFile(path(QStringLiteral("broken.met")), brokenMethod.write()));
     QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.chr"))).constData(), 0600), 0);
 }
 
@@ -116,6 +123,8 @@ void TestCliChrom::methodNames()
     const Run json = velmarident(
         {QStringLiteral("method"), path(QStringLiteral("gas.met")), QStringLiteral("--json")});
     QVERIFY2(json.exitCode == 0, qPrintable(json.err));
+    QCOMPARE(json.out.count('\n'), 1); // one object on one line
+    QVERIFY(json.out.endsWith('\n'));
     const QJsonObject r = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(r.value(QLatin1String("file")).toString(), QStringLiteral("gas.met"));
     QCOMPARE(
@@ -136,6 +145,7 @@ void TestCliChrom::chromJson()
     const Run run = velmarident(
         {QStringLiteral("chrom"), QStringLiteral("--json"), path(QStringLiteral("gas.chr"))});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out.count('\n'), 1); // one object on one line
     const QJsonObject r = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(r.value(QLatin1String("file")).toString(), QStringLiteral("gas.chr"));
     QCOMPARE(r.value(QLatin1String("version")).toInt(), 14);
@@ -179,6 +189,7 @@ void TestCliChrom::chromSignal()
         const QJsonObject s = signal[c].toObject();
         const qint64 base = (c + 1) * 1000;
         QCOMPARE(s.value(QLatin1String("channel")).toInt(), c + 1);
+        QCOMPARE(s.value(QLatin1String("samples")).toInt(), 100);
         QCOMPARE(s.value(QLatin1String("min")).toInteger(), base + 50 - 5000);
         QCOMPARE(s.value(QLatin1String("max")).toInteger(), base + 99);
         QCOMPARE(s.value(QLatin1String("sum")).toInteger(), 100 * base + 4950 - 5000);
@@ -221,27 +232,41 @@ void TestCliChrom::failures_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("chrom without file") << QStringList{"chrom"} << 1 << "usage:";
+    QTest::newRow("chrom without file") << QStringList{"chrom"} << 1 << "chrom needs FILE.chr";
     QTest::newRow("chrom two files")
-        << QStringList{"chrom", "@gas.chr", "@gas.chr"} << 1 << "usage:";
+        << QStringList{"chrom", "@gas.chr", "@gas.chr"} << 1 << "too many arguments: ";
     QTest::newRow("chrom unknown option")
-        << QStringList{"chrom", "--fast", "@gas.chr"} << 1 << "usage:";
-    QTest::newRow("method without file") << QStringList{"method"} << 1 << "usage:";
+        << QStringList{"chrom", "--fast", "@gas.chr"} << 1 << "unknown option --fast";
+    QTest::newRow("method without file") << QStringList{"method"} << 1 << "method needs FILE.met";
+    QTest::newRow("unknown command")
+        << QStringList{"chromatogram"} << 1 << "unknown command chromatogram";
+    QTest::newRow("no command") << QStringList{} << 1 << "no command given";
     QTest::newRow("missing chromatogram")
-        << QStringList{"chrom", "@none.chr"} << 2 << "No such file";
-    QTest::newRow("missing method") << QStringList{"method", "@none.met"} << 2 << "No such file";
-    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << "Is a directory";
-    QTest::newRow("pipe") << QStringList{"chrom", "@pipe.chr"} << 2 << "Невозможно открыть файл";
-    QTest::newRow("method pipe") << QStringList{"method", "@pipe.chr"} << 2
-                                 << "Невозможно открыть файл";
+        << QStringList{"chrom", "@none.chr"} << 2 << ": No such file or directory";
+    QTest::newRow("missing method")
+        << QStringList{"method", "@none.met"} << 2 << ": No such file or directory";
+    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << ": it is a directory";
+    QTest::newRow("pipe") << QStringList{"chrom", "@pipe.chr"} << 2
+                          << "Невозможно открыть файл %1: it is a named pipe (FIFO), not a file";
+    QTest::newRow("method pipe") << QStringList{
+        "method",
+        "@pipe.chr"} << 2 << "Невозможно открыть файл %1: it is a named pipe (FIFO), not a file";
+    QTest::newRow("device") << QStringList{"chrom", "/dev/null"} << 2
+                            << "Невозможно открыть файл /dev/null: it is a character device";
     QTest::newRow("obsolete") << QStringList{"chrom", "@old.chr"} << 2
                               << "Версия формата хроматограммы не совпадает";
     QTest::newRow("huge signal") << QStringList{"chrom", "--signal", "@huge.chr"} << 2
-                                 << "Ошибка приема хроматограммы";
+                                 << "Ошибка приема хроматограммы: the signal of 3 channels";
     QTest::newRow("huge signal not read") << QStringList{"chrom", "@huge.chr"} << 0 << "";
     QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 0 << "";
     QTest::newRow("empty file") << QStringList{"chrom", "--json", "@empty.chr"} << 2
                                 << "Версия формата хроматограммы не совпадает";
+    QTest::newRow("broken embedded method")
+        << QStringList{"chrom", "@broken.chr"} << 2
+        << "Ошибка загрузки метода: the file cannot hold the records it claims";
+    QTest::newRow("broken method file")
+        << QStringList{"method", "@broken.met"} << 2
+        << "Ошибка загрузки метода: the file cannot hold the records it claims";
 }
 
 void TestCliChrom::failures()
@@ -249,14 +274,45 @@ void TestCliChrom::failures()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+    QString file;
     for (QString &argument : arguments)
         if (argument.startsWith(QLatin1Char('@')))
-            argument = argument.size() == 1 ? dir.path() : path(argument.mid(1));
+            argument = file = argument.size() == 1 ? dir.path() : path(argument.mid(1));
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(file);
     const Run run = velmarident(arguments);
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     if (exitCode == 0)
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    else // every line of the tool's own starts the same way
+        for (const QString &line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("usage:")) && !line.startsWith(QLatin1Char(' '))
+                && !line.startsWith(QLatin1String("commands:"))
+                && !line.startsWith(QLatin1String("--")))
+                QVERIFY2(line.startsWith(QLatin1String("velmarident: ")), qPrintable(line));
+}
+
+// A damaged file is still shown, and its JSON line says why it cannot be used.
+void TestCliChrom::errorInJson()
+{
+    const Run run = velmarident(
+        {QStringLiteral("chrom"), QStringLiteral("--json"), path(QStringLiteral("broken.chr"))});
+    QCOMPARE(run.exitCode, 2);
+    const QJsonObject r = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(r.value(QLatin1String("error")).toString(), QStringLiteral("Ошибка загрузки метода"));
+    QVERIFY(r.value(QLatin1String("detail")).toString().startsWith(QStringLiteral("the file")));
+    QCOMPARE(r.value(QLatin1String("components")).toArray().size(), 3);
+
+    const Run method = velmarident(
+        {QStringLiteral("method"), QStringLiteral("--json"), path(QStringLiteral("broken.met"))});
+    QCOMPARE(method.exitCode, 2);
+    QCOMPARE(QJsonDocument::fromJson(method.out).object().value(QLatin1String("error")).toString(),
+             QStringLiteral("Ошибка загрузки метода"));
+
+    const Run good = velmarident(
+        {QStringLiteral("chrom"), QStringLiteral("--json"), path(QStringLiteral("gas.chr"))});
+    QVERIFY(!QJsonDocument::fromJson(good.out).object().contains(QLatin1String("error")));
 }
 
 void TestCliChrom::exampleTool()

@@ -1,6 +1,11 @@
 // velmarident export-type, import-type and init-db --example, run as a user
 // runs them: exit codes, messages, and what ends up in the catalogue.
+#include "fullfilesystem.h"
+#include "scripteddialogs.h"
+#include "tdbmodule.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -8,6 +13,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +72,9 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void badInput();
+    void importRefused_data();
+    void importRefused();
+    void exportToAFullDisk();
 
 private:
     QTemporaryDir m_dir;
@@ -129,19 +139,30 @@ void TestCliExchange::exportAndImport()
 void TestCliExchange::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("export without --type") << QStringList{"export-type", "x.xml"};
-    QTest::newRow("export without file") << QStringList{"export-type", "--type", "A"};
-    QTest::newRow("import without file") << QStringList{"import-type"};
-    QTest::newRow("import, two files") << QStringList{"import-type", "a.xml", "b.xml"};
-    QTest::newRow("import, --name without value") << QStringList{"import-type", "a.xml", "--name"};
-    QTest::newRow("import, unknown option") << QStringList{"import-type", "a.xml", "--copy"};
+    QTest::addColumn<QString>("message");
+    QTest::newRow("export without --type")
+        << QStringList{"export-type", "x.xml"} << "export-type needs --type NAME";
+    QTest::newRow("export without file")
+        << QStringList{"export-type", "--type", "A"} << "export-type needs FILE.xml";
+    QTest::newRow("import without file")
+        << QStringList{"import-type"} << "import-type needs FILE.xml";
+    QTest::newRow("import, two files")
+        << QStringList{"import-type", "a.xml", "b.xml"} << "too many arguments: b.xml";
+    QTest::newRow("import, --name without value")
+        << QStringList{"import-type", "a.xml", "--name"} << "option --name needs a value";
+    QTest::newRow("import, unknown option")
+        << QStringList{"import-type", "a.xml", "--copy"} << "unknown option --copy";
+    QTest::newRow("init-db without path") << QStringList{"init-db"} << "init-db needs PATH";
 }
 
 void TestCliExchange::usageErrors()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
     const Run run = velmarident(QStringList{"--db", path(QStringLiteral("none.db"))} + arguments);
     QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: ") + message + QLatin1Char('\n')),
+             qPrintable(run.err));
     QVERIFY(run.err.contains(QStringLiteral("usage:")));
 }
 
@@ -171,12 +192,107 @@ void TestCliExchange::badInput()
                                      QStringLiteral("--type"), QStringLiteral("Нет такого"),
                                      path(QStringLiteral("out.xml"))});
     QCOMPARE(unknown.exitCode, 2);
-    QVERIFY2(unknown.err.contains(QStringLiteral("Нет такого")), qPrintable(unknown.err));
+    QVERIFY2(unknown.err.startsWith(QStringLiteral("velmarident: no type named \"Нет такого\"")),
+             qPrintable(unknown.err));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.xml"))));
 
     const Run noCatalogue = velmarident({QStringLiteral("--db"), path(QStringLiteral("nowhere.db")),
                                          QStringLiteral("import-type"), broken});
     QCOMPARE(noCatalogue.exitCode, 2);
+}
+
+void TestCliExchange::importRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("FIFO without a writer") << "fifo" << QByteArray() << "Это именованный канал";
+    QTest::newRow("/dev/zero") << "/dev/zero" << QByteArray() << "Это устройство, а не файл.";
+    QTest::newRow("folder") << "folder" << QByteArray() << "Это папка, а не файл.";
+    QTest::newRow("font configuration")
+        << "file"
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+               "\n<fontconfig><dir>/usr/share/fonts</dir></fontconfig>\n")
+        << "объявление типа документа";
+    QTest::newRow("foreign root") << "file"
+                                  << QByteArray("<config><Theme><Name>A</Name></Theme></config>")
+                                  << "корневой элемент <config>, а ожидался <USER>";
+    QTest::newRow("no type") << "file" << QByteArray("<USER/>") << "в файле нет ни одного типа";
+}
+
+// Nothing that is not an exchange file is imported, and nothing waits on it.
+void TestCliExchange::importRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString db = path(QStringLiteral("refuse.db"));
+    if (!QFile::exists(db))
+        QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
+    QTemporaryDir dir;
+    QString input = kind;
+    if (kind == QLatin1String("fifo")) {
+        input = dir.filePath(QStringLiteral("types.xml"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        input = dir.path();
+    } else if (kind == QLatin1String("file")) {
+        input = dir.filePath(QStringLiteral("types.xml"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), input});
+    QVERIFY2(timer.elapsed() < 5000, "the import hung");
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(input) && run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Themes")), QStringList{"0"});
+}
+
+// A full disk: the export fails with the file's name and the reason, and the
+// earlier file is left exactly as it was.
+void TestCliExchange::exportToAFullDisk()
+{
+    const QString db = path(QStringLiteral("big.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
+    {
+        ScriptedDialogs dialogs;
+        TDBModule module(db, dialogs);
+        QSqlDatabase connection = module.IdentConnect();
+        QVERIFY(connection.transaction());
+        const int theme = module.InsertTheme(QStringLiteral("Большой"), {});
+        const int mix = module.InsertMix(QStringLiteral("Сорт"), {}, theme);
+        for (int i = 0; i < 2000; ++i)
+            module.InsertComponent(mix, 1.25, 2.5, QStringLiteral("Компонент %1").arg(i),
+                                   QStringLiteral("Стандартное имя %1").arg(i), false, false);
+        QVERIFY(connection.commit());
+    }
+    FullFileSystem disk(64 * 1024);
+    if (!disk.usable())
+        QSKIP("neither a tmpfs nor a file size limit can be set up here");
+    const QString xml = disk.folder() + QStringLiteral("/types.xml");
+    const QByteArray old = "<USER><Theme><Name>прежний</Name></Theme></USER>";
+    {
+        QFile file(xml);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    disk.engage();
+    const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
+                                 QStringLiteral("--type"), QStringLiteral("Большой"), xml});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(
+                 QStringLiteral("velmarident: Невозможно записать файл \"%1\": ").arg(xml)),
+             qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QFile file(xml);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList{"types.xml"});
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

@@ -43,7 +43,7 @@ private:
     // A and B identified with concentrations a and b; swapped lists the
     // method's components as B, A.
     QString writeChrom(const QString &name, double a, double b, int version = 14,
-                       bool swapped = false);
+                       bool swapped = false, bool brokenMethod = false);
 
     TempCatalogue m_catalogue;
     QTemporaryDir m_dir;
@@ -74,11 +74,13 @@ void TestCliIdentify::initTestCase()
 }
 
 QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int version,
-                                    bool swapped)
+                                    bool swapped, bool brokenMethod)
 {
     MethodImage method;
     method.addComp(swapped ? QStringLiteral("B") : QStringLiteral("A"));
     method.addComp(swapped ? QStringLiteral("A") : QStringLiteral("B"));
+    if (brokenMethod) // the first component claims more points than the file holds
+        method.comps[0].grad.iNum_PointAll = 100000000;
     ChromImage image;
     image.setMethod(method);
     image.header.bChrom_Version = rec::Byte(version);
@@ -242,36 +244,72 @@ void TestCliIdentify::unusableFilesAreSkipped()
 {
     const QString good = writeChrom(QStringLiteral("good.chr"), 8, 2);
     const QString old = writeChrom(QStringLiteral("old.chr"), 8, 2, 13);
+    // The chromatogram reads on past its damaged method, but a result from
+    // part of the method is no result.
+    const QString broken = writeChrom(QStringLiteral("broken.chr"), 8, 2, 14, false, true);
     const QString missing = m_dir.filePath(QStringLiteral("missing.chr"));
-    const Run r = run({"identify", "--type", "Бензины", "--json", missing, old, good});
+    const Run r = run({"identify", "--type", "Бензины", "--json", missing, old, broken, good});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY(r.err.contains(missing));
-    QVERIFY(r.err.contains(QStringLiteral("old.chr")));
-    QVERIFY(r.err.contains(QStringLiteral("устарел")));
+    QVERIFY(r.err.contains(QStringLiteral("velmarident: ") + missing
+                           + QStringLiteral(": No such file or directory")));
+    QVERIFY(r.err.contains(QStringLiteral("velmarident: old.chr\nvelmarident: Версия формата")));
+    QVERIFY(r.err.contains(QStringLiteral("velmarident: Ошибка загрузки метода: the file cannot "
+                                          "hold the records it claims")));
+    QVERIFY(r.err.contains(broken + QStringLiteral(": not identified")));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
-    QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8()).object().value("file").toString(), good);
+    QCOMPARE(lines.size(), 4);
+    // One line per file, in order; those that cannot be used say why.
+    const auto line = [&](int i) { return QJsonDocument::fromJson(lines[i].toUtf8()).object(); };
+    QCOMPARE(line(0).value("file").toString(), missing);
+    QCOMPARE(line(0).value("error").toString(), QStringLiteral("No such file or directory"));
+    QCOMPARE(line(1).value("file").toString(), old);
+    QVERIFY(line(1).value("error").toString().contains(QStringLiteral("устарел")));
+    QCOMPARE(line(2).value("file").toString(), broken);
+    QCOMPARE(line(2).value("error").toString(), QStringLiteral("Ошибка загрузки метода"));
+    QVERIFY(line(2).value("detail").toString().startsWith(QStringLiteral("the file cannot")));
+    QVERIFY(!line(2).contains(QStringLiteral("results")));
+    QCOMPARE(line(3).value("file").toString(), good);
+    QVERIFY(!line(3).contains(QStringLiteral("error")));
+    QCOMPARE(line(3).value("best").toInt(), 2);
+
+    // The text output shows no table for the broken file either.
+    const Run text = run({"identify", "--type", "Бензины", broken});
+    QCOMPARE(text.exitCode, 2);
+    QVERIFY(text.out.isEmpty());
 }
 
 void TestCliIdentify::usage_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no type") << QStringList{"identify", "x.chr"};
-    QTest::newRow("no file") << QStringList{"identify", "--type", "Бензины"};
-    QTest::newRow("conc 0") << QStringList{"identify", "--type", "Бензины", "--conc", "0", "x"};
-    QTest::newRow("conc 5") << QStringList{"identify", "--type", "Бензины", "--conc", "5", "x"};
-    QTest::newRow("conc text") << QStringList{"identify", "--type", "Бензины",
-                                              "--conc",   "two",    "x"};
-    QTest::newRow("unknown option") << QStringList{"identify", "--type", "Бензины", "--fast", "x"};
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no type") << QStringList{"identify", "x.chr"} << "identify needs --type NAME";
+    QTest::newRow("blank type") << QStringList{"identify", "--type", " ", "x.chr"}
+                                << "identify needs --type NAME";
+    QTest::newRow("no file") << QStringList{"identify", "--type", "Бензины"}
+                             << "identify needs at least one FILE.chr";
+    QTest::newRow("conc 0") << QStringList{"identify", "--type", "Бензины", "--conc", "0", "x"}
+                            << "--conc takes 1, 2, 3 or 4";
+    QTest::newRow("conc 5") << QStringList{"identify", "--type", "Бензины", "--conc", "5", "x"}
+                            << "--conc takes 1, 2, 3 or 4";
+    QTest::newRow("conc text") << QStringList{"identify", "--type", "Бензины", "--conc", "two", "x"}
+                               << "--conc takes 1, 2, 3 or 4";
+    QTest::newRow("conc without value")
+        << QStringList{"identify", "--type", "Бензины", "x", "--conc"}
+        << "option --conc needs a value";
+    QTest::newRow("unknown option")
+        << QStringList{"identify", "--type", "Бензины", "--fast", "x"} << "unknown option --fast";
 }
 
 void TestCliIdentify::usage()
 {
     QFETCH(QStringList, args);
+    QFETCH(QString, message);
     const Run r = run(args);
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
-    QVERIFY(r.err.contains(QStringLiteral("usage")));
+    QVERIFY2(r.err.startsWith(QStringLiteral("velmarident: ") + message + QLatin1Char('\n')),
+             qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("usage: velmarident")));
 }
 
 void TestCliIdentify::unknownType()
@@ -279,8 +317,14 @@ void TestCliIdentify::unknownType()
     const QString good = writeChrom(QStringLiteral("any.chr"), 8, 2);
     const Run r = run({"identify", "--type", "Масла", good});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY(r.err.contains(QStringLiteral("Масла")));
+    QVERIFY2(
+        r.err.startsWith(QStringLiteral("velmarident: no type named \"Масла\" in the catalogue ")),
+        qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+
+    // Surrounding blanks and letter case do not matter.
+    const Run found = run({"identify", "--type", "  бензины ", good});
+    QCOMPARE(found.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliIdentify)

@@ -3,12 +3,16 @@
 #include "exchangeerror.h"
 #include "exchangevalue.h"
 #include "exchangexml.h"
+#include "fullfilesystem.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,13 +33,23 @@ ExchangeTheme dieselTheme()
 
 QList<ExchangeTheme> read(const QByteArray &data)
 {
-    return ExchangeXml::fromDocument(ExchangeXml::parse(data, QStringLiteral("types.xml")),
-                                     QStringLiteral("types.xml"));
+    return ExchangeXml::parse(data, QStringLiteral("types.xml"));
 }
 
 QByteArray rewrite(const QList<ExchangeTheme> &themes)
 {
-    return ExchangeXml::serialise(ExchangeXml::toDocument(themes));
+    return ExchangeXml::serialise(themes);
+}
+
+// The message of the ExchangeError that reading throws; empty when it reads.
+QString readError(const QByteArray &data)
+{
+    try {
+        read(data);
+    } catch (const ExchangeError &e) {
+        return e.message();
+    }
+    return QString();
 }
 
 } // namespace
@@ -55,11 +69,20 @@ private slots:
     void documentStart();
     void absentElementsReadAsDefaults();
     void foreignChildrenIgnored();
+    void refused_data();
+    void refused();
+    void unusualTextsRoundTrip_data();
+    void unusualTextsRoundTrip();
+    void characterXmlCannotHoldRefused();
     void textsKeptExactly();
     void badInput_data();
     void badInput();
     void fileErrorsNameTheFile();
     void writeFileReplacesExisting();
+    void notRegularFilesRefused_data();
+    void notRegularFilesRefused();
+    void oversizedFileRefused();
+    void fullDiskKeepsTheOldFile();
 };
 
 void TestExchangeXml::dieselWrittenAsOneLine()
@@ -151,7 +174,7 @@ void TestExchangeXml::documentStart_data()
     QTest::newRow("mark, declaration, comment, instruction")
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- types --><?app x?>\n")
         << QByteArray("USER");
-    QTest::newRow("root of another name") << QByteArray() << QByteArray("Types");
+    QTest::newRow("comment after the root") << QByteArray() << QByteArray("USER");
 }
 
 void TestExchangeXml::documentStart()
@@ -160,6 +183,8 @@ void TestExchangeXml::documentStart()
     QFETCH(QByteArray, rootName);
     QByteArray body(dieselXml);
     body.replace("<USER>", "<" + rootName + ">").replace("</USER>", "</" + rootName + ">");
+    if (QByteArray(QTest::currentDataTag()) == "comment after the root")
+        body += "\n<!-- end -->\n";
     const QList<ExchangeTheme> themes = read(prefix + body);
     QCOMPARE(themes.size(), 1);
     QCOMPARE(rewrite(themes), QByteArray(dieselXml));
@@ -193,20 +218,118 @@ void TestExchangeXml::foreignChildrenIgnored()
 {
     // Every element under the root is a type whatever its name; under a type
     // only Mix counts, under a grade only Component and Divide, in any order.
+    // Unknown elements, also nested ones and ones holding known names, are
+    // passed over; a repeated value element counts the first time.
     const QList<ExchangeTheme> themes =
         read("<USER>text<Theme><Name>A</Name><Note>x</Note><Mix><Name>M</Name>"
-             "<Divide><Name1>B</Name1><Name2>A</Name2></Divide><Extra><Component/></Extra>"
-             "<Component><Name>A</Name></Component><!-- c --><Component><Name>B</Name>"
-             "</Component></Mix><Component><Name>Z</Name></Component></Theme>"
+             "<Divide><Name1>B</Name1><Name2>A</Name2><Note><Name1>Z</Name1></Note></Divide>"
+             "<Extra><Component/><Mix><Divide/></Mix></Extra>"
+             "<Component><Name>A</Name><Unit>%</Unit><Name>A2</Name></Component><!-- c -->"
+             "<Component><Name>B</Name>"
+             "</Component><Name>M2</Name></Mix><Component><Name>Z</Name></Component>"
+             "<Extra><Mix><Name>вложенный</Name></Mix></Extra></Theme>"
              "<Other><Name>B</Name></Other></USER>");
     QCOMPARE(themes.size(), 2);
     QCOMPARE(themes[1].name, QStringLiteral("B"));
     QCOMPARE(themes[0].mixes.size(), 1);
     const ExchangeMix &mix = themes[0].mixes[0];
+    QCOMPARE(mix.name, QStringLiteral("M"));
     QCOMPARE(mix.components.size(), 2);
     QCOMPARE(mix.components[0].name, QStringLiteral("A"));
     QCOMPARE(mix.components[1].name, QStringLiteral("B"));
     QCOMPARE(mix.divides.size(), 1);
+    QCOMPARE(mix.divides[0].name1, QStringLiteral("B"));
+}
+
+void TestExchangeXml::refused_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("foreign root")
+        << QByteArray("<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts</dir>"
+                      "<match><test name=\"family\"><string>mono</string></test></match>"
+                      "</fontconfig>")
+        << "строка 2: это не файл обмена типов: корневой элемент <fontconfig>, а ожидался <USER>";
+    QTest::newRow("empty root") << QByteArray("<USER/>")
+                                << "в файле нет ни одного типа: корневой элемент <USER> не "
+                                   "содержит элементов <Theme>";
+    QTest::newRow("root with text only")
+        << QByteArray("<USER>\n  Дизель\n</USER>") << "в файле нет ни одного типа";
+    QTest::newRow("document type with entities")
+        << QByteArray("<!DOCTYPE USER [<!ENTITY n \"Дизель\">]>\n"
+                      "<USER><Theme><Name>&n;</Name></Theme></USER>")
+        << "объявление типа документа (<!DOCTYPE>)";
+    QTest::newRow("document type without entities")
+        << QByteArray("<!DOCTYPE USER SYSTEM \"user.dtd\"><USER><Theme/></USER>")
+        << "объявление типа документа";
+    QTest::newRow("undeclared entity") << QByteArray("<USER><Theme><Name>&n;</Name></Theme></USER>")
+                                       << "разметка XML не разобрана: Entity 'n' not declared.";
+    QTest::newRow("text after the root") << QByteArray(dieselXml) + "<USER/>"
+                                         << "разметка XML не разобрана";
+    QByteArray deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    QTest::newRow("100,000 nested elements")
+        << QByteArray("<USER><Theme><Mix><Name>") + deep << "элементы вложены глубже 32 уровней";
+}
+
+// Nothing is read from a file that is not an exchange file, and the message
+// says what was expected. A hostile file is refused at once.
+void TestExchangeXml::refused()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = readError(data);
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Файл \"types.xml\"")), qPrintable(error));
+    QVERIFY2(timer.elapsed() < 2000, "refusing took too long");
+}
+
+void TestExchangeXml::unusualTextsRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup characters") << "a < b > c & \"d\" 'e'";
+    QTest::newRow("end of a CDATA section") << "x]]>y";
+    QTest::newRow("carriage returns") << "\r\nстрока\rещё\r";
+    QTest::newRow("tabs and blanks") << "  \tC10 \t ";
+    QTest::newRow("astral plane") << QString::fromUtf8("\xF0\x9D\x90\x80");
+}
+
+void TestExchangeXml::unusualTextsRoundTrip()
+{
+    QFETCH(QString, text);
+    ExchangeTheme theme;
+    theme.name = text;
+    ExchangeMix mix;
+    mix.components.append({0, 0, text, text});
+    theme.mixes.append(mix);
+    const QByteArray xml = rewrite({theme});
+    QVERIFY(!xml.contains('\r'));
+    const ExchangeTheme back = read(xml).at(0);
+    QCOMPARE(back.name, text);
+    QCOMPARE(back.mixes.at(0).components.at(0).gostName, text);
+}
+
+void TestExchangeXml::characterXmlCannotHoldRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("types.xml"));
+    ExchangeXml::writeFile(path, {dieselTheme()});
+    ExchangeTheme bad = dieselTheme();
+    bad.mixes[0].components[0].gostName = QStringLiteral("н-Декан\x01");
+    try {
+        ExchangeXml::writeFile(path, {bad});
+        QFAIL("written");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(
+            e.message().contains(QStringLiteral("элемента GostName содержит символ с кодом 1")),
+            qPrintable(e.message()));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(dieselXml));
 }
 
 void TestExchangeXml::textsKeptExactly()
@@ -287,6 +410,97 @@ void TestExchangeXml::writeFileReplacesExisting()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(dieselXml));
     QCOMPARE(ExchangeXml::readFile(path).at(0).mixes.at(0).divides.size(), 1);
+}
+
+void TestExchangeXml::notRegularFilesRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO without a writer") << "fifo"
+                                           << "Это именованный канал (FIFO), а не файл.";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "Это устройство, а не файл.";
+    QTest::newRow("/dev/urandom") << "/dev/urandom"
+                                  << "Это устройство, а не файл.";
+    QTest::newRow("folder") << "folder"
+                            << "Это папка, а не файл.";
+    QTest::newRow("missing") << "missing"
+                             << "Файл не найден.";
+}
+
+// Reading would block for ever or never end: refused before any reading.
+void TestExchangeXml::notRegularFilesRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = kind;
+    if (kind == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("types.xml"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        path = dir.path();
+    } else if (kind == QLatin1String("missing")) {
+        path = dir.filePath(QStringLiteral("нет.xml"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ExchangeXml::readFile(path);
+        QFAIL("read");
+    } catch (const ExchangeError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Невозможно открыть файл \"%1\": %2").arg(path, reason));
+    }
+    QVERIFY2(timer.elapsed() < 2000, "refusing took too long");
+}
+
+void TestExchangeXml::oversizedFileRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(dieselXml);
+    // A sparse file: no disk space taken.
+    QVERIFY(file.resize(ExchangeXml::MaxFileSize + 1));
+    file.close();
+    try {
+        ExchangeXml::readFile(path);
+        QFAIL("read");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(
+            e.message().contains(QStringLiteral("\"%1\" слишком велик для файла обмена: 256 МБ, "
+                                                "допустимо не более 256 МБ")
+                                     .arg(path)),
+            qPrintable(e.message()));
+    }
+}
+
+void TestExchangeXml::fullDiskKeepsTheOldFile()
+{
+    FullFileSystem disk(32 * 1024);
+    if (!disk.usable())
+        QSKIP("neither a tmpfs nor a file size limit can be set up here");
+    const QString path = disk.folder() + QStringLiteral("/types.xml");
+    ExchangeXml::writeFile(path, {dieselTheme()});
+    disk.engage();
+
+    ExchangeTheme big = dieselTheme();
+    for (int i = 0; i < 2000; ++i)
+        big.mixes[0].components.append(big.mixes[0].components.at(0));
+    try {
+        ExchangeXml::writeFile(path, {big});
+        QFAIL("the export to a full disk reported success");
+    } catch (const ExchangeError &e) {
+        QVERIFY2(
+            e.message().startsWith(QStringLiteral("Невозможно записать файл \"%1\": ").arg(path)),
+            qPrintable(e.message()));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(dieselXml));
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList{"types.xml"});
 }
 
 QTEST_GUILESS_MAIN(TestExchangeXml)

@@ -8,7 +8,6 @@
 #include "tempcatalogue.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,10 +85,7 @@ struct Catalogue {
     }
 
     // The type at the cursor as the exchange file would hold it.
-    QByteArray currentTree()
-    {
-        return ExchangeXml::serialise(ExchangeXml::toDocument(module->ExchangeThemes(true)));
-    }
+    QByteArray currentTree() { return ExchangeXml::serialise(module->ExchangeThemes(true)); }
 };
 
 QByteArray readAll(const QString &path)
@@ -127,6 +123,8 @@ private slots:
     void badFileCreatesNothing_data();
     void badFileCreatesNothing();
     void failingInsertUndoesTheWholeImport();
+    void gradeChangeOnceAtTheEnd_data();
+    void gradeChangeOnceAtTheEnd();
 };
 
 void TestTypeExchange::dieselExportedAsOneLine()
@@ -280,6 +278,10 @@ void TestTypeExchange::copyAfterPendingEdit()
     edited.edit();
     edited.setValue(field, value);
 
+    for (int i = 0; i < errors; ++i)
+        c.dialogs.expect(ScriptedDialogs::Kind::Error,
+                         QStringLiteral("Невозможно внести значение в базу. Пустое или "
+                                        "повторяющееся значение"));
     c.module->CopyCurrentPosition(QStringLiteral("Копия"));
     QCOMPARE(c.dialogs.texts(ScriptedDialogs::Kind::Error).size(), errors);
     QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Копия"));
@@ -446,6 +448,65 @@ void TestTypeExchange::failingInsertUndoesTheWholeImport()
     c.module->IdentCommand(QStringLiteral("DROP TRIGGER refuse"));
     c.module->ImportUserType(path, false, QString());
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Themes")), 3);
+}
+
+void TestTypeExchange::gradeChangeOnceAtTheEnd_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("themeRecNo");
+    QTest::newRow("export of the current type") << "export current" << 2;
+    QTest::newRow("export of all types") << "export all" << 3;
+    QTest::newRow("export of the last type") << "export last" << 3;
+    QTest::newRow("import") << "import" << 4;
+    QTest::newRow("duplication") << "copy" << 4;
+}
+
+// The type trees are read and written with statements: the window's
+// grade-change callback (a comparison and a chart redraw) fires at most once,
+// when the operation puts the type cursor where its walk would have left it,
+// and the grades, components and ratios at hand are those of that type.
+void TestTypeExchange::gradeChangeOnceAtTheEnd()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, themeRecNo);
+    Catalogue c;
+    for (const char *name : {"Первый", "Второй", "Третий"}) {
+        const int theme = c.addDiesel(QString::fromUtf8(name));
+        for (int i = 0; i < 5; ++i)
+            c.module->InsertMix(QStringLiteral("Сорт %1").arg(i), QString(), theme);
+    }
+    c.module->ThemeTable.requery();
+    const QString path = c.xmlPath(QStringLiteral("types.xml"));
+    c.module->ExportUserTypes(path, true);
+    c.module->ThemeTable.first();
+    TDBModule &m = *c.module;
+    int gradeChanges = 0;
+    m.AllowScrollEvent = true;
+    m.OnMixScrolled = [&] { ++gradeChanges; };
+
+    if (operation == QLatin1String("export current")) {
+        m.ExportUserTypes(path, true);
+    } else if (operation == QLatin1String("export all")) {
+        m.ExportUserTypes(path, false);
+        QCOMPARE(ExchangeXml::readFile(path).size(), 3);
+    } else if (operation == QLatin1String("export last")) {
+        m.ThemeTable.last();
+        gradeChanges = 0;
+        m.ExportUserTypes(path, true);
+    } else if (operation == QLatin1String("import")) {
+        m.ImportUserType(path, false, QString());
+    } else {
+        m.CopyCurrentPosition(QStringLiteral("Копия"));
+    }
+    QCOMPARE(gradeChanges, operation == QLatin1String("export last") ? 0 : 1);
+    QCOMPARE(m.ThemeTable.recNo(), themeRecNo);
+    QCOMPARE(m.MixTable.param(QStringLiteral("Theme")).toInt(),
+             m.ThemeTable.asInt(QStringLiteral("Theme")));
+    QCOMPARE(m.MixTable.recordCount(), 6);
+    QCOMPARE(m.ComponentTable.param(QStringLiteral("Mix")).toInt(),
+             m.MixTable.asInt(QStringLiteral("Mix")));
+    QCOMPARE(m.DivideTable.param(QStringLiteral("Mix")).toInt(),
+             m.MixTable.asInt(QStringLiteral("Mix")));
 }
 
 QTEST_GUILESS_MAIN(TestTypeExchange)

@@ -1,6 +1,6 @@
 // The identification operations of the database module on a real catalogue:
 // comparing all grades of a type, the current grade kept, PositionOnMix and
-// the display suspension that CompareOneMix lifts.
+// the display suspension that the comparisons hold while they run.
 #include "gradecomparison.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -45,7 +45,8 @@ private slots:
     void hugeDeviationsStillGiveTheClosest();
     void sameResultAsComparingGradeByGrade();
     void compareOneMixCountsSwitchedOffRows();
-    void compareOneMixLiftsOneSuspension();
+    void suspensionIsBalanced_data();
+    void suspensionIsBalanced();
     void disableControlsCoversTheMemoryTables();
     void positionOnMix();
     void positionOnMixForAGradeNoLongerListed();
@@ -316,22 +317,65 @@ void TestAllMixCompare::compareOneMixCountsSwitchedOffRows()
     QCOMPARE(ass, 3.0);
 }
 
-void TestAllMixCompare::compareOneMixLiftsOneSuspension()
+void TestAllMixCompare::suspensionIsBalanced_data()
 {
-    addGrade(QStringLiteral("Сорт"), {{"A", 0, 10}});
+    QTest::addColumn<bool>("all");
+    QTest::newRow("CompareOneMix") << false;
+    QTest::newRow("AllMixCompare") << true;
+}
+
+// Each comparison holds the display of the tables it changes while it runs
+// and gives back exactly what it took: the caller's own levels stay, and the
+// views are told once, at the end.
+void TestAllMixCompare::suspensionIsBalanced()
+{
+    QFETCH(bool, all);
+    addGrade(QStringLiteral("Первый"), {{"A", 0, 10}});
+    addGrade(QStringLiteral("Второй"), {{"A", 6, 10}});
     selectType();
     setChromatogram(QStringLiteral("A=8"), {"A"});
+    const auto compare = [&] {
+        double ass = 0;
+        if (all)
+            m_module->AllMixCompare();
+        else
+            m_module->CompareOneMix(ass);
+    };
+
+    bool heldMeanwhile = true;
+    m_module->OnLetEventsThrough = [&] {
+        heldMeanwhile = heldMeanwhile && m_module->InMix.controlsDisabled()
+                        && m_module->ResultTable.controlsDisabled()
+                        && m_module->ComponentTable.controlsDisabled();
+    };
+    int resultRefreshes = 0;
+    m_module->ResultTable.onChanged = [&] { ++resultRefreshes; };
+
+    // Nothing suspended before: nothing suspended after, the views told.
+    compare();
+    QVERIFY(!m_module->InMix.controlsDisabled());
+    QVERIFY(!m_module->ResultTable.controlsDisabled());
+    QVERIFY(!m_module->ComponentTable.controlsDisabled());
+    QCOMPARE(resultRefreshes, 1);
+    if (!all)
+        QVERIFY(heldMeanwhile);
+
+    // The caller's two levels survive any number of comparisons.
     m_module->InMix.disableControls();
     m_module->InMix.disableControls();
     m_module->ResultTable.disableControls();
-    double ass = 0;
-    m_module->CompareOneMix(ass);
+    compare();
+    compare();
     QVERIFY(m_module->InMix.controlsDisabled());
-    QVERIFY(!m_module->ResultTable.controlsDisabled());
-    m_module->CompareOneMix(ass);
-    QVERIFY(!m_module->InMix.controlsDisabled());
-    m_module->CompareOneMix(ass); // nothing suspended: nothing to lift
+    QVERIFY(m_module->ResultTable.controlsDisabled());
     QVERIFY(!m_module->ComponentTable.controlsDisabled());
+    QCOMPARE(resultRefreshes, 1);
+    m_module->InMix.enableControls();
+    QVERIFY(m_module->InMix.controlsDisabled());
+    m_module->InMix.enableControls();
+    m_module->ResultTable.enableControls();
+    QVERIFY(!m_module->InMix.controlsDisabled());
+    QCOMPARE(resultRefreshes, 2);
 }
 
 void TestAllMixCompare::disableControlsCoversTheMemoryTables()

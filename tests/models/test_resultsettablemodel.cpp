@@ -307,7 +307,13 @@ void TestResultSetTableModel::flagsFollowWritabilityAndReadOnlySwitch()
     QVERIFY(!(model.flags(model.index(0, CompKey)) & Qt::ItemIsEditable)); // the key
     QVERIFY(model.flags(model.index(0, CompName)) & Qt::ItemIsEditable);
     QVERIFY(model.flags(model.index(0, CompOff)) & Qt::ItemIsUserCheckable);
-    QVERIFY(model.flags(model.index(0, CompOff)) & Qt::ItemIsEditable);
+    QVERIFY(!(model.flags(model.index(0, CompOff)) & Qt::ItemIsEditable)); // toggled in place
+    QVERIFY(!(model.flags(model.index(0, CompName)) & Qt::ItemIsUserCheckable));
+    // The user flag is stored, but the window never lets it be ticked.
+    QVERIFY(m_themes->flags(m_themes->index(0, 3)) & Qt::ItemIsUserCheckable);
+    m_themes->setColumnReadOnly(3, true);
+    QVERIFY(!(m_themes->flags(m_themes->index(0, 3)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!m_themes->setData(m_themes->index(0, 3), int(Qt::Unchecked), Qt::CheckStateRole));
 
     model.setColumnReadOnly(CompName, true);
     QVERIFY(!(model.flags(model.index(0, CompName)) & Qt::ItemIsEditable));
@@ -341,6 +347,8 @@ void TestResultSetTableModel::setData_data()
     QTest::newRow("text") << int(CompGost) << edit << QVariant("бензол C6") << true << "бензол C6";
     QTest::newRow("check box ticked")
         << int(CompOff) << int(Qt::CheckStateRole) << QVariant(int(Qt::Checked)) << true << "1";
+    QTest::newRow("check state as Qt's enum") << int(CompOff) << int(Qt::CheckStateRole)
+                                              << QVariant::fromValue(Qt::Checked) << true << "1";
     QTest::newRow("check box as edit value")
         << int(CompGroup) << edit << QVariant(true) << true << "1";
     QTest::newRow("check box wants check state")
@@ -399,6 +407,7 @@ void TestResultSetTableModel::refusedMoveKeepsTheCurrentRow()
     ResultSetTableModel &model = *m_components;
     QSignalSpy current(&model, &ResultSetTableModel::currentRowChanged);
     QVERIFY(model.setData(model.index(0, CompName), QString()));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, emptyOrRepeatedText);
     QVERIFY(!model.setCurrentRow(1));
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{emptyOrRepeatedText});
     QCOMPARE(current.count(), 1);
@@ -411,6 +420,7 @@ void TestResultSetTableModel::refusedMoveKeepsTheCurrentRow()
     m_dialogs.clear();
     QVERIFY(m_db->ComponentTable.append());
     QVERIFY(model.setData(model.index(2, CompGost), QStringLiteral("без имени")));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error, emptyOrRepeatedText);
     QVERIFY(!model.setCurrentRow(0));
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
     QCOMPARE(model.rowCount(), 2);

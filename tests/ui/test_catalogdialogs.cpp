@@ -186,6 +186,7 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
     QVERIFY(!form.CreateButton()->isEnabled());
 
     // Should the button be pressed anyway, the refusal is a message, not a crash.
+    m_dialogs.expect(ScriptedDialogs::Kind::Error);
     form.Button1Click();
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
     QSqlQuery count(m_db->IdentConnect());

@@ -328,6 +328,9 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
     editor->clear();
+    f.dialogs.expect(ScriptedDialogs::Kind::Error,
+                     QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся "
+                                    "значение"));
     f.form->ThemeCommentMemo()->setFocus();
     QTRY_VERIFY(f.form->ThemeCommentMemo()->hasFocus());
 

@@ -347,6 +347,7 @@ void TestMainForm::missingGuideIsSaid()
     QTemporaryDir dir;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    dialogs.expect(ScriptedDialogs::Kind::Error);
     HelpManual::open(dialogs, dir.filePath(QStringLiteral("help/index.html")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(catcher.urls.isEmpty());

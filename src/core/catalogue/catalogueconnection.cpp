@@ -1,12 +1,18 @@
 #include "catalogueconnection.h"
 
 #include "catalogueerror.h"
+#include "regularfile.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace CatalogueConnection {
 
@@ -66,7 +72,7 @@ int count(const QSqlDatabase &db, const QString &path, const QString &sql)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-void checkAndPrepare(const QSqlDatabase &db, const QString &path)
+void checkAndPrepare(const QSqlDatabase &db, const QString &path, bool writable)
 {
     run(db, path, QStringLiteral("PRAGMA foreign_keys=ON"));
     // The first read of the file: fails here for a file that is not SQLite.
@@ -78,12 +84,56 @@ void checkAndPrepare(const QSqlDatabase &db, const QString &path)
         throw CatalogueError(QStringLiteral(
             "Файл не является каталогом: нет таблиц Themes, Mixs, Components, Divides."));
     }
+    // No write lock is taken here: a reader never waits for another program's
+    // write. Only a catalogue not yet in WAL mode is switched, once.
+    if (!writable)
+        return;
+    QSqlQuery mode(db);
+    if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next()
+        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return;
+    mode.finish();
     run(db, path, QStringLiteral("PRAGMA journal_mode=WAL"));
-    // Take the write lock once and give it back: a read-only file or folder and a
-    // catalogue that another program keeps locked are found now, not at the
-    // first edit.
-    run(db, path, QStringLiteral("BEGIN IMMEDIATE"));
-    run(db, path, QStringLiteral("ROLLBACK"));
+}
+
+bool mayWrite(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+#else
+    return QFileInfo(path).isWritable();
+#endif
+}
+
+enum class Access {
+    ReadWrite, // the file and its folder can be written
+    ReadOnly,  // read-only, through the -wal and -shm files that already exist
+    Immutable, // read-only, without creating -wal and -shm files
+};
+
+// A catalogue that this user may not change is opened read-only. SQLite reads a
+// WAL catalogue read-only through its -wal and -shm files; when they are not
+// there it would create them (owned by this user, with the catalogue's rights,
+// possibly blocking its owner), or fail in a read-only folder. Then the file is
+// opened as immutable: read as it is, no side files, no locks.
+Access accessFor(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (mayWrite(path) && mayWrite(folder))
+        return Access::ReadWrite;
+    if (QFileInfo::exists(path + QStringLiteral("-wal"))
+        && QFileInfo::exists(path + QStringLiteral("-shm")))
+        return Access::ReadOnly;
+    return Access::Immutable;
+}
+
+const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
+
+// The file behind a connection's database name (a path or a file: URI).
+QString fileOf(const QSqlDatabase &db)
+{
+    const QString name = db.databaseName();
+    return name.startsWith(QLatin1String("file:")) ? QUrl(name).toLocalFile() : name;
 }
 
 } // namespace
@@ -101,17 +151,29 @@ QString openErrorText(const QString &path, const QString &reason)
 
 QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
 {
-    // SQLite would create a missing file; a missing catalogue is an error.
-    if (!QFileInfo(path).isFile())
-        throw CatalogueError(openErrorText(path, QStringLiteral("Файл не найден.")));
+    // SQLite would create a missing file; a missing catalogue is an error. A
+    // folder, a FIFO or a device is named as what it is.
+    if (const QString reason = RegularFile::notRegularReason(path); !reason.isEmpty())
+        throw CatalogueError(openErrorText(path, reason));
 
+    const Access access = accessFor(path);
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs)};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    db.setDatabaseName(path);
+    if (access == Access::Immutable) {
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    } else {
+        db.setDatabaseName(path);
+    }
+    if (access != Access::ReadWrite)
+        options << readOnlyOption;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     try {
         if (!db.open())
             throw CatalogueError(reasonFor(path, db.lastError()));
-        checkAndPrepare(db, path);
+        checkAndPrepare(db, path, access == Access::ReadWrite);
     } catch (const CatalogueError &error) {
         db.close();
         db = QSqlDatabase();
@@ -119,6 +181,34 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
         throw CatalogueError(openErrorText(path, error.message()));
     }
     return db;
+}
+
+bool isReadOnly(const QSqlDatabase &db)
+{
+    return db.connectOptions().split(QLatin1Char(';')).contains(readOnlyOption);
+}
+
+QString readOnlyText(const QSqlDatabase &db)
+{
+    return QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.")
+        .arg(QDir::toNativeSeparators(fileOf(db)));
+}
+
+QString busyText()
+{
+    return QStringLiteral("База данных занята другой программой: её запись не закончилась за "
+                          "время ожидания, изменение не сохранено.");
+}
+
+QString statementError(const QSqlDatabase &db, const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const QString driverText = error.text().trimmed();
+    if (code == ReadOnly || (isReadOnly(db) && code == CantOpen))
+        return readOnlyText(db);
+    if (code == Busy || code == Locked)
+        return QStringLiteral("%1 (%2)").arg(busyText(), driverText);
+    return driverText;
 }
 
 void close(const QString &connectionName)

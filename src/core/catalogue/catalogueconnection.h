@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // The SQLite connection to a catalogue file, shared by the desktop program and the
 // command-line tool: foreign keys on, WAL journal, and a busy timeout so that one
-// program waits for the other's write instead of failing at once.
+// program waits for the other's write instead of failing at once. Opening takes
+// no lock, so reading never waits for a writer. A catalogue this user may not
+// change (a read-only file or folder, a read-only share) is opened read-only:
+// reading works, an edit is refused at once with readOnlyText().
 namespace CatalogueConnection {
 
 constexpr int DefaultBusyTimeoutMs = 5000;
@@ -13,12 +17,27 @@ constexpr int DefaultBusyTimeoutMs = 5000;
 // A connection name not used before in this process.
 QString uniqueName();
 
-// Opens the catalogue under the given connection name and checks that it can be
-// read and written. Throws CatalogueError with
+// Opens the catalogue under the given connection name and checks that it is a
+// catalogue. Throws CatalogueError with
 // "Невозможно открыть базу данных : <path>" and the reason on the next line; the
 // connection is removed again in that case.
 QSqlDatabase open(const QString &path, const QString &connectionName,
                   int busyTimeoutMs = DefaultBusyTimeoutMs);
+
+// True for a connection opened read-only.
+bool isReadOnly(const QSqlDatabase &db);
+
+// "Каталог <file> открыт только для чтения: изменения не сохраняются."
+QString readOnlyText(const QSqlDatabase &db);
+
+// "База данных занята другой программой: её запись не закончилась за время
+// ожидания, изменение не сохранено."
+QString busyText();
+
+// The text to show for a failed statement: a read-only catalogue and a writer
+// that gave up waiting for another program's write say so; otherwise the
+// driver's text.
+QString statementError(const QSqlDatabase &db, const QSqlError &error);
 
 // Closes and removes the connection.
 void close(const QString &connectionName);

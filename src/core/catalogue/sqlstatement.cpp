@@ -1,5 +1,6 @@
 #include "sqlstatement.h"
 
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
 
 #include <QSqlError>
@@ -46,10 +47,13 @@ template <typename F> void scanMarkers(const QString &sql, F onMarker)
 }
 
 // The driver's reason with SQLite's extended result code.
-CatalogueError errorOf(const QSqlQuery &query)
+// The statement's failure in the words shown to the user (read-only and busy
+// catalogues named as such), with SQLite's code to tell refused values apart.
+CatalogueError errorOf(const QSqlDatabase &db, const QSqlQuery &query)
 {
     const QSqlError error = query.lastError();
-    return CatalogueError(error.text(), error.nativeErrorCode().toInt());
+    return CatalogueError(CatalogueConnection::statementError(db, error),
+                          error.nativeErrorCode().toInt());
 }
 
 } // namespace
@@ -90,12 +94,12 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(positionalText(sql)))
-        throw errorOf(query);
+        throw errorOf(db, query);
     const QStringList names = parameterNames(sql);
     for (int i = 0; i < names.size(); ++i)
         query.bindValue(i, toSqlValue(lowered.value(names.at(i).toLower())));
     if (!query.exec())
-        throw errorOf(query);
+        throw errorOf(db, query);
     return query;
 }
 

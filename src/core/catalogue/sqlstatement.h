@@ -25,7 +25,7 @@ QVariant toSqlValue(const QVariant &value);
 
 // Prepares and runs the statement with the values of its parameters (looked up
 // case-insensitively; a missing value binds NULL). Throws CatalogueError with the
-// database's reason when the statement fails.
+// database's reason and SQLite's extended result code when the statement fails.
 QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap &params);
 
 } // namespace SqlStatement

@@ -53,6 +53,7 @@ bool ReadAheadFile::fill(qint64 position)
     m_block.resize(m_nextBlockSize);
     if (!m_file.seek(position)) {
         m_block.clear();
+        setErrorString(m_file.errorString());
         return false;
     }
     const qint64 got = m_file.read(m_block.data(), m_nextBlockSize);
@@ -70,9 +71,10 @@ qint64 ReadAheadFile::readData(char *data, qint64 maxSize)
 {
     qint64 position = pos();
     if (maxSize >= m_largestBlockSize) {
-        if (!m_file.seek(position))
-            return -1;
-        return m_file.read(data, maxSize);
+        const qint64 got = m_file.seek(position) ? m_file.read(data, maxSize) : -1;
+        if (got < 0)
+            setErrorString(m_file.errorString());
+        return got;
     }
     qint64 copied = 0;
     while (copied < maxSize) {

@@ -11,6 +11,50 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const QString cannotOpenText =
+    QStringLiteral("Невозможно открыть файл \r\nIt is impossible to open a file");
+
+// What a path names when it is not a regular file, for the message that
+// refuses it.
+QString notRegularFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return QStringLiteral("it is a directory");
+        if (S_ISFIFO(info.st_mode))
+            return QStringLiteral("it is a named pipe (FIFO), not a file");
+        if (S_ISCHR(info.st_mode))
+            return QStringLiteral("it is a character device, not a file");
+        if (S_ISBLK(info.st_mode))
+            return QStringLiteral("it is a block device, not a file");
+        if (S_ISSOCK(info.st_mode))
+            return QStringLiteral("it is a socket, not a file");
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return QStringLiteral("it is not a regular file");
+}
+
+} // namespace
+
+QString ChromReadReason(const std::exception &error)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return QStringLiteral("not enough memory");
+    return QString::fromStdString(error.what());
+}
 
 ChromFileError::ChromFileError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -36,8 +80,7 @@ void TChromModule::DataModuleCreate()
     method = TYPE_METHOD{};
     CalcInfo.clear();
     ChromJournal.clear();
-    for (SignalChannel &channel : Signal)
-        channel.clear();
+    clearSignal();
     m_chromReadFailed = false;
     m_methodReadFailed = false;
 }
@@ -73,15 +116,14 @@ void TChromModule::LoadMethodFile(const QString &FileName)
     ReadAheadFile file(FileName);
     QString reason;
     if (!info.isFile())
-        reason = QStringLiteral("not a regular file");
+        reason = notRegularFile(FileName);
     else if (!file.open(QIODevice::ReadOnly))
         reason = file.errorString();
     else if (file.isSequential())
-        reason = QStringLiteral("not a seekable file");
+        reason = QStringLiteral("it cannot be positioned");
     if (!reason.isEmpty())
-        throw ChromFileError(GetLangText(QStringLiteral(
-                                 "Невозможно открыть файл \r\nIt is impossible to open a file"))
-                             + FileName + QStringLiteral(": ") + reason);
+        throw ChromFileError(GetLangText(cannotOpenText) + FileName + QStringLiteral(": ")
+                             + reason);
     LoadMethodFromStream(file);
 }
 
@@ -96,15 +138,25 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     // Pipes, sockets and devices are refused without opening them: opening a
     // pipe would wait for a writer, and none of them can be positioned.
     ReadAheadFile file(AFileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential()) {
+    if (!info.isFile()) {
+        // Not a file at all: say what it is instead of blaming another program.
+        if (AllowErrorMessages)
+            m_dialogs.error(GetLangText(cannotOpenText) + AFileName, notRegularFile(AFileName));
+        return false;
+    }
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else if (file.isSequential())
+        reason = QStringLiteral("it cannot be positioned");
+    if (!reason.isEmpty()) {
         if (AllowErrorMessages)
             m_dialogs.error(
-                GetLangText(
-                    QStringLiteral("Невозможно открыть файл \r\nIt is impossible to open a file"))
-                + AFileName
-                + GetLangText(QStringLiteral(" Возможно он используется другой программой "
-                                             "(PelorinWin)\r\nProbably he is used "
-                                             "by other program (PelorinWin)")));
+                GetLangText(cannotOpenText) + AFileName
+                    + GetLangText(QStringLiteral(" Возможно он используется другой программой "
+                                                 "(PelorinWin)\r\nProbably he is used "
+                                                 "by other program (PelorinWin)")),
+                reason);
         return false;
     }
     LoadChromFileName = info.fileName();
@@ -133,6 +185,20 @@ QString TChromModule::MethodGroupName(int index) const
 int TChromModule::ChannelCount() const
 {
     return std::min(int(Chrom.bNum_BasWrk), MaxChannels);
+}
+
+qint64 TChromModule::SignalSampleCount(int channel) const
+{
+    if (channel < 0 || channel >= MaxChannels)
+        return 0;
+    return qint64(Signal[channel].size());
+}
+
+void TChromModule::clearSignal(int fromChannel)
+{
+    // Swapped out, not cleared: the memory of a large signal is let go.
+    for (int c = std::max(fromChannel, 0); c < MaxChannels; ++c)
+        SignalChannel().swap(Signal[c]);
 }
 
 int TChromModule::PeakCount() const
@@ -166,6 +232,8 @@ int TChromModule::MethodGroupCount() const
 void TChromModule::reserveMemory(qint64 bytes)
 {
     if (bytes < 0 || bytes > m_memoryBudget)
-        throw ChromReadError("the file cannot hold the records it claims");
+        throw ChromReadError(
+            QStringLiteral("the file cannot hold the records it claims (%1 bytes of lists)")
+                .arg(bytes));
     m_memoryBudget -= bytes;
 }

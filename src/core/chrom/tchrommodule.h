@@ -132,8 +132,8 @@ public:
     }
 
     // Reads a method from the stream's current position into method, methCOMPS
-    // and methGROUPS. A damaged method shows "Ошибка загрузки метода"; what was
-    // read stays.
+    // and methGROUPS. A damaged method shows "Ошибка загрузки метода" with the
+    // reason as the error's detail; what was read stays.
     void LoadMethodFromStream(QIODevice &Stream);
     // Reads a method file. A missing file changes nothing; a file that exists
     // but cannot be opened throws ChromFileError. The file is opened for
@@ -144,11 +144,18 @@ public:
     // message), cannot be opened (error box) or has an obsolete version.
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads a chromatogram that starts at position 0 of the stream. A damaged
-    // file shows "Ошибка приема хроматограммы" and keeps what was read. True.
+    // file shows "Ошибка приема хроматограммы" with the reason as the error's
+    // detail and keeps what was read. True.
+    //
+    // Signal holds the samples of this file only: channels that were not read
+    // (the signal skipped, the header's channels past its count, a read that
+    // failed) are left empty. Walk a channel by SignalSampleCount, not by the
+    // header's lChrom_Long.
     bool LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads the signal from the current position, channels 0 … bNum_BasWrk - 1,
-    // lChrom_Long samples each. Throws ChromReadError (below) when the stream
-    // cannot hold the samples the header claims; nothing is changed then.
+    // lChrom_Long samples each; the other channels are emptied. Throws
+    // ChromReadError (below) when the stream cannot hold the samples the header
+    // claims or fails to give them; every channel is empty then.
     void LoadChromSignalFromStream(QIODevice &Stream);
 
     // Puts the module into its initial state (run by the constructor).
@@ -161,7 +168,10 @@ public:
     QString MethodGroupName(int index) const;
 
     // Valid entries after the last read, never above the capacities.
-    int ChannelCount() const;    // signal channels held
+    int ChannelCount() const; // signal channels the header describes
+    // Samples held for a channel (0 for a channel not read or out of range):
+    // what a chart may walk.
+    qint64 SignalSampleCount(int channel) const;
     int PeakCount() const;       // peaks of all channels
     int IdentCount() const;      // Chrom.iChrom_Ident + 1, at least 0
     int GroupCount() const;      // Chrom.iChrom_Group + 1, at least 0
@@ -180,7 +190,9 @@ private:
     void readChrom(QIODevice &Stream, qint64 StreamSize, bool SignalLoad, bool MethodLoad,
                    bool OldMessage);
     void readSignal(QIODevice &Stream, qint64 StreamSize);
+    void readFrames(QIODevice &Stream, qint64 start, qint64 samples);
     void reserveMemory(qint64 bytes);
+    void clearSignal(int fromChannel = 0);
 
     Dialogs &m_dialogs;
     bool m_chromReadFailed = false;
@@ -190,8 +202,16 @@ private:
 };
 
 // Damaged data that stops a read (for example a count the file cannot hold).
+// what() tells the reason: which part, and where the file ends.
 class ChromReadError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    explicit ChromReadError(const QString &reason)
+        : std::runtime_error(reason.toStdString())
+    {
+    }
 };
+
+// The reason of an error that stopped a read, for the error's detail.
+QString ChromReadReason(const std::exception &error);

@@ -47,11 +47,12 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
     m_memoryBudget = 2 * std::max<qint64>(size, 0) + (qint64(1) << 20);
     try {
         readChrom(Stream, size, SignalLoad, MethodLoad, OldMessage);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         m_chromReadFailed = true;
         if (AllowErrorMessages)
-            m_dialogs.error(GetLangText(
-                QStringLiteral("Ошибка приема хроматограммы\r\nError of reception chromatogram")));
+            m_dialogs.error(GetLangText(QStringLiteral(
+                                "Ошибка приема хроматограммы\r\nError of reception chromatogram")),
+                            ChromReadReason(error));
     }
     m_inChromLoad = false;
     return true;
@@ -83,6 +84,8 @@ void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bo
         seekTo(Stream, size, signalStart);
         readSignal(Stream, size);
     } else {
+        // The signal of an earlier file must not pass for this file's.
+        clearSignal();
         seekTo(Stream, size, methodStart);
     }
     if (MethodLoad)
@@ -142,15 +145,41 @@ void TChromModule::readSignal(QIODevice &Stream, qint64 StreamSize)
     const qint64 channels = Chrom.bNum_BasWrk;
     const qint64 samples = storedSize(Chrom.lChrom_Long);
     const qint64 kept = std::min<qint64>(channels, MaxChannels);
+    // Channels this file has no samples for are emptied; so are all of them
+    // when the read stops below, so no channel holds an earlier file's samples.
+    clearSignal(int(kept));
     if (channels == 0)
         return;
     const qint64 frameBytes = 4 * channels;
     const qint64 bytes = frameBytes * samples;
-    if (bytes > StreamSize - Stream.pos())
-        throw ChromReadError("the signal runs past the end of the file");
+    const qint64 start = Stream.pos();
+    if (bytes > StreamSize - start) {
+        clearSignal();
+        throw ChromReadError(
+            QStringLiteral("the signal of %1 channels × %2 samples needs %3 bytes from byte %4, "
+                           "the file ends at byte %5")
+                .arg(channels)
+                .arg(samples)
+                .arg(bytes)
+                .arg(start)
+                .arg(StreamSize));
+    }
 
-    for (qint64 c = 0; c < kept; ++c)
-        Signal[c].resize(size_t(samples));
+    try {
+        for (qint64 c = 0; c < kept; ++c)
+            Signal[c].resize(size_t(samples));
+        readFrames(Stream, start, samples);
+    } catch (...) {
+        clearSignal();
+        throw;
+    }
+}
+
+void TChromModule::readFrames(QIODevice &Stream, qint64 start, qint64 samples)
+{
+    const qint64 channels = Chrom.bNum_BasWrk;
+    const qint64 kept = std::min<qint64>(channels, MaxChannels);
+    const qint64 frameBytes = 4 * channels;
 
     // Large blocks of whole frames, spread over the channels; channels past
     // the capacity are read over.
@@ -161,14 +190,18 @@ void TChromModule::readSignal(QIODevice &Stream, qint64 StreamSize)
         const qint64 frames = std::min(framesPerBlock, samples - first);
         const qint64 want = frames * frameBytes;
         qint64 got = 0;
+        qint64 n = 0;
         while (got < want) {
-            const qint64 n = Stream.read(raw + got, want - got);
+            n = Stream.read(raw + got, want - got);
             if (n <= 0)
                 break;
             got += n;
         }
-        if (got < want) // the stream failed: the samples it did not give are zero
-            std::memset(raw + got, 0, size_t(want - got));
+        if (got < want) // the file shrank meanwhile, or the system failed to read it
+            throw ChromReadError(
+                QStringLiteral("reading the signal stopped at byte %1: %2")
+                    .arg(start + first * frameBytes + got)
+                    .arg(n < 0 ? Stream.errorString() : QStringLiteral("the file ends there")));
         for (qint64 c = 0; c < kept; ++c) {
             rec::Integer *out = Signal[c].data() + first;
             const rec::Integer *in = block.data() + c;

@@ -62,11 +62,12 @@ void TChromModule::loadMethod(QIODevice &Stream, qint64 StreamSize)
         m_memoryBudget = budgetFor(StreamSize, Stream.pos());
     try {
         readMethod(Stream, StreamSize);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         m_methodReadFailed = true;
         if (AllowErrorMessages)
             m_dialogs.error(
-                GetLangText(QStringLiteral("Ошибка загрузки метода\r\nError of loading method")));
+                GetLangText(QStringLiteral("Ошибка загрузки метода\r\nError of loading method")),
+                ChromReadReason(error));
     }
     // Point lists of entries past the new counts belong to older methods and
     // nothing reads them; freeing them keeps a long run of damaged files from

@@ -14,7 +14,11 @@ public:
 
     // Modal boxes with a single "OK" button.
     virtual void warning(const QString &text) = 0;
-    virtual void error(const QString &text) = 0;
+    // An error may carry a detail besides the system's text: what exactly went
+    // wrong (the operating system's own message, where a file ends). The window
+    // shows it as the box's details, the tool prints it after the text.
+    virtual void error(const QString &text, const QString &detail) = 0;
+    void error(const QString &text) { error(text, QString()); }
     virtual void information(const QString &text) = 0;
 
     // "OK" and "Cancel"; true only on "OK".
@@ -35,8 +39,9 @@ public:
 class SilentDialogs : public Dialogs
 {
 public:
+    using Dialogs::error;
     void warning(const QString &) override {}
-    void error(const QString &) override {}
+    void error(const QString &, const QString &) override {}
     void information(const QString &) override {}
     bool confirm(const QString &) override { return false; }
     std::optional<QString> input(const QString &, const QString &, const QString &) override

@@ -1,39 +1,48 @@
 #include "stderrdialogs.h"
 
+#include <QStringList>
 #include <QTextStream>
 
-namespace {
-
-void printLines(const QString &kind, const QString &text)
+void StderrDialogs::print(const QString &text, const QString &detail) const
 {
     QTextStream err(stderr);
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    err << kind << t << Qt::endl;
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!detail.isEmpty())
+        lines.last() += QStringLiteral(": ") + detail;
+    for (const QString &line : std::as_const(lines))
+        err << m_prefix << line << '\n';
+    err.flush();
 }
 
-} // namespace
+void StderrDialogs::problem(const QString &text, const QString &detail)
+{
+    ++m_problems;
+    m_lastProblem = text;
+    m_lastDetail = detail;
+}
 
 void StderrDialogs::warning(const QString &text)
 {
-    ++m_problems;
-    printLines(QStringLiteral("warning: "), text);
+    problem(text, {});
+    print(text);
 }
 
-void StderrDialogs::error(const QString &text)
+void StderrDialogs::error(const QString &text, const QString &detail)
 {
-    ++m_problems;
-    printLines(QStringLiteral("error: "), text);
+    problem(text, detail);
+    print(text, detail);
 }
 
 void StderrDialogs::information(const QString &text)
 {
-    printLines(QString(), text);
+    print(text);
 }
 
 bool StderrDialogs::confirm(const QString &text)
 {
-    printLines(QStringLiteral("question (answered Cancel): "), text);
+    print(QStringLiteral("question (answered Cancel): ") + text);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "examplecatalogue.h"
 
+#include "catalogueerror.h"
 #include "catalogueschema.h"
 #include "exchangexml.h"
 #include "tdbmodule.h"
@@ -16,7 +17,10 @@ QString sourcePath()
 void create(const QString &path, Dialogs &dialogs)
 {
     // Read first: a broken built-in file must not leave an empty catalogue.
-    const QList<ExchangeTheme> themes = ExchangeXml::readFile(sourcePath());
+    QFile source(sourcePath());
+    if (!source.open(QIODevice::ReadOnly))
+        throw CatalogueError(QStringLiteral("Нет встроенного файла каталога %1").arg(sourcePath()));
+    const QList<ExchangeTheme> themes = ExchangeXml::read(source, sourcePath());
     CatalogueSchema::createFile(path);
     try {
         TDBModule module(path, dialogs);

@@ -154,11 +154,18 @@ void TDBModule::EnableControls()
 void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
 {
     // The row returns to its stored values. A refused required or unique value
-    // needs no further words; any other failure (a locked or read-only file, a
-    // full disk) says what the database reported.
+    // needs no further words; a read-only catalogue says so; any other failure
+    // (a busy or locked file, a full disk) says what the database reported.
     ADataSet.cancel();
-    if (AError.isEmptyOrRepeatedValue())
+    if (IsReadOnly())
+        m_dialogs.error(CatalogueConnection::readOnlyText(IdentConnect()));
+    else if (AError.isEmptyOrRepeatedValue())
         m_dialogs.error(emptyOrRepeatedText);
     else
         m_dialogs.error(notStoredText + QLatin1Char('\n') + AError.message().trimmed());
+}
+
+bool TDBModule::IsReadOnly() const
+{
+    return CatalogueConnection::isReadOnly(IdentConnect());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchidentifier.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "exchangetypes.h"
@@ -36,8 +37,9 @@ class TDBModule : public QObject
     int m_busyTimeoutMs;
 
 public:
-    // Throws CatalogueError when the catalogue cannot be opened (missing, not an
-    // SQLite catalogue, read-only, locked).
+    // Throws CatalogueError when the catalogue cannot be opened (missing, not a
+    // file, not an SQLite catalogue). A catalogue this user may not change opens
+    // read-only.
     TDBModule(const QString &databasePath, Dialogs &dialogs, QObject *parent = nullptr,
               int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs);
     ~TDBModule() override;
@@ -47,6 +49,9 @@ public:
 
     // The connection, for statements and transactions of other parts.
     QSqlDatabase IdentConnect() const;
+    // True when the catalogue was opened read-only (this user may not change the
+    // file or its folder): everything reads, every edit is refused at once.
+    bool IsReadOnly() const;
     QString databasePath() const { return m_databasePath; }
     Dialogs &dialogs() const { return m_dialogs; }
 
@@ -144,6 +149,10 @@ public:
     // The method's component and group names the comparison knows (its own
     // copy of the window's lists); LoadIdents takes them from the chromatogram.
     MethodNames IdentMethod;
+    // The identification proper: LoadIdents takes the chromatogram through
+    // it, AllMixCompare gives it the grades of the current type and compares.
+    // The command-line tool compares a batch of files through the same one.
+    BatchIdentifier IdentBatch;
     // Where a long operation may let pending user-interface events through
     // (between grades, between names, around DisableControls): the window sets
     // it and makes sure no command can start meanwhile. The core never pumps
@@ -164,18 +173,26 @@ public:
     void FillDBComps();
     void AnalisMix();
     // Compares the current grade; true when it matches, its deviation in ASS.
+    // The display of ComponentTable, ResultTable and InMix is suspended for the
+    // comparison (one level, given back at the end, also on an error).
     bool CompareOneMix(double &ASS, bool Mess = false);
     // Compares every grade of the current type into ResultTable; the 1-based
-    // row of the closest grade, or 0. The current grade stays current.
+    // row of the closest grade, or 0. The current grade stays current. The
+    // display is suspended for the run as by CompareOneMix.
     int AllMixCompare();
     // Makes the grade of the current ResultTable row the current grade.
     void PositionOnMix();
     QString GetProbeText(const TChromModule &AChrom) const;
 
-    // --- Exchange of types (defined in exchange/) --------------------------
+    // --- Exchange of types (tdbmoduleexchange.cpp) -------------------------
+    // The type trees are read and written with statements (exchange/); the
+    // cursors are not walked, so no grade-change callback fires per grade. Each
+    // operation moves the cursors once at its end, where a walk would leave them.
+    //
     // Writes the type at the type cursor (AOnlyCurrent) or every type to the
-    // exchange file AFileName, replacing it. The walk leaves the type cursor on
-    // the type after the last one written. Throws ExchangeError, CatalogueError.
+    // exchange file AFileName, replacing it; a failed write leaves the earlier
+    // file as it was. Afterwards the type cursor stands on the type after the
+    // one written (or on the last type). Throws ExchangeError, CatalogueError.
     void ExportUserTypes(const QString &AFileName, bool AOnlyCurrent);
     // Creates one new user type for every type of the file, with new grades,
     // components and ratios, in one transaction: everything or nothing. In copy
@@ -187,8 +204,8 @@ public:
                             const QString &ANewName);
     // One grade of type ATheme with its components and ratios.
     void ImportMix(const ExchangeMix &AMix, int ATheme);
-    // The type at the cursor, or every type, as the exchange file holds them:
-    // the export's walk over the cursors.
+    // The type at the cursor, or every type, as the exchange file holds them.
+    // Stores a pending grid edit first; moves no cursor.
     QList<ExchangeTheme> ExchangeThemes(bool AOnlyCurrent);
     // Duplicates the current type as a new user type named AName, cut to 99
     // characters. No file is involved.
@@ -207,4 +224,7 @@ private:
     void requeryChild(TResultSet &set, const QString &sql, const QString &param, int key);
 
     int m_disableCount = 0;
+    // While set, a move of the type cursor does not re-read the grades: an
+    // operation that moves it twice re-reads once, at its last move.
+    bool m_chainHeld = false;
 };

@@ -41,6 +41,8 @@ void TDBModule::DividesRequery()
 
 void TDBModule::ThemeTableAfterScroll()
 {
+    if (m_chainHeld)
+        return;
     MixRequery();
     if (AllowReadOnlyManage && OnSetAllReadOnly)
         OnSetAllReadOnly();

@@ -2,6 +2,7 @@
 // chromatogram, the comparison of the current grade, and of all grades of the
 // current type.
 #include "chromidents.h"
+#include "displaysuspension.h"
 #include "gradecomparison.h"
 #include "tdbmodule.h"
 #include "typegrades.h"
@@ -44,8 +45,7 @@ GradeDemands currentDemands(const TResultSet &components, const TResultSet &rati
 
 void TDBModule::LoadIdents(const TChromModule &AChrom)
 {
-    InMix.assign(ChromIdents::rows(AChrom, ConcNumber));
-    IdentMethod = ChromIdents::methodNames(AChrom);
+    IdentBatch.load(AChrom, ConcNumber, InMix, IdentMethod);
 }
 
 void TDBModule::SetMethodNames(const MethodNames &ANames)
@@ -73,17 +73,7 @@ void TDBModule::AnalisMix()
 
 bool TDBModule::CompareOneMix(double &ASS, bool)
 {
-    // Whatever happens, lift one level of display suspension of these three
-    // tables (a suspension made by the caller; none, nothing happens).
-    struct Resume {
-        TDBModule &module;
-        ~Resume()
-        {
-            module.ComponentTable.enableControls();
-            module.ResultTable.enableControls();
-            module.InMix.enableControls();
-        }
-    } resume{*this};
+    const DisplaySuspension suspended(ComponentTable, ResultTable, InMix);
 
     FillDBComps();
     LetEventsThrough();
@@ -98,32 +88,29 @@ int TDBModule::AllMixCompare()
 {
     SaveMixPos();
     MixTable.checkBrowseMode();
-    ResultTable.clear();
+    int result = 0;
+    {
+        const DisplaySuspension suspended(ComponentTable, ResultTable, InMix);
+        ResultTable.clear();
 
-    // All grades of the type are read at once and compared in memory; the
-    // result is that of comparing them one by one as the grade list moves.
-    const GradeSet grades = TypeGrades::read(IdentConnect(), MixTable);
-    const int result = GradeComparison::compareAll(grades, InMix, IdentMethod, ResultTable, InDB);
+        // All grades of the type are read at once and compared in memory; the
+        // result is that of comparing them one by one as the grade list moves.
+        IdentBatch.setGrades(TypeGrades::read(IdentConnect(), MixTable));
+        result = IdentBatch.compare(InMix, IdentMethod, ResultTable, InDB);
 
-    if (!grades.grades.empty()) {
-        // Leave the lists where moving through the grades leaves them: on the
-        // last grade, its components re-read, both lists on their last rows...
-        MixTable.last();
-        if (!ComponentTable.isEmpty())
-            ComponentTable.last();
-        if (DivideTable.isActive() && !DivideTable.isEmpty())
-            DivideTable.last();
-        // ...and one level of display suspension lifted per grade compared.
-        for (std::size_t i = 0; i < grades.grades.size(); ++i) {
-            if (!ComponentTable.controlsDisabled() && !ResultTable.controlsDisabled()
-                && !InMix.controlsDisabled())
-                break;
-            ComponentTable.enableControls();
-            ResultTable.enableControls();
-            InMix.enableControls();
+        if (!IdentBatch.grades().grades.empty()) {
+            // Leave the lists where moving through the grades leaves them: on
+            // the last grade, its components re-read, both lists on their last
+            // rows.
+            MixTable.last();
+            if (!ComponentTable.isEmpty())
+                ComponentTable.last();
+            if (DivideTable.isActive() && !DivideTable.isEmpty())
+                DivideTable.last();
         }
-        LetEventsThrough();
     }
+    if (!IdentBatch.grades().grades.empty())
+        LetEventsThrough();
 
     RestoreMixPos();
     return result;

@@ -1,0 +1,247 @@
+// velmarident report: the catalogue, result and comparison reports as PDF
+// files, configured and prepared by the same print functions the window uses.
+#include "commands.h"
+
+#include "catalogueerror.h"
+#include "inputfiles.h"
+#include "printreports.h"
+#include "reporterror.h"
+#include "reportrenderer.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
+#include "tdbreports.h"
+#include "treportvisibe.h"
+#include "typelookup.h"
+
+#include <QRegularExpression>
+#include <memory>
+
+const char reportUsage[] =
+    "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
+    "      [--grade-comment] [--no-components] -o OUT.pdf\n"
+    "  report result --type NAME [--conc N] [--range best|all] [--no-table] [--no-graph]\n"
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT.pdf\n"
+    "  report compare --type NAME --grade NAME [--conc N] [--no-table] [--no-graph]\n"
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT.pdf";
+
+bool cliCommandNeedsGui(const QStringList &arguments)
+{
+    // The command is the first argument that is neither a global option nor
+    // the value of --db.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--db")) {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith(QLatin1String("--")))
+            continue;
+        return argument == QLatin1String("report");
+    }
+    return false;
+}
+
+namespace {
+
+enum class Kind { Catalogue, Result, Compare };
+
+struct Options {
+    Kind kind = Kind::Catalogue;
+    QString typeName;
+    QString gradeName;
+    QString output;
+    QString chromatogram;
+    int conc = 1;
+    PrintSettings settings;
+    std::optional<QString> conclusion;
+    std::optional<QString> operatorName;
+};
+
+void parseGrades(const QString &grades, PrintSettings &settings)
+{
+    static const QRegularExpression range(QStringLiteral("^(\\d+)-(\\d+)$"));
+    if (grades == QLatin1String("current")) {
+        settings.PrintTypeSelect = 0;
+    } else if (grades == QLatin1String("all")) {
+        settings.PrintTypeSelect = 1;
+    } else if (const QRegularExpressionMatch match = range.match(grades); match.hasMatch()) {
+        bool okStart = false;
+        bool okEnd = false;
+        settings.PrintTypeSelect = 2;
+        settings.MixDiapasonStart = match.captured(1).toInt(&okStart);
+        settings.MixDiapasonEnd = match.captured(2).toInt(&okEnd);
+        if (!okStart || !okEnd || settings.MixDiapasonStart < 1 || settings.MixDiapasonEnd < 1)
+            throw UsageError(QStringLiteral("--grades A-B takes grade numbers from 1"));
+    } else {
+        throw UsageError(QStringLiteral("--grades takes current, all or A-B"));
+    }
+}
+
+Options parseOptions(CliArgs &args)
+{
+    // Every option is taken first; then the positional arguments are the kind
+    // of report and, for the result and comparison reports, the chromatogram.
+    Options options;
+    const std::optional<QString> type = args.takeOption(QStringLiteral("--type"));
+    const std::optional<QString> output = args.takeOption(QStringLiteral("-o"));
+    const std::optional<QString> grades = args.takeOption(QStringLiteral("--grades"));
+    const bool typeComment = args.takeFlag(QStringLiteral("--type-comment"));
+    const bool gradeComment = args.takeFlag(QStringLiteral("--grade-comment"));
+    const bool noComponents = args.takeFlag(QStringLiteral("--no-components"));
+    const std::optional<QString> range = args.takeOption(QStringLiteral("--range"));
+    const std::optional<QString> grade = args.takeOption(QStringLiteral("--grade"));
+    const std::optional<QString> conc = args.takeOption(QStringLiteral("--conc"));
+    const bool noTable = args.takeFlag(QStringLiteral("--no-table"));
+    const bool noGraph = args.takeFlag(QStringLiteral("--no-graph"));
+    options.conclusion = args.takeOption(QStringLiteral("--conclusion"));
+    options.operatorName = args.takeOption(QStringLiteral("--operator"));
+    const QStringList positional =
+        args.positional(1, 2, QStringLiteral("report needs catalogue, result or compare"));
+
+    const QString &which = positional.first();
+    if (which == QLatin1String("catalogue"))
+        options.kind = Kind::Catalogue;
+    else if (which == QLatin1String("result"))
+        options.kind = Kind::Result;
+    else if (which == QLatin1String("compare"))
+        options.kind = Kind::Compare;
+    else
+        throw UsageError(QStringLiteral("report takes catalogue, result or compare"));
+    if (!type || type->trimmed().isEmpty())
+        throw UsageError(QStringLiteral("report %1 needs --type NAME").arg(which));
+    if (!output || output->isEmpty())
+        throw UsageError(QStringLiteral("report %1 needs -o OUT.pdf").arg(which));
+    options.typeName = *type;
+    options.output = *output;
+
+    const bool catalogue = options.kind == Kind::Catalogue;
+    if (catalogue != (positional.size() == 1))
+        throw UsageError(catalogue ? QStringLiteral("report catalogue takes no file")
+                                   : QStringLiteral("report %1 needs FILE.chr").arg(which));
+    const bool comparisonOptions =
+        conc || noTable || noGraph || options.conclusion || options.operatorName;
+    if (catalogue && comparisonOptions)
+        throw UsageError(QStringLiteral("report catalogue takes none of --conc, --no-table, "
+                                        "--no-graph, --conclusion, --operator"));
+    if (!catalogue && (grades || typeComment || gradeComment || noComponents))
+        throw UsageError(QStringLiteral("--grades, --type-comment, --grade-comment and "
+                                        "--no-components belong to report catalogue"));
+    if (range && options.kind != Kind::Result)
+        throw UsageError(QStringLiteral("--range belongs to report result"));
+    if (grade.has_value() != (options.kind == Kind::Compare))
+        throw UsageError(QStringLiteral("--grade NAME belongs to report compare, which needs it"));
+
+    if (catalogue) {
+        options.settings.PrintTypeSelect = 1;
+        if (grades)
+            parseGrades(*grades, options.settings);
+        options.settings.MixDetailBox = {typeComment, gradeComment, !noComponents};
+        return options;
+    }
+
+    options.chromatogram = positional.at(1);
+    if (conc) {
+        bool ok = false;
+        options.conc = conc->toInt(&ok);
+        if (!ok || options.conc < 1 || options.conc > 4)
+            throw UsageError(QStringLiteral("--conc takes 1, 2, 3 or 4"));
+    }
+    const std::array<bool, 4> details{!noTable, !noGraph, options.conclusion.has_value(),
+                                      options.operatorName.has_value()};
+    if (options.kind == Kind::Result) {
+        options.settings.ResultDetailBox = details;
+        if (range && *range == QLatin1String("all"))
+            options.settings.ResultPrintTypeSelect = 1;
+        else if (range && *range != QLatin1String("best"))
+            throw UsageError(QStringLiteral("--range takes best or all"));
+    } else {
+        options.settings.CompareCheckBox = details;
+        options.gradeName = *grade;
+    }
+    return options;
+}
+
+// Makes the first row whose Name matches (ignoring letter case and
+// surrounding blanks) current; false when there is none.
+bool selectByName(TResultSet &set, const QString &name)
+{
+    const int column = set.fieldIndex(QStringLiteral("Name"));
+    const QString wanted = name.trimmed();
+    for (int row = 0; row < set.recordCount(); ++row)
+        if (set.valueAt(row, column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return set.setRecNo(row + 1);
+    return false;
+}
+
+// The operator's texts as the window captures them: every line followed by a
+// line break.
+QString capturedText(const QString &text)
+{
+    return text.isEmpty() ? QString() : text + QLatin1Char('\n');
+}
+
+} // namespace
+
+int runReport(CliContext &context, CliArgs &args)
+{
+    const Options options = parseOptions(args);
+    try {
+        TDBModule module(context.dbPath, context.dialogs);
+        if (!TypeLookup::select(module, options.typeName)) {
+            context.err << "velmarident: " << TypeLookup::notFound(options.typeName, context.dbPath)
+                        << "\n";
+            return ExitBadInput;
+        }
+        TChromModule chrom(context.dialogs);
+        TReportVisibe switches;
+        TDBReports reports(module, switches);
+        PrintReports printing(reports, chrom);
+        printing.Settings = options.settings;
+
+        PreparedReport prepared;
+        if (options.kind == Kind::Catalogue) {
+            prepared = printing.PrintMixReport();
+        } else {
+            if (!InputFiles::require(context, options.chromatogram)
+                || !InputFiles::loadChrom(context, chrom, options.chromatogram, false).isEmpty())
+                return ExitBadInput;
+            module.ConcNumber = options.conc;
+            module.LoadIdents(chrom);
+            module.PrintedProbe = capturedText(module.GetProbeText(chrom));
+            module.PrintedEnding = capturedText(options.conclusion.value_or(QString()));
+            module.PrintedOperator = options.operatorName.value_or(QString());
+            // As in the window: a grade that becomes current is compared.
+            module.OnMixScrolled = [&module] {
+                double deviation = 0;
+                module.CompareOneMix(deviation);
+            };
+            if (options.kind == Kind::Result) {
+                printing.MinAssRecNo = module.AllMixCompare();
+                module.AllowScrollEvent = true;
+                if (module.ResultTable.isEmpty())
+                    context.err << "velmarident: no grade of the type matches "
+                                << options.chromatogram << "\n";
+                prepared = printing.PrintResultReport();
+            } else {
+                if (!selectByName(module.MixTable, options.gradeName)) {
+                    context.err << "velmarident: no grade named \"" << options.gradeName
+                                << "\" in the type\n";
+                    return ExitBadInput;
+                }
+                double deviation = 0;
+                module.CompareOneMix(deviation);
+                prepared = printing.PrintCompareReport();
+            }
+        }
+        ReportRenderer::writePdf(prepared, options.output);
+        context.out << options.output << ": " << prepared.pageCount() << " pages\n";
+        context.out.flush();
+    } catch (const CatalogueError &e) {
+        context.err << "velmarident: " << e.message() << "\n";
+        return ExitBadInput;
+    } catch (const ReportError &e) {
+        context.err << "velmarident: " << e.message() << "\n";
+        return ExitBadInput;
+    }
+    return ExitDone;
+}

@@ -1,0 +1,108 @@
+#include "checkedsavefile.h"
+
+#include "filewriteerror.h"
+
+#include <QDir>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+CheckedSaveFile::CheckedSaveFile(const QString &fileName, QObject *parent)
+    : QIODevice(parent)
+    , m_fileName(fileName)
+    , m_file(fileName)
+{
+}
+
+CheckedSaveFile::~CheckedSaveFile()
+{
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit(); // removes the temporary file at once
+    }
+}
+
+void CheckedSaveFile::create()
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
+    m_failure.clear();
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 CheckedSaveFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 CheckedSaveFile::writeData(const char *data, qint64 size)
+{
+    if (!m_failure.isEmpty())
+        return -1;
+    m_buffer.append(data, size);
+    if (m_buffer.size() >= BufferSize && !writeBuffer())
+        return -1;
+    return size;
+}
+
+bool CheckedSaveFile::writeBuffer()
+{
+    // The file is unbuffered: every byte goes to the system here, and a short
+    // write is continued until the system gives its reason for stopping.
+    qint64 done = 0;
+    while (done < m_buffer.size()) {
+        const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (written <= 0) {
+            fail(m_file.errorString());
+            m_buffer.clear();
+            return false;
+        }
+        done += written;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+void CheckedSaveFile::fail(const QString &reason)
+{
+    if (m_failure.isEmpty())
+        m_failure = QStringLiteral("Невозможно записать файл \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(m_fileName), reason);
+    setErrorString(m_failure);
+}
+
+void CheckedSaveFile::cancelAndThrow()
+{
+    QIODevice::close();
+    m_file.cancelWriting();
+    m_file.commit(); // removes the temporary file
+    throw FileWriteError(m_failure);
+}
+
+void CheckedSaveFile::commit()
+{
+    if (!m_file.isOpen())
+        throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": файл не создан")
+                                 .arg(QDir::toNativeSeparators(m_fileName)));
+    if (!m_failure.isEmpty())
+        cancelAndThrow();
+    // The last buffered bytes reach the disk here; a full disk often shows only now.
+    if (!writeBuffer())
+        cancelAndThrow();
+#ifdef Q_OS_UNIX
+    // QSaveFile syncs but ignores the answer; a file system that reports the
+    // shortage only when syncing (network shares) must fail the save too.
+    if (::fsync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+        fail(qt_error_string(errno));
+        cancelAndThrow();
+    }
+#endif
+    QIODevice::close();
+    if (!m_file.commit()) {
+        fail(m_file.errorString());
+        throw FileWriteError(m_failure);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+// Saves a file through a temporary file beside it, which replaces the file only
+// when every write, the flush and the sync to disk succeeded. Any failure cancels
+// the save: the earlier file stays as it was, and commit() throws FileWriteError
+// with the file's name and the system's reason ("No space left on device").
+//
+// Every writer of the program writes through it: directly, or as the device of a
+// stream writer (QXmlStreamWriter, QTextStream, a picture or PDF writer) that does
+// not look at what a write returns. The first failed write is remembered, later
+// writes are refused, and commit() reports it.
+class CheckedSaveFile : public QIODevice
+{
+public:
+    explicit CheckedSaveFile(const QString &fileName, QObject *parent = nullptr);
+    // Without a successful commit() the temporary file is removed.
+    ~CheckedSaveFile() override;
+
+    QString fileName() const { return m_fileName; }
+
+    // Creates the temporary file and opens the device for writing. Throws
+    // FileWriteError when the file cannot be created (missing folder, no access).
+    void create();
+
+    // Flushes, syncs and puts the file in place. Throws FileWriteError when any
+    // write so far failed or this last step fails; the earlier file is kept.
+    void commit();
+
+    // The message of the first failure, empty while everything went well.
+    QString failure() const { return m_failure; }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    static constexpr qsizetype BufferSize = 64 * 1024;
+
+    bool writeBuffer();
+    void fail(const QString &reason);
+    [[noreturn]] void cancelAndThrow();
+
+    QString m_fileName;
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    QString m_failure;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// Input files that must be regular files. A FIFO without a writer would block a
+// read for ever, a device such as /dev/zero never ends, a folder is no file:
+// all are refused with a message that says what the path really is.
+namespace RegularFile {
+
+// Empty for a regular file (or a link to one); otherwise the reason to show:
+// "Файл не найден.", "Это папка, а не файл.", "Это именованный канал (FIFO), а не
+// файл.", "Это устройство, а не файл.", "Это сокет, а не файл.".
+QString notRegularReason(const QString &path);
+
+// Opens the file read-only without blocking on a FIFO or a device, and refuses
+// anything that is not a regular file. Empty on success; otherwise the reason,
+// as above or the system's.
+QString openForReading(QFile &file);
+
+} // namespace RegularFile

@@ -1,0 +1,181 @@
+#include "exchangecatalogue.h"
+
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace ExchangeCatalogue {
+
+namespace {
+
+// Types, grades and components are never created without a name (the catalogue
+// refuses an empty one): an absent or empty name becomes a single space.
+QString nameOrBlank(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral(" ") : name;
+}
+
+[[noreturn]] void fail(const QSqlDatabase &db, const QSqlQuery &query)
+{
+    throw CatalogueError(CatalogueConnection::statementError(db, query.lastError()));
+}
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(db, query);
+    return query;
+}
+
+void run(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        fail(db, query);
+}
+
+// The statements of an import, prepared once for all rows.
+struct Inserts {
+    QSqlQuery theme, mix, component, divide;
+
+    explicit Inserts(const QSqlDatabase &db)
+        : theme(prepared(
+            db, QStringLiteral("INSERT INTO Themes (Name,Comment,GostTheme) VALUES (?,?,1)")))
+        , mix(prepared(db, QStringLiteral("INSERT INTO Mixs (Name,Theme,Comment) VALUES (?,?,?)")))
+        , component(prepared(db, QStringLiteral("INSERT INTO Components "
+                                                "(Mix,MinConc,MaxConc,Name,GostName,Enabled,"
+                                                "IsGroup) VALUES (?,?,?,?,?,?,?)")))
+        , divide(prepared(db, QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,"
+                                             "Enabled,MinConc,MaxConc) VALUES (?,?,?,?,?,?)")))
+    {
+    }
+};
+
+int insertMix(const QSqlDatabase &db, Inserts &inserts, const ExchangeMix &mix, int theme)
+{
+    run(db, inserts.mix, {nameOrBlank(mix.name), theme, mix.comment});
+    const int mixKey = inserts.mix.lastInsertId().toInt();
+
+    // All components first, so a ratio finds its ends whatever the order of the
+    // elements in the file. No range or duplicate check: values as read. The
+    // first component of a name (ignoring letter case) is the one ratios use.
+    QHash<QString, int> byName;
+    for (const ExchangeComponent &c : mix.components) {
+        const QString name = nameOrBlank(c.name);
+        run(db, inserts.component,
+            {mixKey, c.minConc, c.maxConc, name, c.gostName, int(c.enabled), int(c.isGroup)});
+        const QString folded = name.toCaseFolded();
+        if (!byName.contains(folded))
+            byName.insert(folded, inserts.component.lastInsertId().toInt());
+    }
+    for (const ExchangeDivide &d : mix.divides) {
+        const auto end1 = byName.constFind(nameOrBlank(d.name1).toCaseFolded());
+        const auto end2 = byName.constFind(nameOrBlank(d.name2).toCaseFolded());
+        if (end1 == byName.constEnd() || end2 == byName.constEnd())
+            continue;
+        run(db, inserts.divide, {*end1, *end2, mixKey, int(d.enabled), d.minConc, d.maxConc});
+    }
+    return mixKey;
+}
+
+QSqlQuery select(const QSqlDatabase &db, const QString &sql, int key)
+{
+    QSqlQuery query = prepared(db, sql);
+    run(db, query, {key});
+    return query;
+}
+
+} // namespace
+
+QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
+{
+    QList<ExchangeTheme> themes;
+    for (const int key : themeKeys) {
+        ExchangeTheme theme;
+        QSqlQuery row = select(
+            db, QStringLiteral("SELECT Name, Comment, GostTheme FROM Themes WHERE Theme=?"), key);
+        if (!row.next())
+            continue;
+        theme.name = row.value(0).toString();
+        theme.comment = row.value(1).toString();
+        theme.gostTheme = row.value(2).toBool();
+
+        QHash<int, qsizetype> mixIndex;
+        QSqlQuery mixes = select(
+            db, QStringLiteral("SELECT Mix, Name, Comment FROM Mixs WHERE Theme=? ORDER BY Mix"),
+            key);
+        while (mixes.next()) {
+            mixIndex.insert(mixes.value(0).toInt(), theme.mixes.size());
+            theme.mixes.append({mixes.value(1).toString(), mixes.value(2).toString(), {}, {}});
+        }
+        QSqlQuery components =
+            select(db,
+                   QStringLiteral("SELECT c.Mix, c.MinConc, c.MaxConc, c.Name, c.GostName, "
+                                  "c.Enabled, c.IsGroup FROM Components c JOIN Mixs m ON "
+                                  "m.Mix = c.Mix WHERE m.Theme=? ORDER BY c.Mix, c.Component"),
+                   key);
+        while (components.next())
+            theme.mixes[mixIndex.value(components.value(0).toInt())].components.append(
+                {components.value(1).toDouble(), components.value(2).toDouble(),
+                 components.value(3).toString(), components.value(4).toString(),
+                 components.value(5).toBool(), components.value(6).toBool()});
+        QSqlQuery divides = select(
+            db,
+            QStringLiteral("SELECT d.Mix, d.MinConc, d.MaxConc, d.Name1, d.Name2, d.Enabled, "
+                           "d.IsGroup1, d.IsGroup2 FROM DivideFull d JOIN Mixs m ON m.Mix = d.Mix "
+                           "WHERE m.Theme=? ORDER BY d.Mix, d.Divide"),
+            key);
+        while (divides.next())
+            theme.mixes[mixIndex.value(divides.value(0).toInt())].divides.append(
+                {divides.value(1).toDouble(), divides.value(2).toDouble(),
+                 divides.value(3).toString(), divides.value(4).toString(),
+                 divides.value(5).toBool(), divides.value(6).toBool(), divides.value(7).toBool()});
+        themes.append(theme);
+    }
+    return themes;
+}
+
+QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
+                 const std::optional<QString> &newName)
+{
+    // The write lock is taken at the start, waiting as long as the busy
+    // timeout allows, so the import never fails half-way for a lock.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(db, begin);
+    QList<int> keys;
+    try {
+        {
+            Inserts inserts(db);
+            for (const ExchangeTheme &theme : themes) {
+                run(db, inserts.theme, {nameOrBlank(newName.value_or(theme.name)), theme.comment});
+                const int themeKey = inserts.theme.lastInsertId().toInt();
+                keys.append(themeKey);
+                for (const ExchangeMix &mix : theme.mixes)
+                    insertMix(db, inserts, mix, themeKey);
+            }
+        }
+        QSqlQuery commit(db);
+        if (!commit.exec(QStringLiteral("COMMIT")))
+            fail(db, commit);
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return keys;
+}
+
+int writeMix(const QSqlDatabase &db, const ExchangeMix &mix, int theme)
+{
+    Inserts inserts(db);
+    return insertMix(db, inserts, mix, theme);
+}
+
+} // namespace ExchangeCatalogue

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "reportstyle.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+// A prepared report: pages of positioned items in report units (1/96 inch)
+// from the page's top-left corner. Line breaks and text positions were
+// measured once when the report was prepared; every output draws the same.
+struct PreparedLine {
+    QString text;
+    QPointF baseline; // start of the line's baseline
+};
+
+struct PreparedItem {
+    enum class Kind { Text, Gradient, Picture };
+
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QString name; // the cell's name, for named objects
+
+    // Text and Picture: fill and frame.
+    QColor fill; // invalid: none
+    ReportFrame frame;
+
+    // Text: the whole text and its laid-out lines.
+    QString text;
+    ReportFont font;
+    std::vector<PreparedLine> lines;
+
+    // Gradient: from the top edge colour to the bottom edge colour.
+    QColor topColor;
+    QColor bottomColor;
+
+    // Picture: drawn at one unit per pixel from rect's top-left corner.
+    QImage picture;
+};
+
+struct PreparedPage {
+    QSizeF size;
+    std::vector<PreparedItem> items;
+};
+
+struct PreparedReport {
+    std::vector<PreparedPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+};

@@ -1,0 +1,154 @@
+#include "printreports.h"
+
+#include "reportengine.h"
+#include "tchrommodule.h"
+#include "tdbmodule.h"
+#include "tdbreports.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Key of the current row of a result set; nothing when it is empty.
+std::optional<int> currentKey(const TResultSet &set, const QString &keyColumn)
+{
+    if (!set.isActive() || set.isEmpty())
+        return std::nullopt;
+    return set.asInt(keyColumn);
+}
+
+} // namespace
+
+PrintReports::PrintReports(TDBReports &reports, const TChromModule &chrom)
+    : m_reports(reports)
+    , m_chrom(chrom)
+{
+}
+
+void PrintReports::SetSwitch(SwitchDataset &ASwitch, bool AOn)
+{
+    ASwitch.setRowCount(AOn ? 1 : 0);
+}
+
+void PrintReports::SetReportTexts(ReportTemplate &AReport)
+{
+    const TDBModule &module = m_reports.module();
+    if (ReportCell *probe = AReport.findObject(QStringLiteral("ProbaMemo")))
+        probe->text = module.PrintedProbe;
+    if (ReportCell *ending = AReport.findObject(QStringLiteral("EndingMemo")))
+        ending->text = module.PrintedEnding;
+    AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator);
+    SetSwitch(m_reports.switches().Probe, !module.PrintedProbe.trimmed().isEmpty());
+}
+
+PreparedReport PrintReports::PrintMixReport()
+{
+    TDBModule &module = m_reports.module();
+    // The type and grade are put back by key: names may repeat (duplicating a
+    // type repeats all its grade names), keys do not.
+    const std::optional<int> theme = currentKey(module.ThemeTable, QStringLiteral("Theme"));
+    const std::optional<int> mix = currentKey(module.MixTable, QStringLiteral("Mix"));
+    struct Restore {
+        TDBModule &module;
+        std::optional<int> theme;
+        std::optional<int> mix;
+        ~Restore()
+        {
+            if (theme && module.ThemeTable.locate(QStringLiteral("Theme"), *theme) && mix)
+                module.MixTable.locate(QStringLiteral("Mix"), *mix);
+        }
+    } restore{module, theme, mix};
+
+    ResultSetDataset &grades = m_reports.FrMixDBDataSet;
+    switch (Settings.PrintTypeSelect) {
+    case 0:
+        grades.setCurrentRowOnly();
+        break;
+    case 2:
+        if (module.MixTable.recordCount() > 0) {
+            const int count = module.MixTable.recordCount();
+            const int start = std::clamp(Settings.MixDiapasonStart, 1, count);
+            const int end = std::clamp(Settings.MixDiapasonEnd, 1, count);
+            module.MixTable.setRecNo(std::min(start, end));
+            grades.setRange(ReportDataset::RangeBegin::Current, ReportDataset::RangeEnd::Count,
+                            std::abs(start - end) + 1);
+        } else {
+            grades.setAllRows();
+        }
+        break;
+    default:
+        grades.setAllRows();
+        break;
+    }
+    TReportVisibe &switches = m_reports.switches();
+    SetSwitch(switches.ThemeComment, Settings.MixDetailBox[0]);
+    SetSwitch(switches.MixComment, Settings.MixDetailBox[1]);
+    if (Settings.MixDetailBox[2])
+        m_reports.ReportComponentDataSet.setAllRows();
+    else
+        m_reports.ReportComponentDataSet.setNoRows();
+    m_reports.FrDivideDBDataset.setAllRows();
+
+    ReportEngine engine;
+    return engine.prepare(*m_reports.MixListReport);
+}
+
+PreparedReport PrintReports::PrintResultReport()
+{
+    TDBModule &module = m_reports.module();
+    ReportTemplate &report = *m_reports.ResultListReport;
+    SetReportTexts(report);
+    TReportVisibe &switches = m_reports.switches();
+    SetSwitch(switches.OperatorName, Settings.ResultDetailBox[3]);
+    SetSwitch(switches.Ending, Settings.ResultDetailBox[2]);
+    report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
+
+    struct Restore {
+        ResultMemoryTable &table;
+        int row;
+        ~Restore() { table.setCurrentIndex(row); }
+    } restore{module.ResultTable, module.ResultTable.currentIndex()};
+
+    MemoryTableDataset<ResultRow> &results = m_reports.ReportResultDBDataSet;
+    switch (Settings.ResultPrintTypeSelect) {
+    case 0:
+        if (MinAssRecNo > 0)
+            module.ResultTable.setCurrentIndex(MinAssRecNo - 1);
+        results.setCurrentRowOnly();
+        break;
+    case 1:
+        results.setAllRows();
+        break;
+    default:
+        results.setCurrentRowOnly();
+        break;
+    }
+    if (Settings.ResultDetailBox[0])
+        m_reports.frxInDBDataSet.setAllRows();
+    else
+        m_reports.frxInDBDataSet.setNoRows();
+    SetSwitch(switches.ConcGraph, Settings.ResultDetailBox[1]);
+
+    ReportEngine engine;
+    return engine.prepare(report);
+}
+
+PreparedReport PrintReports::PrintCompareReport()
+{
+    ReportTemplate &report = *m_reports.InMixReport;
+    SetReportTexts(report);
+    report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
+    m_reports.SetReportGraph2();
+    TReportVisibe &switches = m_reports.switches();
+    SetSwitch(switches.OperatorName, Settings.CompareCheckBox[3]);
+    SetSwitch(switches.Ending, Settings.CompareCheckBox[2]);
+    if (Settings.CompareCheckBox[0])
+        m_reports.frxInDBDataSet.setAllRows();
+    else
+        m_reports.frxInDBDataSet.setNoRows();
+    SetSwitch(switches.ConcGraph, Settings.CompareCheckBox[1]);
+
+    ReportEngine engine;
+    return engine.prepare(report);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "preparedreport.h"
+#include "printsettings.h"
+
+class ReportTemplate;
+class SwitchDataset;
+class TChromModule;
+class TDBReports;
+
+// Configures the three reports from the print settings and prepares them: the
+// work behind the print settings dialog's action button, shared by the window
+// (which previews or prints the pages) and the command-line tool (which writes
+// them to PDF). Every function throws ReportError when the report cannot be
+// prepared; the cursors are put back in every case.
+class PrintReports
+{
+public:
+    PrintReports(TDBReports &reports, const TChromModule &chrom);
+
+    PrintSettings Settings;
+    // 1-based row in ResultTable of the grade with the smallest deviation,
+    // set after every identification run (0: nothing matched); -1 before the
+    // first run.
+    int MinAssRecNo = -1;
+
+    // The catalogue report of the current type over the chosen grades. The
+    // type and grade current before are current again afterwards, found by
+    // their keys.
+    PreparedReport PrintMixReport();
+    // The matching grades in the chosen range, each with its comparison and
+    // graph. ResultTable is back on its row afterwards; the grade cursor stays
+    // on the grade of the last row printed.
+    PreparedReport PrintResultReport();
+    // The chromatogram against the grade at the grade cursor. Moves nothing.
+    PreparedReport PrintCompareReport();
+
+    // The sample, conclusion and operator texts of a report, and the sample
+    // switch (on when the sample holds more than blanks and line breaks).
+    void SetReportTexts(ReportTemplate &AReport);
+    static void SetSwitch(SwitchDataset &ASwitch, bool AOn);
+
+private:
+    TDBReports &m_reports;
+    const TChromModule &m_chrom;
+};

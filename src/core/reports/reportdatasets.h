@@ -1,0 +1,63 @@
+#pragma once
+
+#include "memorytable.h"
+#include "reportdataset.h"
+#include "tresultset.h"
+
+#include <functional>
+
+// A report dataset over a catalogue result set: its cursor is the result set's
+// current row, so moving it runs the result set's after-scroll chain. A move to
+// the row already current does not scroll.
+class ResultSetDataset : public ReportDataset
+{
+public:
+    ResultSetDataset(QString alias, TResultSet &set)
+        : ReportDataset(std::move(alias))
+        , m_set(set)
+    {
+    }
+
+    int rowCount() const override { return m_set.isActive() ? m_set.recordCount() : 0; }
+    int currentRow() const override { return m_set.isActive() ? m_set.currentRow() : -1; }
+    void moveTo(int row) override
+    {
+        if (m_set.currentRow() != row)
+            m_set.setRecNo(row + 1);
+    }
+    QVariant value(const QString &field) const override
+    {
+        return m_set.hasField(field) ? m_set.value(field) : QVariant();
+    }
+
+private:
+    TResultSet &m_set;
+};
+
+// A report dataset over a memory table, its fields read by name through a
+// function of the row.
+template <typename Row> class MemoryTableDataset : public ReportDataset
+{
+public:
+    using Fields = std::function<QVariant(const Row &, const QString &)>;
+
+    MemoryTableDataset(QString alias, MemoryTable<Row> &table, Fields fields)
+        : ReportDataset(std::move(alias))
+        , m_table(table)
+        , m_fields(std::move(fields))
+    {
+    }
+
+    int rowCount() const override { return m_table.count(); }
+    int currentRow() const override { return m_table.currentIndex(); }
+    void moveTo(int row) override { m_table.setCurrentIndex(row); }
+    QVariant value(const QString &field) const override
+    {
+        const Row *row = m_table.current();
+        return row ? m_fields(*row, field) : QVariant();
+    }
+
+private:
+    MemoryTable<Row> &m_table;
+    Fields m_fields;
+};

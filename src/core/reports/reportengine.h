@@ -1,0 +1,61 @@
+#pragma once
+
+#include "preparedreport.h"
+#include "reportexpressions.h"
+#include "textlayouter.h"
+
+#include <QDateTime>
+#include <QHash>
+
+class ReportTemplate;
+struct ReportBand;
+struct ReportCell;
+class ReportDataset;
+
+// Prepares a report template into pages: walks the bands over their datasets
+// (moving each dataset's cursor, then calling its handler, then printing the
+// band and its details), breaks pages, and places the page footer on every
+// page. Two passes: the first counts the pages for [TOTALPAGES].
+class ReportEngine
+{
+public:
+    // Throws ReportError when a font the template names is missing.
+    PreparedReport prepare(ReportTemplate &report,
+                           const QDateTime &preparedAt = QDateTime::currentDateTime());
+
+    TextLayouter &layouter() { return m_layouter; }
+
+private:
+    // A cell of a band row with its text laid out and its height known.
+    struct LaidCell {
+        const ReportCell *cell = nullptr;
+        QString text;
+        const TextLayouter::Block *block = nullptr;
+        QRectF rect; // in the band
+        int firstLine = 0;
+    };
+    struct LaidBand {
+        std::vector<LaidCell> cells;
+        double height = 0;
+    };
+
+    void runPass(ReportTemplate &report, int totalPages);
+    void walk(ReportBand &band);
+    LaidBand layBand(const ReportBand &band);
+    void printBand(const ReportBand &band);
+    void place(LaidBand &laid, bool allowSplit);
+    void output(const LaidBand &laid, double top, double height);
+    void newPage();
+    void finishPage();
+    double spaceLeft() const { return m_limit - m_y; }
+    bool pageEmpty() const { return m_y <= m_bodyTop + 0.001; }
+
+    TextLayouter m_layouter;
+    ReportExpressions m_expressions;
+    QHash<ReportDataset *, int> m_startRows;
+    ReportTemplate *m_report = nullptr;
+    PreparedReport m_result;
+    double m_y = 0;       // where the next band goes, units from the page top
+    double m_bodyTop = 0; // top of the page body (below the title on page 1)
+    double m_limit = 0;   // lowest y a band may reach (above the page footer)
+};

@@ -1,0 +1,170 @@
+#include "reportrenderer.h"
+
+#include "reporterror.h"
+#include "reportfonts.h"
+#include "reportunits.h"
+
+#include "checkedsavefile.h"
+#include "filewriteerror.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLinearGradient>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cmath>
+
+namespace ReportRenderer {
+
+namespace {
+
+void drawFrame(QPainter &painter, const QRectF &rect, const ReportFrame &frame)
+{
+    if (frame.sides == 0)
+        return;
+    QPen pen(frame.color, frame.width);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (frame.sides == ReportFrame::All) {
+        painter.drawRect(rect);
+        return;
+    }
+    if (frame.sides & ReportFrame::Left)
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    if (frame.sides & ReportFrame::Top)
+        painter.drawLine(rect.topLeft(), rect.topRight());
+    if (frame.sides & ReportFrame::Right)
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (frame.sides & ReportFrame::Bottom)
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+class FontCache
+{
+public:
+    explicit FontCache(double paintScale)
+        : m_scale(paintScale)
+    {
+    }
+    const QFont &font(const ReportFont &font)
+    {
+        const QString key =
+            QStringLiteral("%1|%2|%3").arg(font.family).arg(font.size).arg(font.bold);
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end())
+            it = m_fonts.insert(key, ReportFonts::font(font, m_scale));
+        return *it;
+    }
+
+private:
+    double m_scale;
+    QHash<QString, QFont> m_fonts;
+};
+
+} // namespace
+
+void drawPage(QPainter &painter, const PreparedPage &page)
+{
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : ReportUnits::PerInch;
+    const double scale = dpi / ReportUnits::PerInch;
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    FontCache fonts(scale);
+    for (const PreparedItem &item : page.items) {
+        switch (item.kind) {
+        case PreparedItem::Kind::Text:
+            if (item.fill.isValid())
+                painter.fillRect(item.rect, item.fill);
+            drawFrame(painter, item.rect, item.frame);
+            if (!item.lines.empty()) {
+                painter.setFont(fonts.font(item.font));
+                painter.setPen(item.font.color);
+                for (const PreparedLine &line : item.lines)
+                    painter.drawText(line.baseline, line.text);
+            }
+            break;
+        case PreparedItem::Kind::Gradient: {
+            QLinearGradient gradient(item.rect.topLeft(), item.rect.bottomLeft());
+            gradient.setColorAt(0, item.topColor);
+            gradient.setColorAt(1, item.bottomColor);
+            painter.fillRect(item.rect, gradient);
+            break;
+        }
+        case PreparedItem::Kind::Picture:
+            // Opaque: the picture's area is white where the picture is not.
+            painter.fillRect(item.rect, item.fill.isValid() ? item.fill : QColor(Qt::white));
+            if (!item.picture.isNull()) {
+                const QRectF target(item.rect.topLeft(),
+                                    QSizeF(item.picture.width(), item.picture.height()));
+                painter.save();
+                painter.setClipRect(item.rect);
+                painter.drawImage(target, item.picture);
+                painter.restore();
+            }
+            drawFrame(painter, item.rect, item.frame);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void drawReport(const PreparedReport &report, QPagedPaintDevice &device)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw ReportError(QStringLiteral("The output device could not be started."));
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            throw ReportError(QStringLiteral("The output device refused page %1.").arg(i + 1));
+        }
+        drawPage(painter, report.pages[std::size_t(i)]);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("The output device could not finish the report."));
+}
+
+void writePdf(const PreparedReport &report, const QString &path, const QString &title)
+{
+    // Every write of the PDF writer is checked: a full disk or a lost share
+    // cancels the save and the earlier file stays as it was.
+    try {
+        CheckedSaveFile file(path);
+        file.create();
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(int(ReportUnits::LayoutDpi));
+            writer.setCreator(QStringLiteral("VelmarIdent"));
+            writer.setTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
+            drawReport(report, writer);
+        }
+        file.commit();
+    } catch (const FileWriteError &error) {
+        throw ReportError(error.message());
+    }
+}
+
+QImage pageImage(const PreparedPage &page, double dpi)
+{
+    const double scale = dpi / ReportUnits::PerInch;
+    QImage image(int(std::ceil(page.size.width() * scale)),
+                 int(std::ceil(page.size.height() * scale)), QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawPage(painter, page);
+    painter.end();
+    return image;
+}
+
+} // namespace ReportRenderer

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "preparedreport.h"
+
+#include <QImage>
+#include <QString>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// Draws prepared pages with QPainter: one renderer for the previewer, the
+// printer, PDF and page pictures. Text is drawn line by line where the
+// preparation placed it; nothing is laid out again.
+namespace ReportRenderer {
+
+// Draws a page on an active painter whose origin is the page's top-left
+// corner, scaling report units to the device's resolution.
+void drawPage(QPainter &painter, const PreparedPage &page);
+
+// Every page on a paged device (a printer, a PDF writer), one device page per
+// prepared page, A4 portrait without margins. Throws ReportError when the
+// device refuses to start or to add a page.
+void drawReport(const PreparedReport &report, QPagedPaintDevice &device);
+
+// The report as a PDF file with its fonts embedded. The file is written
+// completely or not at all: the old file stays when anything fails. Throws
+// ReportError with the reason.
+void writePdf(const PreparedReport &report, const QString &path, const QString &title = QString());
+
+// One page as a picture of the given resolution, on white.
+QImage pageImage(const PreparedPage &page, double dpi);
+
+} // namespace ReportRenderer

@@ -1,0 +1,89 @@
+// What every command of velmarident shares: --help and --version anywhere on
+// the line, and the top of the tool, where an exception a command did not
+// expect becomes a message and exit code 2 instead of an abort.
+#include "commands.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QTest>
+
+#include <stdexcept>
+
+class TestCliCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void guard_data();
+    void guard();
+};
+
+void TestCliCommands::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+    const QString usage = QStringLiteral("usage: velmarident [--db PATH] COMMAND [ARGS]");
+    const QString version = QStringLiteral("velmarident ") + QStringLiteral(VELMAR_VERSION);
+    QTest::newRow("--help alone") << QStringList{"--help"} << usage;
+    QTest::newRow("--help after a command") << QStringList{"identify", "--help"} << usage;
+    QTest::newRow("--help among wrong options")
+        << QStringList{"chrom", "--fast", "x.chr", "--help"} << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    QTest::newRow("--version after --db") << QStringList{"--db", "x.db", "--version"} << version;
+}
+
+void TestCliCommands::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    QProcess process;
+    process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardError().isEmpty());
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
+}
+
+void TestCliCommands::guard_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("usage error") << 0 << 1 << "velmarident: wrong\nusage: velmarident";
+    QTest::newRow("standard exception") << 1 << 2 << "velmarident: disk gone\n";
+    QTest::newRow("anything else") << 2 << 2 << "velmarident: unexpected error\n";
+    QTest::newRow("no exception") << 3 << 0 << "";
+}
+
+void TestCliCommands::guard()
+{
+    QFETCH(int, kind);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    CliContext context;
+    QBuffer err;
+    QVERIFY(err.open(QIODevice::WriteOnly));
+    context.err.setDevice(&err);
+    const int code = runGuarded(context, [kind]() -> int {
+        switch (kind) {
+        case 0:
+            throw UsageError(QStringLiteral("wrong"));
+        case 1:
+            throw std::runtime_error("disk gone");
+        case 2:
+            throw 42;
+        }
+        return ExitDone;
+    });
+    QCOMPARE(code, exitCode);
+    context.err.flush();
+    const QString text = QString::fromUtf8(err.data());
+    QVERIFY2(message.isEmpty() ? text.isEmpty() : text.startsWith(message), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestCliCommands)
+#include "test_clicommands.moc"

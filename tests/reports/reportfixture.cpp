@@ -1,0 +1,78 @@
+#include "reportfixture.h"
+
+#include <QHash>
+
+ReportFixture::ReportFixture()
+    : module(std::make_unique<TDBModule>(catalogue.path(), dialogs))
+    , chrom(std::make_unique<TChromModule>(dialogs))
+    , reports(std::make_unique<TDBReports>(*module, switches))
+    , printing(std::make_unique<PrintReports>(*reports, *chrom))
+{
+}
+
+ReportFixture::~ReportFixture() = default;
+
+int ReportFixture::addType(const QString &name, const QString &comment)
+{
+    return module->InsertTheme(name, comment);
+}
+
+int ReportFixture::addGrade(int type, const QString &name, const std::vector<Component> &components,
+                            const std::vector<Ratio> &ratios, const QString &comment)
+{
+    const int mix = module->InsertMix(name, comment, type);
+    QHash<QString, int> keys;
+    for (const Component &c : components)
+        keys[c.name] = module->InsertComponent(mix, c.min, c.max, c.name,
+                                               QStringLiteral("ГОСТ ") + c.name, c.off, c.group);
+    for (const Ratio &r : ratios)
+        module->IdentCommand(
+            QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
+                           " VALUES (:A,:B,:Mix,:Enabled,:Min,:Max)"),
+            {{QStringLiteral("A"), keys.value(r.dividend)},
+             {QStringLiteral("B"), keys.value(r.divisor)},
+             {QStringLiteral("Mix"), mix},
+             {QStringLiteral("Enabled"), r.off},
+             {QStringLiteral("Min"), r.min},
+             {QStringLiteral("Max"), r.max}});
+    return mix;
+}
+
+void ReportFixture::selectType(int type)
+{
+    module->ThemeTable.requery();
+    module->ThemeTable.locate(QStringLiteral("Theme"), type);
+}
+
+void ReportFixture::setChromatogram(const QString &text)
+{
+    std::vector<InMixRow> rows;
+    QStringList names;
+    for (const QString &item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
+        rows.push_back(
+            {int(rows.size()) + 1, name, item.section(QLatin1Char('='), 1).toDouble(), false});
+        names << name;
+    }
+    module->InMix.assign(rows);
+    module->SetMethodNames(MethodNames(names, {}));
+}
+
+void ReportFixture::compareOnScroll()
+{
+    module->OnMixScrolled = [this] {
+        double deviation = 0;
+        module->CompareOneMix(deviation);
+    };
+    module->AllowScrollEvent = true;
+}
+
+int ReportFixture::currentTheme() const
+{
+    return module->ThemeTable.asInt(QStringLiteral("Theme"));
+}
+
+int ReportFixture::currentMix() const
+{
+    return module->MixTable.isEmpty() ? -1 : module->MixTable.asInt(QStringLiteral("Mix"));
+}
