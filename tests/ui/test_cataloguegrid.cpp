@@ -328,6 +328,7 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
     editor->clear();
+    f.dialogs.expect(ScriptedDialogs::Kind::Error);
     f.dialogs.expect(ScriptedDialogs::Kind::Error,
                      QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся "
                                     "значение"));
@@ -391,6 +392,7 @@ void TestCatalogueGrid::clipboardAndFind()
     QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")),
              QStringLiteral("Бензины автомобильные"));
     f.dialogs.inputAnswers.enqueue(QStringLiteral("нет такого"));
+    f.dialogs.expect(ScriptedDialogs::Kind::Information, QStringLiteral("Не найдено: нет такого"));
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Information),
              QStringList{QStringLiteral("Не найдено: нет такого")});
