@@ -59,6 +59,7 @@ GridColumns components()
     };
     columns[0].hint = QStringLiteral("Номер");
     columns[1].pickList = true;
+    columns[1].doubleClickSteps = true;
     columns[2].pickList = true;
     return columns;
 }

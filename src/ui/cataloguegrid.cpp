@@ -6,6 +6,7 @@
 #include "twolineheader.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 
 CatalogueGrid::CatalogueGrid(QWidget *parent)
@@ -56,7 +57,12 @@ void CatalogueGrid::attach()
 
 void CatalogueGrid::setModel(QAbstractItemModel *model)
 {
+    // Every new model brings a new selection model; the old one would stay
+    // behind until the grid goes (one per detach and attach otherwise).
+    QItemSelectionModel *old = selectionModel();
     QTableView::setModel(model);
+    if (old && old != selectionModel() && old->parent() == this)
+        old->deleteLater();
     if (!model)
         return;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -202,8 +208,47 @@ void CatalogueGrid::followCurrentIndex(const QModelIndex &current, const QModelI
         QMetaObject::invokeMethod(this, &CatalogueGrid::showCurrentRow, Qt::QueuedConnection);
 }
 
+bool CatalogueGrid::findNext(const QString &text)
+{
+    if (!model() || text.isEmpty())
+        return false;
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const int rows = model()->rowCount();
+    const int start = current.isValid() ? current.row() : -1;
+    for (int step = 1; step <= rows; ++step) {
+        const int row = (start + step) % rows;
+        const QModelIndex cell = model()->index(row, column);
+        if (cell.data().toString().contains(text, Qt::CaseInsensitive)) {
+            setCurrentIndex(cell);
+            return currentIndex() == cell;
+        }
+    }
+    return false;
+}
+
 void CatalogueGrid::keyPressEvent(QKeyEvent *event)
 {
+    const QModelIndex current = currentIndex();
+    if (event == QKeySequence::Find) {
+        emit findRequested();
+        return;
+    }
+    if (event == QKeySequence::Copy && current.isValid()) {
+        QGuiApplication::clipboard()->setText(current.data().toString());
+        return;
+    }
+    const bool textCell = current.isValid() && (current.flags() & Qt::ItemIsEditable)
+                          && !(current.flags() & Qt::ItemIsUserCheckable);
+    if (event == QKeySequence::Paste && textCell) {
+        model()->setData(current, QGuiApplication::clipboard()->text(), Qt::EditRole);
+        return;
+    }
+    if (event == QKeySequence::Cut && m_cutAllowed && textCell) {
+        QGuiApplication::clipboard()->setText(current.data().toString());
+        model()->setData(current, QString(), Qt::EditRole);
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         pressEnter();
         event->accept();

@@ -34,6 +34,11 @@ public:
 
     // Lets the user resize and move the columns.
     void setColumnsMovable(bool movable);
+    // Ctrl+X empties the current cell after copying it (the types and grades grids).
+    void setCutAllowed(bool allowed) { m_cutAllowed = allowed; }
+    // Makes the next row after the current one (wrapping round) whose cell in
+    // the current column holds text current; false when no row does.
+    bool findNext(const QString &text);
     // Bold titles (the types grid).
     void setBoldTitles(bool bold);
 
@@ -48,6 +53,8 @@ signals:
     void enterPressed();
     // The focus left the grid and everything in it.
     void exited();
+    // Ctrl+F: the owner asks what to find and calls findNext().
+    void findRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,4 +73,5 @@ private:
     QVector<int> m_weights; // by column of the model: the width it claims when stretched
     bool m_fitting = false;
     bool m_syncing = false;
+    bool m_cutAllowed = false;
 };

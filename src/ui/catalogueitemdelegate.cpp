@@ -137,6 +137,21 @@ bool CatalogueItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
                                         const QModelIndex &index)
 {
     const GridColumn *column = m_model.gridColumn(index.column());
+    if (column && column->doubleClickSteps && event->type() == QEvent::MouseButtonDblClick
+        && (index.flags() & Qt::ItemIsEditable) && m_pickList) {
+        // A double click puts the name after the cell's own in the list (the
+        // first when the cell's name is not in it); no editor opens.
+        const QStringList names = m_pickList();
+        if (!names.isEmpty()) {
+            const QString current = index.data(Qt::EditRole).toString();
+            int at = -1;
+            for (int i = 0; i < names.size() && at < 0; ++i)
+                if (names[i].compare(current, Qt::CaseInsensitive) == 0)
+                    at = i;
+            model->setData(index, names[(at + 1) % names.size()], Qt::EditRole);
+            return true;
+        }
+    }
     if (!column || column->kind != GridColumn::Kind::CheckBox)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     if (!(index.flags() & Qt::ItemIsUserCheckable))

@@ -27,7 +27,8 @@ struct GridColumn {
     Kind kind = Kind::Text;
     Editing editing = Editing::Never;
     QString hint;
-    bool pickList = false; // offers the method's names in a drop-down list
+    bool pickList = false;         // offers the method's names in a drop-down list
+    bool doubleClickSteps = false; // a double click puts the next name of the list
 };
 
 using GridColumns = QList<GridColumn>;

@@ -193,4 +193,5 @@ private:
     bool m_destroyed = false;
     bool m_lettingEventsThrough = false;
     bool m_showingPage = false;
+    QString m_findText; // what Ctrl+F looked for last
 };

@@ -113,6 +113,7 @@ QWidget *TMainIdentForm::createTypePage()
 {
     m_themeGrid = catalogueGrid("ThemeDBGrid", m_themeModel, {});
     m_themeGrid->setBoldTitles(true);
+    m_themeGrid->setCutAllowed(true);
     m_themeGrid->setColumnsMovable(false);
 
     auto *strip = new QWidget;
@@ -143,6 +144,7 @@ QWidget *TMainIdentForm::createMixPage()
 {
     m_mixGrid = catalogueGrid("MixDBGrid", m_mixModel, {});
     m_mixGrid->setColumnsMovable(false);
+    m_mixGrid->setCutAllowed(true);
     m_mixComment = new DataMemo(m_db.MixTable, QStringLiteral("Comment"));
     m_mixComment->setObjectName(QStringLiteral("MixCommentMemo"));
 
@@ -236,5 +238,14 @@ void TMainIdentForm::createPages()
     for (CatalogueGrid *grid : {m_themeGrid, m_mixGrid, m_compGrid, m_divideGrid}) {
         connect(grid, &CatalogueGrid::enterPressed, this, &TMainIdentForm::ThemeDBGridKeyPress);
         connect(grid, &CatalogueGrid::exited, this, &TMainIdentForm::GridExit);
+        connect(grid, &CatalogueGrid::findRequested, this, [this, grid] {
+            const std::optional<QString> text =
+                m_dialogs.input(QStringLiteral("Поиск"), QStringLiteral("Найти:"), m_findText);
+            if (!text || text->isEmpty())
+                return;
+            m_findText = *text;
+            if (!grid->findNext(m_findText))
+                m_dialogs.information(QStringLiteral("Не найдено: ") + m_findText);
+        });
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -86,6 +87,8 @@ private slots:
     void gridAndTableKeepOneCurrentRow();
     void refusedPostOnLeavingGridShownOnce();
     void commentEditorsFollowAndStore();
+    void clipboardAndFind();
+    void doubleClickStepsThroughMethodNames();
     void modelsKeepQtRules();
     void twoLineTitlesAndWidths();
 };
@@ -325,6 +328,7 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
     editor->clear();
+    f.dialogs.expect(ScriptedDialogs::Kind::Error);
     f.dialogs.expect(ScriptedDialogs::Kind::Error,
                      QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся "
                                     "значение"));
@@ -362,6 +366,71 @@ void TestCatalogueGrid::commentEditorsFollowAndStore()
     stored.exec(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix = %1").arg(key));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), QStringLiteral("Новое описание. Вторая фраза"));
+}
+
+void TestCatalogueGrid::clipboardAndFind()
+{
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::TypePage);
+    CatalogueGrid *grid = f.form->ThemeDBGrid();
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    const int name = model.columnOf(QStringLiteral("Name"));
+    grid->setCurrentIndex(model.index(0, name));
+
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), ExampleNames::lpg);
+
+    // Pasting into a standard type's name changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Вставлено"));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.db->ThemeTable.state(), TResultSet::State::Browse);
+    QCOMPARE(cellText(grid, 0, QStringLiteral("Name")), ExampleNames::lpg);
+
+    // Ctrl+F asks what to find and goes to the next row that has it.
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("бензин"));
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")),
+             QStringLiteral("Бензины автомобильные"));
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("нет такого"));
+    f.dialogs.expect(ScriptedDialogs::Kind::Information, QStringLiteral("Не найдено: нет такого"));
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Information),
+             QStringList{QStringLiteral("Не найдено: нет такого")});
+
+    // In a user type the name takes what is pasted, and is stored with Enter.
+    f.selectType(ExampleNames::diesel);
+    grid->setCurrentIndex(model.index(f.db->ThemeTable.currentRow(), name));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Вставлено"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(f.db->ThemeTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.form->SelectedTypeLabel()->text(), QStringLiteral("Вставлено"));
+}
+
+void TestCatalogueGrid::doubleClickStepsThroughMethodNames()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    f.form->MethodCompList = {QStringLiteral("C10"), QStringLiteral("C11")};
+    f.form->MethodGroupList = {QStringLiteral("Сумма")};
+    CatalogueGrid *grid = f.form->CompGrid();
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    const QModelIndex cell = model.index(0, model.columnOf(QStringLiteral("Name")));
+    const QPoint centre = grid->visualRect(cell).center();
+    QStringList seen;
+    for (int click = 0; click < 3; ++click) {
+        // A person's double click: press, release, double click, release.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centre);
+        seen.append(cellText(grid, 0, QStringLiteral("Name")));
+    }
+    // From "C10": the names after it in the list, round to the start.
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("C11"), QStringLiteral("Сумма"), QStringLiteral("C10")}));
+    QVERIFY(grid->viewport()->findChildren<QLineEdit *>().isEmpty()
+            || !grid->viewport()->findChild<QLineEdit *>()->isVisible());
 }
 
 void TestCatalogueGrid::modelsKeepQtRules()
