@@ -328,7 +328,6 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
     editor->clear();
-    f.dialogs.expect(ScriptedDialogs::Kind::Error);
     f.dialogs.expect(ScriptedDialogs::Kind::Error,
                      QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся "
                                     "значение"));
