@@ -145,6 +145,7 @@ void TMainIdentForm::FormCreate()
 
     m_db.AllowReadOnlyManage = true;
     SetAllReadOnly();
+    SetupChromCommands();
 }
 
 void TMainIdentForm::FormClose()
