@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace ChromWriter;
@@ -45,7 +46,8 @@ void fillCatalogue(TDBModule &module)
         const int mix = module.InsertMix(QStringLiteral("Сорт %1").arg(g + 1), {}, theme);
         for (int c = 0; c < 20; ++c) {
             const int name = int(random.bounded(MethodComponents));
-            const double lo = random.bounded(2) == 0 ? 0.0 : random.bounded(2.0);
+            // Half the grades start every range at 0, so they match.
+            const double lo = g % 2 == 0 ? 0.0 : random.bounded(2.0);
             module.InsertComponent(mix, lo, lo + 15 + random.bounded(20.0), componentName(name),
                                    componentName(name), false, false);
         }
@@ -135,6 +137,35 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
     }
 
+    // Where the window's time goes.
+    auto timed = [](const std::function<void()> &step) {
+        std::vector<qint64> times;
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            step();
+            times.push_back(timer.nsecsElapsed());
+            QCoreApplication::processEvents();
+        }
+        return double(median(times)) / 1e6;
+    };
+    const double runMs = timed([&] { form.RunIdentification(); });
+    const double chartMs = timed([&] { form.FillComponentArray(); });
+    const double paintMs = timed([&] { form.repaint(); });
+    const double detachMs = timed([&] {
+        form.DisableGrids();
+        form.EnableGrids();
+    });
+    const double suspendMs = timed([&] {
+        db.MixTable.disableControls();
+        db.MixTable.enableControls();
+    });
+    const double scrollMs = timed([&] { db.MixTableAfterScroll(); });
+    const double compareMs = timed([&] { db.AllMixCompare(); });
+    std::printf(
+        "  detach+attach %.2f, suspend grades %.2f, after scroll %.2f, AllMixCompare %.2f\n",
+        detachMs, suspendMs, scrollMs, compareMs);
+
     const double engineMs = double(median(engineTimes)) / 1e6;
     const double windowMs = double(median(windowTimes)) / 1e6;
     std::printf("%d samples, %d identified, %d grades (%d matching), median of %d runs\n", Samples,
@@ -142,6 +173,9 @@ int main(int argc, char *argv[])
     std::printf("engine (load + LoadIdents + AllMixCompare): %8.2f ms\n", engineMs);
     std::printf("window (LoadFile + result page painted):    %8.2f ms  (%.2fx the engine)\n",
                 windowMs, windowMs / engineMs);
+    std::printf(
+        "  of which RunIdentification %.2f ms, FillComponentArray %.2f ms, painting %.2f ms\n",
+        runMs, chartMs, paintMs);
     const bool ok = windowMs <= 2 * engineMs;
     std::printf("%s\n", ok ? "PASS: the window takes at most twice the engine"
                            : "FAIL: the window takes more than twice the engine");

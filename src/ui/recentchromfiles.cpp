@@ -46,6 +46,9 @@ QList<Entry> entries()
 void add(const QString &AFileName, int AConcNumber)
 {
     QList<Entry> list = entries();
+    if (!list.isEmpty() && list.first().fileName == AFileName
+        && list.first().concNumber == AConcNumber)
+        return; // already first: nothing to write
     list.removeIf([&](const Entry &e) { return e.fileName == AFileName; });
     list.prepend(Entry{AFileName, AConcNumber});
     while (list.size() > MaxEntries)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -176,6 +177,8 @@ private:
     void openChromFile(int AConcNumber);
     void fillRecentChromMenu();
     QMenu *m_recentChromMenu = nullptr;
+    // When events were last let through during a long operation.
+    QElapsedTimer m_eventsThroughClock;
 
 signals:
     // The comparison of the current grade (InDB) was made again: the chart and

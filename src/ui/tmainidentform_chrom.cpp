@@ -181,8 +181,12 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         m_dialogs.error(QString::fromUtf8(e.what()));
         return;
     }
-    RecentChromFiles::add(QFileInfo(AFileName).absoluteFilePath(), AConcNumber);
-    fillRecentChromMenu();
+    // The settings file is written once the results are on screen.
+    QTimer::singleShot(0, this,
+                       [this, file = QFileInfo(AFileName).absoluteFilePath(), AConcNumber] {
+                           RecentChromFiles::add(file, AConcNumber);
+                           fillRecentChromMenu();
+                       });
 }
 
 void TMainIdentForm::OpenHandedOverFile(const QString &AFileName)

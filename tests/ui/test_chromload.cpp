@@ -465,13 +465,14 @@ void TestChromLoad::recentAndDropped()
     // its source again.
     QMenu *recent = f.form->RecentChromMenu();
     QVERIFY(recent);
+    QTRY_COMPARE(recent->actions().size(), 2);
     const QList<QAction *> items = recent->actions();
-    QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->text(), QStringLiteral("second.chr"));
     QCOMPARE(items[1]->text(), QStringLiteral("first.chr (Концентрация 2)"));
     items[1]->trigger();
     QCOMPARE(f.form->StatusText(), QStringLiteral("first.chr"));
     QCOMPARE(f.db->ConcNumber, 2);
+    QTRY_COMPARE(recent->actions().first()->text(), QStringLiteral("first.chr (Концентрация 2)"));
 
     // A file gone since is dropped from the list without a word.
     QFile::remove(second);
