@@ -10,3 +10,7 @@ target_compile_definitions(bench_startup PRIVATE
     VELMARIDENT2_EXE="$<TARGET_FILE:VelmarIdent2>"
     EMPTYWINDOW_EXE="$<TARGET_FILE:bench_emptywindow>")
 add_dependencies(bench_startup VelmarIdent2 bench_emptywindow)
+
+# Opening a chromatogram in the window against the engine alone.
+add_executable(bench_chromwindow ui/bench_chromwindow.cpp)
+target_link_libraries(bench_chromwindow PRIVATE velmar_ui velmar_testsupport Qt6::Sql)

@@ -17,7 +17,19 @@
 
 namespace {
 
-const QByteArray activationRequest = QByteArrayLiteral("OrvikIdentificator:activate\n");
+// One line per request: the activation word, then, when a file is handed over,
+// a blank and the file's path in Base64 of its UTF-8 text.
+const QByteArray activationRequest = QByteArrayLiteral("OrvikIdentificator:activate");
+// A request longer than this is refused unread: a path is at most a few KB.
+constexpr qint64 MaxRequestSize = 64 * 1024;
+
+QByteArray requestLine(const QString &fileName)
+{
+    QByteArray line = activationRequest;
+    if (!fileName.isEmpty())
+        line += ' ' + fileName.toUtf8().toBase64();
+    return line + '\n';
+}
 
 QString userId()
 {
@@ -70,8 +82,10 @@ QString PrevInstUnit::serverName(const QString &key)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key;
 }
 
-bool PrevInstUnit::IsFirstInstance()
+bool PrevInstUnit::IsFirstInstance(const QString &AFileName)
 {
+    const QString handOver =
+        AFileName.isEmpty() ? QString() : QFileInfo(AFileName).absoluteFilePath();
     const QString server = serverName(m_key);
     if (server.isEmpty())
         return startUnguarded("no private runtime folder of this user");
@@ -82,7 +96,7 @@ bool PrevInstUnit::IsFirstInstance()
     if (!m_lock->tryLock(0)) {
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        if (held && sendActivation(m_key))
+        if (held && sendActivation(m_key, handOver))
             return false;
         return startUnguarded(held ? "the running copy does not answer"
                                    : "the lock file cannot be created");
@@ -113,16 +127,28 @@ void PrevInstUnit::acceptConnections()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > MaxRequestSize)
+                    socket->abort();
                 return;
-            if (socket->readLine() == activationRequest)
-                emit activationRequested();
+            }
+            const QByteArray line = socket->readLine(MaxRequestSize).trimmed();
             socket->disconnectFromServer();
+            const qsizetype blank = line.indexOf(' ');
+            if (line.left(blank) != activationRequest)
+                return;
+            emit activationRequested();
+            if (blank < 0)
+                return;
+            const auto decoded = QByteArray::fromBase64Encoding(
+                line.mid(blank + 1), QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded && !decoded.decoded.isEmpty())
+                emit openRequested(QString::fromUtf8(decoded.decoded));
         });
     }
 }
 
-bool PrevInstUnit::sendActivation(const QString &key)
+bool PrevInstUnit::sendActivation(const QString &key, const QString &fileName)
 {
     const QString server = serverName(key);
     if (server.isEmpty())
@@ -132,7 +158,7 @@ bool PrevInstUnit::sendActivation(const QString &key)
         QLocalSocket socket;
         socket.connectToServer(server);
         if (socket.waitForConnected(200)) {
-            socket.write(activationRequest);
+            socket.write(requestLine(fileName));
             const bool sent = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)

@@ -29,15 +29,19 @@ public:
     // process ends. True otherwise: for the first copy, which then answers
     // activation requests, and when the guard cannot be set up (a line on
     // stderr says so).
-    bool IsFirstInstance();
+    // AFileName: a chromatogram named on this copy's command line, handed to
+    // the running copy with the request (made absolute first: the running
+    // copy has a working folder of its own).
+    bool IsFirstInstance(const QString &AFileName = QString());
 
     // "OrvikIdentificator-" + the user's id, so every user has a copy of his
     // own. VELMAR_INSTANCE_KEY, when set, is appended (tests use it to keep
     // apart from a copy the developer runs).
     static QString instanceKey();
 
-    // Asks the copy listening under key to come forward; true when delivered.
-    static bool sendActivation(const QString &key);
+    // Asks the copy listening under key to come forward and, when fileName
+    // is not empty, to open that chromatogram; true when delivered.
+    static bool sendActivation(const QString &key, const QString &fileName = QString());
 
     // The user's runtime folder when it is private (owned by the user, closed
     // to everyone else); empty otherwise.
@@ -49,6 +53,8 @@ public:
 signals:
     // A later copy asked this one to come forward.
     void activationRequested();
+    // ... and to open this chromatogram (after activationRequested).
+    void openRequested(const QString &fileName);
 
 private:
     void acceptConnections();

@@ -33,8 +33,13 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
         return 0;
     }
 
+    // Argument 1: a chromatogram to open for concentration source 1; a later
+    // copy hands it to the running one.
+    const QStringList args = app.arguments();
+    const QString chromFile = args.size() > 1 ? args.at(1) : QString();
+
     PrevInstUnit guard;
-    if (!guard.IsFirstInstance())
+    if (!guard.IsFirstInstance(chromFile))
         return 0;
 
     // The modules, in the order later ones rely on: the catalogue (its selection
@@ -53,7 +58,11 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     mainForm.FormCreate();
     QObject::connect(&guard, &PrevInstUnit::activationRequested, &mainForm,
                      &TMainIdentForm::BringToFront);
+    QObject::connect(&guard, &PrevInstUnit::openRequested, &mainForm,
+                     &TMainIdentForm::OpenHandedOverFile);
     mainForm.show();
+    if (!chromFile.isEmpty())
+        mainForm.LoadFile(chromFile, 1);
 
     // Tools that picture the window (tools/screenshots.sh) choose the page as
     // the user would.
@@ -61,6 +70,9 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     const int page = qEnvironmentVariableIntValue("VELMAR_START_PAGE", &pageOk);
     if (pageOk)
         mainForm.MainPageControl()->setCurrentIndex(page);
+    const int innerPage = qEnvironmentVariableIntValue("VELMAR_START_INNER_PAGE", &pageOk);
+    if (pageOk)
+        mainForm.InChromPageControl()->setCurrentIndex(innerPage);
 
     // The start-up benchmark: the program ends right after its window's first
     // paint, and says so on stdout.

@@ -145,6 +145,7 @@ void TMainIdentForm::FormCreate()
 
     m_db.AllowReadOnlyManage = true;
     SetAllReadOnly();
+    SetupChromCommands();
 }
 
 void TMainIdentForm::FormClose()
@@ -341,7 +342,12 @@ void TMainIdentForm::letEventsThrough()
     // the operation is over, so no command can start in the middle of it.
     if (m_lettingEventsThrough)
         return;
+    // Often enough for the window to stay responsive, seldom enough that a
+    // comparison of many grades is not slowed down by a pass per grade.
+    if (m_eventsThroughClock.isValid() && m_eventsThroughClock.elapsed() < 40)
+        return;
     m_lettingEventsThrough = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_lettingEventsThrough = false;
+    m_eventsThroughClock.start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +15,7 @@ class Dialogs;
 class MainActions;
 class QAbstractItemModel;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -133,6 +136,49 @@ public:
     // compared ignoring letter case.
     QStringList MethodCompList;
     QStringList MethodGroupList;
+
+    // --- Chromatograms, methods and the identification views -------------
+public:
+    // The four chromatogram commands: the open dialog, then LoadFile for
+    // concentration source 1-4; nothing when the user cancels.
+    void OpenChromFileActionConc1Execute();
+    void OpenChromFileActionConc2Execute();
+    void OpenChromFileActionConc3Execute();
+    void OpenChromFileActionConc4Execute();
+    // Opens a chromatogram for a concentration source and identifies it
+    // against the current type. A missing file does nothing; a file that
+    // cannot be read or is of an old format leaves the results shown as they
+    // were (the concentration source changes all the same).
+    void LoadFile(const QString &AFileName, int AConcNumber);
+    // A file handed over by a later start of the program or dropped on the
+    // window: opened for source 1 once no operation or modal dialog is running.
+    void OpenHandedOverFile(const QString &AFileName);
+    void MethodOpenActionExecute();
+    // The method's component and group names into MethodCompList and
+    // MethodGroupList (the components grid's drop-down lists).
+    void FormComponentsPickList();
+    // Redraws the chart from InDB.
+    void FillComponentArray();
+    // Compares every grade of the current type with the chromatogram, the
+    // views detached meanwhile and re-attached whatever happens.
+    void RunIdentification();
+    void CalcActionExecute();
+    void ResultGridDblClick();
+    void ResultChartDblClick();
+    // The chart drawn off screen at 850 x 690 for the reports.
+    QImage ChartPicture();
+    // The "Файл" menu's list of the last chromatograms opened.
+    QMenu *RecentChromMenu() const;
+    // Record number (1-based) in ResultTable of the closest grade; 0 for none.
+    int MinAssRecNo = 0;
+
+private:
+    void SetupChromCommands();
+    void openChromFile(int AConcNumber);
+    void fillRecentChromMenu();
+    QMenu *m_recentChromMenu = nullptr;
+    // When events were last let through during a long operation.
+    QElapsedTimer m_eventsThroughClock;
 
 signals:
     // The comparison of the current grade (InDB) was made again: the chart and

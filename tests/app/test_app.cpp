@@ -172,16 +172,32 @@ void TestApp::secondCopyBringsFirstForward()
     window.showMinimized();
     QVERIFY(window.isMinimized());
 
-    // A file on the second copy's command line is opened nowhere: the copy
-    // only asks the first one to come forward and ends without a window.
+    // A file on the second copy's command line is handed to the first copy
+    // with its full path (the copies have different working folders); the
+    // second copy ends without a window.
+    QStringList handed;
+    connect(&first, &PrevInstUnit::openRequested, this,
+            [&](const QString &file) { handed << file; });
+    QTemporaryDir workingDir;
     ProgramCopy program(true);
     QProcess second;
-    program.start(second, key, {QStringLiteral("/nonexistent/sample.chr")}, true);
+    program.start(second, key, {QStringLiteral("пробы 1/sample.chr")}, true, workingDir.path());
     QVERIFY(finishes(second));
     QCOMPARE(second.exitCode(), 0);
     QVERIFY2(second.readAllStandardOutput().isEmpty(), "the second copy showed its window");
     QTRY_VERIFY(!window.isMinimized());
     QVERIFY(window.isVisible());
+    QTRY_COMPARE(
+        handed,
+        QStringList{QDir(workingDir.path()).filePath(QStringLiteral("пробы 1/sample.chr"))});
+
+    // Without a file, only the request to come forward.
+    QProcess third;
+    program.start(third, key, {}, true);
+    QVERIFY(finishes(third));
+    QCOMPARE(third.exitCode(), 0);
+    QTest::qWait(100);
+    QCOMPARE(handed.size(), 1);
 }
 
 void TestApp::crashedCopyDoesNotBlock()
