@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class CatalogueGrid;
 class CatalogueGridModel;
 class CatalogueItemDelegate;
@@ -193,4 +195,28 @@ private:
     bool m_destroyed = false;
     bool m_lettingEventsThrough = false;
     bool m_showingPage = false;
+
+    // --- Catalogue editing commands (tmainidentform_catalogue.cpp) ----------
+public:
+    void AddRecordActionExecute();
+    void DeleteRecordActionExecute();
+    void DoubleActionExecute();
+    void DeleteAllCompsActionExecute();
+    void AddFromMethodActionExecute();
+    void SynchroActionExecute();
+    void ImportActionExecute();
+    void ExportActionExecute();
+    void N29Click(); // "О программе"
+    // The current type is a standard type: the types grid keeps its name
+    // read-only (SetAllReadOnly).
+    bool CurrentTypeIsStandard() const;
+
+private:
+    void createCatalogueCommands();
+    // False, after saying so once, when the catalogue was opened read-only.
+    bool catalogueWritable();
+    // Runs a change of the catalogue; a refusal of the database or a bad file
+    // is shown with its own message. True when the change went through.
+    bool runCatalogueChange(const std::function<void()> &change);
+    void addFromMethodList(const QStringList &names, bool group, bool &complete);
 };
