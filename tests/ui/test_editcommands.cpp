@@ -600,6 +600,8 @@ void TestEditCommands::damagedImportChangesNothing()
     const QString message = f.dialogs.texts(Kind::Error).value(0);
     QVERIFY2(message.contains(QStringLiteral("damaged.xml")), qPrintable(message));
     QVERIFY2(message.contains(where), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(", строка ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(", столбец ")), qPrintable(message));
     QCOMPARE(catalogueContents(*f.db), before);
     QCOMPARE(f.db->ThemeTable.recordCount(), 5);
 }
