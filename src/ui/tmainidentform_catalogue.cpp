@@ -37,6 +37,8 @@ const QString deleteOnlyUserTypes =
     QStringLiteral("Разрешено удаление только в типах, добавленных пользователем");
 const QString noTypes = QStringLiteral("Список типов пуст!");
 const QString noGrades = QStringLiteral("Список сортов пуст!");
+const QString emptyOrRepeatedText =
+    QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение");
 const QString importFilter = QStringLiteral("Файлы *.xml (*.xml)");
 const QString exportFilter = QStringLiteral("Файлы XML (*.xml)");
 
@@ -84,7 +86,9 @@ bool TMainIdentForm::runCatalogueChange(const std::function<void()> &change)
         change();
         return true;
     } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
+        // A refused empty or repeated name is said as the grids say it; any
+        // other refusal (a locked or read-only file) with the database's text.
+        m_dialogs.error(e.isEmptyOrRepeatedValue() ? emptyOrRepeatedText : e.message());
     } catch (const ExchangeError &e) {
         m_dialogs.error(e.message());
     } catch (const FileWriteError &e) {

@@ -98,6 +98,7 @@ private slots:
 
     void addTypeProposesNextNumber_data();
     void addTypeProposesNextNumber();
+    void refusedTypeNameCreatesNothing();
     void standardTypeTakesANewTypeButNothingElse_data();
     void standardTypeTakesANewTypeButNothingElse();
     void addGradeAndComponentNumbered();
@@ -155,6 +156,24 @@ void TestEditCommands::addTypeProposesNextNumber()
     QVERIFY(f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
     // The new type is a user type: its columns are editable at once.
     QVERIFY(!f.form->CurrentTypeIsStandard());
+}
+
+void TestEditCommands::refusedTypeNameCreatesNothing()
+{
+    // The command adds whatever was typed; the catalogue refuses an empty
+    // name, and the user sees why, once.
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::TypePage);
+    const QStringList before = catalogueContents(*f.db);
+    f.dialogs.inputAnswers.enqueue(QString(QLatin1String("")));
+    f.dialogs.expect(
+        Kind::Error,
+        QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение"));
+    f.form->Actions().AddRecordAction->trigger();
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
+    QCOMPARE(catalogueContents(*f.db), before);
+    QCOMPARE(f.db->ThemeTable.recordCount(), 5);
 }
 
 void TestEditCommands::standardTypeTakesANewTypeButNothingElse_data()
