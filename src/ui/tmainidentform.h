@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class CatalogueGrid;
 class CatalogueGridModel;
 class CatalogueItemDelegate;
@@ -240,4 +242,28 @@ private:
     bool m_lettingEventsThrough = false;
     bool m_showingPage = false;
     QString m_findText; // what Ctrl+F looked for last
+
+    // --- Catalogue editing commands (tmainidentform_catalogue.cpp) ----------
+public:
+    void AddRecordActionExecute();
+    void DeleteRecordActionExecute();
+    void DoubleActionExecute();
+    void DeleteAllCompsActionExecute();
+    void AddFromMethodActionExecute();
+    void SynchroActionExecute();
+    void ImportActionExecute();
+    void ExportActionExecute();
+    void N29Click(); // "О программе"
+    // The current type is a standard type: the types grid keeps its name
+    // read-only (SetAllReadOnly).
+    bool CurrentTypeIsStandard() const;
+
+private:
+    void createCatalogueCommands();
+    // False, after saying so once, when the catalogue was opened read-only.
+    bool catalogueWritable();
+    // Runs a change of the catalogue; a refusal of the database or a bad file
+    // is shown with its own message. True when the change went through.
+    bool runCatalogueChange(const std::function<void()> &change);
+    void addFromMethodList(const QStringList &names, bool group, bool &complete);
 };

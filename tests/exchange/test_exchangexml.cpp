@@ -245,11 +245,12 @@ void TestExchangeXml::refused_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
-    QTest::newRow("foreign root")
-        << QByteArray("<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts</dir>"
-                      "<match><test name=\"family\"><string>mono</string></test></match>"
-                      "</fontconfig>")
-        << "строка 2: это не файл обмена типов: корневой элемент <fontconfig>, а ожидался <USER>";
+    QTest::newRow("foreign root") << QByteArray(
+        "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>/usr/share/fonts</dir>"
+        "<match><test name=\"family\"><string>mono</string></test></match>"
+        "</fontconfig>")
+                                  << "строка 2, столбец 12: это не файл обмена типов: корневой "
+                                     "элемент <fontconfig>, а ожидался <USER>";
     QTest::newRow("empty root") << QByteArray("<USER/>")
                                 << "в файле нет ни одного типа: корневой элемент <USER> не "
                                    "содержит элементов <Theme>";
@@ -352,18 +353,19 @@ void TestExchangeXml::badInput_data()
     QTest::newRow("empty file") << QByteArray() << "Файл \"types.xml\"";
     QTest::newRow("not XML") << QByteArray("Name;MinConc\nC1;2\n")
                              << "Файл \"types.xml\", строка 1";
-    QTest::newRow("number")
-        << QByteArray("<USER><Theme><Mix>\n<Component>\n<MinConc>1,5,2</MinConc>"
-                      "</Component></Mix></Theme></USER>")
-        << "Файл \"types.xml\", строка 3: значение \"1,5,2\" элемента MinConc не является числом";
+    QTest::newRow("number") << QByteArray(
+        "<USER><Theme><Mix>\n<Component>\n<MinConc>1,5,2</MinConc>"
+        "</Component></Mix></Theme></USER>")
+                            << "Файл \"types.xml\", строка 3, столбец 10: значение \"1,5,2\" "
+                               "элемента MinConc не является числом";
     QTest::newRow("boolean")
         << QByteArray("<USER><Theme><Mix>\n<Divide><Enabled>да</Enabled></Divide></Mix>"
                       "</Theme></USER>")
-        << "Файл \"types.xml\", строка 2: значение \"да\" элемента Enabled не является "
+        << "Файл \"types.xml\", строка 2, столбец 18: значение \"да\" элемента Enabled не является "
            "логическим значением";
     QTest::newRow("type flag") << QByteArray("<USER><Theme>\n\n<GostTheme>yes</GostTheme>"
                                              "</Theme></USER>")
-                               << "строка 3: значение \"yes\" элемента GostTheme";
+                               << "строка 3, столбец 12: значение \"yes\" элемента GostTheme";
 }
 
 void TestExchangeXml::badInput()

@@ -398,7 +398,7 @@ void TestTypeExchange::badFileCreatesNothing_data()
         << QByteArray(dieselXml).replace("</USER>",
                                          "<Theme><Name>Б</Name><Mix>\n<Component><MaxConc>"
                                          "много</MaxConc></Component></Mix></Theme></USER>")
-        << "строка 2: значение \"много\" элемента MaxConc не является числом";
+        << "строка 2, столбец 21: значение \"много\" элемента MaxConc не является числом";
     QTest::newRow("boolean") << QByteArray(dieselXml).replace("<IsGroup2>false</IsGroup2>",
                                                               "<IsGroup2>нет</IsGroup2>")
                              << "элемента IsGroup2";

@@ -252,17 +252,21 @@ void TestMainForm::unwiredCommandsStayDisabled()
     QVERIFY(a.ExitAction->isEnabled());
 
     // Wiring a command turns it on where the rules allow it, and busy turns
-    // everything off until the long operation is over.
+    // everything off until the long operation is over (on a command set of
+    // its own, whose commands have no handlers yet).
+    MainActions fresh;
+    QVERIFY(!fresh.DoubleAction->isEnabled());
     int runs = 0;
-    a.wire(a.DoubleAction, [&runs] { ++runs; });
-    QVERIFY(a.DoubleAction->isEnabled());
-    a.DoubleAction->trigger();
+    fresh.wire(fresh.DoubleAction, [&runs] { ++runs; });
+    fresh.wire(fresh.HelpAction, [] {});
+    QVERIFY(fresh.DoubleAction->isEnabled());
+    fresh.DoubleAction->trigger();
     QCOMPARE(runs, 1);
-    a.setBusy(true);
-    QVERIFY(!a.DoubleAction->isEnabled());
-    QVERIFY(!a.HelpAction->isEnabled());
-    a.setBusy(false);
-    QVERIFY(a.DoubleAction->isEnabled());
+    fresh.setBusy(true);
+    QVERIFY(!fresh.DoubleAction->isEnabled());
+    QVERIFY(!fresh.HelpAction->isEnabled());
+    fresh.setBusy(false);
+    QVERIFY(fresh.DoubleAction->isEnabled());
 }
 
 void TestMainForm::toolBarAndMenus()

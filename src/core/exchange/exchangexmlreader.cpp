@@ -16,12 +16,15 @@ namespace ExchangeXml {
 
 namespace {
 
-QString where(const QString &source, qint64 line)
+// The file, and where known the line and the column, of a refusal.
+QString where(const QString &source, qint64 line, qint64 column)
 {
     QString text = source.isEmpty() ? QStringLiteral("Файл обмена")
                                     : QStringLiteral("Файл \"%1\"").arg(source);
     if (line > 0)
         text += QStringLiteral(", строка %1").arg(line);
+    if (line > 0 && column > 0)
+        text += QStringLiteral(", столбец %1").arg(column);
     return text;
 }
 
@@ -83,10 +86,9 @@ private:
                 refuse(QStringLiteral("файл кончается раньше, чем элемент <USER>"));
             break;
         case QXmlStreamReader::Invalid:
-            throw ExchangeError(QStringLiteral("%1, столбец %2: разметка XML не разобрана: %3")
-                                    .arg(where(m_source, m_xml.lineNumber()))
-                                    .arg(m_xml.columnNumber())
-                                    .arg(m_xml.errorString()));
+            throw ExchangeError(QStringLiteral("%1: разметка XML не разобрана: %2")
+                                    .arg(where(m_source, m_xml.lineNumber(), m_xml.columnNumber()),
+                                         m_xml.errorString()));
         default:
             break;
         }
@@ -95,8 +97,9 @@ private:
 
     [[noreturn]] void refuse(const QString &reason)
     {
-        throw ExchangeError(QStringLiteral("%1: %2. Файл не импортирован.")
-                                .arg(where(m_source, m_xml.lineNumber()), reason));
+        throw ExchangeError(
+            QStringLiteral("%1: %2. Файл не импортирован.")
+                .arg(where(m_source, m_xml.lineNumber(), m_xml.columnNumber()), reason));
     }
 
     // Calls onChild for every child element of the element just started; onChild
@@ -137,24 +140,26 @@ private:
     {
         const QString element = name.toString();
         const qint64 line = m_xml.lineNumber();
+        const qint64 column = m_xml.columnNumber() + 1; // where the value begins, from 1
         const QString value = text();
         if (const std::optional<double> number = ExchangeValue::parseNumber(value))
             return *number;
         throw ExchangeError(QStringLiteral("%1: значение \"%2\" элемента %3 не является числом")
-                                .arg(where(m_source, line), value, element));
+                                .arg(where(m_source, line, column), value, element));
     }
 
     bool boolean(QStringView name)
     {
         const QString element = name.toString();
         const qint64 line = m_xml.lineNumber();
+        const qint64 column = m_xml.columnNumber() + 1; // where the value begins, from 1
         const QString value = text();
         if (const std::optional<bool> flag = ExchangeValue::parseBoolean(value))
             return *flag;
         throw ExchangeError(
             QStringLiteral("%1: значение \"%2\" элемента %3 не является логическим значением "
                            "(true или false)")
-                .arg(where(m_source, line), value, element));
+                .arg(where(m_source, line, column), value, element));
     }
 
     ExchangeTheme readTheme()

@@ -1,0 +1,641 @@
+// The catalogue editing commands of the main window on real catalogues: adding
+// and deleting by page, the refusals in standard types, duplication, deleting
+// every component, adding the method's names, synchronisation, the ratio
+// dialog, export and import, and that a failed change leaves the catalogue as
+// it was. Dialogs are answered through ScriptedDialogs; the window's own modal
+// dialogs are worked by clicking their buttons.
+#include "cataloguegrid.h"
+#include "exchangexml.h"
+#include "mainactions.h"
+#include "tcompdivideform.h"
+#include "tfabout.h"
+#include "tthemelistform.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const QString addOnlyUserTypes =
+    QStringLiteral("Разрешено добавление только в пользовательские типы");
+const QString deleteOnlyUserTypes =
+    QStringLiteral("Разрешено удаление только в типах, добавленных пользователем");
+
+// Works the modal dialog of type Dialog once it is on screen.
+template <typename Dialog> void whenShown(std::function<void(Dialog *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible()) {
+                act(dialog);
+                return;
+            }
+        }
+        QFAIL("the dialog is not shown");
+    });
+}
+
+int count(TDBModule &db, const QString &table)
+{
+    QSqlQuery query(db.IdentConnect());
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+// Everything the catalogue stores, as text, to see that nothing changed.
+QStringList catalogueContents(TDBModule &db)
+{
+    QStringList rows;
+    QSqlQuery query(db.IdentConnect());
+    for (const char *sql :
+         {"SELECT Theme, Name, Comment, GostTheme FROM Themes ORDER BY Theme",
+          "SELECT Mix, Theme, Name, Comment FROM Mixs ORDER BY Mix",
+          "SELECT Component, Mix, Name, GostName, MinConc, MaxConc, Enabled, IsGroup "
+          "FROM Components ORDER BY Component",
+          "SELECT Divide, Mix, CompIndex1, CompIndex2, MinConc, MaxConc, Enabled "
+          "FROM Divides ORDER BY Divide"}) {
+        if (!query.exec(QString::fromLatin1(sql)))
+            return {QStringLiteral("query failed")};
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i)
+                fields << query.value(i).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+QStringList typeNames(TDBModule &db)
+{
+    QStringList names;
+    for (int row = 0; row < db.ThemeTable.recordCount(); ++row)
+        names << db.ThemeTable.valueAt(row, QStringLiteral("Name")).toString();
+    return names;
+}
+
+} // namespace
+
+class TestEditCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTestSettings(); }
+
+    void addTypeProposesNextNumber_data();
+    void addTypeProposesNextNumber();
+    void refusedTypeNameCreatesNothing();
+    void standardTypeTakesANewTypeButNothingElse_data();
+    void standardTypeTakesANewTypeButNothingElse();
+    void addGradeAndComponentNumbered();
+    void nothingToAddTo_data();
+    void nothingToAddTo();
+    void deleteByPageAsksFirst_data();
+    void deleteByPageAsksFirst();
+    void deleteAllComponentsInStandardType_data();
+    void deleteAllComponentsInStandardType();
+    void duplicate_data();
+    void duplicate();
+    void addFromMethod();
+    void addFromMethodRefusedRowTakesBackTheRest();
+    void synchroWithNoTypeTickedShowsComponents();
+    void synchroGivesMethodNames();
+    void ratioDialogCreatesOnePerPress();
+    void exportWritesOnlyCurrentType();
+    void importOfExportedFile();
+    void damagedImportChangesNothing_data();
+    void damagedImportChangesNothing();
+    void aboutBox();
+};
+
+void TestEditCommands::addTypeProposesNextNumber_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("OK with the proposal")
+        << std::optional<QString>(QStringLiteral("Тип №4")) << QStringLiteral("Тип №4");
+    QTest::newRow("OK with an edited name")
+        << std::optional<QString>(QStringLiteral("Бензины")) << QStringLiteral("Бензины");
+    QTest::newRow("Cancel keeps the proposal")
+        << std::optional<QString>() << QStringLiteral("Тип №4");
+}
+
+void TestEditCommands::addTypeProposesNextNumber()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, added);
+
+    WindowFixture f(WindowFixture::Catalogue::Empty);
+    for (const char *name : {"А", "Б", "В"})
+        f.db->InsertTheme(QString::fromUtf8(name), QString());
+    f.db->ThemeTable.requery();
+    f.choosePage(TMainIdentForm::TypePage);
+
+    f.dialogs.inputAnswers.enqueue(answer);
+    f.form->Actions().AddRecordAction->trigger();
+
+    QCOMPARE(f.dialogs.texts(Kind::Input),
+             QStringList{QStringLiteral("Введите название типа|Тип|Тип №4")});
+    QCOMPARE(f.db->ThemeTable.recordCount(), 4);
+    QCOMPARE(f.db->ThemeTable.recNo(), 4);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), added);
+    QVERIFY(f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    // The new type is a user type: its columns are editable at once.
+    QVERIFY(!f.form->CurrentTypeIsStandard());
+}
+
+void TestEditCommands::refusedTypeNameCreatesNothing()
+{
+    // The command adds whatever was typed; the catalogue refuses an empty
+    // name, and the user sees why, once.
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::TypePage);
+    const QStringList before = catalogueContents(*f.db);
+    f.dialogs.inputAnswers.enqueue(QString(QLatin1String("")));
+    f.dialogs.expect(
+        Kind::Error,
+        QStringLiteral("Невозможно внести значение в базу. Пустое или повторяющееся значение"));
+    f.form->Actions().AddRecordAction->trigger();
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
+    QCOMPARE(catalogueContents(*f.db), before);
+    QCOMPARE(f.db->ThemeTable.recordCount(), 5);
+}
+
+void TestEditCommands::standardTypeTakesANewTypeButNothingElse_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("add grade") << int(TMainIdentForm::MixPage) << "AddRecordAction"
+                               << addOnlyUserTypes;
+    QTest::newRow("add component")
+        << int(TMainIdentForm::ComponentPage) << "AddRecordAction" << addOnlyUserTypes;
+    QTest::newRow("add ratio") << int(TMainIdentForm::DividesPage) << "AddRecordAction"
+                               << addOnlyUserTypes;
+    QTest::newRow("add from method")
+        << int(TMainIdentForm::ComponentPage) << "AddFromMethodAction" << addOnlyUserTypes;
+    for (int page = TMainIdentForm::TypePage; page <= TMainIdentForm::DividesPage; ++page)
+        QTest::addRow("delete on page %d", page)
+            << page << "DeleteRecordAction" << deleteOnlyUserTypes;
+}
+
+void TestEditCommands::standardTypeTakesANewTypeButNothingElse()
+{
+    QFETCH(int, page);
+    QFETCH(QString, command);
+    QFETCH(QString, warning);
+
+    WindowFixture f;
+    f.selectType(ExampleNames::lpg);
+    QVERIFY(f.form->CurrentTypeIsStandard());
+    f.form->MethodCompList = QStringList{QStringLiteral("Метан")};
+    f.choosePage(page);
+    const QStringList before = catalogueContents(*f.db);
+
+    auto *action = f.form->Actions().findChild<QAction *>(command);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    f.dialogs.expect(Kind::Warning, warning);
+    action->trigger();
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(catalogueContents(*f.db), before);
+
+    // On the types page a new type can be added all the same.
+    f.choosePage(TMainIdentForm::TypePage);
+    f.selectType(ExampleNames::lpg);
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("Новый"));
+    f.form->Actions().AddRecordAction->trigger();
+    QCOMPARE(count(*f.db, QStringLiteral("Themes")), 6);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Новый"));
+}
+
+void TestEditCommands::addGradeAndComponentNumbered()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    QVERIFY(!f.form->CurrentTypeIsStandard());
+
+    f.choosePage(TMainIdentForm::MixPage);
+    const int grades = f.db->MixTable.recordCount();
+    const int theme = f.db->ThemeTable.asInt(QStringLiteral("Theme"));
+    f.form->Actions().AddRecordAction->trigger();
+    QCOMPARE(f.db->MixTable.recordCount(), grades + 1);
+    QCOMPARE(f.db->MixTable.recNo(), grades + 1);
+    QCOMPARE(f.db->MixTable.asString(QStringLiteral("Name")), QString::number(grades + 1));
+    QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Theme")), theme);
+
+    // A component of a grade with components: numbered after them.
+    f.db->MixTable.first();
+    const int components = f.db->ComponentTable.recordCount();
+    QVERIFY(components > 0);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    f.form->Actions().AddRecordAction->trigger();
+    TResultSet &c = f.db->ComponentTable;
+    QCOMPARE(c.recordCount(), components + 1);
+    QCOMPARE(c.recNo(), components + 1);
+    QCOMPARE(c.asString(QStringLiteral("Name")), QString::number(components + 1));
+    QCOMPARE(c.asString(QStringLiteral("GostName")), QString::number(components + 1));
+    QCOMPARE(c.asDouble(QStringLiteral("MinConc")), 0.0);
+    QCOMPARE(c.asDouble(QStringLiteral("MaxConc")), 0.0);
+    QVERIFY(c.asBool(QStringLiteral("Enabled"))); // switched off
+    QVERIFY(!c.asBool(QStringLiteral("IsGroup")));
+    QCOMPARE(c.asInt(QStringLiteral("Mix")), f.db->MixTable.asInt(QStringLiteral("Mix")));
+}
+
+void TestEditCommands::nothingToAddTo_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("component") << int(TMainIdentForm::ComponentPage)
+                               << QStringLiteral("Список сортов пуст!");
+    QTest::newRow("ratio") << int(TMainIdentForm::DividesPage)
+                           << QStringLiteral("Список сортов пуст!");
+}
+
+void TestEditCommands::nothingToAddTo()
+{
+    QFETCH(int, page);
+    QFETCH(QString, warning);
+
+    WindowFixture f;
+    f.choosePage(TMainIdentForm::TypePage);
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("Пустой"));
+    f.form->Actions().AddRecordAction->trigger();
+    QVERIFY(f.db->MixTable.isEmpty());
+    const QStringList before = catalogueContents(*f.db);
+
+    f.choosePage(page);
+    f.dialogs.expect(Kind::Warning, warning);
+    f.form->Actions().AddRecordAction->trigger();
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(catalogueContents(*f.db), before);
+}
+
+void TestEditCommands::deleteByPageAsksFirst_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("ok");
+    const struct {
+        int page;
+        const char *question;
+        const char *table;
+    } pages[] = {
+        {TMainIdentForm::TypePage, "Вы уверены, что хотите удалить тип?", "Themes"},
+        {TMainIdentForm::MixPage, "Вы уверены, что хотите удалить сорт?", "Mixs"},
+        {TMainIdentForm::ComponentPage, "Вы уверены, что хотите удалить компонент?", "Components"},
+        {TMainIdentForm::DividesPage, "Вы уверены, что хотите удалить соотношение?", "Divides"},
+    };
+    for (const auto &p : pages) {
+        for (bool ok : {true, false})
+            QTest::addRow("%s %s", p.table, ok ? "OK" : "Cancel")
+                << p.page << QString::fromUtf8(p.question) << QString::fromLatin1(p.table) << ok;
+    }
+}
+
+void TestEditCommands::deleteByPageAsksFirst()
+{
+    QFETCH(int, page);
+    QFETCH(QString, question);
+    QFETCH(QString, table);
+    QFETCH(bool, ok);
+
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    // A ratio to delete on the ratios page.
+    f.db->CreateCompListQuery(false, 0);
+    f.db->InsertEmptyDivide();
+    f.choosePage(page);
+    const int rows = count(*f.db, table);
+    QVERIFY(rows > 0);
+
+    f.dialogs.confirmAnswers.enqueue(ok);
+    f.form->Actions().DeleteRecordAction->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::Confirm), QStringList{question});
+    QCOMPARE(count(*f.db, table), ok ? rows - 1 : rows);
+}
+
+void TestEditCommands::deleteAllComponentsInStandardType_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestEditCommands::deleteAllComponentsInStandardType()
+{
+    QFETCH(bool, ok);
+
+    WindowFixture f;
+    f.selectType(ExampleNames::lpg);
+    QVERIFY(f.form->CurrentTypeIsStandard());
+    const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
+    const int inGrade = f.db->ComponentTable.recordCount();
+    const int all = count(*f.db, QStringLiteral("Components"));
+    QVERIFY(inGrade > 0);
+
+    f.dialogs.confirmAnswers.enqueue(ok);
+    f.form->Actions().DeleteAllCompsAction->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::Confirm), QStringList{QStringLiteral("Удалить все записи?")});
+    QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Mix")), mix);
+    QCOMPARE(f.db->ComponentTable.recordCount(), ok ? 0 : inGrade);
+    // The other grades keep theirs.
+    QCOMPARE(count(*f.db, QStringLiteral("Components")), ok ? all - inGrade : all);
+}
+
+void TestEditCommands::duplicate_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("copy"); // empty: refused
+    QTest::newRow("name unchanged")
+        << std::optional<QString>(ExampleNames::diesel) << ExampleNames::diesel;
+    QTest::newRow("Cancel") << std::optional<QString>() << ExampleNames::diesel;
+    QTest::newRow("new name, blanks kept")
+        << std::optional<QString>(QStringLiteral(" Копия ")) << QStringLiteral(" Копия ");
+    QTest::newRow("blank name") << std::optional<QString>(QStringLiteral("   ")) << QString();
+    QTest::newRow("empty name") << std::optional<QString>(QString()) << QString();
+}
+
+void TestEditCommands::duplicate()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, copy);
+
+    WindowFixture f;
+    f.selectType(ExampleNames::lpg); // a standard type can be duplicated too
+    f.selectType(ExampleNames::diesel);
+    const int grades = f.db->MixTable.recordCount();
+    const QStringList before = catalogueContents(*f.db);
+
+    f.dialogs.inputAnswers.enqueue(answer);
+    if (copy.isEmpty())
+        f.dialogs.expect(Kind::Warning, QStringLiteral("Имя типа не может быть пустым"));
+    f.form->Actions().DoubleAction->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::Input),
+             QStringList{QStringLiteral("Введите название типа|Тип|") + ExampleNames::diesel});
+
+    if (copy.isEmpty()) {
+        QCOMPARE(f.dialogs.pendingExpectations(), 0);
+        QCOMPARE(catalogueContents(*f.db), before);
+        return;
+    }
+    QCOMPARE(count(*f.db, QStringLiteral("Themes")), 6);
+    QCOMPARE(f.db->ThemeTable.recNo(), 6);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), copy);
+    QCOMPARE(f.db->MixTable.recordCount(), grades);
+    QCOMPARE(typeNames(*f.db).count(ExampleNames::diesel), copy == ExampleNames::diesel ? 2 : 1);
+}
+
+void TestEditCommands::addFromMethod()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    const int before = f.db->ComponentTable.recordCount();
+    f.form->MethodCompList = QStringList{QStringLiteral("Метан"), QStringLiteral("Этан")};
+    f.form->MethodGroupList = QStringList{QStringLiteral("Сумма C3")};
+    f.form->UpdateAddFromMethodAction();
+    QAction *action = f.form->Actions().AddFromMethodAction;
+    QVERIFY(action->isEnabled());
+
+    // "Cancel" adds nothing.
+    f.dialogs.confirmAnswers.enqueue(false);
+    action->trigger();
+    QCOMPARE(f.db->ComponentTable.recordCount(), before);
+
+    f.dialogs.confirmAnswers.enqueue(true);
+    action->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::Confirm),
+             QStringList(2, QStringLiteral("Добавить компоненты из метода?")));
+    TResultSet &c = f.db->ComponentTable;
+    QCOMPARE(c.recordCount(), before + 3);
+    const int name = c.fieldIndex(QStringLiteral("Name"));
+    const int group = c.fieldIndex(QStringLiteral("IsGroup"));
+    QCOMPARE(c.valueAt(before, name).toString(), QStringLiteral("Метан"));
+    QVERIFY(!c.valueAt(before, group).toBool());
+    QCOMPARE(c.valueAt(before + 2, name).toString(), QStringLiteral("Сумма C3"));
+    QVERIFY(c.valueAt(before + 2, group).toBool());
+}
+
+void TestEditCommands::addFromMethodRefusedRowTakesBackTheRest()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    const QStringList before = catalogueContents(*f.db);
+    // The catalogue refuses the group's empty name: the components added
+    // before it go too.
+    f.form->MethodCompList = QStringList{QStringLiteral("Метан"), QStringLiteral("Этан")};
+    f.form->MethodGroupList = QStringList{QStringLiteral("")};
+    f.form->UpdateAddFromMethodAction();
+
+    f.dialogs.confirmAnswers.enqueue(true);
+    f.dialogs.expect(Kind::Error);
+    f.form->Actions().AddFromMethodAction->trigger();
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
+    QCOMPARE(catalogueContents(*f.db), before);
+    QCOMPARE(f.db->ComponentTable.recordCount(),
+             count(*f.db, QStringLiteral("Components WHERE Mix=")
+                              + QString::number(f.db->MixTable.asInt(QStringLiteral("Mix")))));
+}
+
+void TestEditCommands::synchroWithNoTypeTickedShowsComponents()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::MixPage);
+    const QStringList before = catalogueContents(*f.db);
+
+    whenShown<TThemeListForm>([](TThemeListForm *dialog) {
+        QTableWidget *grid = dialog->ThemeGrid();
+        for (int row = 0; row < grid->rowCount(); ++row)
+            grid->item(row, 1)->setCheckState(Qt::Unchecked);
+        dialog->SynchroButton()->click();
+    });
+    f.form->Actions().SynchroAction->trigger();
+
+    QVERIFY(f.db->ReplaceMode);
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::ComponentPage));
+    QCOMPARE(catalogueContents(*f.db), before);
+}
+
+void TestEditCommands::synchroGivesMethodNames()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    const QString gostName = f.db->ComponentTable.asString(QStringLiteral("GostName"));
+    const QString methodName = f.db->ComponentTable.asString(QStringLiteral("Name"));
+    // A copy of the type whose component has another method name.
+    f.db->CopyCurrentPosition(QStringLiteral("Копия"));
+    f.db->IdentCommand(QStringLiteral("UPDATE Components SET Name='старое' WHERE Mix IN "
+                                      "(SELECT Mix FROM Mixs m JOIN Themes t ON m.Theme=t.Theme "
+                                      "WHERE t.Name='Копия') AND GostName=:G"),
+                       {{QStringLiteral("G"), gostName}});
+    f.selectType(ExampleNames::diesel);
+    const int copyRow = typeNames(*f.db).indexOf(QStringLiteral("Копия"));
+
+    // "Отмена" changes nothing and leaves the page alone.
+    const QStringList before = catalogueContents(*f.db);
+    whenShown<TThemeListForm>([](TThemeListForm *dialog) { dialog->CancelButton()->click(); });
+    f.form->Actions().SynchroAction->trigger();
+    QCOMPARE(catalogueContents(*f.db), before);
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
+
+    whenShown<TThemeListForm>([copyRow](TThemeListForm *dialog) {
+        dialog->ThemeGrid()->item(copyRow, 1)->setCheckState(Qt::Checked);
+        dialog->SynchroButton()->click();
+    });
+    f.form->Actions().SynchroAction->trigger();
+    QCOMPARE(count(*f.db, QStringLiteral("Components WHERE Name='старое'")), 0);
+    QSqlQuery query(f.db->IdentConnect());
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM Components WHERE GostName=? AND Name=?"));
+    query.addBindValue(gostName);
+    query.addBindValue(methodName);
+    QVERIFY(query.exec() && query.next());
+    QVERIFY(query.value(0).toInt() >= 2);
+}
+
+void TestEditCommands::ratioDialogCreatesOnePerPress()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::DividesPage);
+    const int before = f.db->DivideTable.recordCount();
+    QVERIFY(f.db->ComponentTable.recordCount() > 0);
+
+    whenShown<TCompDivideForm>([](TCompDivideForm *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Создать соотношение концентраций"));
+        for (int press = 0; press < 3; ++press)
+            dialog->CreateButton()->click();
+        dialog->ExitButton()->click();
+    });
+    f.form->Actions().AddRecordAction->trigger();
+    QCOMPARE(f.db->DivideTable.recordCount(), before + 3);
+    QCOMPARE(f.db->CompListQuery1.recordCount(), f.db->ComponentTable.recordCount());
+}
+
+void TestEditCommands::exportWritesOnlyCurrentType()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    const int grades = f.db->MixTable.recordCount();
+    const QString file = f.dir.filePath(QStringLiteral("diesel"));
+    // A name typed without an extension gets ".xml".
+    f.dialogs.fileAnswers.enqueue(file);
+    f.form->Actions().ExportAction->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::SaveFile), QStringList{QStringLiteral("Экспорт типа")});
+
+    const QList<ExchangeTheme> themes = ExchangeXml::readFile(file + QStringLiteral(".xml"));
+    QCOMPARE(themes.size(), 1);
+    QCOMPARE(themes.first().name, ExampleNames::diesel);
+    QCOMPARE(themes.first().mixes.size(), grades);
+
+    // A cancelled dialog writes nothing.
+    f.dialogs.fileAnswers.enqueue(QString());
+    f.form->Actions().ExportAction->trigger();
+}
+
+void TestEditCommands::importOfExportedFile()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    const int grades = f.db->MixTable.recordCount();
+    const QString file = f.dir.filePath(QStringLiteral("diesel.xml"));
+    f.dialogs.fileAnswers.enqueue(file);
+    f.form->Actions().ExportAction->trigger();
+    const int components = count(*f.db, QStringLiteral("Components"));
+
+    f.dialogs.fileAnswers.enqueue(file);
+    f.form->Actions().ImportAction->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::OpenFile), QStringList{QStringLiteral("Импорт типа")});
+    QCOMPARE(f.db->ThemeTable.recordCount(), 6);
+    QCOMPARE(f.db->ThemeTable.recNo(), 6);
+    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QVERIFY(f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(f.db->MixTable.recordCount(), grades);
+    QVERIFY(count(*f.db, QStringLiteral("Components")) > components);
+}
+
+void TestEditCommands::damagedImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("where"); // expected in the message besides the file's name
+    QTest::newRow("cut short") << "cut"
+                               << "столбец";
+    QTest::newRow("broken markup") << "markup"
+                                   << "столбец";
+    QTest::newRow("not a number") << "number"
+                                  << "не является числом";
+}
+
+void TestEditCommands::damagedImportChangesNothing()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, where);
+
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    const QString file = f.dir.filePath(QStringLiteral("damaged.xml"));
+    f.dialogs.fileAnswers.enqueue(file);
+    f.form->Actions().ExportAction->trigger();
+
+    QFile xml(file);
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QByteArray text = xml.readAll();
+    xml.close();
+    if (damage == QLatin1String("cut"))
+        text.truncate(text.size() * 2 / 3);
+    else if (damage == QLatin1String("markup"))
+        text.replace("</Mix>", "</Mi>");
+    else
+        text.replace("<MaxConc>", "<MaxConc>x");
+    QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    xml.write(text);
+    xml.close();
+
+    f.selectType(ExampleNames::diesel);
+    const QStringList before = catalogueContents(*f.db);
+    f.dialogs.fileAnswers.enqueue(file);
+    f.dialogs.expect(Kind::Error);
+    f.form->Actions().ImportAction->trigger();
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    const QString message = f.dialogs.texts(Kind::Error).value(0);
+    QVERIFY2(message.contains(QStringLiteral("damaged.xml")), qPrintable(message));
+    QVERIFY2(message.contains(where), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(", строка ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(", столбец ")), qPrintable(message));
+    QCOMPARE(catalogueContents(*f.db), before);
+    QCOMPARE(f.db->ThemeTable.recordCount(), 5);
+}
+
+void TestEditCommands::aboutBox()
+{
+    WindowFixture f;
+    QString title;
+    whenShown<TFAbout>([&title](TFAbout *about) {
+        title = about->windowTitle();
+        about->CloseButton()->click();
+    });
+    f.form->Actions().AboutAction->trigger();
+    QCOMPARE(title, QStringLiteral("О программе..."));
+}
+
+QTEST_MAIN(TestEditCommands)
+#include "test_editcommands.moc"
