@@ -117,6 +117,7 @@ void TMainIdentForm::FormCreate()
 
     MethodCompList.clear();
     MethodGroupList.clear();
+    createPrintCommands();
 
     // Asking the print system for its printers can take a while: it is done
     // once the window is on screen.

@@ -21,6 +21,7 @@ class QToolButton;
 class RecordNavigator;
 class TChromModule;
 class TDBModule;
+class TPrintForm;
 class TResultChart;
 class TResultSet;
 
@@ -134,6 +135,21 @@ public:
     QStringList MethodCompList;
     QStringList MethodGroupList;
 
+    // --- Reports (tmainidentform_print.cpp) ---------------------------------
+    // "Просмотр отчета" and "Печать отчета": the print settings dialog in
+    // preview or print mode.
+    void PreviewActionExecute();
+    void PrintActionExecute();
+    // "Настройка печати": the printer and paper later reports go to.
+    void PrinterSetupActionExecute();
+    // The conclusion page's operator, conclusion and sample texts go to the
+    // module for the reports, then the dialog opens on the page that fits the
+    // window's page; its choices are stored when it closes.
+    void ShowPrintDialog(bool APreviewMode);
+    void CapturePrintedTexts();
+    // The print settings dialog, made once and kept (MinAssRecNo lives there).
+    TPrintForm *PrintForm();
+
 signals:
     // The comparison of the current grade (InDB) was made again: the chart and
     // the comparison grid redraw.
@@ -154,6 +170,7 @@ private:
     void createToolBar();
     void letEventsThrough();
     QStringList pickList() const;
+    void createPrintCommands();
 
     TDBModule &m_db;
     TChromModule &m_chrom;
@@ -193,4 +210,6 @@ private:
     bool m_destroyed = false;
     bool m_lettingEventsThrough = false;
     bool m_showingPage = false;
+
+    TPrintForm *m_printForm = nullptr;
 };
