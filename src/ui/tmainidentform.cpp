@@ -118,6 +118,7 @@ void TMainIdentForm::FormCreate()
     MethodCompList.clear();
     MethodGroupList.clear();
     createCatalogueCommands();
+    createPrintCommands();
 
     // Asking the print system for its printers can take a while: it is done
     // once the window is on screen.

@@ -26,6 +26,7 @@ class QToolButton;
 class RecordNavigator;
 class TChromModule;
 class TDBModule;
+class TPrintForm;
 class TResultChart;
 class TResultSet;
 
@@ -139,6 +140,20 @@ public:
     QStringList MethodCompList;
     QStringList MethodGroupList;
 
+    // --- Reports (tmainidentform_print.cpp) ---------------------------------
+    // "Просмотр отчета" and "Печать отчета": the print settings dialog in
+    // preview or print mode.
+    void PreviewActionExecute();
+    void PrintActionExecute();
+    // "Настройка печати": the printer and paper later reports go to.
+    void PrinterSetupActionExecute();
+    // The conclusion page's operator, conclusion and sample texts go to the
+    // module for the reports, then the dialog opens on the page that fits the
+    // window's page; its choices are stored when it closes.
+    void ShowPrintDialog(bool APreviewMode);
+    void CapturePrintedTexts();
+    // The print settings dialog, made once and kept (MinAssRecNo lives there).
+    TPrintForm *PrintForm();
     // --- Chromatograms, methods and the identification views -------------
 public:
     // The four chromatogram commands: the open dialog, then LoadFile for
@@ -202,6 +217,7 @@ private:
     void createToolBar();
     void letEventsThrough();
     QStringList pickList() const;
+    void createPrintCommands();
 
     TDBModule &m_db;
     TChromModule &m_chrom;
@@ -266,4 +282,6 @@ private:
     // is shown with its own message. True when the change went through.
     bool runCatalogueChange(const std::function<void()> &change);
     void addFromMethodList(const QStringList &names, bool group, bool &complete);
+
+    TPrintForm *m_printForm = nullptr;
 };

@@ -42,7 +42,8 @@ WindowFixture::WindowFixture(Catalogue catalogue, const QString &type)
     form = std::make_unique<TMainIdentForm>(*db, *chrom, dialogs);
     form->FormCreate();
     form->show();
-    QTest::qWaitForWindowExposed(form.get());
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the main window was not exposed in time");
 }
 
 WindowFixture::~WindowFixture()

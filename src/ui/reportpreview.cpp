@@ -1,0 +1,197 @@
+#include "reportpreview.h"
+
+#include "dialogs.h"
+#include "reporterror.h"
+#include "reportrenderer.h"
+#include "themeicons.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, Dialogs &dialogs,
+                             QWidget *parent)
+    : QDialog(parent)
+    , m_report(AReport)
+    , m_printer(APrinter)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(QStringLiteral("Просмотр отчета"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(900, 760);
+
+    m_view = new QPrintPreviewWidget(&m_previewPrinter, this);
+    m_view->setObjectName(QStringLiteral("PreviewView"));
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageState);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("PreviewToolBar"));
+    bar->setIconSize(QSize(22, 22));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto add = [bar](const QString &text, const QString &icon, QStyle::StandardPixmap fallback,
+                     const QKeySequence &key = {}) {
+        QAction *action = bar->addAction(ThemeIcons::icon(icon, fallback), text);
+        action->setToolTip(text);
+        action->setShortcut(key);
+        return action;
+    };
+
+    m_print = add(QStringLiteral("Печать"), QStringLiteral("document-print"),
+                  QStyle::SP_DialogSaveButton, QKeySequence(QKeySequence::Print));
+    connect(m_print, &QAction::triggered, this, &ReportPreview::PrintReport);
+
+    // The export formats are a list: each entry writes one format.
+    auto *exportButton = new QToolButton(bar);
+    exportButton->setObjectName(QStringLiteral("ExportButton"));
+    exportButton->setIcon(
+        ThemeIcons::icon(QStringLiteral("document-export"), QStyle::SP_DialogSaveButton));
+    exportButton->setToolTip(QStringLiteral("Экспорт"));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    m_exportPdf = new QAction(QStringLiteral("Документ PDF"), exportButton);
+    m_exportPdf->setObjectName(QStringLiteral("ExportPdf"));
+    connect(m_exportPdf, &QAction::triggered, this, &ReportPreview::ExportPdf);
+    exportButton->addAction(m_exportPdf);
+    bar->addWidget(exportButton);
+    bar->addSeparator();
+
+    QAction *zoomIn = add(QStringLiteral("Увеличить"), QStringLiteral("zoom-in"),
+                          QStyle::SP_ArrowUp, QKeySequence(QKeySequence::ZoomIn));
+    connect(zoomIn, &QAction::triggered, m_view, [this] { m_view->zoomIn(); });
+    QAction *zoomOut = add(QStringLiteral("Уменьшить"), QStringLiteral("zoom-out"),
+                           QStyle::SP_ArrowDown, QKeySequence(QKeySequence::ZoomOut));
+    connect(zoomOut, &QAction::triggered, m_view, [this] { m_view->zoomOut(); });
+    QAction *fitWidth = add(QStringLiteral("По ширине страницы"), QStringLiteral("zoom-fit-width"),
+                            QStyle::SP_TitleBarMaxButton);
+    connect(fitWidth, &QAction::triggered, m_view, &QPrintPreviewWidget::fitToWidth);
+    QAction *fitPage = add(QStringLiteral("Страница целиком"), QStringLiteral("zoom-fit-best"),
+                           QStyle::SP_TitleBarNormalButton);
+    connect(fitPage, &QAction::triggered, m_view, &QPrintPreviewWidget::fitInView);
+    bar->addSeparator();
+
+    m_first = add(QStringLiteral("Первая страница"), QStringLiteral("go-first"),
+                  QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    connect(m_first, &QAction::triggered, this, [this] { ShowPage(1); });
+    m_prior = add(QStringLiteral("Предыдущая страница"), QStringLiteral("go-previous"),
+                  QStyle::SP_MediaSeekBackward, QKeySequence(Qt::Key_PageUp));
+    connect(m_prior, &QAction::triggered, this, [this] { ShowPage(CurrentPage() - 1); });
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
+    m_pageLabel->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(m_pageLabel);
+    m_next = add(QStringLiteral("Следующая страница"), QStringLiteral("go-next"),
+                 QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown));
+    connect(m_next, &QAction::triggered, this, [this] { ShowPage(CurrentPage() + 1); });
+    m_last = add(QStringLiteral("Последняя страница"), QStringLiteral("go-last"),
+                 QStyle::SP_MediaSkipForward, QKeySequence(Qt::CTRL | Qt::Key_End));
+    connect(m_last, &QAction::triggered, this, [this] { ShowPage(PageCount()); });
+    bar->addSeparator();
+
+    QAction *close = add(QStringLiteral("Закрыть"), QStringLiteral("window-close"),
+                         QStyle::SP_DialogCloseButton);
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_view, 1);
+
+    // The pages are drawn now, so their count is known before the previewer
+    // is shown.
+    m_view->updatePreview();
+    m_view->fitToWidth();
+    updatePageState();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+int ReportPreview::PageCount() const
+{
+    return m_view->pageCount();
+}
+
+int ReportPreview::CurrentPage() const
+{
+    return m_view->currentPage();
+}
+
+void ReportPreview::ShowPage(int APage)
+{
+    m_view->setCurrentPage(std::clamp(APage, 1, std::max(1, PageCount())));
+    updatePageState();
+}
+
+void ReportPreview::paintPages(QPrinter *APrinter)
+{
+    try {
+        ReportRenderer::drawReport(m_report, *APrinter);
+    } catch (const ReportError &e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void ReportPreview::updatePageState()
+{
+    const int count = PageCount();
+    const int page = CurrentPage();
+    m_pageLabel->setText(QStringLiteral("Страница %1 из %2").arg(page).arg(count));
+    m_first->setEnabled(page > 1);
+    m_prior->setEnabled(page > 1);
+    m_next->setEnabled(page < count);
+    m_last->setEnabled(page < count);
+    m_print->setEnabled(count > 0);
+    m_exportPdf->setEnabled(count > 0);
+}
+
+void ReportPreview::PrintReport()
+{
+    if (AskPrinter && !AskPrinter(m_printer, PageCount()))
+        return;
+    try {
+        Print(m_report, m_printer);
+    } catch (const ReportError &e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void ReportPreview::ExportPdf()
+{
+    QString path = m_dialogs.saveFile(QStringLiteral("Экспорт в PDF"),
+                                      QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("1"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    try {
+        ReportRenderer::writePdf(m_report, path);
+    } catch (const ReportError &e) {
+        m_dialogs.error(QStringLiteral("Не удалось сохранить отчет в файл ") + path, e.message());
+    }
+}
+
+void ReportPreview::Print(const PreparedReport &AReport, QPrinter &APrinter)
+{
+    PreparedReport chosen;
+    const PreparedReport *pages = &AReport;
+    if (APrinter.printRange() == QPrinter::PageRange && APrinter.fromPage() > 0) {
+        const int from = std::max(1, APrinter.fromPage());
+        const int to = std::min(AReport.pageCount(), std::max(from, APrinter.toPage()));
+        for (int page = from; page <= to; ++page)
+            chosen.pages.push_back(AReport.pages[std::size_t(page - 1)]);
+        pages = &chosen;
+        if (chosen.pages.empty())
+            return; // the range lies beyond the report's last page
+    }
+    if (APrinter.outputFormat() == QPrinter::PdfFormat && !APrinter.outputFileName().isEmpty())
+        ReportRenderer::writePdf(*pages, APrinter.outputFileName(), APrinter.docName());
+    else
+        ReportRenderer::drawReport(*pages, APrinter);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "preparedreport.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <functional>
+
+class Dialogs;
+class QAction;
+class QLabel;
+class QPrintPreviewWidget;
+
+// The previewer of a prepared report: its pages as they will print, with
+// printing, export to a file, zoom and page navigation. Printing asks for the
+// printer first.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, Dialogs &dialogs,
+                  QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    const PreparedReport &Report() const { return m_report; }
+    int PageCount() const;
+    // 1-based.
+    int CurrentPage() const;
+    void ShowPage(int APage);
+
+    // Asks for the printer (see AskPrinter) and prints every chosen page.
+    void PrintReport();
+    // Asks for a PDF file name and writes the report there, replacing a file
+    // of that name. A failed write keeps the earlier file and is reported.
+    void ExportPdf();
+
+    // Asks which printer a report of APageCount pages goes to; false when the
+    // user cancelled. Without it printing goes to the printer as it is.
+    std::function<bool(QPrinter &APrinter, int APageCount)> AskPrinter;
+
+    // The report on a printer: the pages the printer's range names (all when
+    // none), one printer page each. A printer that writes PDF to a file
+    // writes it through the checked save, so a failed write keeps the earlier
+    // file. Throws ReportError.
+    static void Print(const PreparedReport &AReport, QPrinter &APrinter);
+
+    // The commands, for tests and the screenshots.
+    QAction *PrintCommand() const { return m_print; }
+    QAction *ExportPdfCommand() const { return m_exportPdf; }
+    QPrintPreviewWidget *View() const { return m_view; }
+
+private:
+    void paintPages(QPrinter *APrinter);
+    void updatePageState();
+
+    PreparedReport m_report;
+    QPrinter &m_printer;
+    Dialogs &m_dialogs;
+    // The preview draws on a printer of its own: the preview engine never
+    // touches the printer the report prints on.
+    QPrinter m_previewPrinter;
+    QPrintPreviewWidget *m_view = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QAction *m_print = nullptr;
+    QAction *m_exportPdf = nullptr;
+    QAction *m_first = nullptr;
+    QAction *m_prior = nullptr;
+    QAction *m_next = nullptr;
+    QAction *m_last = nullptr;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "printreports.h"
+#include "tdbreports.h"
+#include "treportvisibe.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <functional>
+
+class Dialogs;
+class QButtonGroup;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class TChromModule;
+class TDBModule;
+
+// The print settings dialog: its three pages choose the catalogue, result or
+// comparison report and what it holds; the action button prepares the report
+// and previews or prints it, and the dialog stays open for the next one. The
+// choices are kept in the settings group "Print" between runs.
+//
+// The dialog owns the report side of the program: the report switches, the
+// report datasets and templates, the print functions and the printer that the
+// printer set-up chooses.
+class TPrintForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Sheet { MixSheet = 0, ResultSheet = 1, CompareSheet = 2 };
+
+    TPrintForm(TDBModule &db, TChromModule &chrom, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TPrintForm() override;
+
+    // Before every opening: the range fields span the grades of the current
+    // type, the result and comparison pages show only when there is something
+    // to print, the action button follows the mode, the page is chosen (-1
+    // keeps the current one; a hidden page gives way to "Сорта") and the
+    // stored choices are read.
+    void PrepareToShow(bool APreviewMode, int APage);
+
+    bool PreviewMode() const { return m_previewMode; }
+    void SetPreviewMode(bool APreviewMode);
+
+    // 1-based row in ResultTable of the closest grade after the last
+    // identification (0: nothing matched; -1: no identification yet).
+    int MinAssRecNo() const { return m_printing.MinAssRecNo; }
+    void SetMinAssRecNo(int ARecNo) { m_printing.MinAssRecNo = ARecNo; }
+
+    // The choices shown by the controls, and the controls set from choices.
+    PrintSettings Settings() const;
+    void SetSettings(const PrintSettings &ASettings);
+    // The stored choices over the controls (a missing or unreadable value
+    // leaves its control as it is); the controls' choices stored.
+    void LoadPrintSettings();
+    void SavePrintSettings();
+
+    // The range group shows exactly for "Ручной выбор" when the type has grades.
+    void PrintTypeSelectClick();
+    // The action button: the report of the active page, with the grids of the
+    // main window and the module's views held still meanwhile. An error ends
+    // the report with a message; the views come back in every case.
+    void BitBtn1Click();
+    void PrintMixReport();
+    void PrintResultReport();
+    void PrintCompareReport();
+
+    TReportVisibe &Switches() { return m_switches; }
+    TDBReports &Reports() { return m_reports; }
+    PrintReports &Printing() { return m_printing; }
+    // The printer the reports go to; the printer set-up changes it.
+    QPrinter &Printer() { return m_printer; }
+
+    // Detach and re-attach the main window's grids around a report.
+    std::function<void()> OnDisableGrids;
+    std::function<void()> OnEnableGrids;
+    // Asks which printer (pages, copies) a report of APageCount pages goes
+    // to; false when the user cancelled. The print dialog unless replaced.
+    std::function<bool(QPrinter &APrinter, int APageCount)> AskPrinter;
+
+    // The controls, for the main window and for tests.
+    QTabWidget *PageControl() const { return m_pages; }
+    QButtonGroup *PrintTypeSelect() const { return m_printTypeSelect; }
+    QGroupBox *DiapasonBox() const { return m_diapasonBox; }
+    QSpinBox *MixDiapasonStart() const { return m_mixDiapasonStart; }
+    QSpinBox *MixDiapasonEnd() const { return m_mixDiapasonEnd; }
+    QListWidget *MixDetailBox() const { return m_mixDetailBox; }
+    QButtonGroup *ResultPrintTypeSelect() const { return m_resultPrintTypeSelect; }
+    QListWidget *ResultDetailBox() const { return m_resultDetailBox; }
+    QListWidget *CompareCheckBox() const { return m_compareCheckBox; }
+    QPushButton *BitBtn1() const { return m_actionButton; }
+    QPushButton *CancelButton() const { return m_cancelButton; }
+
+private:
+    QWidget *createMixSheet();
+    QWidget *createResultSheet();
+    QWidget *createCompareSheet();
+    void FormCreate();
+    // Previews or prints a prepared report; AAsk: printing asks for the printer.
+    void output(const PreparedReport &AReport, bool AAsk);
+
+    TDBModule &m_db;
+    Dialogs &m_dialogs;
+    TReportVisibe m_switches;
+    TDBReports m_reports;
+    PrintReports m_printing;
+    QPrinter m_printer;
+    bool m_previewMode = true;
+
+    QTabWidget *m_pages = nullptr;
+    QButtonGroup *m_printTypeSelect = nullptr;
+    QGroupBox *m_diapasonBox = nullptr;
+    QSpinBox *m_mixDiapasonStart = nullptr;
+    QSpinBox *m_mixDiapasonEnd = nullptr;
+    QListWidget *m_mixDetailBox = nullptr;
+    QButtonGroup *m_resultPrintTypeSelect = nullptr;
+    QListWidget *m_resultDetailBox = nullptr;
+    QListWidget *m_compareCheckBox = nullptr;
+    QPushButton *m_actionButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+};
