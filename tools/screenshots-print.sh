@@ -1,52 +1,11 @@
 #!/usr/bin/env bash
-# Screenshots of the print settings dialog on its pages and of the previewer, each
-# shown with example data on a virtual X display and captured with ImageMagick's
-# import, at normal size and at QT_SCALE_FACTOR=1.5.
+# Screenshots of the print settings dialog on its pages and of the previewer
+# with example data, at normal size and at QT_SCALE_FACTOR=1.5.
 #
 # usage: tools/screenshots-print.sh [BUILD_DIR] [OUT_DIR]
 # needs: xvfb (xvfb-run), xauth, imagemagick; the target print_showcase built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
-out=${2:-$build/screenshots-print}
-showcase=$build/bin/print_showcase
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-if [ ! -x "$showcase" ]; then
-    echo "screenshots: $showcase is missing; build the target print_showcase" >&2
-    exit 2
-fi
-
-# One widget at one scale, inside one virtual display.
-shoot() {
-    local what=$1 scale=$2 file=$3
-    xvfb-run -a -s "-screen 0 1920x1400x24" bash -c '
-        set -euo pipefail
-        ids=$(mktemp)
-        QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$3" "$1" "$2" >"$ids" &
-        pid=$!
-        for _ in $(seq 100); do
-            [ -s "$ids" ] && break
-            sleep 0.1
-        done
-        sleep 0.5
-        status=0
-        if [ -s "$ids" ]; then
-            import -window "$(head -1 "$ids")" "$4" || status=$?
-        else
-            echo "screenshots: $2 showed no window" >&2
-            status=1
-        fi
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        rm -f "$ids"
-        exit $status
-    ' _ "$showcase" "$what" "$scale" "$file"
-}
-
-for what in mix mix-range results compare preview; do
-    shoot "$what" 1 "$out/$what.png"
-    shoot "$what" 1.5 "$out/$what-x1.5.png"
-    echo "$out/$what.png $out/$what-x1.5.png"
-done
+build=${1:-$top/build}
+exec bash "$top/tools/showcase-shots.sh" print_showcase "$build" "${2:-$build/screenshots-print}" \
+    mix mix-range results compare preview

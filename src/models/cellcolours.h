@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
+#include <QVariant>
 #include <functional>
 
 // The colours of one cell as the window chooses them (odd and even rows, rows
@@ -13,3 +15,14 @@ struct CellColours {
 // Gives the colours of the cell at a model row and column. Without one, no
 // cell has colours of its own.
 using CellColourFunction = std::function<CellColours(int row, int column)>;
+
+// The brush a model answers for Qt::BackgroundRole or Qt::ForegroundRole of a
+// cell: the colour function's choice, or nothing for the view's own colour.
+inline QVariant cellColourRole(const CellColourFunction &colours, int row, int column, int role)
+{
+    if (!colours)
+        return QVariant();
+    const CellColours cell = colours(row, column);
+    const QColor &colour = role == Qt::BackgroundRole ? cell.background : cell.foreground;
+    return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+}

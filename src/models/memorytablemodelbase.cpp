@@ -50,13 +50,8 @@ QVariant MemoryTableModelBase::data(const QModelIndex &index, int role) const
     const bool checkBox = format.kind == CellFormat::Kind::CheckBox;
     switch (role) {
     case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        if (!m_colours)
-            return QVariant();
-        const CellColours colours = m_colours(index.row(), index.column());
-        const QColor &colour = role == Qt::BackgroundRole ? colours.background : colours.foreground;
-        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
-    }
+    case Qt::ForegroundRole:
+        return cellColourRole(m_colours, index.row(), index.column(), role);
     case Qt::TextAlignmentRole:
         return CellFormat::alignment(format.kind);
     case Qt::DisplayRole:

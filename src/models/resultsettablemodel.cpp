@@ -326,13 +326,8 @@ QVariant ResultSetTableModel::data(const QModelIndex &index, int role) const
     const Column &column = m_columns.at(index.column());
     switch (role) {
     case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        if (!m_colours)
-            return QVariant();
-        const CellColours colours = m_colours(index.row(), index.column());
-        const QColor &colour = role == Qt::BackgroundRole ? colours.background : colours.foreground;
-        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
-    }
+    case Qt::ForegroundRole:
+        return cellColourRole(m_colours, index.row(), index.column(), role);
     case Qt::TextAlignmentRole:
         return CellFormat::alignment(column.kind);
     default:
