@@ -6,6 +6,7 @@
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
+#include "reportgraph.h"
 #include "reportrenderer.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -195,6 +196,8 @@ int runReport(CliContext &context, CliArgs &args)
         TChromModule chrom(context.dialogs);
         TReportVisibe switches;
         TDBReports reports(module, switches);
+        ReportGraph graph(module);
+        reports.GraphProvider = graph.provider();
         PrintReports printing(reports, chrom);
         printing.Settings = options.settings;
 

@@ -3,6 +3,7 @@
 // cannot be written.
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,33 +84,51 @@ void TestCliReport::reportsAsPdf_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("pages");
+    QTest::addColumn<int>("images"); // the graph pictures in the file
 
     QTest::newRow("catalogue") << QStringList{"report",         "catalogue", "--type", Diesel,
                                               "--type-comment", "--grades",  "1-1"}
-                               << "1 pages";
+                               << "1 pages" << 0;
     QTest::newRow("result") << QStringList{"report",     "result",       "--type",
                                            Diesel,       "--conclusion", "Соответствует ДТ-Л",
                                            "--operator", "Иванов",       "DIESEL"}
-                            << "2 pages";
+                            << "2 pages" << 1;
     QTest::newRow("result without graph")
         << QStringList{"report",     "result",  "--type", Diesel,
                        "--no-graph", "--range", "all",    "DIESEL"}
-        << "1 pages";
+        << "1 pages" << 0;
     QTest::newRow("compare") << QStringList{"report", "compare",    "--type", Diesel, "--grade",
                                             "дт-л",   "--no-table", "--conc", "2",    "DIESEL"}
-                             << "1 pages";
+                             << "1 pages" << 1;
 }
 
 void TestCliReport::reportsAsPdf()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, pages);
+    QFETCH(int, images);
+#ifndef VELMAR_CLI_CHART
+    images = 0;
+#endif
     arguments.replaceInStrings(QStringLiteral("DIESEL"), path(QStringLiteral("diesel.chr")));
     const QString out = path(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
     const Run run = velmarident(arguments << QStringLiteral("-o") << out);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY(isPdf(out));
     QCOMPARE(run.out, out + QStringLiteral(": ") + pages + QLatin1Char('\n'));
+
+    // The result and comparison reports carry the chart's picture unless it
+    // was switched off.
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (pdfimages.isEmpty())
+        QSKIP("pdfimages (poppler-utils) is not installed: the pictures are not counted");
+    QProcess list;
+    list.start(pdfimages, {QStringLiteral("-list"), out});
+    QVERIFY(list.waitForFinished(30000));
+    // Two heading lines, then one line per picture.
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size() - 2, images);
 }
 
 void TestCliReport::usage_data()
