@@ -8,6 +8,7 @@
 // runs is reported. Exits 1 when the load takes more than 1.5 times the read
 // loop or adds more than the signal size plus 30 MB.
 
+#include "benchmedian.h"
 #include "chromwriter.h"
 
 #include "dialogs.h"
@@ -41,12 +42,6 @@ qint64 statusKb(const char *key)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
     return -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Reads the whole file into a new buffer with one read() loop; the bytes read.

@@ -2,6 +2,7 @@
 // against a chromatogram with 300 identified components, measured side by side
 // with one SQL statement that reads all those component and ratio rows.
 // Passes when AllMixCompare takes at most three times as long.
+#include "benchmedian.h"
 #include "gradecomparison.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -113,12 +114,6 @@ qint64 readAllRows(const QSqlDatabase &db, int theme, qint64 &rows)
     if (sum < 0)
         std::puts("");
     return ns;
-}
-
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //
 // bench_identifybatch [FOLDER]: with a folder, the files are written there and
 // kept (for profiling); otherwise into a temporary folder.
+#include "benchmedian.h"
 #include "chromwriter.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -106,12 +107,6 @@ qint64 timed(const QString &program, const QStringList &args)
     if (process.exitCode() != 0)
         qFatal("%s ended with %d", qPrintable(program), process.exitCode());
     return ns;
-}
-
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // a type of 50 grades. The engine's part is the load of the file, LoadIdents
 // and AllMixCompare without a window; the window's is LoadFile up to the
 // result page painted. Passes when the window takes at most twice the engine.
+#include "benchmedian.h"
 #include "chromwriter.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
@@ -72,12 +73,6 @@ QByteArray chromatogram()
     }
     image.syncCounts();
     return image.write();
-}
-
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

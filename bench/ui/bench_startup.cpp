@@ -6,6 +6,7 @@
 //     is current at start, so the grades page opens on 5,000 rows.
 // Passes when the program takes at most 1.5 times the yardstick, and the big
 // catalogue at most 1.5 times the example one.
+#include "benchmedian.h"
 #include "examplecatalogue.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -99,12 +100,6 @@ double timeToPaint(const QString &exe, const QString &config)
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     process.waitForFinished(30000);
     return ms;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
