@@ -2,6 +2,7 @@
 // comparing all grades of a type, the current grade kept, PositionOnMix and
 // the display suspension that the comparisons hold while they run.
 #include "gradecomparison.h"
+#include "insertratio.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -87,17 +88,9 @@ int TestAllMixCompare::addGrade(const QString &name, const std::vector<Component
     for (const Component &c : components)
         keys[c.name] = m_module->InsertComponent(mix, c.min, c.max, c.name,
                                                  QStringLiteral("ГОСТ ") + c.name, c.off, false);
-    for (const Ratio &r : ratios) {
-        m_module->IdentCommand(
-            QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
-                           " VALUES (:A,:B,:Mix,:Enabled,:Min,:Max)"),
-            {{QStringLiteral("A"), keys.value(r.dividend)},
-             {QStringLiteral("B"), keys.value(r.divisor)},
-             {QStringLiteral("Mix"), mix},
-             {QStringLiteral("Enabled"), r.off},
-             {QStringLiteral("Min"), r.min},
-             {QStringLiteral("Max"), r.max}});
-    }
+    for (const Ratio &r : ratios)
+        insertRatio(*m_module, mix, keys.value(r.dividend), keys.value(r.divisor), r.min, r.max,
+                    r.off);
     return mix;
 }
 

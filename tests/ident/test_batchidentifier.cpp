@@ -7,6 +7,7 @@
 // (CompareOneMix on the grade made current).
 #include "batchidentifier.h"
 #include "chromwriter.h"
+#include "insertratio.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -61,16 +62,13 @@ void fillCatalogue(TDBModule &module, int theme, QRandomGenerator &random)
             keys.push_back(module.InsertComponent(mix, lo, hi, name, QStringLiteral("ГОСТ ") + name,
                                                   random.bounded(0, 7) == 0, false));
         }
-        if (keys.size() >= 2 && random.bounded(0, 2) == 0)
-            module.IdentCommand(
-                QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,"
-                               "MaxConc) VALUES (:A,:B,:Mix,:Off,:Min,:Max)"),
-                {{QStringLiteral("A"), keys[0]},
-                 {QStringLiteral("B"), keys[1]},
-                 {QStringLiteral("Mix"), mix},
-                 {QStringLiteral("Off"), random.bounded(0, 5) == 0},
-                 {QStringLiteral("Min"), random.bounded(0, 3)},
-                 {QStringLiteral("Max"), random.bounded(0, 9)}});
+        if (keys.size() >= 2 && random.bounded(0, 2) == 0) {
+            // Drawn one by one in this order, so a seed always gives the same grades.
+            const bool off = random.bounded(0, 5) == 0;
+            const int min = random.bounded(0, 3);
+            const int max = random.bounded(0, 9);
+            insertRatio(module, mix, keys[0], keys[1], min, max, off);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "reportfixture.h"
 
+#include "insertratio.h"
 #include <QHash>
 
 ReportFixture::ReportFixture()
@@ -26,15 +27,8 @@ int ReportFixture::addGrade(int type, const QString &name, const std::vector<Com
         keys[c.name] = module->InsertComponent(mix, c.min, c.max, c.name,
                                                QStringLiteral("ГОСТ ") + c.name, c.off, c.group);
     for (const Ratio &r : ratios)
-        module->IdentCommand(
-            QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
-                           " VALUES (:A,:B,:Mix,:Enabled,:Min,:Max)"),
-            {{QStringLiteral("A"), keys.value(r.dividend)},
-             {QStringLiteral("B"), keys.value(r.divisor)},
-             {QStringLiteral("Mix"), mix},
-             {QStringLiteral("Enabled"), r.off},
-             {QStringLiteral("Min"), r.min},
-             {QStringLiteral("Max"), r.max}});
+        insertRatio(*module, mix, keys.value(r.dividend), keys.value(r.divisor), r.min, r.max,
+                    r.off);
     return mix;
 }
 
