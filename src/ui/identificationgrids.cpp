@@ -1,5 +1,7 @@
 #include "identificationgrids.h"
 
+#include "centredcheckdelegate.h"
+
 #include "bgrcolor.h"
 #include "twolineheader.h"
 
@@ -171,6 +173,8 @@ void SetupCompareGrid(QTableView *AGrid)
 void SetupIdentGrid(QTableView *AGrid)
 {
     keepWidths(AGrid, {{0, 42, false}, {1, 311, false}, {2, 100, false}, {3, 47, false}});
+    // The group flag as a centred box, as the catalogue grids show theirs.
+    AGrid->setItemDelegateForColumn(3, new CentredCheckDelegate(AGrid));
 }
 
 void SetupResultGrid(QTableView *AGrid)
