@@ -12,6 +12,13 @@ const QString installedTheme = QStringLiteral("oxygen");
 
 void setUp()
 {
+    // The program's own copy of the theme (a resource under :/icons) comes
+    // before the system's folders, so it is found without searching them.
+    QStringList paths = QIcon::themeSearchPaths();
+    paths.removeAll(QStringLiteral(":/icons"));
+    paths.prepend(QStringLiteral(":/icons"));
+    QIcon::setThemeSearchPaths(paths);
+
     // Without a desktop (a bare X server, the offscreen platform) Qt names no
     // theme, or only the base "hicolor" one that holds no command icons.
     QIcon::setFallbackThemeName(installedTheme);

@@ -4,7 +4,7 @@
 #include <QStyle>
 
 // Icons of the commands and the window: from the desktop's icon theme, else
-// from the Oxygen theme that the quick start installs, else Qt's standard icons.
+// from the program's built-in copy of the Oxygen icons, else Qt's standard icons.
 namespace ThemeIcons {
 
 // Chooses the icon theme once, before the first icon is asked for.

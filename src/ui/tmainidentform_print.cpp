@@ -61,7 +61,8 @@ TPrintForm *TMainIdentForm::PrintForm()
 
 void TMainIdentForm::createPrintCommands()
 {
-    PrintForm();
+    // The print settings dialog is made when a report command first needs it:
+    // its printer loads the print system, which start-up does not wait for.
     m_actions->wire(m_actions->PreviewAction, [this] { PreviewActionExecute(); });
     m_actions->wire(m_actions->PrintAction, [this] { PrintActionExecute(); });
     m_actions->wire(m_actions->PrinterSetupAction, [this] { PrinterSetupActionExecute(); });

@@ -5,6 +5,7 @@
 #include "helpmanual.h"
 #include "mainactions.h"
 #include "recordnavigator.h"
+#include "themeicons.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -32,7 +33,11 @@ class TestMainForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useTestSettings(); }
+    void initTestCase()
+    {
+        useTestSettings();
+        ThemeIcons::setUp();
+    }
 
     void startsOnGradesPageWithRememberedType_data();
     void startsOnGradesPageWithRememberedType();
@@ -230,7 +235,10 @@ void TestMainForm::commands()
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->statusTip(), hint);
     QCOMPARE(action->shortcut(), QKeySequence(shortcut));
-    QVERIFY(!action->icon().isNull());
+    // The icon comes from the built-in Oxygen copy on any platform (offscreen
+    // has no system icon folders), not from the style's stand-ins.
+    QVERIFY(!action->icon().name().isEmpty());
+    QVERIFY(!action->icon().pixmap(22).isNull());
     QCOMPARE(f.form->Actions().isAllowed(action), allowedAtStart);
     // The window carries every command, so its shortcut works on every page.
     QVERIFY(f.form->actions().contains(action));
