@@ -207,10 +207,11 @@ protected:
 
 private:
     void createPages();
-    QWidget *createTypePage();
-    QWidget *createMixPage();
-    QWidget *createResultPages();
-    QWidget *createSelectionHeader();
+    QWidget *createTypePage(QWidget *parent);
+    QWidget *createMixPage(QWidget *parent);
+    QWidget *createResultPages(QWidget *parent);
+    QWidget *createEndingPage(QWidget *parent);
+    QWidget *createSelectionHeader(QWidget *parent);
     void createCatalogueModels();
     void createCommands();
     void createMenus();

@@ -23,18 +23,24 @@
 
 namespace {
 
-QGroupBox *groupWith(const QString &title, QWidget *content)
+// A titled group inside parent; its content goes into the group's layout.
+QGroupBox *titledGroup(const QString &title, QWidget *parent)
 {
-    auto *group = new QGroupBox(title);
+    auto *group = new QGroupBox(title, parent);
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(6, 4, 6, 6);
-    layout->addWidget(content);
     return group;
 }
 
-QTableView *resultTable()
+template <typename Content> Content *inGroup(QGroupBox *group, Content *content)
 {
-    auto *view = new QTableView;
+    group->layout()->addWidget(content);
+    return content;
+}
+
+QTableView *resultTable(QWidget *parent)
+{
+    auto *view = new QTableView(parent);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -45,9 +51,9 @@ QTableView *resultTable()
 
 // A grid over a page's table with its delegate; the grid keeps the delegate.
 CatalogueGrid *catalogueGrid(const char *name, CatalogueGridModel *model,
-                             std::function<QStringList()> pickList)
+                             std::function<QStringList()> pickList, QWidget *parent)
 {
-    auto *grid = new CatalogueGrid;
+    auto *grid = new CatalogueGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setGridModel(model, new CatalogueItemDelegate(*model, std::move(pickList), grid));
     return grid;
@@ -85,54 +91,56 @@ QStringList TMainIdentForm::pickList() const
     return MethodCompList + MethodGroupList;
 }
 
-QWidget *TMainIdentForm::createSelectionHeader()
+QWidget *TMainIdentForm::createSelectionHeader(QWidget *parent)
 {
-    auto *header = new QWidget;
+    auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("SelectionHeader"));
     header->setFixedHeight(40);
     auto *layout = new QGridLayout(header);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setHorizontalSpacing(6);
     layout->setVerticalSpacing(2);
-    m_selectedType = new DataFieldLabel(m_db.ThemeTable, QStringLiteral("Name"));
-    m_selectedMix = new DataFieldLabel(m_db.MixTable, QStringLiteral("Name"));
+    m_selectedType = new DataFieldLabel(m_db.ThemeTable, QStringLiteral("Name"), header);
+    m_selectedMix = new DataFieldLabel(m_db.MixTable, QStringLiteral("Name"), header);
     for (DataFieldLabel *label : {m_selectedType, m_selectedMix}) {
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
     }
-    layout->addWidget(new QLabel(QStringLiteral("Выбран тип:")), 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Выбран тип:"), header), 0, 0);
     layout->addWidget(m_selectedType, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Выбран сорт:")), 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Выбран сорт:"), header), 1, 0);
     layout->addWidget(m_selectedMix, 1, 1);
     layout->setColumnStretch(1, 1);
     return header;
 }
 
-QWidget *TMainIdentForm::createTypePage()
+QWidget *TMainIdentForm::createTypePage(QWidget *parent)
 {
-    m_themeGrid = catalogueGrid("ThemeDBGrid", m_themeModel, {});
+    auto *splitter = new QSplitter(Qt::Vertical, parent);
+    splitter->setChildrenCollapsible(false);
+    m_themeGrid = catalogueGrid("ThemeDBGrid", m_themeModel, {}, splitter);
     m_themeGrid->setBoldTitles(true);
     m_themeGrid->setCutAllowed(true);
     m_themeGrid->setColumnsMovable(false);
 
-    auto *strip = new QWidget;
+    auto *strip = new QWidget(splitter);
     auto *stripLayout = new QVBoxLayout(strip);
     stripLayout->setContentsMargins(0, 4, 0, 0);
-    auto *caption = new QLabel(QStringLiteral("Выбранная категория"));
+    auto *caption = new QLabel(QStringLiteral("Выбранная категория"), strip);
     caption->setObjectName(QStringLiteral("SelectedCategoryCaption"));
     caption->setFrameShape(QFrame::StyledPanel);
     caption->setContentsMargins(6, 2, 6, 2);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
-    m_themeComment = new DataMemo(m_db.ThemeTable, QStringLiteral("Comment"));
+    QGroupBox *description = titledGroup(QStringLiteral("Описание"), strip);
+    m_themeComment =
+        inGroup(description, new DataMemo(m_db.ThemeTable, QStringLiteral("Comment"), description));
     m_themeComment->setObjectName(QStringLiteral("ThemeCommentMemo"));
     stripLayout->addWidget(caption);
-    stripLayout->addWidget(groupWith(QStringLiteral("Описание"), m_themeComment));
+    stripLayout->addWidget(description);
 
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_themeGrid);
     splitter->addWidget(strip);
     splitter->setStretchFactor(0, 3);
@@ -140,93 +148,101 @@ QWidget *TMainIdentForm::createTypePage()
     return splitter;
 }
 
-QWidget *TMainIdentForm::createMixPage()
+QWidget *TMainIdentForm::createMixPage(QWidget *parent)
 {
-    m_mixGrid = catalogueGrid("MixDBGrid", m_mixModel, {});
+    auto *splitter = new QSplitter(Qt::Vertical, parent);
+    splitter->setChildrenCollapsible(false);
+    m_mixGrid = catalogueGrid("MixDBGrid", m_mixModel, {}, splitter);
     m_mixGrid->setColumnsMovable(false);
     m_mixGrid->setCutAllowed(true);
-    m_mixComment = new DataMemo(m_db.MixTable, QStringLiteral("Comment"));
+    QGroupBox *description = titledGroup(QStringLiteral("Описание"), splitter);
+    m_mixComment =
+        inGroup(description, new DataMemo(m_db.MixTable, QStringLiteral("Comment"), description));
     m_mixComment->setObjectName(QStringLiteral("MixCommentMemo"));
 
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_mixGrid);
-    splitter->addWidget(groupWith(QStringLiteral("Описание"), m_mixComment));
+    splitter->addWidget(description);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     return splitter;
 }
 
-QWidget *TMainIdentForm::createResultPages()
+QWidget *TMainIdentForm::createResultPages(QWidget *parent)
 {
     // Page 5: the comparison and identification tables on inner pages.
-    m_compareGrid = resultTable();
+    m_inChromPages = new QTabWidget(parent);
+    m_compareGrid = resultTable(m_inChromPages);
     m_compareGrid->setObjectName(QStringLiteral("InChromCompareGrid"));
-    m_identGrid = resultTable();
+    m_identGrid = resultTable(m_inChromPages);
     m_identGrid->setObjectName(QStringLiteral("InChromIdentGrid"));
-    m_inChromPages = new QTabWidget;
     m_inChromPages->addTab(m_compareGrid, QStringLiteral("Сравнение"));
     m_inChromPages->addTab(m_identGrid, QStringLiteral("Идентификация"));
     return m_inChromPages;
 }
 
-void TMainIdentForm::createPages()
+QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
 {
-    m_pages = new QTabWidget;
-    m_pages->setObjectName(QStringLiteral("MainPageControl"));
-    m_pages->setDocumentMode(false);
-
-    m_compGrid = catalogueGrid("CompGrid", m_compModel, [this] { return pickList(); });
-    m_compGrid->setColumnsMovable(true);
-    m_divideGrid = catalogueGrid("DivideDBGrid", m_divideModel, {});
-    m_divideGrid->setColumnsMovable(true);
-
-    // The chart is made when it is first needed: the graph page is hidden
-    // until a chromatogram is open, and a chart is costly to set up at start.
-    m_graphPage = new QWidget;
-    auto *graphLayout = new QVBoxLayout(m_graphPage);
-    graphLayout->setContentsMargins(0, 0, 0, 0);
-
-    m_resultGrid = resultTable();
-    m_resultGrid->setObjectName(QStringLiteral("ResultGrid"));
-
     // Page 7: the conclusion, the sample, the operator and the analysis time.
-    auto *ending = new QWidget;
+    auto *ending = new QWidget(parent);
     auto *endingLayout = new QVBoxLayout(ending);
-    m_endingMemo = new QPlainTextEdit;
+    m_endingMemo = new QPlainTextEdit(ending);
     m_endingMemo->setObjectName(QStringLiteral("EndingMemo"));
-    m_probaMemo = new QPlainTextEdit;
-    m_probaMemo->setObjectName(QStringLiteral("ProbaMemo"));
-    m_operatorEdit = new QLineEdit;
-    m_operatorEdit->setObjectName(QStringLiteral("OperatorEdit"));
-    m_chromDateTime = new QLabel(QStringLiteral("Дата/Время анализа"));
-    m_chromDateTime->setObjectName(QStringLiteral("ChromDateTimeEdit"));
-    auto *chromGroup = new QGroupBox(QStringLiteral("О хроматограмме"));
+    auto *chromGroup = new QGroupBox(QStringLiteral("О хроматограмме"), ending);
     auto *chromLayout = new QVBoxLayout(chromGroup);
-    chromLayout->addWidget(groupWith(QStringLiteral("Проба"), m_probaMemo));
+    QGroupBox *proba = titledGroup(QStringLiteral("Проба"), chromGroup);
+    m_probaMemo = inGroup(proba, new QPlainTextEdit(proba));
+    m_probaMemo->setObjectName(QStringLiteral("ProbaMemo"));
+    m_operatorEdit = new QLineEdit(chromGroup);
+    m_operatorEdit->setObjectName(QStringLiteral("OperatorEdit"));
+    m_chromDateTime = new QLabel(QStringLiteral("Дата/Время анализа"), chromGroup);
+    m_chromDateTime->setObjectName(QStringLiteral("ChromDateTimeEdit"));
+    chromLayout->addWidget(proba);
     auto *operatorRow = new QFormLayout;
     operatorRow->addRow(QStringLiteral("Оператор"), m_operatorEdit);
     chromLayout->addLayout(operatorRow);
     chromLayout->addWidget(m_chromDateTime);
     endingLayout->addWidget(m_endingMemo, 1);
     endingLayout->addWidget(chromGroup);
+    return ending;
+}
 
-    m_pages->addTab(createTypePage(), QStringLiteral("Типы"));
-    m_pages->addTab(createMixPage(), QStringLiteral("Сорта"));
-    m_pages->addTab(m_compGrid, QStringLiteral("Компоненты"));
-    m_pages->addTab(m_divideGrid, QStringLiteral("Соотношения"));
-    m_pages->addTab(m_graphPage, QStringLiteral("График"));
-    m_pages->addTab(createResultPages(), QStringLiteral("В хроматограмме"));
-    m_pages->addTab(m_resultGrid, QStringLiteral("Результат"));
-    m_pages->addTab(ending, QStringLiteral("Заключение"));
-
-    auto *central = new QWidget;
+void TMainIdentForm::createPages()
+{
+    // Built from the window down: each widget is made inside its final parent
+    // and takes the window's font once, instead of again (with its grids laid
+    // out again) each time it would move into a container.
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 0, 2, 2);
     layout->setSpacing(2);
-    layout->addWidget(createSelectionHeader());
+    layout->addWidget(createSelectionHeader(central));
+
+    m_pages = new QTabWidget(central);
+    m_pages->setObjectName(QStringLiteral("MainPageControl"));
+    m_pages->setDocumentMode(false);
     layout->addWidget(m_pages, 1);
-    setCentralWidget(central);
+
+    m_pages->addTab(createTypePage(m_pages), QStringLiteral("Типы"));
+    m_pages->addTab(createMixPage(m_pages), QStringLiteral("Сорта"));
+    m_compGrid = catalogueGrid("CompGrid", m_compModel, [this] { return pickList(); }, m_pages);
+    m_compGrid->setColumnsMovable(true);
+    m_pages->addTab(m_compGrid, QStringLiteral("Компоненты"));
+    m_divideGrid = catalogueGrid("DivideDBGrid", m_divideModel, {}, m_pages);
+    m_divideGrid->setColumnsMovable(true);
+    m_pages->addTab(m_divideGrid, QStringLiteral("Соотношения"));
+
+    // The chart is made when it is first needed: the graph page is hidden
+    // until a chromatogram is open, and a chart is costly to set up at start.
+    m_graphPage = new QWidget(m_pages);
+    auto *graphLayout = new QVBoxLayout(m_graphPage);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addTab(m_graphPage, QStringLiteral("График"));
+    m_pages->addTab(createResultPages(m_pages), QStringLiteral("В хроматограмме"));
+    m_resultGrid = resultTable(m_pages);
+    m_resultGrid->setObjectName(QStringLiteral("ResultGrid"));
+    m_pages->addTab(m_resultGrid, QStringLiteral("Результат"));
+    m_pages->addTab(createEndingPage(m_pages), QStringLiteral("Заключение"));
 
     // A page the user chooses runs the page change; a page that program code
     // shows (ShowPage) keeps the navigator and the commands as they are.
