@@ -7,13 +7,12 @@
 // Fixed number of records held on the heap. Indexing is checked: an index that
 // comes from a file may lie outside the array, and then reading gives an
 // all-zero record and writing goes to a spare entry instead of past the end.
+// The records are made on first use: a module that never reads a file (the
+// window at start-up, a tool command on the catalogue) does not pay for them.
 template <typename T, qsizetype Capacity> class RecordArray
 {
 public:
-    RecordArray()
-        : m_items(new T[Capacity + 1]())
-    {
-    }
+    RecordArray() = default;
     RecordArray(const RecordArray &) = delete;
     RecordArray &operator=(const RecordArray &) = delete;
 
@@ -24,26 +23,33 @@ public:
     T &operator[](qsizetype index)
     {
         if (contains(index))
-            return m_items[index];
-        m_items[Capacity] = T{};
-        return m_items[Capacity];
+            return items()[index];
+        items()[Capacity] = T{};
+        return items()[Capacity];
     }
     const T &operator[](qsizetype index) const
     {
         if (contains(index))
-            return m_items[index];
+            return items()[index];
         static const T empty{};
         return empty;
     }
 
     // The entry at index, or nullptr when the index lies outside the array.
-    const T *at(qsizetype index) const { return contains(index) ? &m_items[index] : nullptr; }
+    const T *at(qsizetype index) const { return contains(index) ? &items()[index] : nullptr; }
 
-    T *begin() { return m_items.get(); }
-    T *end() { return m_items.get() + Capacity; }
-    const T *begin() const { return m_items.get(); }
-    const T *end() const { return m_items.get() + Capacity; }
+    T *begin() { return items(); }
+    T *end() { return items() + Capacity; }
+    const T *begin() const { return items(); }
+    const T *end() const { return items() + Capacity; }
 
 private:
-    std::unique_ptr<T[]> m_items; // Capacity entries and one spare
+    T *items() const
+    {
+        if (!m_items)
+            m_items.reset(new T[Capacity + 1]());
+        return m_items.get();
+    }
+
+    mutable std::unique_ptr<T[]> m_items; // Capacity entries and one spare
 };
