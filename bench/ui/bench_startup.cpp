@@ -1,6 +1,8 @@
 // Time from process start to the first painted frame of the main window
 // (offscreen platform), median of several alternating runs of:
 //   - a minimal Qt Widgets program showing one empty QMainWindow (yardstick);
+//   - the same window holding one table of short texts (a second yardstick,
+//     for reference: what drawing any text at all adds);
 //   - VelmarIdent2 on the example catalogue (it opens on the grades page);
 //   - VelmarIdent2 on the example catalogue plus a type of 5,000 grades that
 //     is current at start, so the grades page opens on 5,000 rows.
@@ -76,9 +78,22 @@ void addBigType(const QString &database)
 }
 
 // Milliseconds from starting the program to its "painted" line.
-double timeToPaint(const QString &exe, const QString &config)
+// The runtime folder of a desktop session lives in memory (/run/user/UID);
+// the program keeps its instance lock there, written and synced at every
+// start. Without a session (CI, root) Qt would fall back to a folder on disk,
+// whose sync time says nothing about the program.
+QString sessionRuntimeDir()
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/velmar-bench-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/velmar-bench-XXXXXX"));
+    return dir.path();
+}
+
+double timeToPaint(const QString &exe, const QString &config, const QStringList &args = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sessionRuntimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VELMAR_EXIT_AFTER_PAINT"), QStringLiteral("1"));
     env.insert(QStringLiteral("VELMAR_INSTANCE_KEY"),
@@ -89,7 +104,7 @@ double timeToPaint(const QString &exe, const QString &config)
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(exe, {});
+    process.start(exe, args);
     QByteArray out;
     while (!out.contains("painted")) {
         if (!process.waitForReadyRead(30000))
@@ -113,18 +128,22 @@ int main(int argc, char *argv[])
     ProgramFolder big(bigType);
     addBigType(big.database());
 
-    std::vector<double> empty, small, large;
+    std::vector<double> empty, table, small, large;
     for (int run = 0; run < Runs; ++run) {
         empty.push_back(timeToPaint(QStringLiteral(EMPTYWINDOW_EXE), emptyConfig.path()));
+        table.push_back(timeToPaint(QStringLiteral(EMPTYWINDOW_EXE), emptyConfig.path(),
+                                    {QStringLiteral("table")}));
         small.push_back(timeToPaint(example.exe(), example.config()));
         large.push_back(timeToPaint(big.exe(), big.config()));
     }
 
-    const double e = median(empty), s = median(small), l = median(large);
+    const double e = median(empty), t = median(table), s = median(small), l = median(large);
     std::printf("start to first paint, median of %d runs (offscreen):\n", Runs);
     std::printf("  empty QMainWindow            %8.1f ms\n", e);
-    std::printf("  VelmarIdent2, example        %8.1f ms  (%.2f x empty window, limit 1.5)\n", s,
-                s / e);
+    std::printf("  QMainWindow with one table   %8.1f ms  (%.2f x empty window)\n", t, t / e);
+    std::printf("  VelmarIdent2, example        %8.1f ms  (%.2f x empty window, limit 1.5;"
+                " %.2f x one table)\n",
+                s, s / e, s / t);
     std::printf("  VelmarIdent2, %d grades    %8.1f ms  (%.2f x example, limit 1.5)\n", Grades, l,
                 l / s);
     const bool ok = s <= 1.5 * e && l <= 1.5 * s;
