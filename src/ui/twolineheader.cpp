@@ -20,19 +20,36 @@ QString TwoLineHeader::title(int logicalIndex) const
 
 int TwoLineHeader::lineHeight() const
 {
-    return QHeaderView::sizeHint().height();
+    // The style's header cell around one line of bold title text (the base
+    // class measures titles in bold as well), worked out once per font.
+    // The base class would measure every title each time the model is reset,
+    // as on every requery of a grid's table.
+    if (m_lineHeight < 0 || m_lineFont != font()) {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        QFont bold = font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        option.text = QStringLiteral("Ag");
+        m_lineFont = font();
+        // A little air above and below, so a two-line title is not cramped.
+        m_lineHeight =
+            style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).height()
+            + 4;
+    }
+    return m_lineHeight;
 }
 
 QSize TwoLineHeader::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
+    int lines = 1;
     for (int i = 0; i < count(); ++i) {
         if (!isSectionHidden(i) && title(i).contains(QLatin1Char('|'))) {
-            size.setHeight(2 * lineHeight());
+            lines = 2;
             break;
         }
     }
-    return size;
+    return QSize(length(), lines * lineHeight());
 }
 
 void TwoLineHeader::paintCell(QPainter *painter, const QRect &rect, const QString &text,

@@ -23,4 +23,7 @@ private:
     void paintCell(QPainter *painter, const QRect &rect, const QString &text,
                    int logicalIndex) const;
     int lineHeight() const;
+
+    mutable int m_lineHeight = -1;
+    mutable QFont m_lineFont;
 };
