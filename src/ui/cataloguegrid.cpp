@@ -41,18 +41,33 @@ void CatalogueGrid::setGridModel(CatalogueGridModel *model, CatalogueItemDelegat
 {
     m_gridModel = model;
     setItemDelegate(delegate);
-    setModel(model);
+    delete m_viewModel;
+    m_viewModel = new DetachableModel(model, this);
+    setModel(m_viewModel);
 }
 
 void CatalogueGrid::detach()
 {
-    setModel(nullptr);
+    if (m_viewModel)
+        m_viewModel->detach();
 }
 
 void CatalogueGrid::attach()
 {
-    if (!model() && m_gridModel)
-        setModel(m_gridModel);
+    if (!m_viewModel)
+        return;
+    m_viewModel->attach();
+    showCurrentRow();
+}
+
+bool CatalogueGrid::isAttached() const
+{
+    return m_viewModel && model() == m_viewModel && m_viewModel->isAttached();
+}
+
+bool CatalogueGrid::showsGridModel() const
+{
+    return m_gridModel && isAttached();
 }
 
 void CatalogueGrid::setModel(QAbstractItemModel *model)
@@ -73,9 +88,9 @@ void CatalogueGrid::setModel(QAbstractItemModel *model)
                 &CatalogueGrid::showCurrentRow, Qt::UniqueConnection);
         connect(&set, &TResultSet::afterScroll, this, &CatalogueGrid::showCurrentRow,
                 Qt::UniqueConnection);
-        connect(m_gridModel, &QAbstractItemModel::modelReset, this, &CatalogueGrid::applyColumns,
-                Qt::UniqueConnection);
     }
+    connect(model, &QAbstractItemModel::modelReset, this, &CatalogueGrid::applyColumns,
+            Qt::UniqueConnection);
     applyColumns();
 }
 
@@ -95,7 +110,7 @@ void CatalogueGrid::setBoldTitles(bool bold)
 
 void CatalogueGrid::applyColumns()
 {
-    if (!m_gridModel || model() != m_gridModel)
+    if (!showsGridModel())
         return;
     if (m_weights.size() != m_gridModel->columnCount()) {
         m_weights.clear();
@@ -108,7 +123,7 @@ void CatalogueGrid::applyColumns()
 
 void CatalogueGrid::fitColumns()
 {
-    if (!m_gridModel || model() != m_gridModel || m_fitting)
+    if (!showsGridModel() || m_fitting)
         return;
     m_fitting = true;
     int fixedWidth = 0;
@@ -175,7 +190,7 @@ bool CatalogueGrid::viewportEvent(QEvent *event)
 
 void CatalogueGrid::showCurrentRow()
 {
-    if (!m_gridModel || model() != m_gridModel || m_syncing)
+    if (!showsGridModel() || m_syncing)
         return;
     const int row = m_gridModel->currentRow();
     const QModelIndex current = currentIndex();
@@ -187,7 +202,7 @@ void CatalogueGrid::showCurrentRow()
     if (column < 0)
         column = horizontalHeader()->logicalIndex(0);
     m_syncing = true;
-    setCurrentIndex(m_gridModel->index(row, column));
+    setCurrentIndex(model()->index(row, column));
     m_syncing = false;
 }
 

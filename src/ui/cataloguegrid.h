@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cataloguegridmodel.h"
+#include "detachablemodel.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -27,10 +28,11 @@ public:
     void setGridModel(CatalogueGridModel *model, CatalogueItemDelegate *delegate);
     CatalogueGridModel *gridModel() const { return m_gridModel; }
 
-    // Detaches the grid from its model (it shows nothing) and attaches it again.
+    // Detaches the grid from its data (it shows its titles but no rows, and
+    // follows no change) and attaches it again.
     void detach();
     void attach();
-    bool isAttached() const { return model() != nullptr; }
+    bool isAttached() const;
 
     // Lets the user resize and move the columns.
     void setColumnsMovable(bool movable);
@@ -69,7 +71,11 @@ private:
     void moveToNextCell();
     void userResizedSection(int logicalIndex, int oldSize, int newSize);
 
+    // Whether the view shows the grid model (attached, through m_viewModel).
+    bool showsGridModel() const;
+
     QPointer<CatalogueGridModel> m_gridModel;
+    DetachableModel *m_viewModel = nullptr; // what the view shows: the grid model, detachable
     QVector<int> m_weights; // by column of the model: the width it claims when stretched
     bool m_fitting = false;
     bool m_syncing = false;

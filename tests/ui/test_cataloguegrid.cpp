@@ -52,8 +52,9 @@ void typeText(QWidget *widget, const QString &text)
 // Opens the editor of a cell and gives it.
 QLineEdit *openEditor(CatalogueGrid *grid, int row, const QString &field)
 {
-    CatalogueGridModel &model = WindowFixture::model(grid);
-    const QModelIndex cell = model.index(row, model.columnOf(field));
+    // The view's own index: the grid shows its model through a detachable one.
+    const QModelIndex cell =
+        grid->model()->index(row, WindowFixture::model(grid).columnOf(field));
     grid->setCurrentIndex(cell);
     grid->edit(cell);
     const QList<QLineEdit *> editors = grid->viewport()->findChildren<QLineEdit *>();
@@ -414,8 +415,8 @@ void TestCatalogueGrid::doubleClickStepsThroughMethodNames()
     f.form->MethodCompList = {QStringLiteral("C10"), QStringLiteral("C11")};
     f.form->MethodGroupList = {QStringLiteral("Сумма")};
     CatalogueGrid *grid = f.form->CompGrid();
-    CatalogueGridModel &model = WindowFixture::model(grid);
-    const QModelIndex cell = model.index(0, model.columnOf(QStringLiteral("Name")));
+    const QModelIndex cell =
+        grid->model()->index(0, WindowFixture::model(grid).columnOf(QStringLiteral("Name")));
     const QPoint centre = grid->visualRect(cell).center();
     QStringList seen;
     for (int click = 0; click < 3; ++click) {
