@@ -3,6 +3,7 @@
 #include "catalogueerror.h"
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
+#include "detachablemodel.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "helpmanual.h"
@@ -173,6 +174,7 @@ void TMainIdentForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    storeRecentChroms();
     m_themeGrid->detach();
     m_mixGrid->detach();
     m_compGrid->detach();
@@ -271,8 +273,10 @@ void TMainIdentForm::DisableGrids()
     OldSource = m_navigator->dataSource();
     m_navigator->setDataSource(nullptr);
     m_compGrid->detach();
-    m_compareGrid->setModel(nullptr);
-    m_identGrid->setModel(nullptr);
+    if (m_inDBModel)
+        m_inDBModel->detach();
+    if (m_inMixModel)
+        m_inMixModel->detach();
     ResultChart()->hide();
 }
 
@@ -281,17 +285,23 @@ void TMainIdentForm::EnableGrids()
     if (OldSource)
         m_navigator->setDataSource(OldSource);
     m_compGrid->attach();
-    m_compareGrid->setModel(m_inDBModel);
-    m_identGrid->setModel(m_inMixModel);
+    if (m_inDBModel)
+        m_inDBModel->attach();
+    if (m_inMixModel)
+        m_inMixModel->attach();
     ResultChart()->show();
 }
 
 void TMainIdentForm::SetIdentificationModels(QAbstractItemModel *inDB, QAbstractItemModel *inMix)
 {
-    m_inDBModel = inDB;
-    m_inMixModel = inMix;
-    m_compareGrid->setModel(inDB);
-    m_identGrid->setModel(inMix);
+    // The grids keep these for good; DisableGrids and EnableGrids detach and
+    // attach them.
+    delete m_inDBModel;
+    delete m_inMixModel;
+    m_inDBModel = new DetachableModel(inDB, this);
+    m_inMixModel = new DetachableModel(inMix, this);
+    m_compareGrid->setModel(m_inDBModel);
+    m_identGrid->setModel(m_inMixModel);
 }
 
 void TMainIdentForm::CheckPrinters()

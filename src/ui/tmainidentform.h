@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recentchromfiles.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
@@ -15,9 +17,11 @@ class DataFieldLabel;
 class DataMemo;
 class Dialogs;
 class MainActions;
+class DetachableModel;
 class QAbstractItemModel;
 class QLabel;
 class QMenu;
+class QTimer;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -193,7 +197,13 @@ private:
     void SetupChromCommands();
     void openChromFile(int AConcNumber);
     void fillRecentChromMenu();
+    // Writes the chromatograms opened since the last write into the settings.
+    void storeRecentChroms();
     QMenu *m_recentChromMenu = nullptr;
+    // Opened chromatograms waiting to be written to the settings: the write
+    // (a sync to disk) comes a moment after the results are on screen.
+    QList<RecentChromFiles::Entry> m_recentToStore;
+    QTimer *m_recentStoreTimer = nullptr;
     // When events were last let through during a long operation.
     QElapsedTimer m_eventsThroughClock;
 
@@ -240,8 +250,10 @@ private:
     QTableView *m_compareGrid = nullptr;
     QTableView *m_identGrid = nullptr;
     QTableView *m_resultGrid = nullptr;
-    QPointer<QAbstractItemModel> m_inDBModel;
-    QPointer<QAbstractItemModel> m_inMixModel;
+    // What the comparison and identification grids show: InDB and InMix,
+    // detachable.
+    QPointer<DetachableModel> m_inDBModel;
+    QPointer<DetachableModel> m_inMixModel;
     QWidget *m_graphPage = nullptr;
     TResultChart *m_chart = nullptr;
     DataMemo *m_themeComment = nullptr;

@@ -160,8 +160,11 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
             return;
         }
         m_db.LoadIdents(m_chrom);
+        // Only tabs not shown yet: showing a shown tab lays the window out
+        // and paints it all again.
         for (int page = GraphPage; page <= EndingPage; ++page)
-            m_pages->setTabVisible(page, true);
+            if (!m_pages->isTabVisible(page))
+                m_pages->setTabVisible(page, true);
         m_db.AllowScrollEvent = true;
         FormComponentsPickList();
         FillComponentArray();
@@ -181,12 +184,25 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         m_dialogs.error(QString::fromUtf8(e.what()));
         return;
     }
-    // The settings file is written once the results are on screen.
-    QTimer::singleShot(0, this,
-                       [this, file = QFileInfo(AFileName).absoluteFilePath(), AConcNumber] {
-                           RecentChromFiles::add(file, AConcNumber);
-                           fillRecentChromMenu();
-                       });
+    // The settings file is written a moment after the results are on screen.
+    m_recentToStore.append({QFileInfo(AFileName).absoluteFilePath(), AConcNumber});
+    if (!m_recentStoreTimer) {
+        m_recentStoreTimer = new QTimer(this);
+        m_recentStoreTimer->setSingleShot(true);
+        m_recentStoreTimer->setInterval(300);
+        connect(m_recentStoreTimer, &QTimer::timeout, this, &TMainIdentForm::storeRecentChroms);
+    }
+    m_recentStoreTimer->start();
+}
+
+void TMainIdentForm::storeRecentChroms()
+{
+    if (m_recentToStore.isEmpty())
+        return;
+    for (const RecentChromFiles::Entry &entry : std::as_const(m_recentToStore))
+        RecentChromFiles::add(entry.fileName, entry.concNumber);
+    m_recentToStore.clear();
+    fillRecentChromMenu();
 }
 
 void TMainIdentForm::OpenHandedOverFile(const QString &AFileName)
@@ -235,6 +251,9 @@ void TMainIdentForm::FillComponentArray()
 
 void TMainIdentForm::RunIdentification()
 {
+    // Events go through only once the run has taken a while: a short run
+    // paints the window once, at its end, not also half-way.
+    m_eventsThroughClock.start();
     CheckBrowseModeAll();
     DisableGrids();
     m_db.MixTable.disableControls();

@@ -149,6 +149,7 @@ QBrush TResultChart::NormalBackground() const
 
 void TResultChart::Clear()
 {
+    m_drawnValid = false;
     setAnimated(false);
     for (QLineSeries *series : {m_series1, m_series2, m_series4, m_series3, m_series5})
         series->clear();
@@ -157,8 +158,18 @@ void TResultChart::Clear()
 
 void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int AConcNumber)
 {
+    std::vector<DrawnRow> drawn;
+    drawn.reserve(ARows.size());
+    for (const InDBRow &row : ARows)
+        drawn.push_back({row.Min, row.Conc, row.averageValue(), row.Max, row.GostName});
+    if (m_drawnValid && AConcNumber == m_drawnConc && drawn == m_drawn)
+        return;
+
     SetConcNumber(AConcNumber);
     Clear();
+    m_drawn = std::move(drawn);
+    m_drawnConc = AConcNumber;
+    m_drawnValid = true;
     if (ARows.empty()) {
         setFullRanges(0, 1, 1);
         if (!m_zoomed)

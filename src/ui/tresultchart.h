@@ -88,6 +88,18 @@ private:
     void layoutChart();
     QPointF toChart(const QPoint &viewportPos) const;
 
+    // What the series show, so that a refill with the same rows leaves the
+    // chart alone: a redraw lays out both axes again, which costs more than
+    // the comparison it shows.
+    struct DrawnRow {
+        double min = 0, conc = 0, average = 0, max = 0;
+        QString name;
+        bool operator==(const DrawnRow &) const = default;
+    };
+    std::vector<DrawnRow> m_drawn;
+    int m_drawnConc = 0;
+    bool m_drawnValid = false;
+
     QChart *m_chart;
     QValueAxis *m_axisX;
     QValueAxis *m_axisY;
