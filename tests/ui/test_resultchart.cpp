@@ -248,6 +248,15 @@ void TestResultChart::fillFromRows()
     QCOMPARE(view.Series2()->count(), 1);
     QCOMPARE(view.ComponentNames(), QStringList{"Метан"});
     QVERIFY(view.AxisX()->min() < 0 && view.AxisX()->max() > 0);
+
+    // A change in the measured value alone is drawn; so are the same rows
+    // once the chart was emptied.
+    view.FillComponentArray(std::vector<InDBRow>{componentRow("Метан", 55, 40, 60)}, 1);
+    QCOMPARE(yValues(view.Series2()), QList<double>{55});
+    view.Clear();
+    view.FillComponentArray(std::vector<InDBRow>{componentRow("Метан", 55, 40, 60)}, 1);
+    QCOMPARE(yValues(view.Series2()), QList<double>{55});
+    QCOMPARE(view.ComponentNames(), QStringList{"Метан"});
 }
 
 void TestResultChart::fillWithNoRowsEmptiesTheChart()
