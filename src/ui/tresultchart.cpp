@@ -229,6 +229,25 @@ void TResultChart::setFullRanges(double xMin, double xMax, double yMax)
 
 void TResultChart::applyFullRanges()
 {
+    // Setting an axis range lays the axis out again (its labels are text
+    // documents), which costs more than the comparison the chart shows: a
+    // chart out of sight takes its ranges when it is shown or asked for them.
+    if (!isVisible()) {
+        m_rangesPending = true;
+        return;
+    }
+    setFullRangesNow();
+}
+
+void TResultChart::takePendingRanges()
+{
+    if (m_rangesPending)
+        setFullRangesNow();
+}
+
+void TResultChart::setFullRangesNow()
+{
+    m_rangesPending = false;
     m_axisX->setRange(m_fullXMin, m_fullXMax);
     // From 0 to a round value at or above the largest one.
     m_axisY->setRange(0, m_fullYMax);
@@ -246,6 +265,7 @@ void TResultChart::ZoomTo(const QRectF &ARect)
 {
     if (ARect.width() < MinZoomSide || ARect.height() < MinZoomSide)
         return;
+    takePendingRanges();
     m_chart->zoomIn(ARect);
     m_zoomed = true;
 }
@@ -279,6 +299,7 @@ QImage TResultChart::renderImage(const QSize &ASize)
         return image;
 
     setAnimated(false);
+    takePendingRanges();
     const QSizeF screenSize = m_chart->size();
     const QBrush screenBackground = m_chart->backgroundBrush();
     m_chart->setBackgroundBrush(Qt::white);
@@ -295,6 +316,24 @@ QImage TResultChart::renderImage(const QSize &ASize)
     m_chart->resize(screenSize);
     layoutChart();
     return image;
+}
+
+QValueAxis *TResultChart::AxisX()
+{
+    takePendingRanges();
+    return m_axisX;
+}
+
+QValueAxis *TResultChart::AxisY()
+{
+    takePendingRanges();
+    return m_axisY;
+}
+
+void TResultChart::showEvent(QShowEvent *event)
+{
+    takePendingRanges();
+    QChartView::showEvent(event);
 }
 
 QPointF TResultChart::toChart(const QPoint &viewportPos) const

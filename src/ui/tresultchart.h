@@ -68,8 +68,8 @@ public:
     QLineSeries *Series3() const { return m_series3; } // "Макс."
     QLineSeries *Series4() const { return m_series4; } // "Сред.", switched off
     QLineSeries *Series5() const { return m_series5; } // the base line of the names
-    QValueAxis *AxisX() const { return m_axisX; }
-    QValueAxis *AxisY() const { return m_axisY; }
+    QValueAxis *AxisX();
+    QValueAxis *AxisY();
     QStringList ComponentNames() const;
     // The background the chart shows in the window.
     QBrush NormalBackground() const;
@@ -79,11 +79,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QLineSeries *addSeries(const QString &title, quint32 bgr, Qt::PenStyle style);
     void setFullRanges(double xMin, double xMax, double yMax);
     void applyFullRanges();
+    void setFullRangesNow();
+    void takePendingRanges();
     void setAnimated(bool animated);
     void layoutChart();
     QPointF toChart(const QPoint &viewportPos) const;
@@ -99,6 +102,8 @@ private:
     std::vector<DrawnRow> m_drawn;
     int m_drawnConc = 0;
     bool m_drawnValid = false;
+    // The full ranges wait to be set on the axes (the chart was out of sight).
+    bool m_rangesPending = false;
 
     QChart *m_chart;
     QValueAxis *m_axisX;

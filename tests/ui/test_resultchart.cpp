@@ -109,7 +109,7 @@ struct Ranges {
     double xMin, xMax, yMin, yMax;
 };
 
-Ranges rangesOf(const TResultChart &chart)
+Ranges rangesOf(TResultChart &chart)
 {
     return {chart.AxisX()->min(), chart.AxisX()->max(), chart.AxisY()->min(), chart.AxisY()->max()};
 }
