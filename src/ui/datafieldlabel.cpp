@@ -20,6 +20,10 @@ DataFieldLabel::DataFieldLabel(TResultSet &set, const QString &field, QWidget *p
 
 void DataFieldLabel::refresh()
 {
+    // While the table's controls are suspended (its rows are being walked
+    // through) the label waits for the refresh that ends the suspension.
+    if (m_set.controlsDisabled())
+        return;
     if (!m_set.isActive() || m_set.isEmpty() || !m_set.hasField(m_field))
         setText(QString());
     else

@@ -21,6 +21,10 @@ DataMemo::DataMemo(TResultSet &set, const QString &field, QWidget *parent)
 
 void DataMemo::refresh()
 {
+    // While the table's controls are suspended (its rows are being walked
+    // through) the memo waits for the refresh that ends the suspension.
+    if (m_set.controlsDisabled())
+        return;
     const bool hasRow = m_set.isActive() && !m_set.isEmpty() && m_set.hasField(m_field);
     const QString text = hasRow ? m_set.asString(m_field) : QString();
     setEnabled(hasRow);

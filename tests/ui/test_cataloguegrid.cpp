@@ -88,6 +88,7 @@ private slots:
     void gridAndTableKeepOneCurrentRow();
     void refusedPostOnLeavingGridShownOnce();
     void commentEditorsFollowAndStore();
+    void boundControlsWaitWhileSuspended();
     void clipboardAndFind();
     void doubleClickStepsThroughMethodNames();
     void modelsKeepQtRules();
@@ -366,6 +367,29 @@ void TestCatalogueGrid::commentEditorsFollowAndStore()
     stored.exec(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix = %1").arg(key));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), QStringLiteral("Новое описание. Вторая фраза"));
+}
+
+void TestCatalogueGrid::boundControlsWaitWhileSuspended()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::lpg);
+    QVERIFY(f.db->MixTable.recordCount() > 1);
+    DataMemo *memo = f.form->MixCommentMemo();
+    DataFieldLabel *label = f.form->SelectedMixLabel();
+    const QString firstName = label->text();
+    const QString firstComment = memo->toPlainText();
+
+    // Walked through with its controls suspended, the grades table shows
+    // nothing of the walk...
+    f.db->MixTable.disableControls();
+    f.db->MixTable.last();
+    QCOMPARE(label->text(), firstName);
+    QCOMPARE(memo->toPlainText(), firstComment);
+    // ...and where it stopped once they are resumed.
+    f.db->MixTable.enableControls();
+    QCOMPARE(label->text(), f.db->MixTable.asString(QStringLiteral("Name")));
+    QCOMPARE(memo->toPlainText(), f.db->MixTable.asString(QStringLiteral("Comment")));
+    QVERIFY(label->text() != firstName);
 }
 
 void TestCatalogueGrid::clipboardAndFind()
