@@ -260,8 +260,9 @@ void TMainIdentForm::RunIdentification()
     m_db.AllowScrollEvent = false;
     try {
         MinAssRecNo = m_db.AllMixCompare();
-        double ass = 0;
-        m_db.CompareOneMix(ass, false);
+        // The current grade is compared once more by the scroll handling
+        // below, after its lists are read again; a comparison here as well
+        // would be overwritten before anything shows it.
     } catch (const CatalogueError &e) {
         m_dialogs.error(e.message());
     } catch (const std::exception &e) {
