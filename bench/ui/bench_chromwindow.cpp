@@ -33,7 +33,7 @@ constexpr int Samples = 100000;
 constexpr int MethodComponents = 60;
 constexpr int Identified = 40;
 constexpr int Grades = 50;
-constexpr int Runs = 15;
+constexpr int Runs = 31;
 
 QString componentName(int i)
 {

@@ -90,7 +90,9 @@ int TDBModule::AllMixCompare()
     MixTable.checkBrowseMode();
     int result = 0;
     {
-        const DisplaySuspension suspended(ComponentTable, ResultTable, InMix);
+        // The ratios are read again with the components at every move of the
+        // grades list below: their views wait too.
+        const DisplaySuspension suspended(ComponentTable, DivideTable, ResultTable, InMix);
         ResultTable.clear();
 
         // All grades of the type are read at once and compared in memory; the
