@@ -45,8 +45,21 @@ void RecordNavigator::setDataSource(TResultSet *set)
     updateButtons();
 }
 
+void RecordNavigator::holdButtons()
+{
+    m_held = true;
+}
+
+void RecordNavigator::releaseButtons()
+{
+    m_held = false;
+    updateButtons();
+}
+
 void RecordNavigator::updateButtons()
 {
+    if (m_held)
+        return;
     const bool active = m_set && m_set->isActive() && !m_set->isEmpty();
     const int row = active ? m_set->currentRow() : -1;
     const int last = active ? m_set->recordCount() - 1 : -1;

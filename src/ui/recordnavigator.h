@@ -27,11 +27,19 @@ public:
     // Re-reads where the table stands.
     void updateButtons();
 
+    // While held, the buttons keep their look whatever the data source does;
+    // released, they show where it then stands. For the short detach of an
+    // identification run, during which the user's input waits: the buttons
+    // would otherwise go off and on again and be drawn anew.
+    void holdButtons();
+    void releaseButtons();
+
 private:
     void move(bool (TResultSet::*step)());
 
     Dialogs &m_dialogs;
     TResultSet *m_set = nullptr; // the tables outlive the window
+    bool m_held = false;
     QAction *m_first;
     QAction *m_prior;
     QAction *m_next;

@@ -271,6 +271,7 @@ void TMainIdentForm::SetAllReadOnly()
 void TMainIdentForm::DisableGrids()
 {
     OldSource = m_navigator->dataSource();
+    m_navigator->holdButtons();
     m_navigator->setDataSource(nullptr);
     m_compGrid->detach();
     if (m_inDBModel)
@@ -284,6 +285,7 @@ void TMainIdentForm::EnableGrids()
 {
     if (OldSource)
         m_navigator->setDataSource(OldSource);
+    m_navigator->releaseButtons();
     m_compGrid->attach();
     if (m_inDBModel)
         m_inDBModel->attach();
