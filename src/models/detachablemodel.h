@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QIdentityProxyModel>
+#include <QAbstractTableModel>
 #include <QPointer>
 
-// The model a view keeps for good in front of its real model. Detached, it
-// shows the real model's columns and titles but no rows, and follows none of
-// its changes; attached again, it shows the real model as it then is. A view
-// so stops following data that is being walked through without losing its
-// model: giving a view another model costs it dozens of connections made and
-// broken, its header laid out anew, and its column order and widths.
-class DetachableModel : public QIdentityProxyModel
+#include <functional>
+
+// The model a view keeps for good in front of a flat table model. Detached,
+// it shows the table's columns and titles but no rows, and passes on none of
+// its changes; attached again, it shows the table as it then is. A view so
+// stops following data that is being walked through without losing its
+// model: giving a view another model (or a Qt proxy another source) makes and
+// breaks dozens of connections by name and lays the header out anew.
+class DetachableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -21,14 +23,23 @@ public:
     void detach();
     void attach();
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
 private:
+    QModelIndex sourceIndex(const QModelIndex &index) const;
+    // Passes a change of the table on when attached; the end of a change is
+    // passed on exactly when its beginning was.
+    void begin(const std::function<void()> &emitBegin);
+    void end(const std::function<void()> &emitEnd);
+
     QPointer<QAbstractItemModel> m_source;
     bool m_attached = true;
-    int m_detachedColumns = 0; // the real model's columns when it was detached
+    bool m_changeOpen = false;  // a beginning passed on, its end still to come
+    int m_detachedColumns = 0; // the table's columns when it was detached
 };
