@@ -190,7 +190,9 @@ bool CatalogueGrid::viewportEvent(QEvent *event)
 
 void CatalogueGrid::showCurrentRow()
 {
-    if (!showsGridModel() || m_syncing)
+    // A table walked with its controls suspended is shown where the walk
+    // ends, when they are resumed (the model is then reset).
+    if (!showsGridModel() || m_syncing || m_gridModel->resultSet().controlsDisabled())
         return;
     const int row = m_gridModel->currentRow();
     const QModelIndex current = currentIndex();
