@@ -218,8 +218,9 @@ int main(int argc, char *argv[])
                 " result grid %.2f ms\n",
                 runMs, chartMs, resultPaintMs);
     std::printf("LoadFile alone %.2f ms\n", loadMs);
-    std::printf("for reference, LoadFile + whole window repainted: %.2f ms (whole window %.2f ms)\n",
-                fullMs, paintMs);
+    std::printf(
+        "for reference, LoadFile + whole window repainted: %.2f ms (whole window %.2f ms)\n",
+        fullMs, paintMs);
     const bool ok = windowMs <= 2 * engineMs;
     std::printf("%s\n", ok ? "PASS: the window takes at most twice the engine"
                            : "FAIL: the window takes more than twice the engine");

@@ -41,8 +41,9 @@ int main(int argc, char *argv[])
         auto *model = new QStandardItemModel(20, 8, &window);
         for (int row = 0; row < 20; ++row)
             for (int column = 0; column < 8; ++column)
-                model->setItem(row, column,
-                               new QStandardItem(QStringLiteral("Сорт %1,%2").arg(row).arg(column)));
+                model->setItem(
+                    row, column,
+                    new QStandardItem(QStringLiteral("Сорт %1,%2").arg(row).arg(column)));
         auto *table = new QTableView;
         table->setModel(model);
         window.setCentralWidget(table);

@@ -9,22 +9,26 @@ DetachableModel::DetachableModel(QAbstractItemModel *source, QObject *parent)
     if (!source)
         return;
     using M = QAbstractItemModel;
-    connect(source, &M::modelAboutToBeReset, this, [this] { begin([this] { beginResetModel(); }); });
+    connect(source, &M::modelAboutToBeReset, this,
+            [this] { begin([this] { beginResetModel(); }); });
     connect(source, &M::modelReset, this, [this] { end([this] { endResetModel(); }); });
-    connect(source, &M::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
-        begin([this, first, last] { beginInsertRows({}, first, last); });
-    });
+    connect(source, &M::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                begin([this, first, last] { beginInsertRows({}, first, last); });
+            });
     connect(source, &M::rowsInserted, this, [this] { end([this] { endInsertRows(); }); });
-    connect(source, &M::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
-        begin([this, first, last] { beginRemoveRows({}, first, last); });
-    });
+    connect(source, &M::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                begin([this, first, last] { beginRemoveRows({}, first, last); });
+            });
     connect(source, &M::rowsRemoved, this, [this] { end([this] { endRemoveRows(); }); });
     // Column changes and reorderings are rare in a table model: seen as a reset.
     for (auto aboutTo : {&M::columnsAboutToBeInserted, &M::columnsAboutToBeRemoved})
         connect(source, aboutTo, this, [this] { begin([this] { beginResetModel(); }); });
     for (auto done : {&M::columnsInserted, &M::columnsRemoved})
         connect(source, done, this, [this] { end([this] { endResetModel(); }); });
-    connect(source, &M::layoutAboutToBeChanged, this, [this] { begin([this] { beginResetModel(); }); });
+    connect(source, &M::layoutAboutToBeChanged, this,
+            [this] { begin([this] { beginResetModel(); }); });
     connect(source, &M::layoutChanged, this, [this] { end([this] { endResetModel(); }); });
     connect(source, &M::rowsAboutToBeMoved, this, [this] { begin([this] { beginResetModel(); }); });
     connect(source, &M::rowsMoved, this, [this] { end([this] { endResetModel(); }); });

@@ -40,6 +40,6 @@ private:
 
     QPointer<QAbstractItemModel> m_source;
     bool m_attached = true;
-    bool m_changeOpen = false;  // a beginning passed on, its end still to come
+    bool m_changeOpen = false; // a beginning passed on, its end still to come
     int m_detachedColumns = 0; // the table's columns when it was detached
 };

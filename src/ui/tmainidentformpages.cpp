@@ -225,7 +225,8 @@ void TMainIdentForm::createPages()
 
     m_pages->addTab(createTypePage(m_pages), QStringLiteral("Типы"));
     m_pages->addTab(createMixPage(m_pages), QStringLiteral("Сорта"));
-    m_compGrid = catalogueGrid("CompGrid", m_compModel, [this] { return pickList(); }, m_pages);
+    m_compGrid = catalogueGrid(
+        "CompGrid", m_compModel, [this] { return pickList(); }, m_pages);
     m_compGrid->setColumnsMovable(true);
     m_pages->addTab(m_compGrid, QStringLiteral("Компоненты"));
     m_divideGrid = catalogueGrid("DivideDBGrid", m_divideModel, {}, m_pages);

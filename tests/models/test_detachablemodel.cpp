@@ -120,8 +120,8 @@ void TestDetachableModel::attachedPassesChangesOn()
     model.attach();
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    source->appendRow({new QStandardItem(QStringLiteral("x")), new QStandardItem,
-                       new QStandardItem});
+    source->appendRow(
+        {new QStandardItem(QStringLiteral("x")), new QStandardItem, new QStandardItem});
     source->setData(source->index(0, 0), QStringLiteral("y"));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(changed.count(), 1);

@@ -53,8 +53,7 @@ void typeText(QWidget *widget, const QString &text)
 QLineEdit *openEditor(CatalogueGrid *grid, int row, const QString &field)
 {
     // The view's own index: the grid shows its model through a detachable one.
-    const QModelIndex cell =
-        grid->model()->index(row, WindowFixture::model(grid).columnOf(field));
+    const QModelIndex cell = grid->model()->index(row, WindowFixture::model(grid).columnOf(field));
     grid->setCurrentIndex(cell);
     grid->edit(cell);
     const QList<QLineEdit *> editors = grid->viewport()->findChildren<QLineEdit *>();
