@@ -45,6 +45,8 @@ QTableView *resultTable(QWidget *parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows as high as the catalogue grids' rows.
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
