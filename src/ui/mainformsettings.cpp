@@ -14,11 +14,16 @@ QVariant read(const char *key)
     return settings.value(QString::fromLatin1(key));
 }
 
+// A value already stored is not written again: every write rewrites the
+// settings file and syncs it to disk.
 void write(const char *key, const QVariant &value)
 {
     QSettings settings(QStringLiteral("Orvikon"), QStringLiteral("VelmarIdent"));
     settings.beginGroup(QStringLiteral("MainForm"));
-    settings.setValue(QString::fromLatin1(key), value);
+    const QString name = QString::fromLatin1(key);
+    if (settings.contains(name) && settings.value(name) == value)
+        return;
+    settings.setValue(name, value);
 }
 
 } // namespace
