@@ -380,8 +380,10 @@ void TestChromLoad::damagedFileReported()
     Sample damaged = lpgSample();
     damaged.claimedSamples = 50'000'000;
     f.dialogs.expect(Kind::Error, QStringLiteral("Ошибка приема хроматограммы"));
-    f.form->LoadFile(write(f.dir, QStringLiteral("damaged.chr"), chromBytes(damaged)), 1);
+    f.form->LoadFile(write(f.dir, QStringLiteral("damaged.chr"), chromBytes(damaged)), 3);
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    // The concentration source changes also when the load stops.
+    QCOMPARE(f.db->ConcNumber, 3);
     // The window goes on working: a sound file loads and identifies.
     f.dialogs.clear();
     f.form->LoadFile(write(f.dir, QStringLiteral("sound.chr"), chromBytes(lpgSample())), 1);
