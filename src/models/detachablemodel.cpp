@@ -1,7 +1,5 @@
 #include "detachablemodel.h"
 
-#include <functional>
-
 DetachableModel::DetachableModel(QAbstractItemModel *source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
@@ -9,29 +7,44 @@ DetachableModel::DetachableModel(QAbstractItemModel *source, QObject *parent)
     if (!source)
         return;
     using M = QAbstractItemModel;
-    connect(source, &M::modelAboutToBeReset, this,
-            [this] { begin([this] { beginResetModel(); }); });
-    connect(source, &M::modelReset, this, [this] { end([this] { endResetModel(); }); });
+    const auto beginReset = [this] {
+        if (beginChange())
+            beginResetModel();
+    };
+    const auto endReset = [this] {
+        if (endChange())
+            endResetModel();
+    };
+    connect(source, &M::modelAboutToBeReset, this, beginReset);
+    connect(source, &M::modelReset, this, endReset);
     connect(source, &M::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int last) {
-                begin([this, first, last] { beginInsertRows({}, first, last); });
+                if (beginChange())
+                    beginInsertRows({}, first, last);
             });
-    connect(source, &M::rowsInserted, this, [this] { end([this] { endInsertRows(); }); });
+    connect(source, &M::rowsInserted, this, [this] {
+        if (endChange())
+            endInsertRows();
+    });
     connect(source, &M::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) {
-                begin([this, first, last] { beginRemoveRows({}, first, last); });
+                if (beginChange())
+                    beginRemoveRows({}, first, last);
             });
-    connect(source, &M::rowsRemoved, this, [this] { end([this] { endRemoveRows(); }); });
-    // Column changes and reorderings are rare in a table model: seen as a reset.
-    for (auto aboutTo : {&M::columnsAboutToBeInserted, &M::columnsAboutToBeRemoved})
-        connect(source, aboutTo, this, [this] { begin([this] { beginResetModel(); }); });
-    for (auto done : {&M::columnsInserted, &M::columnsRemoved})
-        connect(source, done, this, [this] { end([this] { endResetModel(); }); });
-    connect(source, &M::layoutAboutToBeChanged, this,
-            [this] { begin([this] { beginResetModel(); }); });
-    connect(source, &M::layoutChanged, this, [this] { end([this] { endResetModel(); }); });
-    connect(source, &M::rowsAboutToBeMoved, this, [this] { begin([this] { beginResetModel(); }); });
-    connect(source, &M::rowsMoved, this, [this] { end([this] { endResetModel(); }); });
+    connect(source, &M::rowsRemoved, this, [this] {
+        if (endChange())
+            endRemoveRows();
+    });
+    // Column changes, reorderings and moves are rare in a table model: each is
+    // passed on as a reset.
+    connect(source, &M::columnsAboutToBeInserted, this, beginReset);
+    connect(source, &M::columnsInserted, this, endReset);
+    connect(source, &M::columnsAboutToBeRemoved, this, beginReset);
+    connect(source, &M::columnsRemoved, this, endReset);
+    connect(source, &M::layoutAboutToBeChanged, this, beginReset);
+    connect(source, &M::layoutChanged, this, endReset);
+    connect(source, &M::rowsAboutToBeMoved, this, beginReset);
+    connect(source, &M::rowsMoved, this, endReset);
     connect(source, &M::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                 if (m_attached)
@@ -51,20 +64,17 @@ DetachableModel::DetachableModel(QAbstractItemModel *source, QObject *parent)
     });
 }
 
-void DetachableModel::begin(const std::function<void()> &emitBegin)
+bool DetachableModel::beginChange()
 {
-    if (!m_attached)
-        return;
-    m_changeOpen = true;
-    emitBegin();
+    m_changeOpen = m_attached;
+    return m_changeOpen;
 }
 
-void DetachableModel::end(const std::function<void()> &emitEnd)
+bool DetachableModel::endChange()
 {
-    if (!m_changeOpen)
-        return;
+    const bool open = m_changeOpen;
     m_changeOpen = false;
-    emitEnd();
+    return open;
 }
 
 void DetachableModel::detach()

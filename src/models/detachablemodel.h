@@ -3,8 +3,6 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
-#include <functional>
-
 // The model a view keeps for good in front of a flat table model. Detached,
 // it shows the table's columns and titles but no rows, and passes on none of
 // its changes; attached again, it shows the table as it then is. A view so
@@ -18,7 +16,6 @@ class DetachableModel : public QAbstractTableModel
 public:
     explicit DetachableModel(QAbstractItemModel *source, QObject *parent = nullptr);
 
-    QAbstractItemModel *source() const { return m_source; }
     bool isAttached() const { return m_attached; }
     void detach();
     void attach();
@@ -33,10 +30,10 @@ public:
 
 private:
     QModelIndex sourceIndex(const QModelIndex &index) const;
-    // Passes a change of the table on when attached; the end of a change is
-    // passed on exactly when its beginning was.
-    void begin(const std::function<void()> &emitBegin);
-    void end(const std::function<void()> &emitEnd);
+    // Whether to pass on the beginning of a change of the table (when
+    // attached) and its end (exactly when its beginning was passed on).
+    bool beginChange();
+    bool endChange();
 
     QPointer<QAbstractItemModel> m_source;
     bool m_attached = true;

@@ -73,7 +73,7 @@ bool CatalogueGrid::showsGridModel() const
 void CatalogueGrid::setModel(QAbstractItemModel *model)
 {
     // Every new model brings a new selection model; the old one would stay
-    // behind until the grid goes (one per detach and attach otherwise).
+    // behind until the grid goes (one per model the grid is given otherwise).
     QItemSelectionModel *old = selectionModel();
     QTableView::setModel(model);
     if (old && old != selectionModel() && old->parent() == this)
