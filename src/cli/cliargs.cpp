@@ -1,8 +1,7 @@
 #include "cliargs.h"
 
 UsageError::UsageError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : VelmarError(message, {}, Kind::Usage)
 {
 }
 

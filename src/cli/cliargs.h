@@ -5,16 +5,14 @@
 #include <optional>
 #include <stdexcept>
 
+#include "velmarerror.h"
+
 // Wrong usage of the command line: the message goes to stderr with the usage
 // text and the tool ends with exit code 1.
-class UsageError : public std::runtime_error
+class UsageError : public VelmarError
 {
 public:
     explicit UsageError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 // Arguments of one command. Options are taken out by name; what is left are the

@@ -1,24 +1,21 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "velmarerror.h"
 
 // A failure of the catalogue database: the file cannot be opened, a statement
 // was rejected, a column does not exist. The message is the text to show to the
 // user (start-up turns it into an error box, the command-line tool prints it).
 // A statement the database refused also carries SQLite's extended result code,
 // so a rejected value can be told apart from a locked or read-only file.
-class CatalogueError : public std::runtime_error
+class CatalogueError : public VelmarError
 {
 public:
-    explicit CatalogueError(const QString &message, int sqliteCode = 0)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit CatalogueError(const QString &message, int sqliteCode = 0,
+                            const QString &detail = {}, Kind kind = Kind::Catalogue)
+        : VelmarError(message, detail, kind)
         , m_sqliteCode(sqliteCode)
     {
     }
-
-    QString message() const { return m_message; }
 
     // SQLite's extended result code; 0 when the failure did not come from SQLite.
     int sqliteCode() const { return m_sqliteCode; }
@@ -38,6 +35,5 @@ public:
     }
 
 private:
-    QString m_message;
     int m_sqliteCode;
 };

@@ -56,9 +56,8 @@ QString ChromReadReason(const std::exception &error)
     return QString::fromStdString(error.what());
 }
 
-ChromFileError::ChromFileError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+ChromFileError::ChromFileError(const QString &message, const QString &detail)
+    : VelmarError(message, detail, Kind::File)
 {
 }
 

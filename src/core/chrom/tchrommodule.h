@@ -3,6 +3,7 @@
 #include "chromrecords.h"
 #include "methodrecords.h"
 #include "recordarray.h"
+#include "velmarerror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,14 +47,10 @@ struct TChromGroup {
 };
 
 // A file could not be opened; what() and message() carry the system's text.
-class ChromFileError : public std::runtime_error
+class ChromFileError : public VelmarError
 {
 public:
-    explicit ChromFileError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit ChromFileError(const QString &message, const QString &detail = {});
 };
 
 // The chromatogram module: reads chromatogram files (*.chr) and method files
@@ -203,12 +200,11 @@ private:
 
 // Damaged data that stops a read (for example a count the file cannot hold).
 // what() tells the reason: which part, and where the file ends.
-class ChromReadError : public std::runtime_error
+class ChromReadError : public VelmarError
 {
 public:
-    using std::runtime_error::runtime_error;
     explicit ChromReadError(const QString &reason)
-        : std::runtime_error(reason.toStdString())
+        : VelmarError(reason, {}, Kind::Damaged)
     {
     }
 };

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "velmarerror.h"
 
 // A file could not be written: the message names the file and gives the
 // system's reason. The file that was there before is unchanged.
-class FileWriteError : public std::runtime_error
+class FileWriteError : public VelmarError
 {
 public:
-    explicit FileWriteError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit FileWriteError(const QString &message, const QString &detail = {})
+        : VelmarError(message, detail, Kind::Write)
     {
     }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };

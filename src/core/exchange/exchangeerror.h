@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "velmarerror.h"
 
 // A failure of an export or import: the file could not be read or written, its
 // markup does not parse, or a value does not convert. The message names the
 // file and, where known, the line and the column.
-class ExchangeError : public std::runtime_error
+class ExchangeError : public VelmarError
 {
 public:
-    explicit ExchangeError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit ExchangeError(const QString &message, const QString &detail = {})
+        : VelmarError(message, detail, Kind::Exchange)
     {
     }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "velmarerror.h"
 
 // A report could not be prepared or written: missing fonts, an output file
 // that cannot be written, a drawing device that refuses to start.
-class ReportError : public std::runtime_error
+class ReportError : public VelmarError
 {
 public:
-    explicit ReportError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit ReportError(const QString &message, const QString &detail = {})
+        : VelmarError(message, detail, Kind::Report)
     {
     }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };
