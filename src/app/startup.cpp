@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "cataloguecheck.h"
 #include "catalogueerror.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
@@ -49,7 +50,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     try {
         dbModule = std::make_unique<TDBModule>(dbFile, dialogs);
     } catch (const CatalogueError &e) {
-        dialogs.error(e.message());
+        dialogs.error(e.message(), e.detail());
         return 1;
     }
     TChromModule chromModule(dialogs);
@@ -61,6 +62,18 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     QObject::connect(&guard, &PrevInstUnit::openRequested, &mainForm,
                      &TMainIdentForm::OpenHandedOverFile);
     mainForm.show();
+
+    // SQLite's quick_check reads the whole catalogue: on 5,000 grades it takes
+    // longer than a start may wait (bench_quickcheck), so it runs on a thread
+    // of its own and a damaged file is said when the check ends.
+    BackgroundCatalogueCheck catalogueCheck(dbFile);
+    QObject::connect(&catalogueCheck, &BackgroundCatalogueCheck::finished, &mainForm,
+                     [&mainForm](const QString &problem) {
+                         if (!problem.isEmpty())
+                             mainForm.CatalogueDamaged(problem);
+                     });
+    catalogueCheck.start();
+
     if (!chromFile.isEmpty())
         mainForm.LoadFile(chromFile, 1);
 

@@ -1,5 +1,6 @@
 #include "printreports.h"
 
+#include "cataloguerevision.h"
 #include "reportengine.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -39,6 +40,10 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
     if (ReportCell *ending = AReport.findObject(QStringLiteral("EndingMemo")))
         ending->text = module.PrintedEnding;
     AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator);
+    AReport.variables.insert(
+        QStringLiteral("Catalogue"),
+        CatalogueRevision::caption(module.databasePath(),
+                                   CatalogueRevision::read(module.IdentConnect())));
     SetSwitch(m_reports.switches().Probe, !module.PrintedProbe.trimmed().isEmpty());
 }
 
