@@ -1,9 +1,11 @@
 // Start-up of the desktop program: the catalogue check, one running copy per
 // user, and the catalogue found beside the executable. The program runs as a
 // real process copied into a temporary folder; its boxes go to stderr.
+#include "cataloguedamage.h"
 #include "catalogueschema.h"
 #include "dialogs.h"
 #include "previnstunit.h"
+#include "rawconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -108,6 +110,8 @@ private slots:
     void secondCopyBringsFirstForward();
     void crashedCopyDoesNotBlock();
     void unusableDatabase();
+    void damagedDatabaseSaid_data();
+    void damagedDatabaseSaid();
     void guardFilesInPrivateFolder();
     void othersNamesInSharedTempDoNotBlock();
     void unusableRuntimeFolderStartsAnyway_data();
@@ -244,6 +248,47 @@ void TestApp::unusableDatabase()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Невозможно открыть базу данных : ")), qPrintable(err));
     QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+void TestApp::damagedDatabaseSaid_data()
+{
+    QTest::addColumn<int>("bigGrade");
+    QTest::addColumn<bool>("windowShown");
+    // The chain reads the first grade's components at start: rows on the
+    // damaged page stop the start; rows elsewhere let the window come up, and
+    // the check of the whole file finds the damage.
+    QTest::newRow("read at start") << 1 << false;
+    QTest::newRow("found by the check") << 2 << true;
+}
+
+void TestApp::damagedDatabaseSaid()
+{
+    QFETCH(int, bigGrade);
+    QFETCH(bool, windowShown);
+    ProgramCopy program(true);
+    {
+        RawConnection raw(program.databasePath());
+        raw.exec(QStringLiteral("INSERT INTO Themes (Theme, Name) VALUES (1, 'Бензины')"));
+        raw.exec(QStringLiteral("INSERT INTO Mixs (Mix, Name, Theme) VALUES (1, 'А', 1),"
+                                " (2, 'Б', 1)"));
+        raw.exec(QStringLiteral("INSERT INTO Components (Mix, Name) VALUES (%1, 'a'), (%1, 'b')")
+                     .arg(3 - bigGrade));
+        raw.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                " WHERE i < 3000) INSERT INTO Components (Mix, Name)"
+                                " SELECT %1, 'Компонент ' || i FROM n")
+                     .arg(bigGrade));
+    }
+    CatalogueDamage::overwriteLastLeaf(program.databasePath(), QStringLiteral("Components"));
+
+    QProcess process;
+    program.start(process, uniqueKey(), {}, true);
+    QVERIFY(finishes(process));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), windowShown ? 0 : 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Каталог %1 повреждён").arg(program.databasePath())),
+             qPrintable(err));
+    QCOMPARE(!process.readAllStandardOutput().isEmpty(), windowShown);
 }
 
 // The lock and the socket live in the user's runtime folder, closed to
