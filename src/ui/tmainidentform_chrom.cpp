@@ -94,9 +94,9 @@ void TMainIdentForm::SetupChromCommands()
     // separator.
     for (QAction *menuAction : menuBar()->actions()) {
         QMenu *file = menuAction->menu();
-        if (!file || menuAction->text() != QStringLiteral("Файл"))
+        if (!file || menuAction->text() != QStringLiteral("&Файл"))
             continue;
-        m_recentChromMenu = new QMenu(QStringLiteral("Последние хроматограммы"), file);
+        m_recentChromMenu = new QMenu(QStringLiteral("Последние хромато&граммы"), file);
         m_recentChromMenu->setObjectName(QStringLiteral("RecentChromMenu"));
         QAction *before = nullptr;
         for (QAction *item : file->actions())
