@@ -13,8 +13,7 @@ QWidget *firstFocusable(QWidget *page)
     if (page->focusPolicy() & Qt::TabFocus)
         return page;
     for (QWidget *child : page->findChildren<QWidget *>())
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page)
-            && child->isEnabled())
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page) && child->isEnabled())
             return child;
     return nullptr;
 }

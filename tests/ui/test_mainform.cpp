@@ -10,14 +10,14 @@
 #include "windowfixture.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -341,8 +341,8 @@ static QChar mnemonic(const QString &text)
 void TestMainForm::menusHaveDistinctMnemonics()
 {
     WindowFixture f;
-    QList<QPair<QString, QList<QAction *>>> menus{{QStringLiteral("menu bar"),
-                                                    f.form->menuBar()->actions()}};
+    QList<QPair<QString, QList<QAction *>>> menus{
+        {QStringLiteral("menu bar"), f.form->menuBar()->actions()}};
     for (qsizetype i = 0; i < menus.size(); ++i) {
         QSet<QChar> letters;
         for (QAction *action : menus.at(i).second) {
@@ -373,9 +373,8 @@ void TestMainForm::pageKeysFromGrid_data()
                               << int(TMainIdentForm::MixPage);
     QTest::newRow("Ctrl+PgDown") << int(TMainIdentForm::MixPage) << int(Qt::Key_PageDown) << ctrl
                                  << int(TMainIdentForm::ComponentPage);
-    QTest::newRow("Ctrl+Shift+Tab")
-        << int(TMainIdentForm::ComponentPage) << int(Qt::Key_Backtab) << ctrlShift
-        << int(TMainIdentForm::MixPage);
+    QTest::newRow("Ctrl+Shift+Tab") << int(TMainIdentForm::ComponentPage) << int(Qt::Key_Backtab)
+                                    << ctrlShift << int(TMainIdentForm::MixPage);
     QTest::newRow("Ctrl+PgUp") << int(TMainIdentForm::MixPage) << int(Qt::Key_PageUp) << ctrl
                                << int(TMainIdentForm::TypePage);
     // The result pages are hidden until a chromatogram is open: the steps go
