@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "qtdialogs.h"
 #include "startup.h"
 #include "stderrdialogs.h"
@@ -7,6 +8,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists: no display is needed.
+    if (const std::optional<int> exitCode = CommandLine::answer(argc, argv))
+        return *exitCode;
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
