@@ -96,7 +96,7 @@ echo "$deb ($(du -k "$deb" | cut -f1) kB)"
 dpkg-deb -f "$deb" Depends Recommends
 
 step "lintian"
-lintian --allow-root --no-tag-display-limit "$deb" | tee "$work/lintian" || true
+lintian --allow-root --tag-display-limit 0 --display-info "$deb" | tee "$work/lintian" || true
 if grep -q '^E:' "$work/lintian"; then
     fail "lintian reports errors"
 fi
@@ -125,7 +125,7 @@ boris=${users[1]}
 personal=/home/$anna/.local/share/Orvikon/VelmarIdent/velmarbase2.db
 
 step "$anna identifies the example chromatograms: a personal catalogue"
-while read -r type file; do
+while IFS=$'\t' read -r type file; do
     run as "$anna" velmarident identify --type "$type" "$examples/$file"
     [ "$rc" -eq 0 ] || fail "identify $file ended with $rc: $err"
     expect "identify $file" "личный каталог $personal" "$err"
