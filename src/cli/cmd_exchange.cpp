@@ -21,9 +21,9 @@ int runExportType(CliContext &context, CliArgs &args)
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
     return ExitDone;
 }
@@ -43,9 +43,9 @@ int runImportType(CliContext &context, CliArgs &args)
                     << file << "\n";
         context.out.flush();
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
     return ExitDone;
 }

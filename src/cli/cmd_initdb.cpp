@@ -19,9 +19,9 @@ int runInitDb(CliContext &context, CliArgs &args)
         else
             CatalogueSchema::createFile(path);
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
     // A catalogue made in a folder its group may write to (the lab's setgid
     // folder /var/lib/velmarident) is the group's to change too.

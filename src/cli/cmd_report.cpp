@@ -240,10 +240,10 @@ int runReport(CliContext &context, CliArgs &args)
         context.out << options.output << ": " << prepared.pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
+        context.err << "velmarident: " << e.fullText() << "\n";
         return ExitBadInput;
     } catch (const ReportError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
+        context.err << "velmarident: " << e.fullText() << "\n";
         return ExitBadInput;
     }
     return ExitDone;
