@@ -11,6 +11,7 @@
 #include "tmainidentform.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
