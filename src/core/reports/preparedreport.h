@@ -40,6 +40,10 @@ struct PreparedItem {
 
     // Picture: drawn at one unit per pixel from rect's top-left corner.
     QImage picture;
+
+    // The picture as it is drawn (null: none). Readers of prepared pages use
+    // this, not the member: how a picture is kept may change.
+    QImage image() const { return picture; }
 };
 
 struct PreparedPage {

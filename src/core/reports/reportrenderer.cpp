@@ -99,12 +99,11 @@ void drawPage(QPainter &painter, const PreparedPage &page)
         case PreparedItem::Kind::Picture:
             // Opaque: the picture's area is white where the picture is not.
             painter.fillRect(item.rect, item.fill.isValid() ? item.fill : QColor(Qt::white));
-            if (!item.picture.isNull()) {
-                const QRectF target(item.rect.topLeft(),
-                                    QSizeF(item.picture.width(), item.picture.height()));
+            if (const QImage image = item.image(); !image.isNull()) {
+                const QRectF target(item.rect.topLeft(), QSizeF(image.width(), image.height()));
                 painter.save();
                 painter.setClipRect(item.rect);
-                painter.drawImage(target, item.picture);
+                painter.drawImage(target, image);
                 painter.restore();
             }
             drawFrame(painter, item.rect, item.frame);
