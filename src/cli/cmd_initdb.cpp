@@ -16,9 +16,9 @@ int runInitDb(CliContext &context, CliArgs &args)
         else
             CatalogueSchema::createFile(path);
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
     context.out << "created " << path << "\n";
     context.out.flush();

@@ -14,6 +14,7 @@ const CliCommand commands[] = {
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
     {"report", reportUsage, runReport},
+    {"backup", "backup DEST", runBackup},
 };
 
 void printUsage(QTextStream &stream)
@@ -90,6 +91,9 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
         context.message(e.message());
         printUsage(context.err);
         return ExitUsage;
+    } catch (const VelmarError &e) {
+        context.out.flush();
+        return context.fail(e.fullText());
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

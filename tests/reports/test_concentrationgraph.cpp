@@ -6,6 +6,7 @@
 #include "rotatebitmap.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 
 namespace {
