@@ -26,6 +26,8 @@ constexpr quint32 Olive = 0x008080;
 constexpr quint32 Red = 0x0000FF;
 
 constexpr int LineWidth = 2;
+// The marks of a line that has a single point.
+constexpr qreal PointMarkSize = 9;
 // A drag smaller than this (in pixels, either way) is a click, not a zoom.
 constexpr qreal MinZoomSide = 3;
 constexpr int ZoomAnimationMs = 300;
@@ -180,6 +182,13 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
         base << QPointF(x, 0);
         names << row.GostName;
     }
+    // A line through one point draws nothing: a grade with one demand shows
+    // its values as marks.
+    const bool marks = ARows.size() == 1;
+    for (QLineSeries *series : {m_series1, m_series2, m_series3}) {
+        series->setPointsVisible(marks);
+        series->setMarkerSize(PointMarkSize);
+    }
     m_series1->replace(mins);
     m_series2->replace(concs);
     m_series4->replace(averages);
@@ -190,6 +199,16 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
     setFullRanges(full, ticks);
     if (!m_zoomed)
         applyFullRanges();
+}
+
+void TResultChart::SetGradeName(const QString &AName)
+{
+    m_chart->setTitle(AName.isEmpty() ? QString() : QStringLiteral("Сорт: ") + AName);
+}
+
+QString TResultChart::GradeTitle() const
+{
+    return m_chart->title();
 }
 
 void TResultChart::FillComponentArray(InDBTable &AInDB, int AConcNumber)

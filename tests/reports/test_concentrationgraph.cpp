@@ -73,6 +73,7 @@ private slots:
     void pictureShowsTheLines();
     void namesAlongTheBaseLine();
     void emptyGraphHasAxesOnly();
+    void onePointIsAMark();
     void zoomedViewShowsLess();
     void windowBackgroundIsAGradient();
     void reportPictureTurned();
@@ -206,6 +207,22 @@ void TestConcentrationGraph::emptyGraphHasAxesOnly()
     const QRect plot = ConcentrationGraph::plotArea(QRectF(0, 0, 850, 690), empty).toRect();
     QCOMPARE(countPixels(image, QColor(255, 0, 0), plot, 30), 0);
     QCOMPARE(countPixels(image, QColor(0, 0, 255), plot, 30), 0);
+}
+
+void TestConcentrationGraph::onePointIsAMark()
+{
+    // A line through one point draws nothing: each value is a round mark in
+    // the middle of the plot.
+    GraphData one;
+    one.points = {point(QStringLiteral("Бензол"), 5, 2, 8)};
+    const QImage image = ConcentrationGraph::render(one);
+    const QRectF plot = ConcentrationGraph::plotArea(QRectF(0, 0, 850, 690), one);
+    const int middle = int(plot.center().x());
+    for (const QColor &colour : {QColor(0, 0, 255), QColor(0, 0, 0), QColor(255, 0, 0)}) {
+        const int marked = countPixels(image, colour, QRect(middle - 6, 0, 13, 690), 30);
+        QVERIFY2(marked >= 30, qPrintable(colour.name()));
+        QCOMPARE(countPixels(image, colour, QRect(middle + 8, int(plot.top()), 100, 400), 30), 0);
+    }
 }
 
 void TestConcentrationGraph::zoomedViewShowsLess()

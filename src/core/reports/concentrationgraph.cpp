@@ -25,6 +25,8 @@ const QColor GridLine(0xE2, 0xE2, 0xE2);
 const QColor AxisText(0x40, 0x40, 0x44);
 
 constexpr double LineWidth = 2;
+// The marks of a line that has a single point.
+constexpr double PointMarkSize = 9;
 // The points span 2 % to 98 % of the plot width.
 constexpr double AxisMargin = 0.02;
 // Numbered lines of the concentration axis before they are made round.
@@ -268,6 +270,13 @@ void drawSeries(QPainter &painter, const Layout &layout, const GraphData &data)
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::BevelJoin);
         painter.strokePath(path, pen);
+        // A line through one point draws nothing: its value is a mark.
+        if (data.points.size() == 1) {
+            painter.setPen(QPen(series.color, 1));
+            painter.setBrush(series.color);
+            painter.drawEllipse(path.currentPosition(), PointMarkSize / 2, PointMarkSize / 2);
+            painter.setBrush(Qt::NoBrush);
+        }
     }
     painter.restore();
 }

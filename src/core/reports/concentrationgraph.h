@@ -46,11 +46,11 @@ struct GraphData {
 };
 
 // The concentration graph drawn with QPainter, as the window's chart shows it:
-// the lines "Мин." (blue), "Смесь" (black) and "Макс." (red), 2 wide, with
-// their legend on top; the names of the rows upright along the base line in a
-// bold serif face; the bottom axis "Компоненты" with a grid line through every
-// point and no numbers; the concentration axis from 0 to a round value with
-// numbers in the decimal comma. "Сред." is kept in the data but not drawn.
+// the lines "Мин." (blue), "Смесь" (black) and "Макс." (red), 2 wide (a single
+// point as a mark), with their legend on top; the names of the rows upright along the base line in
+// a bold serif face; the bottom axis "Компоненты" with a grid line through every point and no
+// numbers; the concentration axis from 0 to a round value with numbers in the decimal comma.
+// "Сред." is kept in the data but not drawn.
 namespace ConcentrationGraph {
 
 constexpr int ReportWidth = 850;
