@@ -13,7 +13,7 @@ int runExportType(CliContext &context, CliArgs &args)
     if (!type)
         throw UsageError(QStringLiteral("export-type needs --type NAME"));
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, *type))
             return context.fail(TypeLookup::notFound(*type, context.dbPath));
         const QString name = module.ThemeTable.asString(QStringLiteral("Name"));
@@ -36,7 +36,7 @@ int runImportType(CliContext &context, CliArgs &args)
     const QString file =
         args.positional(1, 1, QStringLiteral("import-type needs FILE.xml")).first();
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         const int before = module.ThemeTable.recordCount();
         module.ImportUserType(file, newName.has_value(), newName.value_or(QString()));
         context.out << "imported " << module.ThemeTable.recordCount() - before << " type(s) from "

@@ -187,7 +187,7 @@ int runReport(CliContext &context, CliArgs &args)
 {
     const Options options = parseOptions(args);
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
             context.err << "velmarident: " << TypeLookup::notFound(options.typeName, context.dbPath)
                         << "\n";
