@@ -1,4 +1,5 @@
 #include "qtdialogs.h"
+#include "settingsfiles.h"
 #include "startup.h"
 #include "stderrdialogs.h"
 #include "themeicons.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable();
     QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
     ThemeIcons::setUp();
     QApplication::setWindowIcon(ThemeIcons::programIcon());
