@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "qtdialogs.h"
 #include "settingsfiles.h"
 #include "startup.h"
@@ -5,14 +6,25 @@
 #include "themeicons.h"
 
 #include <QApplication>
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists: no display is needed.
+    if (const std::optional<int> exitCode = CommandLine::answer(argc, argv))
+        return *exitCode;
+
+#ifdef SIGXFSZ
+    // A file that reaches the user's file size limit (ulimit -f) fails its
+    // write with "File too large", which the save reports; by default the
+    // signal would end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
-    SettingsFiles::ignoreUnusable();
+    SettingsFiles::ignoreUnusable("VelmarIdent: ");
     QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
     ThemeIcons::setUp();
     QApplication::setWindowIcon(ThemeIcons::programIcon());

@@ -61,7 +61,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));
         module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
     } catch (const CatalogueError &e) {
-        return context.fail(e.message());
+        return context.fail(e.fullText());
     }
     module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;

@@ -14,6 +14,7 @@ const CliCommand commands[] = {
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
     {"report", reportUsage, runReport},
+    {"backup", "backup DEST", runBackup},
 };
 
 void printUsage(QTextStream &stream)
@@ -23,7 +24,9 @@ void printUsage(QTextStream &stream)
     stream << "commands:\n";
     for (const CliCommand &command : commands)
         stream << "  " << command.usage << "\n";
-    stream << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
+    stream << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+    stream << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
     stream << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n"
               "  program's write to the catalogue.\n";
     stream << "--json writes one JSON object per line.\n";
@@ -74,9 +77,16 @@ int dispatch(CliContext &context, const QStringList &arguments)
     CliArgs args(rest);
     if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
         context.dbPath = *db;
-    for (const CliCommand &command : commands)
-        if (name == QLatin1String(command.name))
-            return command.run(context, args);
+    for (const CliCommand &command : commands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        // init-db names its own file; method and chrom read no catalogue.
+        static const QStringList withoutCatalogue = {
+            QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom")};
+        if (context.dbPath.isEmpty() && !withoutCatalogue.contains(name))
+            context.locateCatalogue();
+        return command.run(context, args);
+    }
     throw UsageError(QStringLiteral("unknown command %1").arg(name));
 }
 
@@ -91,7 +101,6 @@ const CliCommand *cliCommands(int &count)
 int runCli(const QStringList &arguments)
 {
     CliContext context;
-    context.dbPath = defaultDatabasePath();
     return runGuarded(context, [&] { return dispatch(context, arguments); });
 }
 
@@ -104,6 +113,9 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
         context.message(e.message());
         printUsage(context.err);
         return ExitUsage;
+    } catch (const VelmarError &e) {
+        context.out.flush();
+        return context.fail(e.fullText());
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

@@ -1,14 +1,23 @@
+#include "clicontext.h"
 #include "commands.h"
+#include "settingsfiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #ifdef VELMAR_CLI_CHART
 #include <QApplication>
 #endif
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A file that reaches the user's file size limit (ulimit -f) fails its
+    // write with "File too large", which the save reports; by default the
+    // signal would end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -29,6 +38,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable(CliContext::Prefix);
     arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runCli(arguments);

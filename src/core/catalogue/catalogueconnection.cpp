@@ -1,6 +1,7 @@
 #include "catalogueconnection.h"
 
 #include "catalogueerror.h"
+#include "catalogueversion.h"
 #include "regularfile.h"
 
 #include <QAtomicInt>
@@ -20,7 +21,14 @@ namespace {
 QAtomicInt connectionCounter;
 
 // SQLite's primary result codes that the reasons below tell apart.
-enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, CantOpen = 14, NotADatabase = 26 };
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    Corrupt = 11,
+    CantOpen = 14,
+    NotADatabase = 26
+};
 // SQLITE_READONLY_ROLLBACK: a change that another program left unfinished must
 // be undone first, and this connection may not write.
 constexpr int ReadOnlyRollback = ReadOnly | (3 << 8);
@@ -133,6 +141,8 @@ void run(const QSqlDatabase &db, const QString &path, const QString &sql)
         throw CatalogueError(reasonFor(path, query.lastError()));
     while (query.next()) {
     }
+    if (query.lastError().isValid())
+        throw CatalogueError(reasonFor(path, query.lastError()));
 }
 
 int count(const QSqlDatabase &db, const QString &path, const QString &sql)
@@ -140,7 +150,10 @@ int count(const QSqlDatabase &db, const QString &path, const QString &sql)
     QSqlQuery query(db);
     if (!query.exec(sql))
         throw CatalogueError(reasonFor(path, query.lastError()));
-    return query.next() ? query.value(0).toInt() : 0;
+    const int value = query.next() ? query.value(0).toInt() : 0;
+    if (query.lastError().isValid())
+        throw CatalogueError(reasonFor(path, query.lastError()));
+    return value;
 }
 
 // True for a file whose header says it is kept in WAL mode (write version 2).
@@ -192,13 +205,13 @@ void checkAndPrepare(const QSqlDatabase &db, const QString &path, bool writable,
 
 const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 
+} // namespace
+
 // The file behind a connection's database name.
 QString fileOf(const QSqlDatabase &db)
 {
     return db.databaseName();
 }
-
-} // namespace
 
 QString uniqueName()
 {
@@ -244,11 +257,15 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
         if (!db.open())
             throw CatalogueError(reasonFor(path, db.lastError()));
         checkAndPrepare(db, path, writable, busyTimeoutMs);
+        CatalogueVersion::prepare(db, writable);
     } catch (const CatalogueError &error) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw CatalogueError(openErrorText(path, error.message()));
+        if (error.kind() == VelmarError::Kind::Damaged)
+            throw;
+        throw CatalogueError(openErrorText(path, error.message()), error.sqliteCode(),
+                             error.detail(), error.kind());
     }
     return db;
 }
@@ -287,6 +304,25 @@ QString statementError(const QSqlDatabase &db, const QSqlError &error)
     return driverText;
 }
 
+QString damagedText(const QSqlDatabase &db)
+{
+    return QStringLiteral("Каталог %1 повреждён").arg(QDir::toNativeSeparators(fileOf(db)));
+}
+
+CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error)
+{
+    return CatalogueError(damagedText(db), error.nativeErrorCode().toInt(),
+                          error.databaseText().trimmed().isEmpty() ? error.text().trimmed()
+                                                                   : error.databaseText().trimmed(),
+                          VelmarError::Kind::Damaged);
+}
+
+bool isDamage(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == Corrupt || code == NotADatabase;
+}
+
 void close(const QString &connectionName)
 {
     {
@@ -295,6 +331,12 @@ void close(const QString &connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QStringList files(const QString &path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+            path + QStringLiteral("-journal")};
 }
 
 } // namespace CatalogueConnection

@@ -49,7 +49,7 @@ QString emptyFolder()
 
 } // namespace
 
-void ignoreUnusable()
+void ignoreUnusable(const char *notePrefix)
 {
     // The first standard location is the user's own; the others are the
     // system's, read after it.
@@ -72,9 +72,9 @@ void ignoreUnusable()
         if (file.isEmpty())
             continue;
         std::fprintf(stderr,
-                     "VelmarIdent: settings file %s is not a regular file: ignored, settings "
-                     "are not kept this time\n",
-                     QFile::encodeName(file).constData());
+                     "%ssettings file %s is not a regular file: ignored, settings are not kept "
+                     "this time\n",
+                     notePrefix, QFile::encodeName(file).constData());
         QSettings::setPath(QSettings::NativeFormat, scope.scope, emptyFolder());
     }
 }
