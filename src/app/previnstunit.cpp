@@ -112,8 +112,11 @@ bool PrevInstUnit::IsFirstInstance(const QString &AFileName)
 #endif
     m_server = new ActivationServer(this);
     m_server->setIdleTimeout(m_idleTimeoutMs);
-    m_server->setValidator(
-        [](const QByteArray &line) { return line.left(line.indexOf(' ')) == activationRequest; });
+    m_server->setValidator([](const QByteArray &line) {
+        // The word alone, or the word, a blank and a file.
+        const qsizetype blank = line.indexOf(' ');
+        return (blank < 0 ? line : line.left(blank)) == activationRequest;
+    });
     if (!m_server->listen(server)) {
         delete m_server;
         m_server = nullptr;

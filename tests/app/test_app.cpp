@@ -414,7 +414,12 @@ void TestApp::floodedSocketKeepsListening()
     ProgramCopy program(true);
     QProcess during;
     program.start(during, suffix, {QStringLiteral("/data/during.chr")}, true);
-    QCOMPARE(nextLine(holder), QStringLiteral("activated"));
+    const QString heard = nextLine(holder);
+    if (heard != QLatin1String("activated"))
+        finishes(during);
+    QVERIFY2(heard == QLatin1String("activated"),
+             qPrintable(heard + QStringLiteral("; the copy said: ")
+                        + QString::fromUtf8(during.readAllStandardError())));
     QCOMPARE(nextLine(holder), QStringLiteral("open /data/during.chr"));
     QVERIFY(finishes(during));
     QCOMPARE(during.exitCode(), 0);
