@@ -27,8 +27,20 @@ void printUsage(QTextStream &stream)
     stream << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
     stream << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
     stream << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
+    stream << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n"
+              "  program's write to the catalogue.\n";
     stream << "--json writes one JSON object per line.\n";
     stream.flush();
+}
+
+// The value of --busy-timeout: a whole number of milliseconds, 0 not waiting at all.
+int busyTimeout(const QString &value)
+{
+    bool ok = false;
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 0)
+        throw UsageError(QStringLiteral("option --busy-timeout needs a number of milliseconds"));
+    return ms;
 }
 
 int dispatch(CliContext &context, const QStringList &arguments)
@@ -53,6 +65,8 @@ int dispatch(CliContext &context, const QStringList &arguments)
             if (rest.isEmpty())
                 throw UsageError(QStringLiteral("option --db needs a value"));
             context.dbPath = rest.takeFirst();
+        } else if (option == QLatin1String("--busy-timeout")) {
+            context.busyTimeoutMs = busyTimeout(rest.isEmpty() ? QString() : rest.takeFirst());
         } else {
             throw UsageError(QStringLiteral("unknown option %1").arg(option));
         }

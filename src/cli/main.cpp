@@ -1,4 +1,6 @@
+#include "clicontext.h"
 #include "commands.h"
+#include "settingsfiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,6 +31,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable(CliContext::Prefix);
     arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runCli(arguments);

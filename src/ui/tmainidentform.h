@@ -232,6 +232,8 @@ private:
     QWidget *createSelectionHeader(QWidget *parent);
     void createCatalogueModels();
     void createCommands();
+    // The question before deleting the current component, naming its ratios.
+    QString componentDeletionQuestion();
     void createMenus();
     void createToolBar();
     void letEventsThrough();
