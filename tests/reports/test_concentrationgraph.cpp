@@ -93,6 +93,8 @@ void TestConcentrationGraph::fullRanges_data()
     const double five = 4 * 0.02 / 0.96;
     QTest::newRow("no points") << QList<double>{} << 0.0 << 1.0 << 1.0 << 6;
     QTest::newRow("one point") << QList<double>{25.0} << -0.5 << 0.5 << 30.0 << 4;
+    // A mark on the top edge would be cut in half: one more step.
+    QTest::newRow("one point on a round top") << QList<double>{100.0} << -0.5 << 0.5 << 120.0 << 7;
     QTest::newRow("top 15") << QList<double>{1, 9, 15, 3, 8} << -five << 4 + five << 15.0 << 4;
     QTest::newRow("top 2.7") << QList<double>{1, 2.7, 0, 0, 0} << -five << 4 + five << 3.0 << 4;
     QTest::newRow("top 0.07") << QList<double>{0.07, 0, 0, 0, 0} << -five << 4 + five << 0.08 << 5;

@@ -350,7 +350,11 @@ GraphRanges fullRanges(const std::vector<GraphPoint> &points, int *tickCount)
     // From 0 to a round value at or above the largest one, in round steps.
     const double range = niceNumber(top, true);
     const double step = niceNumber(range / (DefaultTicks - 1), false);
-    const double steps = std::ceil(top / step);
+    double steps = std::ceil(top / step);
+    // A single point is drawn as marks, which the plot's top edge would cut
+    // in half when a value lies on it: one more step leaves them whole.
+    if (points.size() == 1 && steps * step <= top)
+        steps += 1;
     ranges.yMin = 0;
     ranges.yMax = steps * step;
     if (tickCount)
