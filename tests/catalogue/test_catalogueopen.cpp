@@ -222,8 +222,7 @@ void TestCatalogueOpen::readOnlyCatalogue_data()
     QTest::newRow("read-only file in a writable folder") << false << true << false << file;
     QTest::newRow("read-only file and folder") << true << true << false << file;
     // The owner's connection, opened before, still writes the file.
-    QTest::newRow("read-only file, catalogue in use by its owner")
-        << false << true << true << file;
+    QTest::newRow("read-only file, catalogue in use by its owner") << false << true << true << file;
 }
 
 // A catalogue this user may not change (a read-only share) is read as usual;
