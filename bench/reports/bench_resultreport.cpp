@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     module.InMix.assign(inMix);
     module.SetMethodNames(MethodNames(names, {}));
 
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     TReportVisibe switches;
     TDBReports reports(module, switches);
     reports.GraphProvider = [&module] { return chartPicture(module); };

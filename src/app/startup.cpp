@@ -52,7 +52,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
         dialogs.error(e.message());
         return 1;
     }
-    TChromModule chromModule(dialogs);
+    TChromModule chromModule;
 
     TMainIdentForm mainForm(*dbModule, chromModule, dialogs);
     mainForm.FormCreate();

@@ -20,10 +20,8 @@ int runExportType(CliContext &context, CliArgs &args)
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
-    } catch (const ExchangeError &error) {
-        return context.fail(error.message());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     return ExitDone;
 }
@@ -42,10 +40,8 @@ int runImportType(CliContext &context, CliArgs &args)
         context.out << "imported " << module.ThemeTable.recordCount() - before << " type(s) from "
                     << file << "\n";
         context.out.flush();
-    } catch (const ExchangeError &error) {
-        return context.fail(error.message());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     return ExitDone;
 }

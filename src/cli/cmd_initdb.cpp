@@ -15,10 +15,8 @@ int runInitDb(CliContext &context, CliArgs &args)
             ExampleCatalogue::create(path, context.dialogs);
         else
             CatalogueSchema::createFile(path);
-    } catch (const ExchangeError &error) {
-        return context.fail(error.message());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     context.out << "created " << path << "\n";
     context.out.flush();

@@ -189,11 +189,9 @@ int runReport(CliContext &context, CliArgs &args)
     try {
         TDBModule module(context.dbPath, context.dialogs);
         if (!TypeLookup::select(module, options.typeName)) {
-            context.err << "velmarident: " << TypeLookup::notFound(options.typeName, context.dbPath)
-                        << "\n";
-            return ExitBadInput;
+            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
-        TChromModule chrom(context.dialogs);
+        TChromModule chrom;
         TReportVisibe switches;
         TDBReports reports(module, switches);
         ReportGraph graph(module);
@@ -222,14 +220,13 @@ int runReport(CliContext &context, CliArgs &args)
                 printing.MinAssRecNo = module.AllMixCompare();
                 module.AllowScrollEvent = true;
                 if (module.ResultTable.isEmpty())
-                    context.err << "velmarident: no grade of the type matches "
-                                << options.chromatogram << "\n";
+                    context.message(QStringLiteral("no grade of the type matches ")
+                                    + options.chromatogram);
                 prepared = printing.PrintResultReport();
             } else {
                 if (!selectByName(module.MixTable, options.gradeName)) {
-                    context.err << "velmarident: no grade named \"" << options.gradeName
-                                << "\" in the type\n";
-                    return ExitBadInput;
+                    return context.fail(
+                        QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }
                 double deviation = 0;
                 module.CompareOneMix(deviation);
@@ -240,11 +237,9 @@ int runReport(CliContext &context, CliArgs &args)
         context.out << options.output << ": " << prepared.pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     } catch (const ReportError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     }
     return ExitDone;
 }

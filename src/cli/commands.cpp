@@ -16,15 +16,22 @@ const CliCommand commands[] = {
     {"report", reportUsage, runReport},
 };
 
-void printUsage(QTextStream &stream)
+// The usage; on stderr every line after the prefix, as all the tool writes there.
+void printUsage(QTextStream &stream, const char *prefix = "")
 {
-    stream << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
-    stream << "       velmarident --help | --version\n";
-    stream << "commands:\n";
-    for (const CliCommand &command : commands)
-        stream << "  " << command.usage << "\n";
-    stream << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
-    stream << "--json writes one JSON object per line.\n";
+    stream << prefix << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
+    stream << prefix << "       velmarident --help | --version\n";
+    stream << prefix << "commands:\n";
+    for (const CliCommand &command : commands) {
+        // A usage of several lines carries its own indentation after the first.
+        const QStringList lines = QString::fromUtf8(command.usage).split(QLatin1Char('\n'));
+        stream << prefix << "  " << lines.first() << "\n";
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            stream << prefix << lines[i] << "\n";
+    }
+    stream << prefix
+           << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
+    stream << prefix << "--json writes one JSON object per line.\n";
     stream.flush();
 }
 
@@ -88,8 +95,11 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
     } catch (const UsageError &e) {
         context.out.flush();
         context.message(e.message());
-        printUsage(context.err);
+        printUsage(context.err, CliContext::Prefix);
         return ExitUsage;
+    } catch (const VelmarError &e) {
+        context.out.flush();
+        return context.fail(e);
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.
