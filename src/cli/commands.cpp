@@ -14,6 +14,7 @@ const CliCommand commands[] = {
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
     {"report", reportUsage, runReport},
+    {"backup", "backup DEST", runBackup},
 };
 
 // The usage; on stderr every line after the prefix, as all the tool writes there.

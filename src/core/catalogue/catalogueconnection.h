@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogueerror.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -38,6 +40,20 @@ QString busyText();
 // that gave up waiting for another program's write say so; otherwise the
 // driver's text.
 QString statementError(const QSqlDatabase &db, const QSqlError &error);
+
+// The catalogue file behind a connection.
+QString fileOf(const QSqlDatabase &db);
+
+// "Каталог <file> повреждён".
+QString damagedText(const QSqlDatabase &db);
+
+// A read that failed part-way or met a damaged page: the catalogue is named as
+// damaged, SQLite's reason is the detail, the kind is Damaged.
+CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error);
+
+// True for SQLite's answers that mean a damaged file (a malformed page, not a
+// database at all).
+bool isDamage(const QSqlError &error);
 
 // Closes and removes the connection.
 void close(const QString &connectionName);
