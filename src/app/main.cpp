@@ -4,9 +4,16 @@
 #include "themeicons.h"
 
 #include <QApplication>
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A file that reaches the user's file size limit (ulimit -f) fails its
+    // write with "File too large", which the save reports; by default the
+    // signal would end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));

@@ -162,6 +162,10 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
                     QStringLiteral("Старая версия хроматограммы. Необходима переобработка"));
             return;
         }
+        // A damaged file (the reader has said so) gives no results: the ones
+        // shown stay.
+        if (m_chrom.LastChromReadFailed())
+            return;
         m_db.LoadIdents(m_chrom);
         // Only tabs not shown yet: showing a shown tab lays the window out
         // and paints it all again.

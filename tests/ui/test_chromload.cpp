@@ -117,6 +117,7 @@ private slots:
     void obsoleteFileKeepsResults();
     void missingFileDoesNothing();
     void damagedFileReported();
+    void cutFileKeepsResults();
     void methodFillsPickList();
     void chartPicture();
     void recentAndDropped();
@@ -390,6 +391,31 @@ void TestChromLoad::damagedFileReported()
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.db->ResultTable.count() >= 2);
     QCOMPARE(f.form->StatusText(), QStringLiteral("sound.chr"));
+}
+
+void TestChromLoad::cutFileKeepsResults()
+{
+    // A chromatogram that ends before its records is named as damaged, with
+    // where it ends; the results, texts and file name shown stay.
+    WindowFixture f;
+    loadLpg(f);
+    const int results = f.db->ResultTable.count();
+    const int found = f.db->InMix.count();
+    Sample other = lpgSample();
+    other.operatorName = QStringLiteral("Сидоров С.С.");
+    const QByteArray whole = chromBytes(other);
+    const qsizetype cut = whole.size() - 30; // inside the last identification record
+    f.dialogs.expect(Kind::Error, QStringLiteral("Ошибка приема хроматограммы"));
+    f.form->LoadFile(write(f.dir, QStringLiteral("cut.chr"), whole.left(cut)), 1);
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.errorDetails(),
+             QStringList{
+                 QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
+    QCOMPARE(f.db->ResultTable.count(), results);
+    QCOMPARE(f.db->InMix.count(), found);
+    QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
+    QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
+    QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
 }
 
 void TestChromLoad::methodFillsPickList()

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 // The SQLite connection to a catalogue file, shared by the desktop program and the
 // command-line tool: foreign keys on, WAL journal, and a busy timeout so that one
@@ -60,5 +61,9 @@ void close(const QString &connectionName);
 
 // The message for a catalogue that cannot be opened.
 QString openErrorText(const QString &path, const QString &reason);
+
+// The catalogue file and the side files SQLite keeps beside it (-wal, -shm,
+// -journal): no output may take the place of any of them.
+QStringList files(const QString &path);
 
 } // namespace CatalogueConnection

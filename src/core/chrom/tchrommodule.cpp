@@ -51,6 +51,7 @@ void TChromModule::DataModuleCreate()
     ChromJournal.clear();
     clearSignal();
     m_chromReadFailed = false;
+    m_chromRefused = false;
     m_methodReadFailed = false;
 }
 
@@ -91,6 +92,8 @@ void TChromModule::LoadMethodFile(const QString &FileName)
 bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad,
                                  bool OldMessage)
 {
+    const QString previousName = LoadChromFileName;
+    const QString previousPath = LoadChromFilePath;
     LoadChromFileName.clear();
     m_problems.clear();
     const QFileInfo info(AFileName);
@@ -121,6 +124,11 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
         LoadChromFilePath += QLatin1Char('/');
     LoadChromFromStream(file, SignalLoad, MethodLoad, OldMessage);
     file.close();
+    if (m_chromRefused) {
+        // A cut file changed nothing: the chromatogram held before keeps its name.
+        LoadChromFileName = previousName;
+        LoadChromFilePath = previousPath;
+    }
     return !OldChrom;
 }
 

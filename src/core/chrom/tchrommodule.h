@@ -145,7 +145,9 @@ public:
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads a chromatogram that starts at position 0 of the stream. A damaged
     // file adds the problem "Ошибка приема хроматограммы" (kind Damaged) with
-    // the reason as its detail and keeps what was read. True.
+    // the reason as its detail and keeps what was read. A file that ends before
+    // the sections its header describes ("файл обрывается на байте N из M") is
+    // refused before anything is read: the chromatogram held before stays. True.
     //
     // Signal holds the samples of this file only: channels that were not read
     // (the signal skipped, the header's channels past its count, a read that
@@ -201,6 +203,7 @@ private:
 
     QList<VelmarError> m_problems;
     bool m_chromReadFailed = false;
+    bool m_chromRefused = false; // the last chromatogram was refused before any change
     bool m_methodReadFailed = false;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;
@@ -216,6 +219,12 @@ public:
     {
     }
 };
+
+// Where a chromatogram with this header ends at least: the header and every
+// section it describes (signal, method, calculation text, peaks, identified
+// components and groups, statistics, journal) with their stored sizes. A file
+// that is shorter is cut off. Saturates at the largest qint64.
+qint64 ChromFileLength(const INFORM_CHROM &header);
 
 // The reason of an error that stopped a read, for the error's detail.
 QString ChromReadReason(const std::exception &error);
