@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "qtdialogs.h"
 #include "startup.h"
 #include "stderrdialogs.h"
@@ -8,6 +9,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists: no display is needed.
+    if (const std::optional<int> exitCode = CommandLine::answer(argc, argv))
+        return *exitCode;
+
 #ifdef SIGXFSZ
     // A file that reaches the user's file size limit (ulimit -f) fails its
     // write with "File too large", which the save reports; by default the

@@ -12,8 +12,8 @@ enum ExitCode : int {
     ExitBadInput = 2, // an input could not be used: the system's message on stderr
 };
 
-// What every command gets: the catalogue file (--db or the one beside the
-// executable), the dialogs and the two output streams.
+// What every command gets: the catalogue file (--db, or the one the
+// catalogue search finds), the dialogs and the two output streams.
 struct CliContext {
     // Every line the tool writes to stderr starts with it, the boxes of the
     // core included.
@@ -33,7 +33,9 @@ struct CliContext {
     int fail(const QString &text, const QString &detail = {});
     // An error of the core, presented as the message with its detail.
     int fail(const VelmarError &error) { return fail(error.message(), error.detail()); }
-};
 
-// The catalogue beside the executable: <application dir>/velmarbase2.db.
-QString defaultDatabasePath();
+    // Sets dbPath to the catalogue the programs' common search finds, and says
+    // on stderr when that is the user's personal catalogue. Throws VelmarError
+    // naming the places looked when there is none.
+    void locateCatalogue();
+};

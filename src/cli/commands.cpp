@@ -31,7 +31,11 @@ void printUsage(QTextStream &stream, const char *prefix = "")
             stream << prefix << lines[i] << "\n";
     }
     stream << prefix
-           << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
+           << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << prefix
+           << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+    stream << prefix
+           << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
     stream << prefix << "--json writes one JSON object per line.\n";
     stream.flush();
 }
@@ -68,9 +72,16 @@ int dispatch(CliContext &context, const QStringList &arguments)
     CliArgs args(rest);
     if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
         context.dbPath = *db;
-    for (const CliCommand &command : commands)
-        if (name == QLatin1String(command.name))
-            return command.run(context, args);
+    for (const CliCommand &command : commands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        // init-db names its own file; method and chrom read no catalogue.
+        static const QStringList withoutCatalogue = {
+            QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom")};
+        if (context.dbPath.isEmpty() && !withoutCatalogue.contains(name))
+            context.locateCatalogue();
+        return command.run(context, args);
+    }
     throw UsageError(QStringLiteral("unknown command %1").arg(name));
 }
 
@@ -85,7 +96,6 @@ const CliCommand *cliCommands(int &count)
 int runCli(const QStringList &arguments)
 {
     CliContext context;
-    context.dbPath = defaultDatabasePath();
     return runGuarded(context, [&] { return dispatch(context, arguments); });
 }
 
