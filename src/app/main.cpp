@@ -1,10 +1,13 @@
 #include "commandline.h"
 #include "qtdialogs.h"
+#include "qttranslations.h"
 #include "startup.h"
 #include "stderrdialogs.h"
 #include "themeicons.h"
 
 #include <QApplication>
+#include <QTextStream>
+
 #include <csignal>
 
 int main(int argc, char *argv[])
@@ -24,6 +27,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
+    if (!InstallQtTranslations(app))
+        QTextStream(stderr) << "VelmarIdent2: Qt's Russian translation (qt6-translations-l10n) "
+                               "is not installed; Qt's own dialogs speak English\n";
     ThemeIcons::setUp();
     QApplication::setWindowIcon(ThemeIcons::programIcon());
 
