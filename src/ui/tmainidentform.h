@@ -187,7 +187,8 @@ public:
     void CalcActionExecute();
     void ResultGridDblClick();
     void ResultChartDblClick();
-    // The chart drawn off screen at 850 x 690 for the reports.
+    // The reports' graph of the grade compared last, as the chart shows it
+    // (its zoom too): 850 x 690 on white.
     QImage ChartPicture();
     // The "Файл" menu's list of the last chromatograms opened.
     QMenu *RecentChromMenu() const;
@@ -225,6 +226,8 @@ private:
     QWidget *createSelectionHeader(QWidget *parent);
     void createCatalogueModels();
     void createCommands();
+    // The question before deleting the current component, naming its ratios.
+    QString componentDeletionQuestion();
     void createMenus();
     void createToolBar();
     void letEventsThrough();

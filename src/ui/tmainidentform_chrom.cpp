@@ -306,7 +306,9 @@ void TMainIdentForm::ResultChartDblClick()
 
 QImage TMainIdentForm::ChartPicture()
 {
-    return ResultChart()->renderImage(QSize(TResultChart::ReportWidth, TResultChart::ReportHeight));
+    GraphData data = GraphData::fromRows(m_db.InDB.rows(), m_db.ConcNumber);
+    data.view = ResultChart()->ZoomedView();
+    return ConcentrationGraph::render(data);
 }
 
 QMenu *TMainIdentForm::RecentChromMenu() const
