@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     module.InMix.assign(inMix);
     module.SetMethodNames(MethodNames(names, {}));
 
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     TReportVisibe switches;
     TDBReports reports(module, switches);
     PrintReports printing(reports, chrom);

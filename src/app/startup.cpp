@@ -51,7 +51,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
         dialogs.error(e.message(), e.detail());
         return 1;
     }
-    TChromModule chromModule(dialogs);
+    TChromModule chromModule;
 
     TMainIdentForm mainForm(*dbModule, chromModule, dialogs);
     mainForm.FormCreate();

@@ -30,10 +30,13 @@ struct CliContext {
 
     CliContext();
 
-    // A line on stderr: the prefix, then the message.
-    void message(const QString &text);
+    // The message on stderr, every line of it after the prefix; the detail,
+    // when given, after ": " on the last line.
+    void message(const QString &text, const QString &detail = {});
     // The message, and ExitBadInput to return.
-    int fail(const QString &text);
+    int fail(const QString &text, const QString &detail = {});
+    // An error of the core, presented as the message with its detail.
+    int fail(const VelmarError &error) { return fail(error.message(), error.detail()); }
 
     // Sets dbPath to the catalogue the programs' common search finds, and says
     // on stderr when that is the user's personal catalogue. Throws VelmarError

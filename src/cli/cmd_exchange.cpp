@@ -20,10 +20,8 @@ int runExportType(CliContext &context, CliArgs &args)
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
-    } catch (const ExchangeError &error) {
-        return context.fail(error.fullText());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.fullText());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     return ExitDone;
 }
@@ -43,10 +41,8 @@ int runImportType(CliContext &context, CliArgs &args)
             module.ImportUserType(file, newName.has_value(), newName.value_or(QString()));
         context.out << "imported " << created.size() << " type(s) from " << file << "\n";
         context.out.flush();
-    } catch (const ExchangeError &error) {
-        return context.fail(error.fullText());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.fullText());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     return ExitDone;
 }

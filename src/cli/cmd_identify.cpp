@@ -61,12 +61,12 @@ int runIdentify(CliContext &context, CliArgs &args)
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));
         module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
     } catch (const CatalogueError &e) {
-        return context.fail(e.fullText());
+        return context.fail(e);
     }
     module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;
 
-    TChromModule chrom(context.dialogs);
+    TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), typeName, options.conc);

@@ -199,11 +199,9 @@ int runReport(CliContext &context, CliArgs &args)
     try {
         TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
-            context.err << "velmarident: " << TypeLookup::notFound(options.typeName, context.dbPath)
-                        << "\n";
-            return ExitBadInput;
+            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
-        TChromModule chrom(context.dialogs);
+        TChromModule chrom;
         TReportVisibe switches;
         TDBReports reports(module, switches);
         PrintReports printing(reports, chrom);
@@ -238,14 +236,13 @@ int runReport(CliContext &context, CliArgs &args)
                 printing.MinAssRecNo = module.AllMixCompare();
                 module.AllowScrollEvent = true;
                 if (module.ResultTable.isEmpty())
-                    context.err << "velmarident: no grade of the type matches "
-                                << options.chromatogram << "\n";
+                    context.message(QStringLiteral("no grade of the type matches ")
+                                    + options.chromatogram);
                 printing.PrintResultReport(toPdf);
             } else {
                 if (!selectByName(module.MixTable, options.gradeName)) {
-                    context.err << "velmarident: no grade named \"" << options.gradeName
-                                << "\" in the type\n";
-                    return ExitBadInput;
+                    return context.fail(
+                        QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }
                 double deviation = 0;
                 module.CompareOneMix(deviation);
@@ -258,11 +255,9 @@ int runReport(CliContext &context, CliArgs &args)
         context.out << options.output << ": " << pdf->pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
-        context.err << "velmarident: " << e.fullText() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     } catch (const ReportError &e) {
-        context.err << "velmarident: " << e.fullText() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     }
     return ExitDone;
 }

@@ -17,19 +17,29 @@ const CliCommand commands[] = {
     {"backup", "backup DEST", runBackup},
 };
 
-void printUsage(QTextStream &stream)
+// The usage; on stderr every line after the prefix, as all the tool writes there.
+void printUsage(QTextStream &stream, const char *prefix = "")
 {
-    stream << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
-    stream << "       velmarident --help | --version\n";
-    stream << "commands:\n";
-    for (const CliCommand &command : commands)
-        stream << "  " << command.usage << "\n";
-    stream << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
-    stream << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
-    stream << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
-    stream << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n"
-              "  program's write to the catalogue.\n";
-    stream << "--json writes one JSON object per line.\n";
+    stream << prefix << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
+    stream << prefix << "       velmarident --help | --version\n";
+    stream << prefix << "commands:\n";
+    for (const CliCommand &command : commands) {
+        // A usage of several lines carries its own indentation after the first.
+        const QStringList lines = QString::fromUtf8(command.usage).split(QLatin1Char('\n'));
+        stream << prefix << "  " << lines.first() << "\n";
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            stream << prefix << lines[i] << "\n";
+    }
+    stream << prefix
+           << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << prefix
+           << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+    stream << prefix
+           << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
+    stream << prefix
+           << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n";
+    stream << prefix << "  program's write to the catalogue.\n";
+    stream << prefix << "--json writes one JSON object per line.\n";
     stream.flush();
 }
 
@@ -111,11 +121,11 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
     } catch (const UsageError &e) {
         context.out.flush();
         context.message(e.message());
-        printUsage(context.err);
+        printUsage(context.err, CliContext::Prefix);
         return ExitUsage;
     } catch (const VelmarError &e) {
         context.out.flush();
-        return context.fail(e.fullText());
+        return context.fail(e);
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

@@ -5,10 +5,25 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <csignal>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// Qt's own warnings (a missing runtime folder, a font problem) go to stderr
+// like everything else the tool writes there: after the tool's prefix.
+void prefixedMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        std::fprintf(stderr, "%s%s\n", CliContext::Prefix, line.toLocal8Bit().constData());
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(prefixedMessage);
 #ifdef SIGXFSZ
     // A file that reaches the user's file size limit (ulimit -f) fails its
     // write with "File too large", which the save reports; by default the

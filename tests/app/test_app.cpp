@@ -219,7 +219,7 @@ void TestApp::secondCopyBringsFirstForward()
     TempCatalogue catalogue;
     SilentDialogs dialogs;
     TDBModule dbModule(catalogue.path(), dialogs);
-    TChromModule chromModule(dialogs);
+    TChromModule chromModule;
     TMainIdentForm window(dbModule, chromModule, dialogs);
     connect(&first, &PrevInstUnit::activationRequested, &window, &TMainIdentForm::BringToFront);
     window.showMinimized();

@@ -58,7 +58,7 @@ void TestCliCommands::guard_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("usage error") << 0 << 1 << "velmarident: wrong\nusage: velmarident";
+    QTest::newRow("usage error") << 0 << 1 << "velmarident: wrong\nvelmarident: usage: velmarident";
     QTest::newRow("standard exception") << 1 << 2 << "velmarident: disk gone\n";
     QTest::newRow("anything else") << 2 << 2 << "velmarident: unexpected error\n";
     QTest::newRow("no exception") << 3 << 0 << "";

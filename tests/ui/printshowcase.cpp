@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
     TDBModule db(catalogue.path(), dialogs);
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     fillCatalogue(db);
     TPrintForm form(db, chrom, dialogs);
     form.SetMinAssRecNo(db.AllMixCompare());
