@@ -98,12 +98,16 @@ void TestCliCommands::settingsThatAreNoFileAreIgnored()
     QVERIFY(QDir(config.path()).mkdir(QStringLiteral("Orvikon")));
     const QString settings = config.filePath(QStringLiteral("Orvikon/VelmarIdent.conf"));
     QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    // A catalogue of its own: a build of the core alone has none beside the tool.
+    const QString catalogue = config.filePath(QStringLiteral("c.db"));
+    QCOMPARE(QProcess::execute(QStringLiteral(VELMARIDENT_EXE), {"init-db", catalogue}), 0);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELMARIDENT_EXE), {"export-type", "--type", "нет такого",
-                                                    config.filePath(QStringLiteral("x.xml"))});
+    process.start(QStringLiteral(VELMARIDENT_EXE),
+                  {"--db", catalogue, "export-type", "--type", "нет такого",
+                   config.filePath(QStringLiteral("x.xml"))});
     QVERIFY2(process.waitForFinished(60000), "the tool hangs on its settings");
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(
