@@ -110,8 +110,7 @@ void TestCliCatalogue::backupWhileAnotherEdits()
     QCOMPARE(editor.state(), QProcess::Running);
     editor.kill();
     editor.waitForFinished();
-    QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
 
     {
         RawConnection raw(copy);

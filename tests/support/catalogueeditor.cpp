@@ -1,12 +1,16 @@
 // velmar-catalogue-editor PATH: another program editing a catalogue in a loop,
 // for tests of what happens meanwhile. Each round commits one new type
 // "Правка N" with one grade, in one transaction, and then prints N on a line of
-// its own; it runs until it is stopped (or after 1,000,000 rounds).
+// its own; it runs until it is stopped (or after 1,000,000 rounds). It rests a
+// few milliseconds between rounds, as any editing program does: a loop that
+// commits back to back holds the write lock nearly all the time, and with the
+// rollback journal no reader could get in at all.
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -41,6 +45,7 @@ int main(int argc, char *argv[])
                        .arg(query.lastInsertId().toLongLong()));
         run(query, QStringLiteral("COMMIT"));
         out << round << Qt::endl;
+        QThread::msleep(5);
     }
     return 0;
 }
