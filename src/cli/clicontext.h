@@ -3,6 +3,7 @@
 #include "stderrdialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 // Exit codes of every velmarident command.
@@ -20,6 +21,10 @@ struct CliContext {
     static constexpr const char *Prefix = "velmarident: ";
 
     QString dbPath;
+    // The tool's arguments as given (without the program name).
+    QStringList arguments;
+    // The command being run, once it is known ("identify").
+    QString command;
     StderrDialogs dialogs;
     QTextStream out;
     QTextStream err;
