@@ -1,6 +1,7 @@
 #include "clicontext.h"
 
-#include <QCoreApplication>
+#include "cataloguelocation.h"
+
 #include <QDir>
 
 CliContext::CliContext()
@@ -24,8 +25,15 @@ int CliContext::fail(const QString &text)
     return ExitBadInput;
 }
 
-QString defaultDatabasePath()
+void CliContext::locateCatalogue()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("velmarbase2.db"));
+    const CatalogueLocation::Found found =
+        CatalogueLocation::find(CatalogueLocation::standardPlaces(), dialogs);
+    dbPath = found.path;
+    if (found.created)
+        message(QStringLiteral("личный каталог создан из примера: ")
+                + QDir::toNativeSeparators(found.path));
+    const QString note = found.personalNote();
+    if (!note.isEmpty())
+        message(note);
 }

@@ -13,8 +13,8 @@ enum ExitCode : int {
     ExitBadInput = 2, // an input could not be used: the system's message on stderr
 };
 
-// What every command gets: the catalogue file (--db or the one beside the
-// executable), the dialogs and the two output streams.
+// What every command gets: the catalogue file (--db, or the one the
+// catalogue search finds), the dialogs and the two output streams.
 struct CliContext {
     // Every line the tool writes to stderr starts with it, the boxes of the
     // core included.
@@ -35,7 +35,9 @@ struct CliContext {
     void message(const QString &text);
     // The message, and ExitBadInput to return.
     int fail(const QString &text);
-};
 
-// The catalogue beside the executable: <application dir>/velmarbase2.db.
-QString defaultDatabasePath();
+    // Sets dbPath to the catalogue the programs' common search finds, and says
+    // on stderr when that is the user's personal catalogue. Throws VelmarError
+    // naming the places looked when there is none.
+    void locateCatalogue();
+};

@@ -21,9 +21,9 @@ int runExportType(CliContext &context, CliArgs &args)
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
     return ExitDone;
 }
@@ -37,15 +37,16 @@ int runImportType(CliContext &context, CliArgs &args)
         args.positional(1, 1, QStringLiteral("import-type needs FILE.xml")).first();
     try {
         TDBModule module(context.dbPath, context.dialogs);
-        const int before = module.ThemeTable.recordCount();
-        module.ImportUserType(file, newName.has_value(), newName.value_or(QString()));
-        context.out << "imported " << module.ThemeTable.recordCount() - before << " type(s) from "
-                    << file << "\n";
+        // Counted by what this import created: the re-read type list also
+        // holds what other programs added meanwhile.
+        const QList<int> created =
+            module.ImportUserType(file, newName.has_value(), newName.value_or(QString()));
+        context.out << "imported " << created.size() << " type(s) from " << file << "\n";
         context.out.flush();
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
     return ExitDone;
 }

@@ -12,6 +12,7 @@
 
 #include "batchconsole.h"
 #include "batchpaths.h"
+#include "cataloguerevision.h"
 #include "fileintake.h"
 #include "identifyjson.h"
 #include "identifytable.h"
@@ -82,7 +83,7 @@ int closingCount(CliContext &context, qsizetype files, int graded, int noGrade, 
 int runIdentify(CliContext &context, CliArgs &args)
 {
     const Options options = parseOptions(args);
-    const RunFacts facts = RunFacts::collect(context.dbPath, context.arguments);
+    RunFacts facts = RunFacts::collect(context.dbPath, context.arguments);
 
     QStringList paths = options.paths;
     if (options.filesFrom)
@@ -97,6 +98,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (!TypeLookup::select(*module, options.typeName))
         return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
     const QString typeName = module->ThemeTable.asString(QStringLiteral("Name"));
+    facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
     module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
     module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;

@@ -4,6 +4,9 @@
 #include "examplecatalogue.h"
 #include "exchangeerror.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 // velmarident init-db PATH [--example]: creates an empty catalogue with the schema,
 // or with --example one holding the example catalogue.
 int runInitDb(CliContext &context, CliArgs &args)
@@ -16,10 +19,16 @@ int runInitDb(CliContext &context, CliArgs &args)
         else
             CatalogueSchema::createFile(path);
     } catch (const ExchangeError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+        return context.fail(error.fullText());
     }
+    // A catalogue made in a folder its group may write to (the lab's setgid
+    // folder /var/lib/velmarident) is the group's to change too.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.permission(QFile::WriteGroup))
+        QFile::setPermissions(path,
+                              QFile::permissions(path) | QFile::ReadGroup | QFile::WriteGroup);
     context.out << "created " << path << "\n";
     context.out.flush();
     return ExitDone;

@@ -2,7 +2,9 @@
 // files, configured and prepared by the same print functions the window uses.
 #include "commands.h"
 
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "checkedsavefile.h"
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
@@ -186,6 +188,14 @@ QString capturedText(const QString &text)
 int runReport(CliContext &context, CliArgs &args)
 {
     const Options options = parseOptions(args);
+    // Refused before any work: an output that is not a regular file, or one
+    // that would take the place of the catalogue or the chromatogram.
+    QList<CheckedSaveFile::Input> inputs;
+    for (const QString &file : CatalogueConnection::files(context.dbPath))
+        inputs.append({file, QStringLiteral("каталог")});
+    if (!options.chromatogram.isEmpty())
+        inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
+    CheckedSaveFile::checkTarget(options.output, inputs);
     try {
         TDBModule module(context.dbPath, context.dialogs);
         if (!TypeLookup::select(module, options.typeName)) {
@@ -240,10 +250,10 @@ int runReport(CliContext &context, CliArgs &args)
         context.out << options.output << ": " << prepared.pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
+        context.err << "velmarident: " << e.fullText() << "\n";
         return ExitBadInput;
     } catch (const ReportError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
+        context.err << "velmarident: " << e.fullText() << "\n";
         return ExitBadInput;
     }
     return ExitDone;

@@ -18,6 +18,7 @@ const CliCommand commands[] = {
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
     {"report", reportUsage, runReport},
+    {"backup", "backup DEST", runBackup},
 };
 
 void printUsage(QTextStream &stream)
@@ -27,7 +28,9 @@ void printUsage(QTextStream &stream)
     stream << "commands:\n";
     for (const CliCommand &command : commands)
         stream << "  " << command.usage << "\n";
-    stream << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
+    stream << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+    stream << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
     stream << "--json writes one JSON object per line.\n";
     stream << "velmarident COMMAND --help shows a command's options and an example.\n";
     stream.flush();
@@ -91,9 +94,16 @@ int dispatch(CliContext &context, const QStringList &arguments)
     CliArgs args(rest);
     if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
         context.dbPath = *db;
-    for (const CliCommand &command : commands)
-        if (name == QLatin1String(command.name))
-            return command.run(context, args);
+    for (const CliCommand &command : commands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        // init-db names its own file; method and chrom read no catalogue.
+        static const QStringList withoutCatalogue = {
+            QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom")};
+        if (context.dbPath.isEmpty() && !withoutCatalogue.contains(name))
+            context.locateCatalogue();
+        return command.run(context, args);
+    }
     throw UsageError(QStringLiteral("unknown command %1").arg(name));
 }
 
@@ -108,7 +118,6 @@ const CliCommand *cliCommands(int &count)
 int runCli(const QStringList &arguments)
 {
     CliContext context;
-    context.dbPath = defaultDatabasePath();
     context.arguments = arguments;
     return runGuarded(context, [&] { return dispatch(context, arguments); });
 }
@@ -127,6 +136,9 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
         context.message(known ? QStringLiteral("see velmarident %1 --help").arg(context.command)
                               : QStringLiteral("see velmarident --help"));
         return ExitUsage;
+    } catch (const VelmarError &e) {
+        context.out.flush();
+        return context.fail(e.fullText());
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

@@ -125,19 +125,7 @@ bool read(BatchConsole &console, CliContext &context, TChromModule &chrom, const
     const InputFiles::Problem problem = InputFiles::loadChrom(context, chrom, path, false);
     if (problem.isEmpty()) {
         takeHeader(chrom, outcome);
-        // The reader passes over sections the file does not hold (a copy cut
-        // short reads as one without identified components): such a file
-        // would pass for one that fits no grade.
-        qint64 size = 0;
-        const QByteArray head = fileHead(path, &size);
-        if (damageCode(head, size) != QLatin1String("truncated"))
-            return true;
-        markUnusable(outcome, QStringLiteral("truncated"),
-                     QStringLiteral("the file ends before the sections its header describes"),
-                     QStringLiteral("%1 bytes").arg(size));
-        console.message(path + QStringLiteral(": ") + outcome.error);
-        console.message(path + QStringLiteral(": not identified"));
-        return false;
+        return true;
     }
     const QString error = withoutFileName(problem.text, path);
     if (chrom.LoadChromFileName.isEmpty()) {

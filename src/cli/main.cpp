@@ -5,10 +5,17 @@
 #ifdef VELMAR_CLI_CHART
 #include <QApplication>
 #endif
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A file that reaches the user's file size limit (ulimit -f) fails its
+    // write with "File too large", which the save reports; by default the
+    // signal would end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

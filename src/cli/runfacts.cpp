@@ -58,7 +58,8 @@ QList<RunFacts::Fact> RunFacts::captioned() const
     return {
         {QStringLiteral("Версия программы"), programVersion},
         {QStringLiteral("Каталог"), catalogue},
-        {QStringLiteral("Ревизия каталога"), catalogueRevision},
+        {QStringLiteral("Ревизия каталога"),
+         catalogueRevision ? QString::number(*catalogueRevision) : QString()},
         {QStringLiteral("Пользователь"), login},
         {QStringLiteral("Начало"), started.toString(Qt::ISODate)},
         {QStringLiteral("Командная строка"), commandLine},
@@ -72,10 +73,10 @@ QByteArray RunFacts::json() const
     json.beginObject();
     json.value("program_version", programVersion);
     json.value("catalogue", catalogue);
-    if (catalogueRevision.isEmpty())
-        json.null("catalogue_revision");
+    if (catalogueRevision)
+        json.value("catalogue_revision", *catalogueRevision);
     else
-        json.value("catalogue_revision", catalogueRevision);
+        json.null("catalogue_revision");
     json.value("login", login);
     json.value("started", started.toString(Qt::ISODate));
     json.value("command_line", commandLine);

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What a quality system asks of a batch result besides the result itself:
 // which program, which catalogue, who ran it, when, and how.
 struct RunFacts {
     QString programVersion;
-    QString catalogue;         // absolute path of the catalogue file
-    QString catalogueRevision; // empty while the catalogue keeps no revision
+    QString catalogue;                       // absolute path of the catalogue file
+    std::optional<qint64> catalogueRevision; // none while the catalogue keeps no revision
     QString login;
     QDateTime started; // local time, to the second
     QString commandLine;

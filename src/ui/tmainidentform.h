@@ -114,6 +114,7 @@ public:
     CatalogueGrid *CompGrid() const { return m_compGrid; }
     CatalogueGrid *DivideDBGrid() const { return m_divideGrid; }
     QTableView *InChromCompareGrid() const { return m_compareGrid; }
+    QLabel *CompareGradeLabel() const { return m_compareGradeLabel; }
     QTableView *InChromIdentGrid() const { return m_identGrid; }
     QTableView *ResultGrid() const { return m_resultGrid; }
     // Made on first use.
@@ -239,6 +240,7 @@ private:
     QToolButton *m_openButton = nullptr;
     QTabWidget *m_pages = nullptr;
     QTabWidget *m_inChromPages = nullptr;
+    QLabel *m_compareGradeLabel = nullptr;
     CatalogueGrid *m_themeGrid = nullptr;
     CatalogueGrid *m_mixGrid = nullptr;
     CatalogueGrid *m_compGrid = nullptr;

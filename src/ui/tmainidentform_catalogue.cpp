@@ -88,7 +88,7 @@ bool TMainIdentForm::runCatalogueChange(const std::function<void()> &change)
     } catch (const CatalogueError &e) {
         // A refused empty or repeated name is said as the grids say it; any
         // other refusal (a locked or read-only file) with the database's text.
-        m_dialogs.error(e.isEmptyOrRepeatedValue() ? emptyOrRepeatedText : e.message());
+        m_dialogs.error(e.isEmptyOrRepeatedValue() ? emptyOrRepeatedText : e.message(), e.detail());
     } catch (const ExchangeError &e) {
         m_dialogs.error(e.message());
     } catch (const FileWriteError &e) {

@@ -28,6 +28,8 @@ constexpr quint32 White = 0xFFFFFF;
 constexpr quint32 BackgroundEnd = 0xD8D8D8;
 
 constexpr int LineWidth = 2;
+// The marks of a line that has a single point.
+constexpr qreal PointMarkSize = 9;
 // The points span 2 % to 98 % of the plot width.
 constexpr double AxisMargin = 0.02;
 // A drag smaller than this (in pixels, either way) is a click, not a zoom.
@@ -192,6 +194,13 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
         // The concentration axis fits the lines that are drawn.
         top = std::max({top, row.Min, row.Max, row.Conc});
     }
+    // A line through one point draws nothing: a grade with one demand shows
+    // its values as marks.
+    const bool marks = ARows.size() == 1;
+    for (QLineSeries *series : {m_series1, m_series2, m_series3}) {
+        series->setPointsVisible(marks);
+        series->setMarkerSize(PointMarkSize);
+    }
     m_series1->replace(mins);
     m_series2->replace(concs);
     m_series4->replace(averages);
@@ -207,6 +216,16 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
     setFullRanges(xMin, xMax, top > 0 ? top : 1);
     if (!m_zoomed)
         applyFullRanges();
+}
+
+void TResultChart::SetGradeName(const QString &AName)
+{
+    m_chart->setTitle(AName.isEmpty() ? QString() : QStringLiteral("Сорт: ") + AName);
+}
+
+QString TResultChart::GradeTitle() const
+{
+    return m_chart->title();
 }
 
 void TResultChart::FillComponentArray(InDBTable &AInDB, int AConcNumber)

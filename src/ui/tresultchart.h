@@ -46,6 +46,9 @@ public:
     // The same from the table itself, which is walked to its end: its last row
     // becomes the current one.
     void FillComponentArray(InDBTable &AInDB, int AConcNumber);
+    // Names the grade the chart shows above it ("Сорт: ПТ"); empty: no title.
+    void SetGradeName(const QString &AName);
+    QString GradeTitle() const;
     // Empties every series (the axis titles stay).
     void Clear();
 

@@ -102,6 +102,8 @@ private slots:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     }
+    void answersWithoutWindow_data();
+    void answersWithoutWindow();
     void missingDatabase();
     void missingDatabaseCheckedBeforeRunningCopy();
     void startsFromAnotherWorkingDirectory();
@@ -114,6 +116,34 @@ private slots:
     void unusableRuntimeFolderStartsAnyway();
     void guardThatCannotBeSetUpLetsTheProgramStart();
 };
+
+// --help and --version from a terminal: the answer on stdout, no catalogue
+// looked for, no window (a platform without a display would fail to open one).
+void TestApp::answersWithoutWindow_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("version") << "--version"
+                             << "VelmarIdent2 " VELMAR_VERSION "\n";
+    QTest::newRow("help") << "--help"
+                          << "usage: VelmarIdent2 [FILE.chr]";
+}
+
+void TestApp::answersWithoutWindow()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, answer);
+    ProgramCopy program(false);
+    program.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setEnvironment(QStringLiteral("DISPLAY"), QStringLiteral(":no-such-display"));
+    QProcess process;
+    program.start(process, uniqueKey(), {option});
+    QVERIFY(finishes(process));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(answer));
+}
 
 void TestApp::missingDatabase()
 {

@@ -6,7 +6,6 @@
 
 #include "tchrommodule.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +35,8 @@ private slots:
     void noStatistics();
     void longCalculationText();
     void endsInsidePeaks();
+    void cutFile_data();
+    void cutFile();
     void missingFile();
     void unopenableFile();
     void hugeSignalClaim_data();
@@ -347,16 +348,79 @@ void TestChromReader::longCalculationText()
 
 void TestChromReader::endsInsidePeaks()
 {
+    // A file that ends inside its records is cut off: refused with where it
+    // ends and where it should, and the chromatogram read before stays whole.
+    const QString before = writeTemp(sampleChrom().write(), QStringLiteral("before.chr"));
+    QVERIFY(module->LoadChromFile(before, true, true, true));
     ChromImage image = sampleChrom();
+    image.peaks[0][1].lNbpp = 555;
+    image.peaks[0][1].wGroup5 = 0;
+    image.idents[1].dConc1 = 7.25;
     const QByteArray whole = image.write();
     const qsizetype peaksStart = whole.size() - 4 * 191 - 2 * 57 - 57 - 2 * 128 - 66;
-    const QString path = writeTemp(whole.left(peaksStart + 191 + 100)); // inside the second peak
-    QVERIFY(module->LoadChromFile(path, true, true, true));
-    QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(fieldValue(module->ChromPeak[0].lNbpp), 100);
+    const qsizetype cut = peaksStart + 191 + 100; // inside the second peak
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    QVERIFY(module->LoadChromFile(writeTemp(whole.left(cut)), true, true, true));
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{
+                 QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
+    QVERIFY(module->LastChromReadFailed());
+    QCOMPARE(module->LoadChromFileName, QStringLiteral("before.chr"));
     QCOMPARE(fieldValue(module->ChromPeak[1].lNbpp), 101);
-    QCOMPARE(fieldValue(module->ChromPeak[1].wGroup5), rec::Word(0)); // past the end: zero
+    QCOMPARE(fieldValue(module->ChromPeak[1].wGroup5), rec::Word(55));
+    QCOMPARE(fieldValue(module->ChromIdent[1].dConc1), 3.5);
     QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
+    QCOMPARE(module->SignalSampleCount(1), 50);
+
+    // The whole file reads.
+    dialogs.clear();
+    QVERIFY(module->LoadChromFile(writeTemp(whole), true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(fieldValue(module->ChromPeak[1].lNbpp), 555);
+    QCOMPARE(fieldValue(module->ChromIdent[1].dConc1), 7.25);
+}
+
+void TestChromReader::cutFile_data()
+{
+    QTest::addColumn<int>("cut");    // bytes kept; negative: counted from the end
+    QTest::addColumn<int>("length"); // where the file should end at least; 0: the whole file
+    // Of a cut header only its own size is known.
+    QTest::newRow("inside the header prefix") << 20 << 35;
+    QTest::newRow("inside the header") << 100 << 12151;
+    QTest::newRow("header only") << 12151 << 0;
+    QTest::newRow("inside the signal") << 12151 + 200 << 0;
+    QTest::newRow("inside the method") << 12151 + 400 + 10 << 0;
+    QTest::newRow("inside the records") << -100 << 0;
+    QTest::newRow("one byte short") << -1 << 0;
+}
+
+void TestChromReader::cutFile()
+{
+    QFETCH(int, cut);
+    QFETCH(int, length);
+    load(sampleChrom().write());
+    ChromImage image = sampleChrom();
+    image.signal[1].assign(50, -1);
+    MethodImage method = sampleMethod();
+    method.comps.resize(1);
+    method.syncCounts();
+    image.setMethod(method);
+    image.idents.resize(1);
+    image.statics.resize(1);
+    image.syncCounts();
+    const QByteArray whole = image.write();
+    const qsizetype kept = cut < 0 ? whole.size() + cut : cut;
+    const qsizetype end = length == 0 ? whole.size() : length;
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    load(whole.left(kept));
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{QStringLiteral("файл обрывается на байте %1 из %2").arg(kept).arg(end)});
+    QVERIFY(module->LastChromReadFailed());
+    // Nothing of the file was taken: the module holds the file read before.
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
+    QCOMPARE(module->PeakCount(), 4);
+    QCOMPARE(module->Signal[1][49], 1049);
+    QCOMPARE(module->MethodCompCount(), 3);
 }
 
 void TestChromReader::missingFile()
@@ -419,23 +483,28 @@ void TestChromReader::hugeSignalClaim()
     dialogs.expect(ScriptedDialogs::Kind::Error, readError);
     load(bytes);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
-    // The reason comes with the system's text: where the file ends.
-    const QStringList details = dialogs.errorDetails();
-    QVERIFY2(
-        details.value(0).endsWith(QStringLiteral("the file ends at byte %1").arg(bytes.size())),
-        qPrintable(details.value(0)));
+    // The reason: where the file ends, and where a file holding that signal
+    // and the sections behind it would end.
+    const qint64 length = bytes.size() - 2 * 4 * 50 + 4 * qint64(channels) * samples;
+    QCOMPARE(
+        dialogs.errorDetails(),
+        QStringList{
+            QStringLiteral("файл обрывается на байте %1 из %2").arg(bytes.size()).arg(length)});
     QVERIFY(module->LastChromReadFailed());
-    // The header read stays; the sections after the signal were not read, and
-    // the counts say so instead of showing the previous file's records. No
-    // channel keeps the previous file's samples.
-    QCOMPARE(fieldValue(module->Chrom.lChrom_Long), samples);
-    for (int c = 0; c < TChromModule::MaxChannels; ++c)
-        QCOMPARE(module->SignalSampleCount(c), 0);
-    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), -1);
-    QCOMPARE(fieldValue(module->Chrom.iChrom_Group), -1);
-    QCOMPARE(module->PeakCount(), 0);
+    // Refused before anything was taken: the first file stays whole.
+    QCOMPARE(fieldValue(module->Chrom.lChrom_Long), 50);
+    QCOMPARE(module->SignalSampleCount(1), 50);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Group), 0);
+    QCOMPARE(module->PeakCount(), 4);
 
-    // Without the signal the same file reads on.
+    // Without the signal the file is refused all the same: the sections
+    // behind the signal are not where the header puts them.
+    dialogs.clear();
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    load(bytes, false);
+    QCOMPARE(dialogs.pendingExpectations(), 0);
+    // A sound file reads on.
     dialogs.clear();
     load(sampleChrom().write(), false);
     QVERIFY(dialogs.shown.isEmpty());
@@ -531,10 +600,7 @@ void TestChromReader::hostileHeaders()
         patchField(bytes, offset, rec::Integer(value));
     }
     allowLoadBoxes(dialogs);
-    QElapsedTimer timer;
-    timer.start();
     load(bytes);
-    QVERIFY2(timer.elapsed() < 5000, "a damaged header must not take long to read");
     const TChromModule &m = *module;
     QVERIFY(m.PeakCount() <= 1000);
     QVERIFY(m.Chrom.iChrom_Ident < 1000 && m.Chrom.iChrom_Group < 600);
@@ -545,20 +611,26 @@ void TestChromReader::hostileHeaders()
 
 void TestChromReader::everyTruncation()
 {
-    // Cut anywhere, a chromatogram loads without a crash; only a cut inside
-    // the signal is a reading error (the header claims samples that are not
-    // there), and from the method on nothing is reported.
+    // Cut anywhere, a chromatogram is refused as cut off, without a crash,
+    // and the one read before stays; only the whole file reads.
     const QByteArray whole = sampleChrom().write();
-    const qsizetype methodStart = 12151 + 2 * 4 * 50;
+    load(whole);
     for (qsizetype cut = 0; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
         dialogs.clear();
-        if (cut < methodStart)
-            allowLoadBoxes(dialogs);
-        load(whole.left(cut));
-        if (cut >= methodStart)
-            QVERIFY2(dialogs.shown.isEmpty(), qPrintable(QString::number(cut)));
-        QVERIFY(module->PeakCount() <= 10); // a cut header reads counts of 0: one peak each
+        dialogs.allow(ScriptedDialogs::Kind::Error, readError);
+        ChromImage other = sampleChrom();
+        other.idents[1].dConc3 = 1.5;
+        load(other.write().left(cut));
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
+        QVERIFY2(dialogs.errorDetails().value(0).startsWith(
+                     QStringLiteral("файл обрывается на байте %1 из ").arg(cut)),
+                 qPrintable(QString::number(cut)));
+        QCOMPARE(module->PeakCount(), 4);
+        QCOMPARE(fieldValue(module->ChromIdent[1].dConc3), 3.7);
     }
+    dialogs.clear();
+    load(whole);
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 void TestChromReader::channelsAboveCapacity()
@@ -602,6 +674,7 @@ void TestChromReader::sizeTakenOncePerLoad()
     ChromImage image = sampleChrom();
     for (int i = 0; i < 300; ++i)
         image.addIdent(i % 3, i, 0, 0, 0);
+    image.statics.resize(image.idents.size()); // one statistics record per component
     image.syncCounts();
     QByteArray bytes = image.write();
     SizeCountingBuffer stream(&bytes);

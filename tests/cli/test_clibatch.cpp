@@ -239,7 +239,7 @@ void TestCliBatch::csvSummary()
     // The cut file is a row too, with its own message.
     QCOMPARE(field(2, 0), QStringLiteral("day/b.chr"));
     QVERIFY2(field(2, 11).startsWith(
-                 QStringLiteral("the file ends before the sections its header describes: ")),
+                 QStringLiteral("Ошибка приема хроматограммы: файл обрывается на байте 20000 из ")),
              qPrintable(field(2, 11)));
     QCOMPARE(field(2, 12).toLatin1(), sha256(day("day/b.chr")));
 
@@ -259,6 +259,7 @@ void TestCliBatch::csvSummary()
     // The run's facts on every row.
     QVERIFY(!field(4, 13).isEmpty());
     QCOMPARE(field(4, 14), QFileInfo(m_catalogue.path()).absoluteFilePath());
+    QVERIFY(field(4, 15).toLongLong() > 0); // the catalogue's revision
     QVERIFY(!field(4, 16).isEmpty());
     QVERIFY(QDateTime::fromString(field(4, 17), Qt::ISODate).isValid());
     QVERIFY2(
@@ -292,7 +293,7 @@ void TestCliBatch::xlsxSummary()
     QCOMPARE(cell(3, 0).value("value").toString(), QStringLiteral("day/Смена 1/проба 1.chr"));
     QCOMPARE(cell(3, 10).value("value").toString(), QStringLiteral("Широкий"));
     QVERIFY(cell(2, 11).value("value").toString().startsWith(
-        QStringLiteral("the file ends before the sections its header describes: ")));
+        QStringLiteral("Ошибка приема хроматограммы: файл обрывается на байте 20000 из ")));
     QCOMPARE(cell(2, 12).value("value").toString().toLatin1(), sha256(day("day/b.chr")));
     // The file column is as wide as its longest name, the hash column as the hash.
     const QJsonObject widths = book.value("widths").toObject();

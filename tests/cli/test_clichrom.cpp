@@ -256,12 +256,17 @@ void TestCliChrom::failures_data()
                             << "Невозможно открыть файл /dev/null: it is a character device";
     QTest::newRow("obsolete") << QStringList{"chrom", "@old.chr"} << 2
                               << "Версия формата хроматограммы не совпадает";
+    // A file shorter than its header says is cut off, whether the signal is
+    // read or not: the sections behind the signal are not where they belong.
     QTest::newRow("huge signal") << QStringList{"chrom", "--signal", "@huge.chr"} << 2
-                                 << "Ошибка приема хроматограммы: the signal of 3 channels";
-    QTest::newRow("huge signal not read") << QStringList{"chrom", "@huge.chr"} << 0 << "";
-    QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 0 << "";
+                                 << "Ошибка приема хроматограммы: файл обрывается на байте";
+    QTest::newRow("huge signal not read")
+        << QStringList{"chrom", "@huge.chr"} << 2
+        << "Ошибка приема хроматограммы: файл обрывается на байте";
+    QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 2
+                              << "Ошибка приема хроматограммы: файл обрывается на байте 20000 из";
     QTest::newRow("empty file") << QStringList{"chrom", "--json", "@empty.chr"} << 2
-                                << "Версия формата хроматограммы не совпадает";
+                                << "Ошибка приема хроматограммы: файл обрывается на байте 0 из 35";
     QTest::newRow("broken embedded method")
         << QStringList{"chrom", "@broken.chr"} << 2
         << "Ошибка загрузки метода: the file cannot hold the records it claims";

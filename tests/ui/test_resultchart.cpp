@@ -243,11 +243,20 @@ void TestResultChart::fillFromRows()
     QVERIFY(qAbs((0 - view.AxisX()->min()) / width - 0.02) < 1e-9);
     QVERIFY(qAbs((view.AxisX()->max() - 4) / width - 0.02) < 1e-9);
 
-    // A second grade replaces every point.
+    // Lines through several points need no marks.
+    for (QLineSeries *series : {view.Series1(), view.Series2(), view.Series3()})
+        QVERIFY(!series->pointsVisible());
+
+    // A second grade replaces every point. A grade with one demand has lines
+    // of one point, which draw nothing: its values are marked.
     view.FillComponentArray(std::vector<InDBRow>{componentRow("Метан", 50, 40, 60)}, 1);
     QCOMPARE(view.Series2()->count(), 1);
     QCOMPARE(view.ComponentNames(), QStringList{"Метан"});
     QVERIFY(view.AxisX()->min() < 0 && view.AxisX()->max() > 0);
+    for (QLineSeries *series : {view.Series1(), view.Series2(), view.Series3()}) {
+        QVERIFY(series->pointsVisible());
+        QVERIFY(series->markerSize() >= 6);
+    }
 
     // A change in the measured value alone is drawn; so are the same rows
     // once the chart was emptied.

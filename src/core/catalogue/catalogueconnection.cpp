@@ -1,6 +1,7 @@
 #include "catalogueconnection.h"
 
 #include "catalogueerror.h"
+#include "catalogueversion.h"
 #include "regularfile.h"
 
 #include <QAtomicInt>
@@ -21,7 +22,14 @@ namespace {
 QAtomicInt connectionCounter;
 
 // SQLite's primary result codes that the reasons below tell apart.
-enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, CantOpen = 14, NotADatabase = 26 };
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    Corrupt = 11,
+    CantOpen = 14,
+    NotADatabase = 26
+};
 
 QString reasonFor(const QString &path, const QSqlError &error)
 {
@@ -62,6 +70,8 @@ void run(const QSqlDatabase &db, const QString &path, const QString &sql)
         throw CatalogueError(reasonFor(path, query.lastError()));
     while (query.next()) {
     }
+    if (query.lastError().isValid())
+        throw CatalogueError(reasonFor(path, query.lastError()));
 }
 
 int count(const QSqlDatabase &db, const QString &path, const QString &sql)
@@ -69,7 +79,10 @@ int count(const QSqlDatabase &db, const QString &path, const QString &sql)
     QSqlQuery query(db);
     if (!query.exec(sql))
         throw CatalogueError(reasonFor(path, query.lastError()));
-    return query.next() ? query.value(0).toInt() : 0;
+    const int value = query.next() ? query.value(0).toInt() : 0;
+    if (query.lastError().isValid())
+        throw CatalogueError(reasonFor(path, query.lastError()));
+    return value;
 }
 
 void checkAndPrepare(const QSqlDatabase &db, const QString &path, bool writable)
@@ -129,14 +142,13 @@ Access accessFor(const QString &path)
 
 const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 
-// The file behind a connection's database name (a path or a file: URI).
+} // namespace
+
 QString fileOf(const QSqlDatabase &db)
 {
     const QString name = db.databaseName();
     return name.startsWith(QLatin1String("file:")) ? QUrl(name).toLocalFile() : name;
 }
-
-} // namespace
 
 QString uniqueName()
 {
@@ -174,11 +186,15 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
         if (!db.open())
             throw CatalogueError(reasonFor(path, db.lastError()));
         checkAndPrepare(db, path, access == Access::ReadWrite);
+        CatalogueVersion::prepare(db, access == Access::ReadWrite);
     } catch (const CatalogueError &error) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw CatalogueError(openErrorText(path, error.message()));
+        if (error.kind() == VelmarError::Kind::Damaged)
+            throw;
+        throw CatalogueError(openErrorText(path, error.message()), error.sqliteCode(),
+                             error.detail(), error.kind());
     }
     return db;
 }
@@ -211,6 +227,25 @@ QString statementError(const QSqlDatabase &db, const QSqlError &error)
     return driverText;
 }
 
+QString damagedText(const QSqlDatabase &db)
+{
+    return QStringLiteral("Каталог %1 повреждён").arg(QDir::toNativeSeparators(fileOf(db)));
+}
+
+CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error)
+{
+    return CatalogueError(damagedText(db), error.nativeErrorCode().toInt(),
+                          error.databaseText().trimmed().isEmpty() ? error.text().trimmed()
+                                                                   : error.databaseText().trimmed(),
+                          VelmarError::Kind::Damaged);
+}
+
+bool isDamage(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == Corrupt || code == NotADatabase;
+}
+
 void close(const QString &connectionName)
 {
     {
@@ -219,6 +254,12 @@ void close(const QString &connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QStringList files(const QString &path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+            path + QStringLiteral("-journal")};
 }
 
 } // namespace CatalogueConnection

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "catalogueerror.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 // The SQLite connection to a catalogue file, shared by the desktop program and the
 // command-line tool: foreign keys on, WAL journal, and a busy timeout so that one
@@ -39,10 +42,28 @@ QString busyText();
 // driver's text.
 QString statementError(const QSqlDatabase &db, const QSqlError &error);
 
+// The catalogue file behind a connection.
+QString fileOf(const QSqlDatabase &db);
+
+// "Каталог <file> повреждён".
+QString damagedText(const QSqlDatabase &db);
+
+// A read that failed part-way or met a damaged page: the catalogue is named as
+// damaged, SQLite's reason is the detail, the kind is Damaged.
+CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error);
+
+// True for SQLite's answers that mean a damaged file (a malformed page, not a
+// database at all).
+bool isDamage(const QSqlError &error);
+
 // Closes and removes the connection.
 void close(const QString &connectionName);
 
 // The message for a catalogue that cannot be opened.
 QString openErrorText(const QString &path, const QString &reason);
+
+// The catalogue file and the side files SQLite keeps beside it (-wal, -shm,
+// -journal): no output may take the place of any of them.
+QStringList files(const QString &path);
 
 } // namespace CatalogueConnection

@@ -81,6 +81,7 @@ void TChromModule::DataModuleCreate()
     ChromJournal.clear();
     clearSignal();
     m_chromReadFailed = false;
+    m_chromRefused = false;
     m_methodReadFailed = false;
 }
 
@@ -129,6 +130,8 @@ void TChromModule::LoadMethodFile(const QString &FileName)
 bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad,
                                  bool OldMessage)
 {
+    const QString previousName = LoadChromFileName;
+    const QString previousPath = LoadChromFilePath;
     LoadChromFileName.clear();
     const QFileInfo info(AFileName);
     if (!info.exists() || info.isDir())
@@ -164,6 +167,11 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
         LoadChromFilePath += QLatin1Char('/');
     LoadChromFromStream(file, SignalLoad, MethodLoad, OldMessage);
     file.close();
+    if (m_chromRefused) {
+        // A cut file changed nothing: the chromatogram held before keeps its name.
+        LoadChromFileName = previousName;
+        LoadChromFilePath = previousPath;
+    }
     return !OldChrom;
 }
 

@@ -142,7 +142,9 @@ public:
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads a chromatogram that starts at position 0 of the stream. A damaged
     // file shows "Ошибка приема хроматограммы" with the reason as the error's
-    // detail and keeps what was read. True.
+    // detail and keeps what was read. A file that ends before the sections its
+    // header describes ("файл обрывается на байте N из M") is refused before
+    // anything is read: the chromatogram held before stays. True.
     //
     // Signal holds the samples of this file only: channels that were not read
     // (the signal skipped, the header's channels past its count, a read that
@@ -193,6 +195,7 @@ private:
 
     Dialogs &m_dialogs;
     bool m_chromReadFailed = false;
+    bool m_chromRefused = false; // the last chromatogram was refused before any change
     bool m_methodReadFailed = false;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;
@@ -208,6 +211,12 @@ public:
     {
     }
 };
+
+// Where a chromatogram with this header ends at least: the header and every
+// section it describes (signal, method, calculation text, peaks, identified
+// components and groups, statistics, journal) with their stored sizes. A file
+// that is shorter is cut off. Saturates at the largest qint64.
+qint64 ChromFileLength(const INFORM_CHROM &header);
 
 // The reason of an error that stopped a read, for the error's detail.
 QString ChromReadReason(const std::exception &error);

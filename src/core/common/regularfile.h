@@ -18,4 +18,14 @@ QString notRegularReason(const QString &path);
 // as above or the system's.
 QString openForReading(QFile &file);
 
+// For an output: empty when path names nothing yet or a regular file (or a
+// link to one), which a save may replace; otherwise the reason, as above. A
+// save must never put its file in the place of a device, a FIFO, a folder or
+// a socket: renaming over /dev/null would replace the system's device.
+QString notRegularTarget(const QString &path);
+
+// True when both paths name the same existing file, links followed (the same
+// device and inode): an output must never replace one of its own inputs.
+bool sameFile(const QString &a, const QString &b);
+
 } // namespace RegularFile
