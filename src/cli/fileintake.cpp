@@ -142,7 +142,9 @@ bool read(BatchConsole &console, CliContext &context, TChromModule &chrom, const
             code = damage;
         else if (chrom.OldChrom) // the version of a file that holds no header means nothing
             code = QStringLiteral("obsolete");
-        if (code != QLatin1String("not_a_chromatogram"))
+        // A damaged or cut file is refused before its header is taken: the
+        // module still holds the previous file's, which must not pass for its.
+        if (code == QLatin1String("obsolete") || code == QLatin1String("method_failed"))
             takeHeader(chrom, outcome);
         if (code == QLatin1String("not_a_chromatogram")) // what the reader made of it misleads
             markUnusable(outcome, code, QStringLiteral("the file is not a chromatogram"),

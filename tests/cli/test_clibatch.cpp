@@ -242,6 +242,9 @@ void TestCliBatch::csvSummary()
                  QStringLiteral("Ошибка приема хроматограммы: файл обрывается на байте 20000 из ")),
              qPrintable(field(2, 11)));
     QCOMPARE(field(2, 12).toLatin1(), sha256(day("day/b.chr")));
+    // Not the header of the file before it: a cut file has none to show.
+    QCOMPARE(field(2, 1), QString());
+    QCOMPARE(field(2, 2), QString());
 
     // Both grades match; the exact one is the closest, the other listed.
     QCOMPARE(field(3, 0), QStringLiteral("day/Смена 1/проба 1.chr"));
