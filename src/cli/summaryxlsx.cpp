@@ -25,7 +25,7 @@ namespace {
 // Excel keeps at most this many characters in a cell.
 constexpr qsizetype MaxCellText = 32767;
 // Columns grow with their texts up to this many characters.
-constexpr int MaxColumnWidth = 60;
+constexpr int MaxColumnWidth = 70;
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
