@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "qtdialogs.h"
 #include "qttranslations.h"
+#include "settingsfiles.h"
 #include "startup.h"
 #include "stderrdialogs.h"
 #include "themeicons.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable("VelmarIdent: ");
     QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
     if (!InstallQtTranslations(app))
         QTextStream(stderr) << "VelmarIdent2: Qt's Russian translation (qt6-translations-l10n) "

@@ -3,7 +3,6 @@
 BatchConsole::BatchConsole(CliContext &context, qsizetype total)
     : m_context(context)
     , m_progress(context.err, total)
-    , m_dialogs(*this, context.dialogs)
 {
 }
 
@@ -13,46 +12,14 @@ void BatchConsole::makeWay()
     m_progress.wipe();
 }
 
-void BatchConsole::message(const QString &text)
+void BatchConsole::message(const QString &text, const QString &detail)
 {
     makeWay();
-    m_context.message(text);
+    m_context.message(text, detail);
 }
 
 bool BatchConsole::finish()
 {
     m_progress.wipe();
     return m_out.flush();
-}
-
-void BatchConsole::OrderedDialogs::warning(const QString &text)
-{
-    m_console.makeWay();
-    m_target.warning(text);
-}
-
-void BatchConsole::OrderedDialogs::error(const QString &text, const QString &detail)
-{
-    m_console.makeWay();
-    m_target.error(text, detail);
-}
-
-void BatchConsole::OrderedDialogs::information(const QString &text)
-{
-    m_console.makeWay();
-    m_target.information(text);
-}
-
-bool BatchConsole::OrderedDialogs::confirm(const QString &text)
-{
-    m_console.makeWay();
-    return m_target.confirm(text);
-}
-
-std::optional<QString> BatchConsole::OrderedDialogs::input(const QString &caption,
-                                                           const QString &prompt,
-                                                           const QString &initial)
-{
-    m_console.makeWay();
-    return m_target.input(caption, prompt, initial);
 }

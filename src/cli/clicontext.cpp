@@ -11,17 +11,14 @@ CliContext::CliContext()
 {
 }
 
-void CliContext::message(const QString &text)
+void CliContext::message(const QString &text, const QString &detail)
 {
-    // What the core's boxes wrote went straight to stderr: flush first to
-    // keep the order.
-    err << Prefix << text << "\n";
-    err.flush();
+    StderrDialogs::writeLines(err, QString::fromLatin1(Prefix), text, detail);
 }
 
-int CliContext::fail(const QString &text)
+int CliContext::fail(const QString &text, const QString &detail)
 {
-    message(text);
+    message(text, detail);
     return ExitBadInput;
 }
 

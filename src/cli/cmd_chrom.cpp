@@ -215,7 +215,7 @@ int runChrom(CliContext &context, CliArgs &args)
         args.positional(1, -1, QStringLiteral("chrom needs at least one FILE.chr"));
 
     // Boxes of the module (open failure, old version, damaged file) go to stderr.
-    auto module = std::make_unique<TChromModule>(context.dialogs);
+    auto module = std::make_unique<TChromModule>();
     int result = ExitDone;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);

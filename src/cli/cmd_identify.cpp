@@ -12,6 +12,7 @@
 
 #include "batchconsole.h"
 #include "batchpaths.h"
+#include "catalogueerror.h"
 #include "cataloguerevision.h"
 #include "fileintake.h"
 #include "identifyjson.h"
@@ -94,17 +95,24 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (inputs.files.isEmpty())
         return context.fail(QStringLiteral("no chromatogram files to identify"));
 
-    auto module = std::make_unique<TDBModule>(context.dbPath, context.dialogs);
-    if (!TypeLookup::select(*module, options.typeName))
-        return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
-    const QString typeName = module->ThemeTable.asString(QStringLiteral("Name"));
-    facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
-    module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
+    std::unique_ptr<TDBModule> module;
+    QString typeName;
+    try {
+        module = std::make_unique<TDBModule>(context.dbPath, context.dialogs, nullptr,
+                                             context.busyTimeoutMs);
+        if (!TypeLookup::select(*module, options.typeName))
+            return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
+        typeName = module->ThemeTable.asString(QStringLiteral("Name"));
+        facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
+        module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
+    } catch (const CatalogueError &e) {
+        return context.fail(e);
+    }
     module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;
 
     BatchConsole console(context, inputs.files.size());
-    TChromModule chrom(console.dialogs());
+    TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), facts.json());
@@ -122,7 +130,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         outcome.type = typeName;
         outcome.conc = options.conc;
         line.resize(0);
-        if (FileIntake::read(console, context, chrom, file, outcome, withDigest)) {
+        if (FileIntake::read(console, chrom, file, outcome, withDigest)) {
             module->LoadIdents(chrom);
             if (json)
                 json->beginFile();

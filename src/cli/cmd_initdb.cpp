@@ -18,10 +18,8 @@ int runInitDb(CliContext &context, CliArgs &args)
             ExampleCatalogue::create(path, context.dialogs);
         else
             CatalogueSchema::createFile(path);
-    } catch (const ExchangeError &error) {
-        return context.fail(error.fullText());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.fullText());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     // A catalogue made in a folder its group may write to (the lab's setgid
     // folder /var/lib/velmarident) is the group's to change too.

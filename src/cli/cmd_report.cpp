@@ -8,7 +8,6 @@
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
-#include "reportgraph.h"
 #include "reportrenderer.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -18,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 const char reportUsage[] =
     "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
@@ -197,23 +197,27 @@ int runReport(CliContext &context, CliArgs &args)
         inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
     CheckedSaveFile::checkTarget(options.output, inputs);
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
-            context.err << "velmarident: " << TypeLookup::notFound(options.typeName, context.dbPath)
-                        << "\n";
-            return ExitBadInput;
+            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
-        TChromModule chrom(context.dialogs);
+        TChromModule chrom;
         TReportVisibe switches;
         TDBReports reports(module, switches);
-        ReportGraph graph(module);
-        reports.GraphProvider = graph.provider();
         PrintReports printing(reports, chrom);
         printing.Settings = options.settings;
 
-        PreparedReport prepared;
+        // Pages go to the file as they are prepared: a report of any length is
+        // written in the memory of one page. The file is begun with the first
+        // page, once the inputs were found usable.
+        std::optional<ReportRenderer::PdfDocument> pdf;
+        const PrintReports::PageSink toPdf = [&](PreparedPage &&page) {
+            if (!pdf)
+                pdf.emplace(options.output);
+            pdf->addPage(page);
+        };
         if (options.kind == Kind::Catalogue) {
-            prepared = printing.PrintMixReport();
+            printing.PrintMixReport(toPdf);
         } else {
             if (!InputFiles::require(context, options.chromatogram)
                 || !InputFiles::loadChrom(context, chrom, options.chromatogram, false).isEmpty())
@@ -232,29 +236,28 @@ int runReport(CliContext &context, CliArgs &args)
                 printing.MinAssRecNo = module.AllMixCompare();
                 module.AllowScrollEvent = true;
                 if (module.ResultTable.isEmpty())
-                    context.err << "velmarident: no grade of the type matches "
-                                << options.chromatogram << "\n";
-                prepared = printing.PrintResultReport();
+                    context.message(QStringLiteral("no grade of the type matches ")
+                                    + options.chromatogram);
+                printing.PrintResultReport(toPdf);
             } else {
                 if (!selectByName(module.MixTable, options.gradeName)) {
-                    context.err << "velmarident: no grade named \"" << options.gradeName
-                                << "\" in the type\n";
-                    return ExitBadInput;
+                    return context.fail(
+                        QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }
                 double deviation = 0;
                 module.CompareOneMix(deviation);
-                prepared = printing.PrintCompareReport();
+                printing.PrintCompareReport(toPdf);
             }
         }
-        ReportRenderer::writePdf(prepared, options.output);
-        context.out << options.output << ": " << prepared.pageCount() << " pages\n";
+        if (!pdf)
+            pdf.emplace(options.output);
+        pdf->commit();
+        context.out << options.output << ": " << pdf->pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
-        context.err << "velmarident: " << e.fullText() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     } catch (const ReportError &e) {
-        context.err << "velmarident: " << e.fullText() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     }
     return ExitDone;
 }

@@ -21,18 +21,30 @@ const CliCommand commands[] = {
     {"backup", "backup DEST", runBackup},
 };
 
-void printUsage(QTextStream &stream)
+// The usage; on stderr every line after the prefix, as all the tool writes there.
+void printUsage(QTextStream &stream, const char *prefix = "")
 {
-    stream << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
-    stream << "       velmarident --help | --version\n";
-    stream << "commands:\n";
-    for (const CliCommand &command : commands)
-        stream << "  " << command.usage << "\n";
-    stream << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
-    stream << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
-    stream << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
-    stream << "--json writes one JSON object per line.\n";
-    stream << "velmarident COMMAND --help shows a command's options and an example.\n";
+    stream << prefix << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
+    stream << prefix << "       velmarident --help | --version\n";
+    stream << prefix << "commands:\n";
+    for (const CliCommand &command : commands) {
+        // A usage of several lines carries its own indentation after the first.
+        const QStringList lines = QString::fromUtf8(command.usage).split(QLatin1Char('\n'));
+        stream << prefix << "  " << lines.first() << "\n";
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            stream << prefix << lines[i] << "\n";
+    }
+    stream << prefix
+           << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << prefix
+           << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+    stream << prefix
+           << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
+    stream << prefix
+           << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n";
+    stream << prefix << "  program's write to the catalogue.\n";
+    stream << prefix << "--json writes one JSON object per line.\n";
+    stream << prefix << "velmarident COMMAND --help shows a command's options and an example.\n";
     stream.flush();
 }
 
@@ -42,7 +54,7 @@ QString commandName(const QStringList &arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--db")) {
+        if (argument == QLatin1String("--db") || argument == QLatin1String("--busy-timeout")) {
             ++i;
             continue;
         }
@@ -50,6 +62,16 @@ QString commandName(const QStringList &arguments)
             return argument;
     }
     return {};
+}
+
+// The value of --busy-timeout: a whole number of milliseconds, 0 not waiting at all.
+int busyTimeout(const QString &value)
+{
+    bool ok = false;
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 0)
+        throw UsageError(QStringLiteral("option --busy-timeout needs a number of milliseconds"));
+    return ms;
 }
 
 int dispatch(CliContext &context, const QStringList &arguments)
@@ -83,6 +105,8 @@ int dispatch(CliContext &context, const QStringList &arguments)
             if (rest.isEmpty())
                 throw UsageError(QStringLiteral("option --db needs a value"));
             context.dbPath = rest.takeFirst();
+        } else if (option == QLatin1String("--busy-timeout")) {
+            context.busyTimeoutMs = busyTimeout(rest.isEmpty() ? QString() : rest.takeFirst());
         } else {
             throw UsageError(QStringLiteral("unknown option %1").arg(option));
         }
@@ -138,7 +162,7 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
         return ExitUsage;
     } catch (const VelmarError &e) {
         context.out.flush();
-        return context.fail(e.fullText());
+        return context.fail(e);
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

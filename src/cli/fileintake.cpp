@@ -112,8 +112,8 @@ QString withoutFileName(QString text, const QString &path)
     return text.trimmed();
 }
 
-bool read(BatchConsole &console, CliContext &context, TChromModule &chrom, const QString &path,
-          FileOutcome &outcome, bool withDigest)
+bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome,
+          bool withDigest)
 {
     outcome.file = path;
     if (!checkPath(path, outcome)) {
@@ -122,7 +122,10 @@ bool read(BatchConsole &console, CliContext &context, TChromModule &chrom, const
     }
     if (withDigest)
         outcome.sha256 = FileDigest::sha256(path);
-    const InputFiles::Problem problem = InputFiles::loadChrom(context, chrom, path, false);
+    const InputFiles::Problem problem =
+        InputFiles::loadChrom(chrom, path, false, [&](const QString &text, const QString &detail) {
+            console.message(text, detail);
+        });
     if (problem.isEmpty()) {
         takeHeader(chrom, outcome);
         return true;

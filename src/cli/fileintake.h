@@ -14,8 +14,8 @@ class TChromModule;
 namespace FileIntake {
 
 // True when the chromatogram can be identified.
-bool read(BatchConsole &console, CliContext &context, TChromModule &chrom, const QString &path,
-          FileOutcome &outcome, bool withDigest);
+bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome,
+          bool withDigest);
 
 // The code of a chromatogram whose records could not be read, from the first
 // bytes of the file (its header as stored) and the file's size:

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TChromModule;
 
 // The input files of the chrom, method and identify commands.
@@ -24,9 +26,12 @@ struct Problem {
 };
 
 // Reads a chromatogram with its embedded method and identification records,
-// the signal only when asked. Whatever the reader reported (a file that cannot
-// be opened, an obsolete version, a damaged chromatogram, a method that failed
-// to load) is on stderr already and comes back as the problem.
+// the signal only when asked. Whatever the reader met (a file that cannot be
+// opened, an obsolete version, a damaged chromatogram, a method that failed to
+// load) goes to stderr, each on its own lines; the last comes back as the problem.
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal);
+// The same with the reader's problems handed to report (text, detail) instead.
+Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
+                  const std::function<void(const QString &, const QString &)> &report);
 
 } // namespace InputFiles

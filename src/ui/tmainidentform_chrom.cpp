@@ -138,6 +138,9 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         return;
     try {
         const bool loaded = m_chrom.LoadChromFile(AFileName, true, true, true);
+        // What the reader met (cannot open, obsolete, damaged) is shown first.
+        for (const VelmarError &problem : m_chrom.LoadProblems())
+            m_dialogs.show(problem);
         m_db.ConcNumber = AConcNumber;
         if (!loaded) {
             // Unable to open: the reader has said so. An old format: say it here.
@@ -215,9 +218,11 @@ void TMainIdentForm::MethodOpenActionExecute()
         MainFormSettings::setMethodFileName(file);
         try {
             m_chrom.LoadMethodFile(file);
+            for (const VelmarError &problem : m_chrom.LoadProblems())
+                m_dialogs.show(problem);
             SetStatusText(file);
         } catch (const ChromFileError &e) {
-            m_dialogs.error(QString::fromUtf8(e.what()));
+            m_dialogs.show(e);
         }
     }
     FormComponentsPickList();
@@ -301,7 +306,9 @@ void TMainIdentForm::ResultChartDblClick()
 
 QImage TMainIdentForm::ChartPicture()
 {
-    return ResultChart()->renderImage(QSize(TResultChart::ReportWidth, TResultChart::ReportHeight));
+    GraphData data = GraphData::fromRows(m_db.InDB.rows(), m_db.ConcNumber);
+    data.view = ResultChart()->ZoomedView();
+    return ConcentrationGraph::render(data);
 }
 
 QMenu *TMainIdentForm::RecentChromMenu() const

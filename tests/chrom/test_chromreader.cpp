@@ -50,6 +50,12 @@ private slots:
     void sizeTakenOncePerLoad();
 
 private:
+    // Loads through the module, then shows what it met as the window does.
+    bool loadFile(const QString &path, bool signal, bool method, bool old);
+    bool loadStream(QIODevice &stream, bool signal, bool method, bool old);
+    void loadMethodStream(QIODevice &stream);
+    void loadMethodFile(const QString &path);
+    void showProblems();
     void load(const QByteArray &bytes, bool signal = true, bool method = true, bool old = true);
     QString writeTemp(const QByteArray &bytes, const QString &name = QStringLiteral("a.chr"));
 
@@ -57,6 +63,38 @@ private:
     std::unique_ptr<TChromModule> module;
     std::unique_ptr<QTemporaryDir> dir;
 };
+
+bool TestChromReader::loadFile(const QString &path, bool signal, bool method, bool old)
+{
+    const bool loaded = module->LoadChromFile(path, signal, method, old);
+    showProblems();
+    return loaded;
+}
+
+bool TestChromReader::loadStream(QIODevice &stream, bool signal, bool method, bool old)
+{
+    const bool loaded = module->LoadChromFromStream(stream, signal, method, old);
+    showProblems();
+    return loaded;
+}
+
+void TestChromReader::loadMethodStream(QIODevice &stream)
+{
+    module->LoadMethodFromStream(stream);
+    showProblems();
+}
+
+void TestChromReader::loadMethodFile(const QString &path)
+{
+    module->LoadMethodFile(path);
+    showProblems();
+}
+
+void TestChromReader::showProblems()
+{
+    for (const VelmarError &problem : module->LoadProblems())
+        dialogs.show(problem);
+}
 
 namespace {
 const QString readError = QStringLiteral("Ошибка приема хроматограммы");
@@ -90,14 +128,14 @@ QStringList compNames(const TChromModule &m)
 void TestChromReader::init()
 {
     dialogs.clear();
-    module = std::make_unique<TChromModule>(dialogs);
+    module = std::make_unique<TChromModule>();
     dir = std::make_unique<QTemporaryDir>();
 }
 
 void TestChromReader::load(const QByteArray &bytes, bool signal, bool method, bool old)
 {
     ByteStream stream(bytes);
-    QVERIFY(module->LoadChromFromStream(stream.buffer, signal, method, old));
+    QVERIFY(loadStream(stream.buffer, signal, method, old));
 }
 
 QString TestChromReader::writeTemp(const QByteArray &bytes, const QString &name)
@@ -110,7 +148,7 @@ QString TestChromReader::writeTemp(const QByteArray &bytes, const QString &name)
 void TestChromReader::readsEverySection()
 {
     const QString path = writeTemp(sampleChrom().write(), QStringLiteral("проба 1.chr"));
-    QVERIFY(module->LoadChromFile(path, true, true, true));
+    QVERIFY(loadFile(path, true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
     const TChromModule &m = *module;
     QCOMPARE(m.LoadChromFileName, QStringLiteral("проба 1.chr"));
@@ -235,7 +273,7 @@ void TestChromReader::methodLoadFalse()
     MethodImage method;
     method.addComp(QStringLiteral("Гелий"));
     ByteStream stream(method.write());
-    module->LoadMethodFromStream(stream.buffer);
+    loadMethodStream(stream.buffer);
     load(sampleChrom().write(), true, false, true);
     QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
     QCOMPARE(module->CalcInfo, QByteArray("calc\0text", 9));
@@ -250,13 +288,13 @@ void TestChromReader::methodAfterChromAndBack()
     const QString metPath = writeTemp(file.write(), QStringLiteral("m.met"));
     const QString chrPath = writeTemp(sampleChrom().write());
 
-    module->LoadMethodFile(metPath);
-    QVERIFY(module->LoadChromFile(chrPath, true, true, true));
+    loadMethodFile(metPath);
+    QVERIFY(loadFile(chrPath, true, true, true));
     QCOMPARE(compNames(*module), (QStringList{QStringLiteral("Метан"), QStringLiteral("Этан"),
                                               QStringLiteral("Пропан")}));
     QCOMPARE(module->MethodGroupName(1), QStringLiteral("Сумма C5+"));
 
-    module->LoadMethodFile(metPath);
+    loadMethodFile(metPath);
     QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
     QCOMPARE(fieldValue(module->method.iMax_Group), 1);
     QCOMPARE(module->MethodGroupName(0), QStringLiteral("Инертные"));
@@ -287,7 +325,7 @@ void TestChromReader::version()
     if (old && oldMessage)
         dialogs.expect(ScriptedDialogs::Kind::Warning,
                        oldVersionWarning(QStringLiteral("old.chr")));
-    QCOMPARE(module->LoadChromFile(path, true, true, oldMessage), !old);
+    QCOMPARE(loadFile(path, true, true, oldMessage), !old);
     QCOMPARE(module->OldChrom, old);
     const QStringList warnings = dialogs.texts(ScriptedDialogs::Kind::Warning);
     if (old && oldMessage)
@@ -302,7 +340,7 @@ void TestChromReader::version()
     QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
 
     // The next file starts clean.
-    QVERIFY(module->LoadChromFile(writeTemp(sampleChrom().write()), true, true, true));
+    QVERIFY(loadFile(writeTemp(sampleChrom().write()), true, true, true));
     QVERIFY(!module->OldChrom);
 }
 
@@ -351,7 +389,7 @@ void TestChromReader::endsInsidePeaks()
     // A file that ends inside its records is cut off: refused with where it
     // ends and where it should, and the chromatogram read before stays whole.
     const QString before = writeTemp(sampleChrom().write(), QStringLiteral("before.chr"));
-    QVERIFY(module->LoadChromFile(before, true, true, true));
+    QVERIFY(loadFile(before, true, true, true));
     ChromImage image = sampleChrom();
     image.peaks[0][1].lNbpp = 555;
     image.peaks[0][1].wGroup5 = 0;
@@ -360,7 +398,7 @@ void TestChromReader::endsInsidePeaks()
     const qsizetype peaksStart = whole.size() - 4 * 191 - 2 * 57 - 57 - 2 * 128 - 66;
     const qsizetype cut = peaksStart + 191 + 100; // inside the second peak
     dialogs.expect(ScriptedDialogs::Kind::Error, readError);
-    QVERIFY(module->LoadChromFile(writeTemp(whole.left(cut)), true, true, true));
+    QVERIFY(loadFile(writeTemp(whole.left(cut)), true, true, true));
     QCOMPARE(dialogs.errorDetails(),
              QStringList{
                  QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
@@ -374,7 +412,7 @@ void TestChromReader::endsInsidePeaks()
 
     // The whole file reads.
     dialogs.clear();
-    QVERIFY(module->LoadChromFile(writeTemp(whole), true, true, true));
+    QVERIFY(loadFile(writeTemp(whole), true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
     QCOMPARE(fieldValue(module->ChromPeak[1].lNbpp), 555);
     QCOMPARE(fieldValue(module->ChromIdent[1].dConc1), 7.25);
@@ -427,8 +465,8 @@ void TestChromReader::missingFile()
 {
     load(sampleChrom().write());
     module->LoadChromFileName = QStringLiteral("before.chr");
-    QVERIFY(!module->LoadChromFile(dir->filePath(QStringLiteral("none.chr")), true, true, true));
-    QVERIFY(!module->LoadChromFile(dir->path(), true, true, true));
+    QVERIFY(!loadFile(dir->filePath(QStringLiteral("none.chr")), true, true, true));
+    QVERIFY(!loadFile(dir->path(), true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(module->LoadChromFileName.isEmpty());
     QCOMPARE(fieldValue(module->ChromIdent[0].dConc1), 90.5);
@@ -441,24 +479,28 @@ void TestChromReader::unopenableFile()
     const QString path = dir->filePath(QStringLiteral("pipe.chr"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     dialogs.expect(ScriptedDialogs::Kind::Error);
-    QVERIFY(!module->LoadChromFile(path, true, true, true));
+    QVERIFY(!loadFile(path, true, true, true));
     // No other program is to blame: the message says what the path is.
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
              QStringList{QStringLiteral("Невозможно открыть файл ") + path});
     QCOMPARE(dialogs.errorDetails(),
-             QStringList{QStringLiteral("it is a named pipe (FIFO), not a file")});
+             QStringList{QStringLiteral("Это именованный канал (FIFO), а не файл.")});
     QVERIFY(module->LoadChromFileName.isEmpty());
 
     dialogs.clear();
     dialogs.expect(ScriptedDialogs::Kind::Error);
-    QVERIFY(!module->LoadChromFile(QStringLiteral("/dev/null"), true, true, true));
-    QCOMPARE(dialogs.errorDetails(),
-             QStringList{QStringLiteral("it is a character device, not a file")});
+    QVERIFY(!loadFile(QStringLiteral("/dev/null"), true, true, true));
+    QCOMPARE(dialogs.errorDetails(), QStringList{QStringLiteral("Это устройство, а не файл.")});
 
-    module->AllowErrorMessages = false;
+    // The module itself shows nothing: the problem waits for the front end.
     dialogs.clear();
     QVERIFY(!module->LoadChromFile(path, true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(module->LoadProblems().size(), 1);
+    QCOMPARE(module->LoadProblems().first().kind(), VelmarError::Kind::File);
+    // The next load starts without the earlier problems.
+    QVERIFY(module->LoadChromFile(writeTemp(sampleChrom().write()), true, true, true));
+    QVERIFY(module->LoadProblems().isEmpty());
 }
 
 void TestChromReader::hugeSignalClaim_data()
@@ -517,7 +559,7 @@ void TestChromReader::oldFileStoppedEarly()
     patchField(bytes, offsetof(INFORM_CHROM, bChrom_Version), rec::Byte(13));
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(2000000000));
     dialogs.expect(ScriptedDialogs::Kind::Error, readError);
-    QVERIFY(!module->LoadChromFile(writeTemp(bytes), true, true, true));
+    QVERIFY(!loadFile(writeTemp(bytes), true, true, true));
     QVERIFY(module->OldChrom);
     QVERIFY(module->LastChromReadFailed());
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
@@ -679,14 +721,14 @@ void TestChromReader::sizeTakenOncePerLoad()
     QByteArray bytes = image.write();
     SizeCountingBuffer stream(&bytes);
     QVERIFY(stream.open(QIODevice::ReadOnly));
-    QVERIFY(module->LoadChromFromStream(stream, true, true, true));
+    QVERIFY(loadStream(stream, true, true, true));
     QCOMPARE(fieldValue(module->ChromIdent[301].dConc1), 299.0);
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(stream.sizeCalls, 1);
 
     stream.sizeCalls = 0;
     QVERIFY(stream.seek(12151 + 2 * 4 * 50)); // the embedded method
-    module->LoadMethodFromStream(stream);
+    loadMethodStream(stream);
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(stream.sizeCalls, 1);
 }

@@ -246,14 +246,14 @@ void TestCliChrom::failures_data()
         << QStringList{"chrom", "@none.chr"} << 2 << ": No such file or directory";
     QTest::newRow("missing method")
         << QStringList{"method", "@none.met"} << 2 << ": No such file or directory";
-    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << ": it is a directory";
+    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << ": Это папка, а не файл.";
     QTest::newRow("pipe") << QStringList{"chrom", "@pipe.chr"} << 2
-                          << "Невозможно открыть файл %1: it is a named pipe (FIFO), not a file";
+                          << "Невозможно открыть файл %1: Это именованный канал (FIFO), а не файл.";
     QTest::newRow("method pipe") << QStringList{
         "method",
-        "@pipe.chr"} << 2 << "Невозможно открыть файл %1: it is a named pipe (FIFO), not a file";
+        "@pipe.chr"} << 2 << "Невозможно открыть файл %1: Это именованный канал (FIFO), а не файл.";
     QTest::newRow("device") << QStringList{"chrom", "/dev/null"} << 2
-                            << "Невозможно открыть файл /dev/null: it is a character device";
+                            << "Невозможно открыть файл /dev/null: Это устройство, а не файл.";
     QTest::newRow("obsolete") << QStringList{"chrom", "@old.chr"} << 2
                               << "Версия формата хроматограммы не совпадает";
     // A file shorter than its header says is cut off, whether the signal is

@@ -1,7 +1,6 @@
 // Reading a chromatogram: header, signal, embedded method, calculation text,
 // peaks, identified components and groups, statistics and journal.
 
-#include "dialogs.h"
 #include "langtext.h"
 #include "recordstream.h"
 #include "tchrommodule.h"
@@ -80,6 +79,7 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
 {
     OldChrom = false;
     m_chromReadFailed = false;
+    m_problems.clear();
     m_chromRefused = false;
     m_inChromLoad = true;
     // The size is taken once for the whole load, not at every record.
@@ -89,10 +89,10 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
         readChrom(Stream, size, SignalLoad, MethodLoad, OldMessage);
     } catch (const std::exception &error) {
         m_chromReadFailed = true;
-        if (AllowErrorMessages)
-            m_dialogs.error(GetLangText(QStringLiteral(
-                                "Ошибка приема хроматограммы\r\nError of reception chromatogram")),
-                            ChromReadReason(error));
+        m_problems.append(
+            VelmarError(GetLangText(QStringLiteral("Ошибка приема хроматограммы\r\n"
+                                                   "Error of reception chromatogram")),
+                        ChromReadReason(error), VelmarError::Kind::Damaged));
     }
     m_inChromLoad = false;
     return true;
@@ -149,8 +149,10 @@ void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bo
     if (MethodLoad)
         loadMethod(Stream, size);
 
-    if (OldChrom && OldMessage && AllowErrorMessages)
-        m_dialogs.warning(LoadChromFileName + QStringLiteral("\r\n") + GetLangText(oldVersionText));
+    if (OldChrom && OldMessage)
+        m_problems.append(
+            VelmarError(LoadChromFileName + QStringLiteral("\r\n") + GetLangText(oldVersionText),
+                        {}, VelmarError::Kind::Obsolete));
 
     seekTo(Stream, size, methodStart + storedSize(stored.lSize_Method));
     if (stored.iLong_Calc > 0) {

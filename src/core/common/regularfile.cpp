@@ -51,7 +51,7 @@ QString notRegularReason(const QString &path)
 #endif
 }
 
-QString openForReading(QFile &file)
+QString openForReading(QFile &file, QIODevice::OpenMode extraMode)
 {
 #ifdef Q_OS_UNIX
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of
@@ -72,7 +72,7 @@ QString openForReading(QFile &file)
         return reason;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly | extraMode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
     }
@@ -80,7 +80,7 @@ QString openForReading(QFile &file)
 #else
     if (const QString reason = notRegularReason(file.fileName()); !reason.isEmpty())
         return reason;
-    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+    return file.open(QIODevice::ReadOnly | extraMode) ? QString() : file.errorString();
 #endif
 }
 

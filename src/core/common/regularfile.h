@@ -15,8 +15,9 @@ QString notRegularReason(const QString &path);
 
 // Opens the file read-only without blocking on a FIFO or a device, and refuses
 // anything that is not a regular file. Empty on success; otherwise the reason,
-// as above or the system's.
-QString openForReading(QFile &file);
+// as above or the system's. extraMode is added to QIODevice::ReadOnly (for
+// example QIODevice::Unbuffered).
+QString openForReading(QFile &file, QIODevice::OpenMode extraMode = {});
 
 // For an output: empty when path names nothing yet or a regular file (or a
 // link to one), which a save may replace; otherwise the reason, as above. A
