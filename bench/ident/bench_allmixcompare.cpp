@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     std::printf("building %d grades x %d components + %d ratios...\n", Grades, ComponentsPerGrade,
                 RatiosPerGrade);
     const int theme = fillCatalogue(module);

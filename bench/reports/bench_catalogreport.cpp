@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     std::printf("building %d grades x %d components...\n", Grades, ComponentsPerGrade);
     const int theme = fillCatalogue(module);
     module.ThemeTable.requery();

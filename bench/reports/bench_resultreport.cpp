@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Тип"), {});
     QRandomGenerator random(5);
     std::vector<InMixRow> inMix;

@@ -54,7 +54,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<TDBModule> module;
     QString typeName;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath, context.dialogs);
+        module = std::make_unique<TDBModule>(context.dbPath);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));

@@ -197,7 +197,7 @@ int runReport(CliContext &context, CliArgs &args)
         inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
     CheckedSaveFile::checkTarget(options.output, inputs);
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath);
         if (!TypeLookup::select(module, options.typeName)) {
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }

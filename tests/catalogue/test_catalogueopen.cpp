@@ -45,7 +45,7 @@ QString TestCatalogueOpen::openError(const QString &path, int busyTimeoutMs)
 {
     ScriptedDialogs dialogs;
     try {
-        TDBModule module(path, dialogs, nullptr, busyTimeoutMs);
+        TDBModule module(path, nullptr, busyTimeoutMs);
     } catch (const CatalogueError &error) {
         return error.message();
     }
@@ -56,7 +56,7 @@ void TestCatalogueOpen::newCatalogueIsEmptyAndUsable()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     QVERIFY(module.ThemeTable.isActive());
     QVERIFY(module.ThemeTable.isEmpty());
     QVERIFY(module.MixTable.isEmpty());
@@ -231,7 +231,7 @@ void TestCatalogueOpen::readOnlyCatalogue()
     TempCatalogue catalogue;
     const QString path = catalogue.path();
     ScriptedDialogs ownerDialogs;
-    auto owner = std::make_unique<TDBModule>(path, ownerDialogs);
+    auto owner = std::make_unique<TDBModule>(path);
     owner->InsertTheme(QStringLiteral("Т"), QString());
     if (!inUse)
         owner.reset();
@@ -265,7 +265,7 @@ void TestCatalogueOpen::readOnlyCatalogue()
         QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.").arg(path);
     {
         ScriptedDialogs dialogs;
-        TDBModule module(path, dialogs);
+        TDBModule module(path);
         QVERIFY(module.IsReadOnly());
         QCOMPARE(module.ThemeTable.recordCount(), 1);
         QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
@@ -315,7 +315,7 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         ScriptedDialogs dialogs;
         QElapsedTimer timer;
         timer.start();
-        TDBModule module(catalogue.path(), dialogs, nullptr, 300);
+        TDBModule module(catalogue.path(), nullptr, 300);
         // The other program's new row is not committed yet.
         QCOMPARE(module.ThemeTable.recordCount(), 1);
         QVERIFY2(timer.elapsed() < 250, "opening waited for the writer");
@@ -360,8 +360,8 @@ void TestCatalogueOpen::modulesUseSeparateConnections()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    auto first = std::make_unique<TDBModule>(catalogue.path(), dialogs);
-    TDBModule second(catalogue.path(), dialogs);
+    auto first = std::make_unique<TDBModule>(catalogue.path());
+    TDBModule second(catalogue.path());
     QVERIFY(first->IdentConnect().connectionName() != second.IdentConnect().connectionName());
     first->InsertTheme(QStringLiteral("Т"), QString());
     first.reset();

@@ -80,7 +80,7 @@ private:
 void TestTDBModule::buildFixture()
 {
     {
-        TDBModule db(m_catalogue->path(), m_dialogs);
+        TDBModule db(m_catalogue->path());
         QCOMPARE(db.InsertTheme(QStringLiteral("Бензины"), QStringLiteral("АИ")), int(Petrol));
         QCOMPARE(db.InsertTheme(QStringLiteral("Дизели"), QString()), int(Diesel));
         QCOMPARE(db.InsertTheme(QStringLiteral("Пустой"), QString()), int(NoGrades));
@@ -99,7 +99,7 @@ void TestTDBModule::buildFixture()
         db.CompListQuery2.next();
         db.InsertDivide(Ai92, 0.5, 2, false);
     }
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path());
 }
 
 void TestTDBModule::init()
@@ -629,7 +629,7 @@ void TestTDBModule::postErrorTexts()
     // Grade names unique within a type, as a catalogue may demand.
     SqlStatement::execute(m_db->IdentConnect(),
                           QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)"), {});
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs, nullptr, 50);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path(), nullptr, 50);
     TResultSet &set = table == QLatin1String("ThemeTable") ? m_db->ThemeTable
                       : table == QLatin1String("MixTable") ? m_db->MixTable
                                                            : m_db->ComponentTable;

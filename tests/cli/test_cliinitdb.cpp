@@ -46,7 +46,7 @@ void TestCliInitDb::createsAnEmptyCatalogue()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
     ScriptedDialogs dialogs;
-    TDBModule db(path, dialogs);
+    TDBModule db(path);
     QVERIFY(db.ThemeTable.isEmpty());
     QCOMPARE(db.InsertTheme(QStringLiteral("Тип"), QString()), 1);
 }

@@ -62,7 +62,7 @@ Run velmarident(const QStringList &arguments, bool unprivileged = false)
 void fillCatalogue(const QString &path)
 {
     ScriptedDialogs dialogs;
-    TDBModule module(path, dialogs);
+    TDBModule module(path);
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
     const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
     module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
@@ -197,7 +197,7 @@ void TestCliSharing::identifyDuringALongImport()
     QVERIFY2(runs >= 3, "the import was too short to overlap with identify");
 
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     QCOMPARE(module.ThemeTable.recordCount(), 2);
 }
 
@@ -224,7 +224,7 @@ void TestCliSharing::writerGivesUpAndSaysWhy()
     }
     CatalogueConnection::close(name);
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     QCOMPARE(module.ThemeTable.recordCount(), 1);
 }
 

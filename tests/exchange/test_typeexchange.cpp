@@ -22,7 +22,7 @@ namespace {
 struct Catalogue {
     TempCatalogue file;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(file.path(), dialogs);
+    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(file.path());
 
     QString xmlPath(const QString &name) const { return file.folder() + QLatin1Char('/') + name; }
 

@@ -69,7 +69,7 @@ private:
 void TestAllMixCompare::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_module = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_module = std::make_unique<TDBModule>(m_catalogue->path());
     m_module->InsertTheme(QStringLiteral("Другой тип"), {});
     m_theme = m_module->InsertTheme(QStringLiteral("Бензины"), {});
 }

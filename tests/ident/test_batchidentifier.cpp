@@ -123,7 +123,7 @@ void TestBatchIdentifier::sameResultsAsTheModule()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     QRandomGenerator random(20261212);
     fillCatalogue(module, theme, random);
@@ -201,7 +201,7 @@ void TestBatchIdentifier::methodChangeSeenWithEqualNameCount()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     const int mix = module.InsertMix(QStringLiteral("Сорт"), {}, theme);
     module.InsertComponent(mix, 1, 5, QStringLiteral("Метан"), {}, false, false);

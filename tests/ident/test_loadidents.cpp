@@ -68,7 +68,7 @@ ChromImage sampleImage()
 void TestLoadIdents::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_module = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_module = std::make_unique<TDBModule>(m_catalogue->path());
     m_chrom = std::make_unique<TChromModule>();
 }
 

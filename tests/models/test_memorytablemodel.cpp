@@ -44,7 +44,7 @@ private:
 void TestMemoryTableModel::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path());
     const int theme = m_db->InsertTheme(QStringLiteral("Бензины"), {});
     const int first = m_db->InsertMix(QStringLiteral("Первый"), {}, theme);
     m_db->InsertComponent(first, 0, 10, QStringLiteral("A"), QStringLiteral("ГОСТ A"), false,

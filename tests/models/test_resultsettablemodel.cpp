@@ -93,7 +93,7 @@ void TestResultSetTableModel::init()
     m_catalogue = std::make_unique<TempCatalogue>();
     m_dialogs.clear();
     {
-        TDBModule db(m_catalogue->path(), m_dialogs);
+        TDBModule db(m_catalogue->path());
         const int petrol = db.InsertTheme(QStringLiteral("Бензины"), QString());
         const int diesel = db.InsertTheme(QStringLiteral("Дизели"), QString());
         db.InsertTheme(QStringLiteral("Пустой"), QString());
@@ -140,7 +140,7 @@ void TestResultSetTableModel::cleanup()
 
 std::unique_ptr<TDBModule> TestResultSetTableModel::openModule(int busyTimeoutMs)
 {
-    return std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs, nullptr, busyTimeoutMs);
+    return std::make_unique<TDBModule>(m_catalogue->path(), nullptr, busyTimeoutMs);
 }
 
 QVariant TestResultSetTableModel::scalar(const QString &sql)

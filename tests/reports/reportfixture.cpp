@@ -4,7 +4,7 @@
 #include <QHash>
 
 ReportFixture::ReportFixture()
-    : module(std::make_unique<TDBModule>(catalogue.path(), dialogs))
+    : module(std::make_unique<TDBModule>(catalogue.path()))
     , chrom(std::make_unique<TChromModule>())
     , reports(std::make_unique<TDBReports>(*module, switches))
     , printing(std::make_unique<PrintReports>(*reports, *chrom))

@@ -69,7 +69,7 @@ int main(int argc, char **argv)
 
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule db(catalogue.path(), dialogs);
+    TDBModule db(catalogue.path());
     TChromModule chrom;
     fillCatalogue(db);
     TPrintForm form(db, chrom, dialogs);

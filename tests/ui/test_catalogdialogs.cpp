@@ -75,7 +75,7 @@ void TestCatalogDialogs::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
     m_dialogs.clear();
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path());
     QCOMPARE(m_db->InsertTheme(QStringLiteral("Бензины"), QString()), int(Petrol));
     QCOMPARE(m_db->InsertTheme(QStringLiteral("Дизели"), QString()), int(Diesel));
     QCOMPARE(m_db->InsertTheme(QStringLiteral("Газы"), QString()), int(Gases));

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule db(catalogue.path(), dialogs);
+    TDBModule db(catalogue.path());
     fillCatalogue(db);
 
     std::unique_ptr<QWidget> window;
