@@ -115,6 +115,11 @@ velmarident --version
 VelmarIdent2 --version
 [ "$(stat -c '%G %a' "$lab")" = "velmarident 2775" ] ||
     fail "$lab is $(stat -c '%G %a' "$lab"), not group velmarident 2775"
+for file in /usr/share/doc/velmarident/index.html /usr/share/man/man1/velmarident.1.gz \
+    /usr/share/man/man1/VelmarIdent2.1.gz /usr/share/velmarident/examples/velmarbase2.db \
+    /usr/share/icons/hicolor/48x48/apps/velmarident2.png; do
+    [ -f "$file" ] || fail "$file is not installed"
+done
 dpkg -L velmarident >"$work/installed"
 
 for user in "${users[@]}"; do

@@ -1,10 +1,14 @@
 #include "commandline.h"
 #include "qtdialogs.h"
+#include "qttranslations.h"
+#include "settingsfiles.h"
 #include "startup.h"
 #include "stderrdialogs.h"
 #include "themeicons.h"
 
 #include <QApplication>
+#include <QTextStream>
+
 #include <csignal>
 
 int main(int argc, char *argv[])
@@ -23,7 +27,11 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable("VelmarIdent: ");
     QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
+    if (!InstallQtTranslations(app))
+        QTextStream(stderr) << "VelmarIdent2: Qt's Russian translation (qt6-translations-l10n) "
+                               "is not installed; Qt's own dialogs speak English\n";
     ThemeIcons::setUp();
     QApplication::setWindowIcon(ThemeIcons::programIcon());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogueconnection.h"
 #include "stderrdialogs.h"
 
 #include <QString>
@@ -13,13 +14,16 @@ enum ExitCode : int {
 };
 
 // What every command gets: the catalogue file (--db, or the one the
-// catalogue search finds), the dialogs and the two output streams.
+// catalogue search finds) and how long to wait for another program's write,
+// the dialogs and the two output streams.
 struct CliContext {
     // Every line the tool writes to stderr starts with it, the boxes of the
     // core included.
     static constexpr const char *Prefix = "velmarident: ";
 
     QString dbPath;
+    // How long a command waits for another program's write (--busy-timeout).
+    int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs;
     StderrDialogs dialogs;
     QTextStream out;
     QTextStream err;

@@ -34,7 +34,8 @@ int runBackup(CliContext &context, CliArgs &args)
     const QString dest = args.positional(1, 1, QStringLiteral("backup needs DEST")).first();
     const QString name = CatalogueConnection::uniqueName();
     try {
-        CatalogueBackup::write(CatalogueConnection::open(context.dbPath, name), dest);
+        CatalogueBackup::write(
+            CatalogueConnection::open(context.dbPath, name, context.busyTimeoutMs), dest);
         CatalogueConnection::close(name);
     } catch (const VelmarError &error) {
         CatalogueConnection::close(name);

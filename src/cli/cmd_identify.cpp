@@ -54,7 +54,8 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<TDBModule> module;
     QString typeName;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath);
+        module = std::make_unique<TDBModule>(context.dbPath, nullptr,
+                                             context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));

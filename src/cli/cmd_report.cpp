@@ -8,7 +8,6 @@
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
-#include "reportgraph.h"
 #include "reportrenderer.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -18,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 const char reportUsage[] =
     "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
@@ -197,21 +197,27 @@ int runReport(CliContext &context, CliArgs &args)
         inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
     CheckedSaveFile::checkTarget(options.output, inputs);
     try {
-        TDBModule module(context.dbPath);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
         TChromModule chrom;
         TReportVisibe switches;
         TDBReports reports(module, switches);
-        ReportGraph graph(module);
-        reports.GraphProvider = graph.provider();
         PrintReports printing(reports, chrom);
         printing.Settings = options.settings;
 
-        PreparedReport prepared;
+        // Pages go to the file as they are prepared: a report of any length is
+        // written in the memory of one page. The file is begun with the first
+        // page, once the inputs were found usable.
+        std::optional<ReportRenderer::PdfDocument> pdf;
+        const PrintReports::PageSink toPdf = [&](PreparedPage &&page) {
+            if (!pdf)
+                pdf.emplace(options.output);
+            pdf->addPage(page);
+        };
         if (options.kind == Kind::Catalogue) {
-            prepared = printing.PrintMixReport();
+            printing.PrintMixReport(toPdf);
         } else {
             if (!InputFiles::require(context, options.chromatogram)
                 || !InputFiles::loadChrom(context, chrom, options.chromatogram, false).isEmpty())
@@ -232,7 +238,7 @@ int runReport(CliContext &context, CliArgs &args)
                 if (module.ResultTable.isEmpty())
                     context.message(QStringLiteral("no grade of the type matches ")
                                     + options.chromatogram);
-                prepared = printing.PrintResultReport();
+                printing.PrintResultReport(toPdf);
             } else {
                 if (!selectByName(module.MixTable, options.gradeName)) {
                     return context.fail(
@@ -240,11 +246,13 @@ int runReport(CliContext &context, CliArgs &args)
                 }
                 double deviation = 0;
                 module.CompareOneMix(deviation);
-                prepared = printing.PrintCompareReport();
+                printing.PrintCompareReport(toPdf);
             }
         }
-        ReportRenderer::writePdf(prepared, options.output);
-        context.out << options.output << ": " << prepared.pageCount() << " pages\n";
+        if (!pdf)
+            pdf.emplace(options.output);
+        pdf->commit();
+        context.out << options.output << ": " << pdf->pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
         return context.fail(e);

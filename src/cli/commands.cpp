@@ -36,8 +36,21 @@ void printUsage(QTextStream &stream, const char *prefix = "")
            << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
     stream << prefix
            << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
+    stream << prefix
+           << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n";
+    stream << prefix << "  program's write to the catalogue.\n";
     stream << prefix << "--json writes one JSON object per line.\n";
     stream.flush();
+}
+
+// The value of --busy-timeout: a whole number of milliseconds, 0 not waiting at all.
+int busyTimeout(const QString &value)
+{
+    bool ok = false;
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 0)
+        throw UsageError(QStringLiteral("option --busy-timeout needs a number of milliseconds"));
+    return ms;
 }
 
 int dispatch(CliContext &context, const QStringList &arguments)
@@ -62,6 +75,8 @@ int dispatch(CliContext &context, const QStringList &arguments)
             if (rest.isEmpty())
                 throw UsageError(QStringLiteral("option --db needs a value"));
             context.dbPath = rest.takeFirst();
+        } else if (option == QLatin1String("--busy-timeout")) {
+            context.busyTimeoutMs = busyTimeout(rest.isEmpty() ? QString() : rest.takeFirst());
         } else {
             throw UsageError(QStringLiteral("unknown option %1").arg(option));
         }

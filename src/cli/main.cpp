@@ -1,10 +1,9 @@
+#include "clicontext.h"
 #include "commands.h"
+#include "settingsfiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#ifdef VELMAR_CLI_CHART
-#include <QApplication>
-#endif
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -34,23 +33,20 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Reports lay out text and draw PDF (and the graph) with Qt, on the offscreen platform
-    // unless another is asked for: no display is needed.
+    // Reports lay out text and draw PDF and the graph with QPainter; the fonts
+    // come through the Gui application, on the offscreen platform unless another
+    // is asked for: no display is needed.
     std::unique_ptr<QCoreApplication> app;
     if (cliCommandNeedsGui(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef VELMAR_CLI_CHART
-        // The reports' graph is drawn by the chart widget.
-        app = std::make_unique<QApplication>(argc, argv);
-#else
         app = std::make_unique<QGuiApplication>(argc, argv);
-#endif
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable(CliContext::Prefix);
     arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runCli(arguments);

@@ -89,7 +89,8 @@ void TestCliErrors::everyLinePrefixed_data()
 
     QTest::newRow("usage: unknown command") << QStringList{"frobnicate"} << 1 << "unknown command";
     QTest::newRow("usage: missing value")
-        << QStringList{"identify", "--type"} << 1 << "option --type needs a value";
+        << QStringList{"--db", "@example.db", "identify", "--type"} << 1
+        << "option --type needs a value";
     QTest::newRow("file: missing")
         << QStringList{"chrom", "@none.chr"} << 2 << ": No such file or directory";
     QTest::newRow("file: folder") << QStringList{"chrom", "@folder"} << 2

@@ -5,7 +5,6 @@
 #include "tdbmodule.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -248,10 +247,9 @@ void TestCliExchange::importRefused()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QElapsedTimer timer;
-    timer.start();
+    // A tool that waited on the FIFO would not finish: the helper gives it up
+    // and the exit code is not 2.
     const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), input});
-    QVERIFY2(timer.elapsed() < 5000, "the import hung");
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(input) && run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());

@@ -124,9 +124,6 @@ void TestCliReport::reportsAsPdf()
     QFETCH(QStringList, arguments);
     QFETCH(QString, pages);
     QFETCH(int, images);
-#ifndef VELMAR_CLI_CHART
-    images = 0;
-#endif
     arguments.replaceInStrings(QStringLiteral("DIESEL"), path(QStringLiteral("diesel.chr")));
     const QString out = path(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
     const Run run = velmarident(arguments << QStringLiteral("-o") << out);
@@ -134,8 +131,8 @@ void TestCliReport::reportsAsPdf()
     QVERIFY(isPdf(out));
     QCOMPARE(run.out, out + QStringLiteral(": ") + pages + QLatin1Char('\n'));
 
-    // The result and comparison reports carry the chart's picture unless it
-    // was switched off.
+    // The result and comparison reports carry the graph's picture unless it
+    // was switched off, in every build of the tool (a core-only one too).
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     if (pdfimages.isEmpty())
         QSKIP("pdfimages (poppler-utils) is not installed: the pictures are not counted");

@@ -243,7 +243,6 @@ void createFile(const QString &path)
                 QStringLiteral("Невозможно создать базу данных : %1\n%2").arg(path, reason));
         }
         try {
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             create(db);
         } catch (const CatalogueError &error) {
             db.close();

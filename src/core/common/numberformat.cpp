@@ -12,13 +12,10 @@ namespace NumberFormat {
 
 namespace {
 
-// Splits |value| into 15 significant decimal digits (trailing zeros removed)
-// and the decimal exponent of the first digit.
-void significantDigits(double magnitude, QByteArray &digits, int &exponent)
+// Takes the digits and the exponent out of a number written in scientific
+// form, "d[.ddd]e[+-]xx", trailing zeros of the digits removed.
+void splitScientific(const char *buffer, QByteArray &digits, int &exponent)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-    // buffer: d.dddddddddddddde[+-]xx
     const char *e = std::strchr(buffer, 'e');
     exponent = std::atoi(e + 1);
     digits.clear();
@@ -27,6 +24,15 @@ void significantDigits(double magnitude, QByteArray &digits, int &exponent)
             digits.append(*p);
     while (digits.size() > 1 && digits.endsWith('0'))
         digits.chop(1);
+}
+
+// Splits |value| into 15 significant decimal digits (trailing zeros removed)
+// and the decimal exponent of the first digit.
+void significantDigits(double magnitude, QByteArray &digits, int &exponent)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+    splitScientific(buffer, digits, exponent);
 }
 
 // Splits |value| into the fewest significant decimal digits that read back as
@@ -38,15 +44,7 @@ void shortestDigits(double magnitude, QByteArray &digits, int &exponent)
     const std::to_chars_result result =
         std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific);
     *result.ptr = '\0';
-    // buffer: d[.ddd]e[+-]xx
-    const char *e = std::strchr(buffer, 'e');
-    exponent = std::atoi(e + 1);
-    digits.clear();
-    for (const char *p = buffer; p != e; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.append(*p);
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
+    splitScientific(buffer, digits, exponent);
 }
 
 // The general layout of the digits: fixed for exponents from -5 to 14,
