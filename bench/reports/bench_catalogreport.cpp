@@ -76,8 +76,8 @@ int main(int argc, char *argv[])
     TDBModule module(catalogue.path());
     std::printf("building %d grades x %d components...\n", Grades, ComponentsPerGrade);
     const int theme = fillCatalogue(module);
-    module.ThemeTable.requery();
-    module.ThemeTable.locate(QStringLiteral("Theme"), theme);
+    module.ThemeTable().requery();
+    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
 
     TChromModule chrom;
     TReportVisibe switches;

@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
         engine.LoadIdents(engineChrom);
         engine.AllMixCompare();
         engineTimes.push_back(timer.nsecsElapsed());
-        matches = engine.ResultTable.count();
+        matches = engine.ResultTable().count();
     }
 
     // The window: the result page is the active one, so each load ends with
@@ -197,8 +197,8 @@ int main(int argc, char *argv[])
         form.EnableGrids();
     });
     const double suspendMs = timed([&] {
-        db.MixTable.disableControls();
-        db.MixTable.enableControls();
+        db.MixTable().disableControls();
+        db.MixTable().enableControls();
     });
     const double scrollMs = timed([&] { db.MixTableAfterScroll(); });
     const double compareMs = timed([&] { db.AllMixCompare(); });

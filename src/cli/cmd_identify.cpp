@@ -54,17 +54,17 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<TDBModule> module;
     QString typeName;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath, nullptr,
-                                             context.busyTimeoutMs);
+        module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
-        typeName = module->ThemeTable.asString(QStringLiteral("Name"));
-        module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
+        typeName = module->ThemeTable().asString(QStringLiteral("Name"));
+        module->IdentBatch().setGrades(
+            TypeGrades::read(module->IdentConnect(), module->MixTable()));
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    module->ConcNumber = options.conc;
-    const BatchIdentifier &batch = module->IdentBatch;
+    module->SetConcNumber(options.conc);
+    const BatchIdentifier &batch = module->IdentBatch();
 
     TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
@@ -94,15 +94,15 @@ int runIdentify(CliContext &context, CliArgs &args)
         if (json) {
             json->beginFile();
             const int best = batch.compare(
-                module->InMix, module->IdentMethod, module->ResultTable, module->InDB,
+                module->InMix(), module->IdentMethod(), module->ResultTable(), module->InDB(),
                 [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
                     const GradeVerdict &verdict) { json->grade(entry, rows, verdict); });
             writeBytes(context.out,
-                       json->line(file, best, module->GetProbeText(chrom), module->ResultTable));
+                       json->line(file, best, module->GetProbeText(chrom), module->ResultTable()));
         } else {
-            const int best = batch.compare(module->InMix, module->IdentMethod, module->ResultTable,
-                                           module->InDB);
-            IdentifyTable::write(context.out, file, module->ResultTable, best);
+            const int best = batch.compare(module->InMix(), module->IdentMethod(),
+                                           module->ResultTable(), module->InDB());
+            IdentifyTable::write(context.out, file, module->ResultTable(), best);
         }
     }
     progress.step(options.files.size());

@@ -7,7 +7,7 @@ namespace TypeLookup {
 
 bool select(TDBModule &module, const QString &name)
 {
-    TResultSet &themes = module.ThemeTable;
+    TResultSet &themes = module.ThemeTable();
     if (!themes.isActive())
         return false;
     const int column = themes.fieldIndex(QStringLiteral("Name"));

@@ -218,7 +218,7 @@ void TestCatalogueLocation::personalMadeOnceFromExample()
     {
         ScriptedDialogs dialogs;
         TDBModule module(first.path);
-        QVERIFY(module.ThemeTable.recordCount() > 0);
+        QVERIFY(module.ThemeTable().recordCount() > 0);
     }
     // Nothing but the catalogue is left in the folder.
     QCOMPARE(QDir(machine.places().personalFolder).entryList(QDir::Files),

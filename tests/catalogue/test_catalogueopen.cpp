@@ -4,6 +4,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
@@ -57,15 +58,16 @@ void TestCatalogueOpen::newCatalogueIsEmptyAndUsable()
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path());
-    QVERIFY(module.ThemeTable.isActive());
-    QVERIFY(module.ThemeTable.isEmpty());
-    QVERIFY(module.MixTable.isEmpty());
-    QCOMPARE(module.MixTable.param(QStringLiteral("Theme")).toInt(), -1);
-    QCOMPARE(module.ComponentTable.param(QStringLiteral("Mix")).toInt(), -1);
-    QVERIFY(module.DivideTable.isActive());
-    QCOMPARE(module.OldMix, 0);
-    QVERIFY(!module.AllowScrollEvent);
-    QVERIFY(!module.AllowReadOnlyManage);
+    showRefusedEdits(module, dialogs);
+    QVERIFY(module.ThemeTable().isActive());
+    QVERIFY(module.ThemeTable().isEmpty());
+    QVERIFY(module.MixTable().isEmpty());
+    QCOMPARE(module.MixTable().param(QStringLiteral("Theme")).toInt(), -1);
+    QCOMPARE(module.ComponentTable().param(QStringLiteral("Mix")).toInt(), -1);
+    QVERIFY(module.DivideTable().isActive());
+    QCOMPARE(module.OldMix(), 0);
+    QVERIFY(!module.AllowScrollEvent());
+    QVERIFY(!module.AllowReadOnlyManage());
 
     QSqlQuery query(module.IdentConnect());
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
@@ -238,6 +240,7 @@ void TestCatalogueOpen::readOnlyCatalogue()
     const QString path = catalogue.path();
     ScriptedDialogs ownerDialogs;
     auto owner = std::make_unique<TDBModule>(path);
+    showRefusedEdits(*owner, ownerDialogs);
     owner->InsertTheme(QStringLiteral("Т"), QString());
     if (!inUse)
         owner.reset();
@@ -275,9 +278,10 @@ void TestCatalogueOpen::readOnlyCatalogue()
     {
         ScriptedDialogs dialogs;
         TDBModule module(path);
+        showRefusedEdits(module, dialogs);
         QVERIFY(module.IsReadOnly());
-        QCOMPARE(module.ThemeTable.recordCount(), 1);
-        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
+        QCOMPARE(module.ThemeTable().recordCount(), 1);
+        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Т"));
 
         QElapsedTimer timer;
         timer.start();
@@ -290,18 +294,18 @@ void TestCatalogueOpen::readOnlyCatalogue()
         QVERIFY2(timer.elapsed() < 1000, "the refusal waited");
 
         // A grid edit is refused with the same message and shows the stored name.
-        module.ThemeTable.edit();
-        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
+        module.ThemeTable().edit();
+        module.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
         dialogs.expect(ScriptedDialogs::Kind::Error, readOnlyText);
-        module.ThemeTable.post();
+        module.ThemeTable().post();
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readOnlyText});
-        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
+        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Т"));
 
         if (inUse) {
             // What the owner writes meanwhile is seen at the next reading.
             owner->InsertTheme(QStringLiteral("Второй"), QString());
-            module.ThemeTable.requery();
-            QCOMPARE(module.ThemeTable.recordCount(), 2);
+            module.ThemeTable().requery();
+            QCOMPARE(module.ThemeTable().recordCount(), 2);
         }
     }
     QCOMPARE(QDir(catalogue.folder()).entryList(files), before);
@@ -325,8 +329,9 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         QElapsedTimer timer;
         timer.start();
         TDBModule module(catalogue.path(), nullptr, 300);
+        showRefusedEdits(module, dialogs);
         // The other program's new row is not committed yet.
-        QCOMPARE(module.ThemeTable.recordCount(), 1);
+        QCOMPARE(module.ThemeTable().recordCount(), 1);
         QVERIFY2(timer.elapsed() < 250, "opening waited for the writer");
         QVERIFY(!module.IsReadOnly());
 
@@ -344,22 +349,22 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         QVERIFY(timer.elapsed() >= 250);
 
         // A grid edit meanwhile is refused for that reason and undone.
-        module.ThemeTable.edit();
-        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("новое"));
+        module.ThemeTable().edit();
+        module.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("новое"));
         dialogs.expect(ScriptedDialogs::Kind::Error);
-        QVERIFY(!module.ThemeTable.post());
+        QVERIFY(!module.ThemeTable().post());
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("Невозможно внести значение в базу.\n")
                                            + CatalogueConnection::busyText()),
                  qPrintable(errors.first()));
-        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("свой"));
+        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("свой"));
 
         // Once the other program lets go, writing goes through.
         QVERIFY(other.commit());
         module.InsertTheme(QStringLiteral("Т"), QString());
-        module.ThemeTable.requery();
-        QCOMPARE(module.ThemeTable.recordCount(), 3);
+        module.ThemeTable().requery();
+        QCOMPARE(module.ThemeTable().recordCount(), 3);
     }
     other = QSqlDatabase();
     CatalogueConnection::close(name);
@@ -371,11 +376,13 @@ void TestCatalogueOpen::modulesUseSeparateConnections()
     ScriptedDialogs dialogs;
     auto first = std::make_unique<TDBModule>(catalogue.path());
     TDBModule second(catalogue.path());
+    showRefusedEdits(*first, dialogs);
+    showRefusedEdits(second, dialogs);
     QVERIFY(first->IdentConnect().connectionName() != second.IdentConnect().connectionName());
     first->InsertTheme(QStringLiteral("Т"), QString());
     first.reset();
-    second.ThemeTable.requery();
-    QCOMPARE(second.ThemeTable.recordCount(), 1);
+    second.ThemeTable().requery();
+    QCOMPARE(second.ThemeTable().recordCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueOpen)

@@ -178,7 +178,7 @@ void TestCatalogueVersion::olderVersionUpgraded()
         TDBModule module(catalogue.path());
         QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
         QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(0));
-        QCOMPARE(module.ComponentTable.recordCount(), 2);
+        QCOMPARE(module.ComponentTable().recordCount(), 2);
         module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
         QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(1));
     }

@@ -47,7 +47,7 @@ void TestCliInitDb::createsAnEmptyCatalogue()
 
     ScriptedDialogs dialogs;
     TDBModule db(path);
-    QVERIFY(db.ThemeTable.isEmpty());
+    QVERIFY(db.ThemeTable().isEmpty());
     QCOMPARE(db.InsertTheme(QStringLiteral("Тип"), QString()), 1);
 }
 

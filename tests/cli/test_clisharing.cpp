@@ -244,7 +244,7 @@ void TestCliSharing::writerGivesUpAndSaysWhy()
     }
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path());
-    QCOMPARE(module.ThemeTable.recordCount(), 1);
+    QCOMPARE(module.ThemeTable().recordCount(), 1);
 }
 
 // A catalogue in a folder this user may not write (a read-only share): identify

@@ -55,7 +55,7 @@ WindowFixture::~WindowFixture()
 
 void WindowFixture::selectType(const QString &name)
 {
-    QVERIFY(db->ThemeTable.locate(QStringLiteral("Name"), name));
+    QVERIFY(db->ThemeTable().locate(QStringLiteral("Name"), name));
 }
 
 void WindowFixture::choosePage(int page)

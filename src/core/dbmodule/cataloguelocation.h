@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // Where the desktop program and the tool find their catalogue.
 //
 // A velmarbase2.db beside the executable is used first (a portable copy, the

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 // The example catalogue delivered with the program: a few standard types of a
 // gas laboratory and one user type, kept as an exchange file built into the
 // library.

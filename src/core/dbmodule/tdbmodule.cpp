@@ -62,10 +62,10 @@ void TDBModule::setupResultSets()
         QStringLiteral("Mixs"), QStringLiteral("Mix"),
         {QStringLiteral("Name"), QStringLiteral("Theme"), QStringLiteral("Comment")});
     m_componentTable.setUpdateTarget(QStringLiteral("Components"), QStringLiteral("Component"),
-                                   {QStringLiteral("Mix"), QStringLiteral("Name"),
-                                    QStringLiteral("GostName"), QStringLiteral("MinConc"),
-                                    QStringLiteral("MaxConc"), QStringLiteral("IsGroup"),
-                                    QStringLiteral("Enabled")});
+                                     {QStringLiteral("Mix"), QStringLiteral("Name"),
+                                      QStringLiteral("GostName"), QStringLiteral("MinConc"),
+                                      QStringLiteral("MaxConc"), QStringLiteral("IsGroup"),
+                                      QStringLiteral("Enabled")});
     // Ratios are shown through the view; their three editable columns go to Divides.
     m_divideTable.setUpdateTarget(
         QStringLiteral("Divides"), QStringLiteral("Divide"),

@@ -167,9 +167,12 @@ public:
     void RestoreMixPos();
 
     // --- Identification (defined in ident/) --------------------------------
-    InMixTable &InMix() { return m_inMix; }                    // the chromatogram's components and groups
-    InDBTable &InDB() { return m_inDB; }                       // demands and verdicts of the grade compared last
-    ResultMemoryTable &ResultTable() { return m_resultTable; } // matching grades of the current type
+    InMixTable &InMix() { return m_inMix; } // the chromatogram's components and groups
+    InDBTable &InDB() { return m_inDB; }    // demands and verdicts of the grade compared last
+    ResultMemoryTable &ResultTable()
+    {
+        return m_resultTable;
+    } // matching grades of the current type
     const InMixTable &InMix() const { return m_inMix; }
     const InDBTable &InDB() const { return m_inDB; }
     const ResultMemoryTable &ResultTable() const { return m_resultTable; }
@@ -199,8 +202,9 @@ public:
     // row of the closest grade, or 0. The current grade stays current. The
     // display is suspended for the run as by CompareOneMix.
     int AllMixCompare();
-    // Makes the grade of the current ResultTable row the current grade.
-    void PositionOnMix();
+    // Makes the grade of the current ResultTable row the current grade; false
+    // (nothing moved) without a current row or when that grade is gone.
+    bool PositionOnMix();
     QString GetProbeText(const TChromModule &AChrom) const;
 
     // --- Exchange of types (tdbmoduleexchange.cpp) -------------------------
@@ -244,8 +248,6 @@ signals:
     // A long operation may let pending user-interface events through here: the
     // window does, and makes sure no command can start meanwhile.
     void letEventsThrough();
-    // After PositionOnMix made a grade current: the report's graph is drawn again.
-    void reportGradeReached();
     // An edit of a catalogue table was refused; the row is back at its stored
     // values. The window shows the error; nothing in the core does.
     void editRefused(const VelmarError &error);

@@ -118,14 +118,10 @@ int TDBModule::AllMixCompare()
     return result;
 }
 
-void TDBModule::PositionOnMix()
+bool TDBModule::PositionOnMix()
 {
     const ResultRow *row = m_resultTable.current();
-    if (!row)
-        return;
-    if (!m_mixTable.locate(QStringLiteral("Mix"), row->MixNumber))
-        return;
-    emit reportGradeReached();
+    return row && m_mixTable.locate(QStringLiteral("Mix"), row->MixNumber);
 }
 
 QString TDBModule::GetProbeText(const TChromModule &AChrom) const

@@ -63,9 +63,9 @@ void TDBModule::FillThemeMemoryList()
     m_themeMemoryList.clear();
     for (int row = 0; row < m_themeListQuery.recordCount(); ++row) {
         const int theme = m_themeListQuery.valueAt(row, QStringLiteral("Theme")).toInt();
-        m_themeMemoryList.push_back({theme,
-                                   textAt(m_themeListQuery, row, QStringLiteral("Name")).left(100),
-                                   theme == current});
+        m_themeMemoryList.push_back(
+            {theme, textAt(m_themeListQuery, row, QStringLiteral("Name")).left(100),
+             theme == current});
     }
     m_themeListQuery.close();
 }
@@ -86,11 +86,12 @@ void TDBModule::ReplaceComponents()
             if (!theme.Enabled)
                 continue;
             m_mixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs WHERE Theme=")
-                                + QString::number(theme.Theme));
+                                  + QString::number(theme.Theme));
             m_mixListQuery.close();
             m_mixListQuery.open();
             for (int grade = 0; grade < m_mixListQuery.recordCount(); ++grade) {
-                m_compReplaceQuery.setSql(QStringLiteral("SELECT * FROM Components WHERE Mix=:Mix"));
+                m_compReplaceQuery.setSql(
+                    QStringLiteral("SELECT * FROM Components WHERE Mix=:Mix"));
                 m_compReplaceQuery.setParam(
                     QStringLiteral("Mix"),
                     m_mixListQuery.valueAt(grade, QStringLiteral("Mix")).toInt());
