@@ -571,12 +571,12 @@ void TestCatalogueGrid::firstColumnStaysWhileScrollingSideways()
     QVERIFY(!overlay->isVisible()); // the columns fit: nothing to keep
 
     // A grade of several components.
-    for (int type = 1; grid->model()->rowCount() < 2 && type <= f.db->ThemeTable.recordCount();
+    for (int type = 1; grid->model()->rowCount() < 2 && type <= f.db->ThemeTable().recordCount();
          ++type) {
-        QVERIFY(f.db->ThemeTable.setRecNo(type));
-        for (int mix = 1; grid->model()->rowCount() < 2 && mix <= f.db->MixTable.recordCount();
+        QVERIFY(f.db->ThemeTable().setRecNo(type));
+        for (int mix = 1; grid->model()->rowCount() < 2 && mix <= f.db->MixTable().recordCount();
              ++mix)
-            QVERIFY(f.db->MixTable.setRecNo(mix));
+            QVERIFY(f.db->MixTable().setRecNo(mix));
     }
     QVERIFY(grid->model()->rowCount() >= 2);
     grid->resize(260, grid->height());
