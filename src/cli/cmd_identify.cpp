@@ -14,6 +14,7 @@
 #include "batchpaths.h"
 #include "catalogueerror.h"
 #include "cataloguerevision.h"
+#include "filedigest.h"
 #include "fileintake.h"
 #include "identifyjson.h"
 #include "identifytable.h"
@@ -95,6 +96,12 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (inputs.files.isEmpty())
         return context.fail(QStringLiteral("no chromatogram files to identify"));
 
+    // The files' SHA-256 from here on, beside the catalogue's opening and the
+    // identification.
+    std::unique_ptr<DigestAhead> digests;
+    if (options.json || !options.summary.isEmpty())
+        digests = std::make_unique<DigestAhead>(inputs.files);
+
     std::unique_ptr<TDBModule> module;
     QString typeName;
     try {
@@ -117,7 +124,6 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), facts.json());
     SummaryTable summary;
-    const bool withDigest = options.json || !options.summary.isEmpty();
 
     int graded = 0;
     int noGrade = 0;
@@ -130,7 +136,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         outcome.type = typeName;
         outcome.conc = options.conc;
         line.resize(0);
-        if (FileIntake::read(console, chrom, file, outcome, withDigest)) {
+        if (FileIntake::read(console, chrom, file, outcome)) {
             module->LoadIdents(chrom);
             if (json)
                 json->beginFile();
@@ -147,6 +153,8 @@ int runIdentify(CliContext &context, CliArgs &args)
             if (!json)
                 IdentifyTable::append(line, file, outcome.matches, outcome.closest);
         }
+        if (digests)
+            outcome.sha256 = digests->take(i);
         switch (outcome.status) {
         case FileOutcome::Status::Graded:
             ++graded;
@@ -159,8 +167,9 @@ int runIdentify(CliContext &context, CliArgs &args)
             break;
         }
         if (json)
-            json->line(line, outcome);
-        console.out().write(line);
+            json->write(console.out(), line, outcome);
+        else
+            console.out().write(line);
         if (!options.summary.isEmpty())
             summary.add(outcome);
     }
