@@ -195,6 +195,10 @@ QList<int> writeThemes(const QSqlDatabase &db, const QList<ExchangeTheme> &theme
                        const std::optional<QString> &newName, std::optional<NameTaken> taken,
                        QList<int> *replaced)
 {
+    // A catalogue that cannot be changed says so before any name is looked at.
+    if (taken && CatalogueConnection::isReadOnly(db))
+        throw CatalogueError(CatalogueConnection::readOnlyText(db), 0, {},
+                             VelmarError::Kind::ReadOnly);
     // The write lock is taken at the start, waiting as long as the busy
     // timeout allows, so the import never fails half-way for a lock.
     QSqlQuery begin(db);
