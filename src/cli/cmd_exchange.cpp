@@ -15,10 +15,10 @@ int runExportType(CliContext &context, CliArgs &args)
     if (!type)
         throw UsageError(QStringLiteral("export-type needs --type NAME"));
     try {
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, *type))
             return context.fail(TypeLookup::notFound(*type, context.dbPath));
-        const QString name = module.ThemeTable.asString(QStringLiteral("Name"));
+        const QString name = module.ThemeTable().asString(QStringLiteral("Name"));
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
@@ -42,7 +42,7 @@ int runImportType(CliContext &context, CliArgs &args)
         args.positional(1, 1, QStringLiteral("import-type needs FILE.xml")).first();
     try {
         const QList<ExchangeTheme> themes = ExchangeXml::readFile(file);
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         // Counted by what this import wrote: the catalogue may also hold what
         // other programs added meanwhile.
         QList<int> replaced;

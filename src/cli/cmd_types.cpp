@@ -107,7 +107,7 @@ int runTypes(CliContext &context, CliArgs &args)
     args.positional(0, 0, {});
     std::vector<TypeEntry> types;
     try {
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         types = readTypes(module.IdentConnect());
     } catch (const VelmarError &error) {
         return context.fail(error);

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -51,19 +52,19 @@ void TMainIdentForm::SetupChromCommands()
     a.setAllowed(a.CalcAction, false);
 
     using namespace IdentificationGrids;
-    SetIdentificationModels(CompareModel(m_db.InDB, this), IdentModel(m_db.InMix, this));
+    SetIdentificationModels(CompareModel(m_db.InDB(), this), IdentModel(m_db.InMix(), this));
     SetupCompareGrid(m_compareGrid);
     SetupIdentGrid(m_identGrid);
     m_resultGrid->setModel(ResultModel(
-        m_db.ResultTable, [this] { return MinAssRecNo; }, this));
+        m_db.ResultTable(), [this] { return MinAssRecNo; }, this));
     SetupResultGrid(m_resultGrid);
     // An identification that finds no grade says so on the result page.
     new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
     connect(m_resultGrid, &QTableView::doubleClicked, this, [this] { ResultGridDblClick(); });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() < m_db.ResultTable.count())
-                    m_db.ResultTable.setCurrentIndex(current.row());
+                if (current.isValid() && current.row() < m_db.ResultTable().count())
+                    m_db.ResultTable().setCurrentIndex(current.row());
             });
 
     // A new comparison of the current grade (after a grade change, on entry of
@@ -84,6 +85,7 @@ void TMainIdentForm::SetupChromCommands()
         if (!file || menuAction->text() != QStringLiteral("&Файл"))
             continue;
         m_recentChromMenu = new QMenu(QStringLiteral("Последние хромато&граммы"), file);
+        m_recentChromMenu->setToolTipsVisible(true);
         m_recentChromMenu->setObjectName(QStringLiteral("RecentChromMenu"));
         QAction *before = nullptr;
         for (QAction *item : file->actions())
@@ -141,7 +143,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         // What the reader met (cannot open, obsolete, damaged) is shown first.
         for (const VelmarError &problem : m_chrom.LoadProblems())
             m_dialogs.show(problem);
-        m_db.ConcNumber = AConcNumber;
+        m_db.SetConcNumber(AConcNumber);
         if (!loaded) {
             // Unable to open: the reader has said so. An old format: say it here.
             if (m_chrom.OldChrom)
@@ -159,7 +161,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         for (int page = GraphPage; page <= EndingPage; ++page)
             if (!m_pages->isTabVisible(page))
                 m_pages->setTabVisible(page, true);
-        m_db.AllowScrollEvent = true;
+        m_db.SetAllowScrollEvent(true);
         FormComponentsPickList();
         FillComponentArray();
         m_actions->setAllowed(m_actions->PrintAction, true);
@@ -244,10 +246,10 @@ void TMainIdentForm::FillComponentArray()
 {
     // The grade compared last is the current one: both views name it.
     const QString grade =
-        m_db.MixTable.isEmpty() ? QString() : m_db.MixTable.asString(QStringLiteral("Name"));
+        m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(QStringLiteral("Name"));
     m_compareGradeLabel->setText(grade.isEmpty() ? QString() : QStringLiteral("Сорт: ") + grade);
     ResultChart()->SetGradeName(grade);
-    ResultChart()->FillComponentArray(m_db.InDB, m_db.ConcNumber);
+    ResultChart()->FillComponentArray(m_db.InDB(), m_db.ConcNumber());
 }
 
 void TMainIdentForm::RunIdentification()
@@ -257,8 +259,8 @@ void TMainIdentForm::RunIdentification()
     m_eventsThroughClock.start();
     CheckBrowseModeAll();
     DisableGrids();
-    m_db.MixTable.disableControls();
-    m_db.AllowScrollEvent = false;
+    m_db.MixTable().disableControls();
+    m_db.SetAllowScrollEvent(false);
     try {
         MinAssRecNo = m_db.AllMixCompare();
         // The current grade is compared once more by the scroll handling
@@ -271,8 +273,8 @@ void TMainIdentForm::RunIdentification()
     }
     // Whatever happened above, the views come back and follow the grades again.
     EnableGrids();
-    m_db.MixTable.enableControls();
-    m_db.AllowScrollEvent = true;
+    m_db.MixTable().enableControls();
+    m_db.SetAllowScrollEvent(true);
     try {
         m_db.MixTableAfterScroll();
     } catch (const CatalogueError &e) {
@@ -289,7 +291,7 @@ void TMainIdentForm::CalcActionExecute()
 
 void TMainIdentForm::ResultGridDblClick()
 {
-    if (m_db.ResultTable.isEmpty())
+    if (m_db.ResultTable().isEmpty())
         return;
     try {
         m_db.PositionOnMix();
@@ -306,7 +308,7 @@ void TMainIdentForm::ResultChartDblClick()
 
 QImage TMainIdentForm::ChartPicture()
 {
-    GraphData data = GraphData::fromRows(m_db.InDB.rows(), m_db.ConcNumber);
+    GraphData data = GraphData::fromRows(m_db.InDB().rows(), m_db.ConcNumber());
     data.view = ResultChart()->ZoomedView();
     return ConcentrationGraph::render(data);
 }
@@ -326,20 +328,29 @@ void TMainIdentForm::fillRecentChromMenu()
         old->deleteLater();
     }
     const QList<RecentChromFiles::Entry> entries = RecentChromFiles::entries();
+    int number = 0;
     for (const RecentChromFiles::Entry &entry : entries) {
-        QString caption = QFileInfo(entry.fileName).fileName();
-        if (entry.concNumber != 1)
-            caption +=
-                QStringLiteral(" (") + TResultChart::ConcTitle(entry.concNumber) + QLatin1Char(')');
+        // "&1 name (source)": a digit to choose it by, the source it opens
+        // with; the folder is in the tool tip and the status bar.
+        const QFileInfo file(entry.fileName);
+        QString name = file.fileName();
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption = QStringLiteral("&%1 %2 (%3)")
+                                    .arg(++number)
+                                    .arg(name, TResultChart::ConcTitle(entry.concNumber));
         auto *item = new QAction(caption, m_recentChromMenu);
         m_recentChromMenu->addAction(item);
-        item->setToolTip(entry.fileName);
-        item->setStatusTip(entry.fileName);
+        const QString folder = QDir::toNativeSeparators(file.absolutePath());
+        item->setToolTip(QStringLiteral("Папка: %1").arg(folder));
+        item->setStatusTip(QDir::toNativeSeparators(entry.fileName));
         connect(item, &QAction::triggered, this, [this, entry] {
             if (!QFileInfo(entry.fileName).isFile()) {
-                // Gone since: no longer offered.
+                // Gone since: said, and no longer offered.
                 RecentChromFiles::remove(entry.fileName);
                 fillRecentChromMenu();
+                m_dialogs.warning(QStringLiteral("Файл %1 не найден; он убран из списка "
+                                                 "последних хроматограмм.")
+                                      .arg(QDir::toNativeSeparators(entry.fileName)));
                 return;
             }
             LoadFile(entry.fileName, entry.concNumber);
