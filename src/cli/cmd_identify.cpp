@@ -1,11 +1,13 @@
 // velmarident identify: compares chromatogram files with every grade of a type.
 // The grades are read once for the whole run; of each file only the header,
 // the embedded method and the identification records are read. Each file goes
-// through the database module's LoadIdents and the same batch identifier that
-// AllMixCompare uses, so the tool gives the window's results.
+// through the identification session the window uses (the database module's
+// LoadIdents and the same batch identifier that AllMixCompare uses), so the
+// tool gives the window's results.
 #include "commands.h"
 
 #include "catalogueerror.h"
+#include "identificationsession.h"
 #include "identifyjson.h"
 #include "identifytable.h"
 #include "inputfiles.h"
@@ -13,7 +15,6 @@
 #include "progress.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "typegrades.h"
 #include "typelookup.h"
 
 #include <memory>
@@ -52,6 +53,8 @@ int runIdentify(CliContext &context, CliArgs &args)
     const Options options = parseOptions(args);
 
     std::unique_ptr<TDBModule> module;
+    TChromModule chrom;
+    std::unique_ptr<IdentificationSession> session;
     QString typeName;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, context.dialogs, nullptr,
@@ -59,14 +62,13 @@ int runIdentify(CliContext &context, CliArgs &args)
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));
-        module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
+        session = std::make_unique<IdentificationSession>(*module, chrom);
+        session->holdGrades();
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;
 
-    TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), typeName, options.conc);
@@ -77,7 +79,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         progress.step(i);
         InputFiles::Problem problem;
         if (InputFiles::require(context, file, &problem.text)) {
-            problem = InputFiles::loadChrom(context, chrom, file, false);
+            problem = InputFiles::report(context, session->load(file, options.conc, false));
             if (!problem.isEmpty())
                 context.message(file + QStringLiteral(": not identified"));
         }
@@ -90,18 +92,15 @@ int runIdentify(CliContext &context, CliArgs &args)
             continue;
         }
 
-        module->LoadIdents(chrom);
         if (json) {
             json->beginFile();
-            const int best = batch.compare(
-                module->InMix, module->IdentMethod, module->ResultTable, module->InDB,
+            const int best = session->compareWithHeldGrades(
                 [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
                     const GradeVerdict &verdict) { json->grade(entry, rows, verdict); });
             writeBytes(context.out,
-                       json->line(file, best, module->GetProbeText(chrom), module->ResultTable));
+                       json->line(file, best, session->reportTexts().sample, module->ResultTable));
         } else {
-            const int best = batch.compare(module->InMix, module->IdentMethod, module->ResultTable,
-                                           module->InDB);
+            const int best = session->compareWithHeldGrades();
             IdentifyTable::write(context.out, file, module->ResultTable, best);
         }
     }

@@ -27,14 +27,18 @@ bool require(CliContext &context, const QString &path, QString *reason)
 
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal)
 {
-    const bool loaded = chrom.LoadChromFile(path, withSignal, true, true);
+    const bool opened = chrom.LoadChromFile(path, withSignal, true, true);
+    return report(context, ChromLoad::of(chrom, opened));
+}
+
+Problem report(CliContext &context, const ChromLoad &load)
+{
     Problem problem;
-    for (const VelmarError &error : chrom.LoadProblems()) {
+    for (const VelmarError &error : load.problems) {
         context.message(error.message(), error.detail());
         problem = {error.message(), error.detail()};
     }
-    if (problem.isEmpty()
-        && (!loaded || chrom.LastChromReadFailed() || chrom.LastMethodReadFailed()))
+    if (problem.isEmpty() && (!load.usable() || load.methodFailed))
         problem.text = QStringLiteral("the file cannot be used");
     return problem;
 }

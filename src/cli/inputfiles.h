@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chromload.h"
 #include "clicontext.h"
 
 #include <QString>
@@ -28,5 +29,9 @@ struct Problem {
 // opened, an obsolete version, a damaged chromatogram, a method that failed to
 // load) goes to stderr, each on its own lines; the last comes back as the problem.
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal);
+// The same for a chromatogram already read: what the reader met goes to
+// stderr, and the last of it (or "the file cannot be used") comes back when
+// the file cannot be identified or its method could not be read.
+Problem report(CliContext &context, const ChromLoad &load);
 
 } // namespace InputFiles
