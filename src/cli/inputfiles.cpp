@@ -27,15 +27,30 @@ bool require(CliContext &context, const QString &path, QString *reason)
 
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal)
 {
+    return loadChrom(chrom, path, withSignal, [&](const QString &text, const QString &detail) {
+        context.message(text, detail);
+    });
+}
+
+Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
+                  const std::function<void(const QString &, const QString &)> &report)
+{
     const bool opened = chrom.LoadChromFile(path, withSignal, true, true);
-    return report(context, ChromLoad::of(chrom, opened));
+    return InputFiles::report(ChromLoad::of(chrom, opened), report);
 }
 
 Problem report(CliContext &context, const ChromLoad &load)
 {
+    return report(
+        load, [&](const QString &text, const QString &detail) { context.message(text, detail); });
+}
+
+Problem report(const ChromLoad &load,
+               const std::function<void(const QString &, const QString &)> &report)
+{
     Problem problem;
     for (const VelmarError &error : load.problems) {
-        context.message(error.message(), error.detail());
+        report(error.message(), error.detail());
         problem = {error.message(), error.detail()};
     }
     if (problem.isEmpty() && (!load.usable() || load.methodFailed))

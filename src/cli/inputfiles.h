@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TChromModule;
 
 // The input files of the chrom, method and identify commands.
@@ -29,9 +31,12 @@ struct Problem {
 // opened, an obsolete version, a damaged chromatogram, a method that failed to
 // load) goes to stderr, each on its own lines; the last comes back as the problem.
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal);
-// The same for a chromatogram already read: what the reader met goes to
-// stderr, and the last of it (or "the file cannot be used") comes back when
-// the file cannot be identified or its method could not be read.
+// The same with the reader's problems handed to report (text, detail) instead.
+Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
+                  const std::function<void(const QString &, const QString &)> &report);
+// The same for a chromatogram already read (IdentificationSession::load).
 Problem report(CliContext &context, const ChromLoad &load);
+Problem report(const ChromLoad &load,
+               const std::function<void(const QString &, const QString &)> &report);
 
 } // namespace InputFiles

@@ -53,17 +53,25 @@ ChromLoad IdentificationSession::load(const QString &file, int concNumber, bool 
 {
     const bool opened = m_chrom.LoadChromFile(file, withSignal, true, true);
     const ChromLoad outcome = ChromLoad::of(m_chrom, opened);
+    if (outcome.usable()) {
+        take(concNumber);
+    } else {
+        m_concNumber = concNumber;
+        m_module.ConcNumber = concNumber;
+    }
+    return outcome;
+}
+
+void IdentificationSession::take(int concNumber)
+{
     m_concNumber = concNumber;
     m_module.ConcNumber = concNumber;
-    if (!outcome.usable())
-        return outcome;
     m_module.LoadIdents(m_chrom);
     takeMethodNames();
     m_texts.sample = ChromIdents::probeText(m_chrom);
     m_texts.operatorName = RecordText(m_chrom.Chrom.szNameMan);
     m_hasChromatogram = true;
     m_module.AllowScrollEvent = true;
-    return outcome;
 }
 
 ChromLoad IdentificationSession::loadMethod(const QString &file)

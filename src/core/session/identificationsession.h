@@ -49,6 +49,9 @@ public:
     // stays), and from now on a change of the current grade compares that
     // grade. A file that cannot be used leaves the results as they were.
     ChromLoad load(const QString &file, int concNumber, bool withSignal);
+    // The same for a chromatogram the chromatogram module has just read, and
+    // read well (a batch reads its files itself).
+    void take(int concNumber);
     // Reads a method file; its names become the method's names. Throws
     // ChromFileError when the file cannot be opened.
     ChromLoad loadMethod(const QString &file);
