@@ -101,18 +101,17 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<IdentificationSession> session;
     QString typeName;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath, context.dialogs, nullptr,
-                                             context.busyTimeoutMs);
+        module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
-        typeName = module->ThemeTable.asString(QStringLiteral("Name"));
+        typeName = module->ThemeTable().asString(QStringLiteral("Name"));
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
         session->holdGrades();
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    const BatchIdentifier &batch = module->IdentBatch;
+    const BatchIdentifier &batch = module->IdentBatch();
 
     BatchConsole console(context, inputs.files.size());
     std::unique_ptr<IdentifyJson> json;
@@ -141,7 +140,7 @@ int runIdentify(CliContext &context, CliArgs &args)
                     [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
                         const GradeVerdict &verdict) { json->grade(entry, rows, verdict); })
                      : session->compareWithHeldGrades();
-            outcome.matches = module->ResultTable.rows();
+            outcome.matches = module->ResultTable().rows();
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
                                                      : FileOutcome::Status::Graded;
             if (!json)

@@ -191,7 +191,7 @@ int runReport(CliContext &context, CliArgs &args)
         inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
     CheckedSaveFile::checkTarget(options.output, inputs);
     try {
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
@@ -227,13 +227,13 @@ int runReport(CliContext &context, CliArgs &args)
             session.setReportTexts(texts);
             if (options.kind == Kind::Result) {
                 session.identify();
-                if (module.ResultTable.isEmpty())
+                if (module.ResultTable().isEmpty())
                     context.message(QStringLiteral("no grade of the type matches ")
                                     + options.chromatogram);
                 session.prepareReports(printing);
                 printing.PrintResultReport(toPdf);
             } else {
-                if (!selectByName(module.MixTable, options.gradeName)) {
+                if (!selectByName(module.MixTable(), options.gradeName)) {
                     return context.fail(
                         QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }

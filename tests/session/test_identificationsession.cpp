@@ -7,7 +7,6 @@
 #include "printreports.h"
 #include "rawconnection.h"
 #include "recordfields.h"
-#include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -50,7 +49,6 @@ private:
     QStringList comparedNames() const;
 
     QTemporaryDir m_dir;
-    ScriptedDialogs m_dialogs;
     std::unique_ptr<TempCatalogue> m_catalogue;
     std::unique_ptr<TDBModule> m_module;
     std::unique_ptr<TChromModule> m_chrom;
@@ -90,15 +88,15 @@ ChromImage sampleImage()
 void TestIdentificationSession::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_module = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_module = std::make_unique<TDBModule>(m_catalogue->path());
     m_chrom = std::make_unique<TChromModule>();
     m_module->InsertTheme(QStringLiteral("Другой тип"), {});
     m_theme = m_module->InsertTheme(QStringLiteral("Бензины"), {});
     m_far = addGrade(QStringLiteral("Далёкий"), {{"A", 0, 10}, {"B", 0, 8}});
     m_failing = addGrade(QStringLiteral("Только A"), {{"A", 9, 10}});
     m_close = addGrade(QStringLiteral("Близкий"), {{"A", 6, 10}, {"B", 1, 3}});
-    m_module->ThemeTable.requery();
-    QVERIFY(m_module->ThemeTable.locate(QStringLiteral("Theme"), m_theme));
+    m_module->ThemeTable().requery();
+    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_theme));
     m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
 }
 
@@ -130,7 +128,7 @@ QString TestIdentificationSession::writeChrom(const ChromImage &image, const QSt
 QStringList TestIdentificationSession::resultNames() const
 {
     QStringList names;
-    for (const ResultRow &row : m_module->ResultTable.rows())
+    for (const ResultRow &row : m_module->ResultTable().rows())
         names << row.MixName;
     return names;
 }
@@ -138,7 +136,7 @@ QStringList TestIdentificationSession::resultNames() const
 QStringList TestIdentificationSession::comparedNames() const
 {
     QStringList names;
-    for (const InDBRow &row : m_module->InDB.rows())
+    for (const InDBRow &row : m_module->InDB().rows())
         names << row.Name;
     return names;
 }
@@ -160,22 +158,22 @@ void TestIdentificationSession::loadAndIdentify()
     QFETCH(int, conc);
     QFETCH(QStringList, results);
     QFETCH(int, closest);
-    QVERIFY(m_module->MixTable.locate(QStringLiteral("Mix"), m_failing));
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_failing));
 
     const ChromLoad load = m_session->load(writeChrom(sampleImage()), conc, true);
     QVERIFY(load.usable());
     QVERIFY(load.problems.isEmpty());
     QVERIFY(m_session->hasChromatogram());
     QCOMPARE(m_session->concNumber(), conc);
-    QCOMPARE(m_module->ConcNumber, conc);
-    QCOMPARE(m_module->InMix.count(), 2);
+    QCOMPARE(m_module->ConcNumber(), conc);
+    QCOMPARE(m_module->InMix().count(), 2);
 
     QCOMPARE(m_session->identify(), closest);
     QCOMPARE(m_session->closestGrade(), closest);
     QCOMPARE(resultNames(), results);
     // The grade current before is current again, its lists read.
-    QCOMPARE(m_module->MixTable.asInt(QStringLiteral("Mix")), m_failing);
-    QCOMPARE(m_module->ComponentTable.param(QStringLiteral("Mix")).toInt(), m_failing);
+    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), m_failing);
+    QCOMPARE(m_module->ComponentTable().param(QStringLiteral("Mix")).toInt(), m_failing);
 }
 
 void TestIdentificationSession::loadTakesTextsAndMethodNames()
@@ -230,7 +228,7 @@ void TestIdentificationSession::unusableFileKeepsTheResults()
         QCOMPARE(load.problems.first().kind(), VelmarError::Kind::Damaged);
     // The source chosen holds; what was identified stays.
     QCOMPARE(m_session->concNumber(), 3);
-    QCOMPARE(m_module->InMix.rows().front().Conc, 8.0);
+    QCOMPARE(m_module->InMix().rows().front().Conc, 8.0);
     QCOMPARE(resultNames(), before);
     QCOMPARE(m_session->closestGrade(), 2);
     QCOMPARE(m_session->reportTexts().operatorName, QStringLiteral("Петрова"));
@@ -239,12 +237,12 @@ void TestIdentificationSession::unusableFileKeepsTheResults()
 void TestIdentificationSession::gradeChangeComparesOnlyOnceAChromatogramIsOpen()
 {
     QSignalSpy changed(m_session.get(), &IdentificationSession::comparisonChanged);
-    QVERIFY(m_module->MixTable.locate(QStringLiteral("Mix"), m_close));
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_close));
     QCOMPARE(changed.count(), 0);
-    QVERIFY(m_module->InDB.rows().empty());
+    QVERIFY(m_module->InDB().rows().empty());
 
     QVERIFY(m_session->load(writeChrom(sampleImage()), 1, false).usable());
-    QVERIFY(m_module->MixTable.locate(QStringLiteral("Mix"), m_failing));
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_failing));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(comparedNames(), QStringList{"A"});
 
@@ -253,12 +251,12 @@ void TestIdentificationSession::gradeChangeComparesOnlyOnceAChromatogramIsOpen()
     changed.clear();
     m_session->identify();
     QCOMPARE(changed.count(), 0);
-    QVERIFY(!m_module->MixTable.controlsDisabled());
+    QVERIFY(!m_module->MixTable().controlsDisabled());
     m_session->followCurrentGrade();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(comparedNames(), QStringList{"A"});
 
-    QVERIFY(m_module->MixTable.locate(QStringLiteral("Mix"), m_close));
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_close));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(comparedNames(), (QStringList{"A", "B"}));
 }
@@ -272,8 +270,8 @@ void TestIdentificationSession::failedIdentificationGivesBackTheGuards()
         other.exec(QStringLiteral("ALTER TABLE Components RENAME TO Gone"));
     }
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_session->identify());
-    QVERIFY(!m_module->MixTable.controlsDisabled());
-    QVERIFY(m_module->AllowScrollEvent);
+    QVERIFY(!m_module->MixTable().controlsDisabled());
+    QVERIFY(m_module->AllowScrollEvent());
 }
 
 void TestIdentificationSession::heldGradesGiveTheSameResults_data()
@@ -316,9 +314,9 @@ void TestIdentificationSession::reportsGetTextsAndClosestGrade()
 
     m_session->prepareReports(printing);
 
-    QCOMPARE(m_module->PrintedProbe, QStringLiteral("Проба\nвторая строка\n"));
-    QCOMPARE(m_module->PrintedOperator, QStringLiteral("Сидоров"));
-    QCOMPARE(m_module->PrintedEnding, QString());
+    QCOMPARE(m_module->PrintedProbe(), QStringLiteral("Проба\nвторая строка\n"));
+    QCOMPARE(m_module->PrintedOperator(), QStringLiteral("Сидоров"));
+    QCOMPARE(m_module->PrintedEnding(), QString());
     QCOMPARE(printing.MinAssRecNo, 2);
     // "Наиболее близкий" prints the closest grade.
     const PreparedReport report = printing.PrintResultReport();

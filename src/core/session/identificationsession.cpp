@@ -10,43 +10,18 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// Holds the comparison that follows a change of grade off for a scope and
-// gives back what was there, also when an exception leaves the scope.
-class GradeFollowingHeld
-{
-public:
-    explicit GradeFollowingHeld(TDBModule &module)
-        : m_module(module)
-        , m_was(module.AllowScrollEvent)
-    {
-        module.AllowScrollEvent = false;
-    }
-    ~GradeFollowingHeld() { m_module.AllowScrollEvent = m_was; }
-    GradeFollowingHeld(const GradeFollowingHeld &) = delete;
-    GradeFollowingHeld &operator=(const GradeFollowingHeld &) = delete;
-
-private:
-    TDBModule &m_module;
-    bool m_was;
-};
-
-} // namespace
-
 IdentificationSession::IdentificationSession(TDBModule &module, TChromModule &chrom,
                                              QObject *parent)
     : QObject(parent)
     , m_module(module)
     , m_chrom(chrom)
 {
-    m_module.OnMixScrolled = [this] { gradeScrolled(); };
+    connect(&m_module, &TDBModule::gradeScrolled, this, &IdentificationSession::gradeScrolled);
 }
 
 IdentificationSession::~IdentificationSession()
 {
-    m_module.OnMixScrolled = nullptr;
-    m_module.AllowScrollEvent = false;
+    m_module.SetAllowScrollEvent(false);
 }
 
 ChromLoad IdentificationSession::load(const QString &file, int concNumber, bool withSignal)
@@ -57,7 +32,7 @@ ChromLoad IdentificationSession::load(const QString &file, int concNumber, bool 
         take(concNumber);
     } else {
         m_concNumber = concNumber;
-        m_module.ConcNumber = concNumber;
+        m_module.SetConcNumber(concNumber);
     }
     return outcome;
 }
@@ -65,13 +40,13 @@ ChromLoad IdentificationSession::load(const QString &file, int concNumber, bool 
 void IdentificationSession::take(int concNumber)
 {
     m_concNumber = concNumber;
-    m_module.ConcNumber = concNumber;
+    m_module.SetConcNumber(concNumber);
     m_module.LoadIdents(m_chrom);
     takeMethodNames();
     m_texts.sample = ChromIdents::probeText(m_chrom);
     m_texts.operatorName = RecordText(m_chrom.Chrom.szNameMan);
     m_hasChromatogram = true;
-    m_module.AllowScrollEvent = true;
+    m_module.SetAllowScrollEvent(true);
 }
 
 ChromLoad IdentificationSession::loadMethod(const QString &file)
@@ -105,8 +80,8 @@ int IdentificationSession::identify()
 {
     // The grades list moves through every grade: its views wait, and no grade
     // reached on the way is compared on its own.
-    const DisplaySuspension suspended(m_module.MixTable);
-    const GradeFollowingHeld held(m_module);
+    const DisplaySuspension suspended(m_module.MixTable());
+    const TDBModule::ScrollEventsHeld held(m_module);
     m_closestGrade = m_module.AllMixCompare();
     return m_closestGrade;
 }
@@ -127,21 +102,21 @@ bool IdentificationSession::compareCurrentGrade(double *deviation)
 
 void IdentificationSession::holdGrades()
 {
-    m_module.IdentBatch.setGrades(TypeGrades::read(m_module.IdentConnect(), m_module.MixTable));
+    m_module.IdentBatch().setGrades(TypeGrades::read(m_module.IdentConnect(), m_module.MixTable()));
 }
 
 int IdentificationSession::compareWithHeldGrades(const GradeComparison::GradeVisitor &visit)
 {
-    m_closestGrade = m_module.IdentBatch.compare(m_module.InMix, m_module.IdentMethod,
-                                                 m_module.ResultTable, m_module.InDB, visit);
+    m_closestGrade = m_module.IdentBatch().compare(m_module.InMix(), m_module.IdentMethod(),
+                                                   m_module.ResultTable(), m_module.InDB(), visit);
     return m_closestGrade;
 }
 
 void IdentificationSession::prepareReports(PrintReports &printing) const
 {
-    m_module.PrintedProbe = ReportTexts::printedLines(m_texts.sample);
-    m_module.PrintedEnding = ReportTexts::printedLines(m_texts.conclusion);
-    m_module.PrintedOperator = m_texts.operatorName;
+    m_module.SetPrintedProbe(ReportTexts::printedLines(m_texts.sample));
+    m_module.SetPrintedEnding(ReportTexts::printedLines(m_texts.conclusion));
+    m_module.SetPrintedOperator(m_texts.operatorName);
     printing.MinAssRecNo = m_closestGrade;
 }
 
