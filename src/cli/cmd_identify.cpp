@@ -1,8 +1,9 @@
 // velmarident identify: compares chromatogram files with every grade of a type.
 // The grades are read once for the whole run; of each file only the header,
 // the embedded method and the identification records are read. Each file goes
-// through the database module's LoadIdents and the same batch identifier that
-// AllMixCompare uses, so the tool gives the window's results.
+// through the identification session the window uses (the database module's
+// LoadIdents and the same batch identifier that AllMixCompare uses), so the
+// tool gives the window's results.
 //
 // Every file ends as one outcome (graded, without a grade, or unusable with
 // its reason), written as a text table or a JSON line as it comes, and as a
@@ -16,13 +17,13 @@
 #include "cataloguerevision.h"
 #include "filedigest.h"
 #include "fileintake.h"
+#include "identificationsession.h"
 #include "identifyjson.h"
 #include "identifytable.h"
 #include "runfacts.h"
 #include "summarytable.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "typegrades.h"
 #include "typelookup.h"
 
 #include <memory>
@@ -103,6 +104,8 @@ int runIdentify(CliContext &context, CliArgs &args)
         digests = std::make_unique<DigestAhead>(inputs.files);
 
     std::unique_ptr<TDBModule> module;
+    TChromModule chrom;
+    std::unique_ptr<IdentificationSession> session;
     QString typeName;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
@@ -110,16 +113,14 @@ int runIdentify(CliContext &context, CliArgs &args)
             return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
         typeName = module->ThemeTable().asString(QStringLiteral("Name"));
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
-        module->IdentBatch().setGrades(
-            TypeGrades::read(module->IdentConnect(), module->MixTable()));
+        session = std::make_unique<IdentificationSession>(*module, chrom);
+        session->holdGrades();
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    module->SetConcNumber(options.conc);
     const BatchIdentifier &batch = module->IdentBatch();
 
     BatchConsole console(context, inputs.files.size());
-    TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), facts.json());
@@ -137,16 +138,14 @@ int runIdentify(CliContext &context, CliArgs &args)
         outcome.conc = options.conc;
         line.resize(0);
         if (FileIntake::read(console, chrom, file, outcome)) {
-            module->LoadIdents(chrom);
+            session->take(options.conc);
             if (json)
                 json->beginFile();
             outcome.closest =
-                json ? batch.compare(
-                    module->InMix(), module->IdentMethod(), module->ResultTable(), module->InDB(),
+                json ? session->compareWithHeldGrades(
                     [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
                         const GradeVerdict &verdict) { json->grade(entry, rows, verdict); })
-                     : batch.compare(module->InMix(), module->IdentMethod(), module->ResultTable(),
-                                     module->InDB());
+                     : session->compareWithHeldGrades();
             outcome.matches = module->ResultTable().rows();
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
                                                      : FileOutcome::Status::Graded;
