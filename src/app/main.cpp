@@ -5,6 +5,7 @@
 #include "startup.h"
 #include "stderrdialogs.h"
 #include "themeicons.h"
+#include "windowfont.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
                                "is not installed; Qt's own dialogs speak English\n";
     ThemeIcons::setUp();
     QApplication::setWindowIcon(ThemeIcons::programIcon());
+    WindowFont::applyToApplication();
 
     // VELMAR_DIALOGS=stderr writes every box to stderr and answers "Cancel":
     // tests run the real program that way.

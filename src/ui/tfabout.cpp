@@ -55,7 +55,11 @@ TFAbout::TFAbout(QWidget *parent)
 
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    // The window font may be given in pixels or in points.
+    if (titleFont.pixelSize() > 0)
+        titleFont.setPixelSize(qRound(titleFont.pixelSize() * 1.5));
+    else
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     m_title->setFont(titleFont);
     m_title->setAlignment(Qt::AlignCenter);
 

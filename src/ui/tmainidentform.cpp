@@ -16,6 +16,7 @@
 #include "themeicons.h"
 #include "tresultchart.h"
 #include "version.h"
+#include "windowfont.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -39,9 +40,7 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
 {
     setObjectName(QStringLiteral("MainIdentForm"));
     setWindowIcon(ThemeIcons::programIcon());
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(WindowFont::font());
 
     createCatalogueModels();
     createPages();

@@ -5,6 +5,7 @@
 #include "reporterror.h"
 #include "reportpreview.h"
 #include "tdbmodule.h"
+#include "windowfont.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -101,9 +102,7 @@ TPrintForm::TPrintForm(TDBModule &db, TChromModule &chrom, Dialogs &dialogs, QWi
     setWindowTitle(QStringLiteral("Настройка печати"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Microsoft Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(WindowFont::font(11));
 
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl"));

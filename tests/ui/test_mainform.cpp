@@ -6,10 +6,14 @@
 #include "mainactions.h"
 #include "qttranslations.h"
 #include "recordnavigator.h"
+#include "tfabout.h"
 #include "themeicons.h"
+#include "tprintform.h"
 #include "windowfixture.h"
+#include "windowfont.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -62,6 +66,7 @@ private slots:
     void pageKeysFromGrid_data();
     void pageKeysFromGrid();
     void qtDialogsSpeakRussian();
+    void oneFontFamily();
     void storedTypeOnExit();
     void storedTypeUnchangedWithoutTypes();
     void helpOpensGuide();
@@ -439,6 +444,33 @@ void TestMainForm::qtDialogsSpeakRussian()
     for (const QString &english : {QStringLiteral("Look in:"), QStringLiteral("File name:"),
                                    QStringLiteral("Files of type:")})
         QVERIFY2(!labels.contains(english), qPrintable(labels.join(", ")));
+}
+
+// The window, its own dialogs and Qt's boxes and file dialogs draw their
+// texts in one family, as the running program sets it.
+void TestMainForm::oneFontFamily()
+{
+    const QFont before = QApplication::font();
+    WindowFont::applyToApplication();
+    {
+        WindowFixture f;
+        const QString family = QFontInfo(f.form->font()).family();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Проверка"), QStringLiteral("Текст"));
+        QFileDialog files(nullptr, QStringLiteral("Открыть хроматограмму"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        TFAbout about(f.form.get());
+        const QList<QWidget *> windows{f.form->PrintForm(), &box, &files, &about};
+        for (const QWidget *window : windows) {
+            QVERIFY2(QFontInfo(window->font()).family() == family,
+                     qPrintable(window->objectName() + QStringLiteral(": ")
+                                + QFontInfo(window->font()).family()));
+            for (const QWidget *child : window->findChildren<QWidget *>())
+                QVERIFY2(QFontInfo(child->font()).family() == family,
+                         qPrintable(child->objectName() + QStringLiteral(": ")
+                                    + QFontInfo(child->font()).family()));
+        }
+    }
+    QApplication::setFont(before);
 }
 
 void TestMainForm::storedTypeOnExit()
