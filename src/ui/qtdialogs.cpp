@@ -1,8 +1,11 @@
 #include "qtdialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -45,12 +48,23 @@ bool QtDialogs::confirm(const QString &text)
 std::optional<QString> QtDialogs::input(const QString &caption, const QString &prompt,
                                         const QString &initial)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("InputDialog"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(initial);
+    // Qt's box is a few words wide; type and grade names run to 40 letters
+    // and more, and should show whole while they are typed.
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        const QFontMetrics metrics(edit->font());
+        edit->setMinimumWidth(
+            std::max(metrics.averageCharWidth() * 50, metrics.horizontalAdvance(initial))
+            + 2 * metrics.averageCharWidth());
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogs::openFile(const QString &caption, const QString &filter, const QString &initial)

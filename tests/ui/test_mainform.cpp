@@ -4,6 +4,7 @@
 #include "datafieldlabel.h"
 #include "helpmanual.h"
 #include "mainactions.h"
+#include "qtdialogs.h"
 #include "qttranslations.h"
 #include "recordnavigator.h"
 #include "tfabout.h"
@@ -17,13 +18,16 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -67,6 +71,7 @@ private slots:
     void pageKeysFromGrid();
     void qtDialogsSpeakRussian();
     void oneFontFamily();
+    void nameInputShowsLongNames();
     void storedTypeOnExit();
     void storedTypeUnchangedWithoutTypes();
     void helpOpensGuide();
@@ -471,6 +476,31 @@ void TestMainForm::oneFontFamily()
         }
     }
     QApplication::setFont(before);
+}
+
+// The box asking for a name shows the example catalogue's longest type name
+// whole.
+void TestMainForm::nameInputShowsLongNames()
+{
+    const QString longest = QStringLiteral("Газы углеводородные сжиженные топливные");
+    QtDialogs dialogs;
+    int room = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *edit = dialog->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        edit->setText(longest);
+        room =
+            edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+        needed = edit->fontMetrics().horizontalAdvance(longest);
+        dialog->accept();
+    });
+    const std::optional<QString> answer =
+        dialogs.input(QStringLiteral("Новый тип"), QStringLiteral("Название типа:"), QString());
+    QCOMPARE(answer, std::optional<QString>(longest));
+    QVERIFY2(room > needed, qPrintable(QStringLiteral("%1 < %2").arg(room).arg(needed)));
 }
 
 void TestMainForm::storedTypeOnExit()
