@@ -1,5 +1,7 @@
 #include "datamemo.h"
 
+#include "solidframe.h"
+
 #include "catalogueerror.h"
 #include "tresultset.h"
 
@@ -8,6 +10,7 @@ DataMemo::DataMemo(TResultSet &set, const QString &field, QWidget *parent)
     , m_set(set)
     , m_field(field)
 {
+    useSolidFrame(this);
     connect(&m_set, &TResultSet::afterScroll, this, &DataMemo::refresh);
     connect(&m_set, &TResultSet::dataReset, this, &DataMemo::refresh);
     connect(&m_set, &TResultSet::displayRefreshNeeded, this, &DataMemo::refresh);

@@ -5,6 +5,7 @@
 #include "datafieldlabel.h"
 #include "datamemo.h"
 #include "dialogs.h"
+#include "solidframe.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
 #include "tresultchart.h"
@@ -208,12 +209,14 @@ QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
     auto *endingLabel = new QLabel(QStringLiteral("&Заключение"), ending);
     m_endingMemo = new QPlainTextEdit(ending);
     m_endingMemo->setObjectName(QStringLiteral("EndingMemo"));
+    useSolidFrame(m_endingMemo);
     endingLabel->setBuddy(m_endingMemo);
     auto *chromGroup = new QGroupBox(QStringLiteral("О хроматограмме"), ending);
     auto *chromLayout = new QVBoxLayout(chromGroup);
     QGroupBox *proba = titledGroup(QStringLiteral("Проба"), chromGroup);
     m_probaMemo = inGroup(proba, new QPlainTextEdit(proba));
     m_probaMemo->setObjectName(QStringLiteral("ProbaMemo"));
+    useSolidFrame(m_probaMemo);
     m_operatorEdit = new QLineEdit(chromGroup);
     m_operatorEdit->setObjectName(QStringLiteral("OperatorEdit"));
     m_chromDateTime = new QLabel(QStringLiteral("Дата/Время анализа"), chromGroup);
