@@ -1,6 +1,7 @@
 #include "tmainidentform.h"
 
 #include "catalogueconnection.h"
+#include "cataloguecontroller.h"
 #include "catalogueerror.h"
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
@@ -9,6 +10,7 @@
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "helpmanual.h"
+#include "identificationcontroller.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
 #include "recordnavigator.h"
@@ -36,6 +38,9 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     , m_dialogs(dialogs)
     , m_actions(new MainActions(this))
     , m_navigator(new RecordNavigator(dialogs, this))
+    , m_catalogue(new CatalogueController(
+          dbModule, dialogs, [this] { return CurrentTypeIsStandard(); }, this))
+    , m_identification(new IdentificationController(dbModule, chromModule, dialogs, this))
 {
     setObjectName(QStringLiteral("MainIdentForm"));
     setWindowIcon(ThemeIcons::programIcon());
@@ -55,13 +60,12 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
     // The window's answers to the catalogue: re-apply the editability after a
-    // change of type; compare a grade that became current; let events through
-    // during long operations; show an edit the catalogue refused.
+    // change of type (a grade that became current is compared by the
+    // identification session, which says so by comparisonChanged); let events through
+    // during long operations. The catalogue controller shows an edit the
+    // catalogue refused.
     connect(&m_db, &TDBModule::typeScrolled, this, &TMainIdentForm::SetAllReadOnly);
-    connect(&m_db, &TDBModule::gradeScrolled, this, &TMainIdentForm::MixScrolled);
     connect(&m_db, &TDBModule::letEventsThrough, this, &TMainIdentForm::letEventsThrough);
-    connect(&m_db, &TDBModule::editRefused, this,
-            [this](const VelmarError &error) { m_dialogs.error(error.message()); });
 
     resize(890, 627);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -193,17 +197,7 @@ void TMainIdentForm::FormDestroy()
 
 void TMainIdentForm::CheckBrowseModeAll()
 {
-    try {
-        m_db.CheckBrowseModeAll();
-    } catch (const CatalogueError &e) {
-        // A table without a post-error handler of its own: its row goes back
-        // to the stored values as the others' do, and the reason is shown.
-        for (TResultSet *set : {DivideSource(), ComponentSource(), MixSource(), ThemeSource()})
-            if (set->state() == TResultSet::State::Edit
-                || set->state() == TResultSet::State::Insert)
-                set->cancel();
-        m_dialogs.error(e.message());
-    }
+    m_catalogue->storePendingEdits();
 }
 
 void TMainIdentForm::ShowPage(int page)
@@ -253,18 +247,7 @@ void TMainIdentForm::MainPageControlChange(int page)
 
 void TMainIdentForm::CompareCurrentMix()
 {
-    try {
-        double ass = 0;
-        m_db.CompareOneMix(ass, false);
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
-    }
-}
-
-void TMainIdentForm::MixScrolled()
-{
-    CompareCurrentMix();
-    emit comparisonChanged();
+    m_identification->compareCurrentGrade();
 }
 
 void TMainIdentForm::SetAllReadOnly()
