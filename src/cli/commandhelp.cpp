@@ -24,8 +24,14 @@ const Help helps[] = {
               "  --json      one JSON object per file\n"
               "  --signal    also read the signal and sum up each channel\n"
               "example: velmarident chrom day/probe1.chr day/probe2.chr\n"},
+    {"types", "usage: velmarident types [--json] [--grades]\n"
+              "Lists the catalogue's types: name, standard or user, number of grades.\n"
+              "  --grades    also each type's grades with their number (\"№ сорта\")\n"
+              "  --json      one JSON object per type: schema, name, user, grade_count\n"
+              "              and with --grades grades: [{number, name}]\n"
+              "example: velmarident types --grades\n"},
     {"identify",
-     "usage: velmarident identify --type NAME [--conc 1|2|3|4] [--json]\n"
+     "usage: velmarident identify --type NAME|all [--conc 1|2|3|4] [--json]\n"
      "           [--summary OUT.csv|OUT.xlsx] [-r] [--files-from LIST|-] [--] PATH...\n"
      "Compares chromatograms with every grade of a type and lists the matching grades;\n"
      "the closest is marked \"*\". A PATH that is a folder stands for its *.chr files\n"
@@ -33,6 +39,9 @@ const Help helps[] = {
      "reported and the others go on; a closing line on stderr counts them.\n"
      "  --type NAME        the type, its name without surrounding blanks, letter case\n"
      "                     ignored when no type has exactly that name\n"
+     "  --type all         every type: each file gets the type whose closest grade is\n"
+     "                     closest, types exactly as close are named beside it, and a\n"
+     "                     file no type fits has no grade\n"
      "  --conc N           the concentration of the chromatogram: 1 (default) … 4\n"
      "  --json             one JSON object per file (see docs/identify-json.md)\n"
      "  --summary OUT      also one table of the batch, CSV (\";\", decimal comma, UTF-8\n"
@@ -49,10 +58,15 @@ const Help helps[] = {
     {"export-type", "usage: velmarident export-type --type NAME FILE.xml\n"
                     "Writes one type to an exchange file (through a temporary file).\n"
                     "example: velmarident export-type --type \"Дизельное топливо\" diesel.xml\n"},
-    {"import-type", "usage: velmarident import-type FILE.xml [--name NEW]\n"
-                    "Creates a user type for every type of the exchange file.\n"
-                    "  --name NEW  give the created type this name\n"
-                    "example: velmarident import-type diesel.xml --name \"Дизель 2\"\n"},
+    {"import-type",
+     "usage: velmarident import-type FILE.xml [--name NEW] [--replace]\n"
+     "Creates a user type for every type of the exchange file, all or none. A name\n"
+     "that a type of the catalogue already has (letter case ignored) is refused.\n"
+     "  --name NEW  give the created type this name\n"
+     "  --replace   put the file's type in place of the user type of its name, in one\n"
+     "              transaction: its grades, components and ratios become the file's;\n"
+     "              a standard type is never replaced\n"
+     "example: velmarident import-type diesel.xml --replace\n"},
     {"report", "usage: velmarident report catalogue --type NAME [--grades current|all|A-B]\n"
                "           [--type-comment] [--grade-comment] [--no-components] -o OUT.pdf\n"
                "       velmarident report result --type NAME [--conc N] [--range best|all]\n"

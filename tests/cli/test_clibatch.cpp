@@ -36,9 +36,12 @@ private slots:
     void failedWriteKeepsEarlierTable_data();
     void failedWriteKeepsEarlierTable();
     void jsonOfEveryStatusFitsSchema();
+    void formulaLookingTextsStayText();
     void exitCodes_data();
     void exitCodes();
     void fullStandardOutput();
+    // Adds types to the catalogue: last.
+    void everyType();
 
 private:
     struct Run {
@@ -51,7 +54,11 @@ private:
     QString day(const QString &relative) const { return m_dir.filePath(relative); }
     static QByteArray sha256(const QString &path);
     // A and B identified with concentrations a and b.
-    static QByteArray chromBytes(double a, double b, int version = 14, bool brokenMethod = false);
+    static ChromImage chromImage(double a, double b, int version = 14, bool brokenMethod = false);
+    static QByteArray chromBytes(double a, double b, int version = 14, bool brokenMethod = false)
+    {
+        return chromImage(a, b, version, brokenMethod).write();
+    }
     static void put(const QString &path, const QByteArray &bytes);
 
     TempCatalogue m_catalogue;
@@ -86,7 +93,7 @@ void TestCliBatch::initTestCase()
     put(day("day/Смена 1/вложенная/глубже.CHR"), chromBytes(1, 0.5)); // "Широкий" only
 }
 
-QByteArray TestCliBatch::chromBytes(double a, double b, int version, bool brokenMethod)
+ChromImage TestCliBatch::chromImage(double a, double b, int version, bool brokenMethod)
 {
     MethodImage method;
     method.addComp(QStringLiteral("A"));
@@ -104,7 +111,7 @@ QByteArray TestCliBatch::chromBytes(double a, double b, int version, bool broken
     image.addIdent(0, a, a, a, a);
     image.addIdent(1, b, b, b, b);
     image.syncCounts();
-    return image.write();
+    return image;
 }
 
 void TestCliBatch::put(const QString &path, const QByteArray &bytes)
@@ -257,7 +264,7 @@ void TestCliBatch::csvSummary()
 
     // sqrt((1 - 5)² / 2) with the decimal comma.
     QCOMPARE(field(4, 6), QStringLiteral("Широкий"));
-    QCOMPARE(field(4, 8), QStringLiteral("2,82842712474619"));
+    QCOMPARE(field(4, 8), QStringLiteral("2,8284271247461903")); // every digit it needs
 
     // The run's facts on every row.
     QVERIFY(!field(4, 13).isEmpty());
@@ -390,6 +397,60 @@ void TestCliBatch::jsonOfEveryStatusFitsSchema()
     QCOMPARE(noGrade.value("grades").toArray()[0].toObject().value("matched").toBool(), false);
 }
 
+void TestCliBatch::formulaLookingTextsStayText()
+{
+    // Texts a spreadsheet would run as formulas: in the name, operator, place, sample.
+    ChromImage image = chromImage(8, 2);
+    SetRecordText(image.header.szNameMan, QStringLiteral("=1+2"));
+    SetRecordText(image.header.szProbaPlace, QStringLiteral("-5"));
+    SetRecordText(image.header.szProba, QStringLiteral("@SUM(A1)"));
+    put(day("+7.chr"), image.write());
+    const QStringList identify{"identify", "--type", "Бензины", "+7.chr", "--summary"};
+    QCOMPARE(run(identify + QStringList{"formulas.csv"}).exitCode, 0);
+    QCOMPARE(run(identify + QStringList{"formulas.xlsx"}).exitCode, 0);
+
+    // CSV: an apostrophe before each; the numbers and the hash as they were.
+    const QJsonArray rows = python({"csv", day("formulas.csv")}).value("rows").toArray();
+    QCOMPARE(rows.size(), 2);
+    const QJsonArray row = rows[1].toArray();
+    QCOMPARE(row[0].toString(), QStringLiteral("'+7.chr"));
+    QCOMPARE(row[2].toString(), QStringLiteral("'=1+2"));
+    QCOMPARE(row[3].toString(), QStringLiteral("'-5"));
+    QCOMPARE(row[4].toString(), QStringLiteral("'@SUM(A1)"));
+    QCOMPARE(row[8].toString(), QStringLiteral("0"));
+    QVERIFY2(row[18].toString().startsWith(QStringLiteral("velmarident --db ")),
+             qPrintable(row[18].toString()));
+
+    // XLSX: the texts as they are, stored as text.
+    const QJsonArray cells =
+        python({"xlsx", day("formulas.xlsx")}).value("rows").toArray()[1].toArray();
+    const QStringList texts{"+7.chr", {}, "=1+2", "-5", "@SUM(A1)"};
+    for (int c : {0, 2, 3, 4}) {
+        QCOMPARE(cells[c].toObject().value("type").toString(), QStringLiteral("text"));
+        QCOMPARE(cells[c].toObject().value("value").toString(), texts[c]);
+    }
+
+    // The CSV opened as a Russian-locale spreadsheet would: LibreOffice, where installed.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("no LibreOffice here to open the CSV");
+    QProcess convert;
+    convert.setWorkingDirectory(m_dir.path());
+    convert.start(office,
+                  {QStringLiteral("-env:UserInstallation=file://") + day("office-profile"),
+                   QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1,,1049"),
+                   QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                   QStringLiteral("--outdir"), day("office"), day("formulas.csv")});
+    QVERIFY(convert.waitForFinished(120000));
+    const QJsonArray opened =
+        python({"xlsx", day("office/formulas.xlsx")}).value("rows").toArray()[1].toArray();
+    for (int c : {0, 2, 3, 4, 18})
+        QCOMPARE(opened[c].toObject().value("type").toString(), QStringLiteral("text"));
+    QCOMPARE(opened[2].toObject().value("value").toString(), QStringLiteral("'=1+2"));
+    QCOMPARE(opened[8].toObject().value("type").toString(), QStringLiteral("number"));
+    QCOMPARE(opened[1].toObject().value("type").toString(), QStringLiteral("datetime"));
+}
+
 void TestCliBatch::exitCodes_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -443,6 +504,75 @@ void TestCliBatch::fullStandardOutput()
         QVERIFY2(r.err.contains(QStringLiteral("standard output: No space left on device")),
                  qPrintable(r.err));
     }
+}
+
+void TestCliBatch::everyType()
+{
+    {
+        TDBModule module(m_catalogue.path());
+        // "Узкий" once more: exactly as close as in "Бензины".
+        const int copy = module.InsertTheme(QStringLiteral("Копия"), {});
+        const int same = module.InsertMix(QStringLiteral("Тот же"), {}, copy);
+        module.InsertComponent(same, 6, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
+        module.InsertComponent(same, 1, 3, QStringLiteral("B"), QStringLiteral("Б"), false, false);
+        // Fits much more, always farther from the middle.
+        const int wide = module.InsertTheme(QStringLiteral("Широкие"), {});
+        const int any = module.InsertMix(QStringLiteral("Любой"), {}, wide);
+        module.InsertComponent(any, 0, 30, QStringLiteral("A"), QStringLiteral("А"), false, false);
+        module.InsertComponent(any, 0, 30, QStringLiteral("B"), QStringLiteral("Б"), false, false);
+    }
+    put(day("all/none.chr"), chromBytes(50, 2)); // A above every range
+    const QString output = day("all.json");
+    const Run r = run({"identify", "--type", "all", "--json", "day/Смена 1/проба 1.chr",
+                       "day/a.chr", "all/none.chr", "day/b.chr"},
+                      {}, output);
+    QCOMPARE(r.exitCode, 2); // the cut file
+    QVERIFY2(r.err.endsWith(QStringLiteral("4 files: 2 graded, 1 without a grade, 1 unusable\n")),
+             qPrintable(r.err));
+    QProcess check;
+    check.start(m_python, {QStringLiteral(READBACK_PY), QStringLiteral("schema"),
+                           QStringLiteral(SCHEMA_JSON), output});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const auto line = [&](int i) { return QJsonDocument::fromJson(lines[i]).object(); };
+    const auto grades = [](const QJsonObject &o) {
+        QStringList names;
+        for (const QJsonValue &grade : o.value("grades").toArray())
+            names << grade.toObject().value("grade").toString();
+        return names;
+    };
+    // A tie: the first type in the list, the other named; its grades are the ones shown.
+    QCOMPARE(line(0).value("type").toString(), QStringLiteral("Бензины"));
+    QCOMPARE(line(0).value("tied_types").toVariant().toStringList(), QStringList{"Копия"});
+    QCOMPARE(line(0).value("closest").toObject().value("grade").toString(),
+             QStringLiteral("Узкий"));
+    QCOMPARE(grades(line(0)), (QStringList{"Широкий", "Узкий"}));
+    // Only the wide type fits: it, with its grade.
+    QCOMPARE(line(1).value("type").toString(), QStringLiteral("Широкие"));
+    QCOMPARE(line(1).value("tied_types").toArray().size(), 0);
+    QCOMPARE(grades(line(1)), QStringList{"Любой"});
+    // No type fits: no type, no grades, not those of the file before.
+    QCOMPARE(line(2).value("status").toString(), QStringLiteral("no_grade"));
+    QVERIFY(line(2).value("type").isNull());
+    QCOMPARE(grades(line(2)), QStringList());
+    QCOMPARE(line(3).value("status").toString(), QStringLiteral("unusable"));
+    QVERIFY(line(3).value("type").isNull());
+
+    // The text names the type under the file; the summary the tied types beside it.
+    const Run text = run({"identify", "--type", "all", "--summary", "all.csv",
+                          "day/Смена 1/проба 1.chr", "day/a.chr"});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(
+        text.out.startsWith("day/Смена 1/проба 1.chr\n  Тип: Бензины (так же близки: Копия)\n"),
+        text.out.constData());
+    QVERIFY2(text.out.contains("day/a.chr\n  Тип: Широкие\n"), text.out.constData());
+    const QJsonArray rows = python({"csv", day("all.csv")}).value("rows").toArray();
+    QCOMPARE(rows[1].toArray()[5].toString(), QStringLiteral("Бензины; Копия"));
+    QCOMPARE(rows[2].toArray()[5].toString(), QStringLiteral("Широкие"));
 }
 
 QTEST_GUILESS_MAIN(TestCliBatch)
