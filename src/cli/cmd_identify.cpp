@@ -12,6 +12,7 @@
 
 #include "batchconsole.h"
 #include "batchpaths.h"
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "cataloguerevision.h"
 #include "fileintake.h"
@@ -101,7 +102,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
-        typeName = module->ThemeTable().asString(QStringLiteral("Name"));
+        typeName = module->ThemeTable().asString(CatalogueColumns::Name);
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         module->IdentBatch().setGrades(
             TypeGrades::read(module->IdentConnect(), module->MixTable()));

@@ -1,5 +1,6 @@
 #include "typelookup.h"
 
+#include "cataloguecolumns.h"
 #include "namematching.h"
 #include "tdbmodule.h"
 
@@ -13,7 +14,7 @@ bool select(TDBModule &module, const QString &name)
     TResultSet &themes = module.ThemeTable();
     if (!themes.isActive())
         return false;
-    const int column = themes.fieldIndex(QStringLiteral("Name"));
+    const int column = themes.fieldIndex(CatalogueColumns::Name);
     const QString wanted = name.trimmed();
     int caseless = -1;
     for (int row = 0; row < themes.recordCount(); ++row) {
@@ -88,7 +89,7 @@ QString notFound(const TDBModule &module, const QString &name, const QString &ca
     const TResultSet &themes = module.ThemeTable();
     QStringList names;
     if (themes.isActive()) {
-        const int column = themes.fieldIndex(QStringLiteral("Name"));
+        const int column = themes.fieldIndex(CatalogueColumns::Name);
         for (int row = 0; row < themes.recordCount(); ++row)
             names << themes.valueAt(row, column).toString();
     }
