@@ -3,6 +3,7 @@
 // two dialogs and the standard-type rule of its grids; and the About box.
 #include "tmainidentform.h"
 
+#include "cataloguecolumns.h"
 #include "cataloguecontroller.h"
 #include "cataloguegridmodel.h"
 #include "mainactions.h"
@@ -44,7 +45,7 @@ CatalogueController &TMainIdentForm::CatalogueCommands() const
 
 bool TMainIdentForm::CurrentTypeIsStandard() const
 {
-    return m_themeModel->isColumnReadOnly(m_themeModel->columnOf(QStringLiteral("Name")));
+    return m_themeModel->isColumnReadOnly(m_themeModel->columnOf(CatalogueColumns::Name));
 }
 
 void TMainIdentForm::N29Click()
