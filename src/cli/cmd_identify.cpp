@@ -100,7 +100,10 @@ std::vector<TypeCandidate> everyType(TDBModule &module)
             continue;
         types.push_back(
             {themes.asString(QStringLiteral("Name")).trimmed(),
-             BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())), nullptr});
+             BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())),
+             nullptr,
+             {},
+             {}});
     }
     return types;
 }
