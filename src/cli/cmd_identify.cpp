@@ -13,6 +13,7 @@
 
 #include "batchconsole.h"
 #include "batchpaths.h"
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "cataloguerevision.h"
 #include "filedigest.h"
@@ -99,7 +100,7 @@ std::vector<TypeCandidate> everyType(TDBModule &module)
         if (!themes.setRecNo(row))
             continue;
         types.push_back(
-            {themes.asString(QStringLiteral("Name")).trimmed(),
+            {themes.asString(CatalogueColumns::Name).trimmed(),
              BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())),
              nullptr,
              {},
@@ -159,7 +160,7 @@ int runIdentify(CliContext &context, CliArgs &args)
                     TypeLookup::notFound(*module, options.typeName, context.dbPath));
             session->holdGrades();
             // Compared through the module's own batch, which the session loads.
-            types.push_back({module->ThemeTable().asString(QStringLiteral("Name")),
+            types.push_back({module->ThemeTable().asString(CatalogueColumns::Name),
                              module->IdentBatch(),
                              nullptr,
                              {},
