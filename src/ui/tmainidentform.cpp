@@ -1,6 +1,8 @@
 #include "tmainidentform.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
+#include "cataloguecontroller.h"
 #include "catalogueerror.h"
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
@@ -9,6 +11,7 @@
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "helpmanual.h"
+#include "identificationcontroller.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
 #include "recordnavigator.h"
@@ -37,6 +40,9 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     , m_dialogs(dialogs)
     , m_actions(new MainActions(this))
     , m_navigator(new RecordNavigator(dialogs, this))
+    , m_catalogue(new CatalogueController(
+          dbModule, dialogs, [this] { return CurrentTypeIsStandard(); }, this))
+    , m_identification(new IdentificationController(dbModule, chromModule, dialogs, this))
 {
     setObjectName(QStringLiteral("MainIdentForm"));
     setWindowIcon(ThemeIcons::programIcon());
@@ -54,13 +60,12 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
     // The window's answers to the catalogue: re-apply the editability after a
-    // change of type; compare a grade that became current; let events through
-    // during long operations; show an edit the catalogue refused.
+    // change of type (a grade that became current is compared by the
+    // identification session, which says so by comparisonChanged); let events through
+    // during long operations. The catalogue controller shows an edit the
+    // catalogue refused.
     connect(&m_db, &TDBModule::typeScrolled, this, &TMainIdentForm::SetAllReadOnly);
-    connect(&m_db, &TDBModule::gradeScrolled, this, &TMainIdentForm::MixScrolled);
     connect(&m_db, &TDBModule::letEventsThrough, this, &TMainIdentForm::letEventsThrough);
-    connect(&m_db, &TDBModule::editRefused, this,
-            [this](const VelmarError &error) { m_dialogs.error(error.message()); });
 
     resize(890, 627);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -144,7 +149,7 @@ void TMainIdentForm::FormCreate()
     const QString type = MainFormSettings::type();
     if (!type.isEmpty()) {
         try {
-            m_db.ThemeTable().locate(QStringLiteral("Name"), type, Qt::CaseInsensitive);
+            m_db.ThemeTable().locate(CatalogueColumns::Name, type, Qt::CaseInsensitive);
         } catch (const CatalogueError &e) {
             m_dialogs.error(e.message());
         }
@@ -185,24 +190,14 @@ void TMainIdentForm::FormDestroy()
     m_mixGrid->detach();
     m_compGrid->detach();
     if (m_db.ThemeTable().isActive() && !m_db.ThemeTable().isEmpty())
-        MainFormSettings::setType(m_db.ThemeTable().asString(QStringLiteral("Name")));
+        MainFormSettings::setType(m_db.ThemeTable().asString(CatalogueColumns::Name));
     MethodCompList.clear();
     MethodGroupList.clear();
 }
 
 void TMainIdentForm::CheckBrowseModeAll()
 {
-    try {
-        m_db.CheckBrowseModeAll();
-    } catch (const CatalogueError &e) {
-        // A table without a post-error handler of its own: its row goes back
-        // to the stored values as the others' do, and the reason is shown.
-        for (TResultSet *set : {DivideSource(), ComponentSource(), MixSource(), ThemeSource()})
-            if (set->state() == TResultSet::State::Edit
-                || set->state() == TResultSet::State::Insert)
-                set->cancel();
-        m_dialogs.error(e.message());
-    }
+    m_catalogue->storePendingEdits();
 }
 
 void TMainIdentForm::ShowPage(int page)
@@ -252,24 +247,13 @@ void TMainIdentForm::MainPageControlChange(int page)
 
 void TMainIdentForm::CompareCurrentMix()
 {
-    try {
-        double ass = 0;
-        m_db.CompareOneMix(ass, false);
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
-    }
-}
-
-void TMainIdentForm::MixScrolled()
-{
-    CompareCurrentMix();
-    emit comparisonChanged();
+    m_identification->compareCurrentGrade();
 }
 
 void TMainIdentForm::SetAllReadOnly()
 {
     const bool userType = m_db.ThemeTable().isActive() && !m_db.ThemeTable().isEmpty()
-                          && m_db.ThemeTable().asBool(QStringLiteral("GostTheme"));
+                          && m_db.ThemeTable().asBool(CatalogueColumns::GostTheme);
     for (CatalogueGridModel *model : {m_themeModel, m_mixModel, m_compModel})
         model->setUserTypeColumnsReadOnly(!userType);
 }

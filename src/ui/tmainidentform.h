@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recentchromfiles.h"
+#include "reporttexts.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class CatalogueController;
 class CatalogueGrid;
 class CatalogueGridModel;
 class CatalogueItemDelegate;
@@ -18,6 +20,7 @@ class DataFieldLabel;
 class DataMemo;
 class DetachableModel;
 class Dialogs;
+class IdentificationController;
 class MainActions;
 class QAbstractItemModel;
 class QLabel;
@@ -91,9 +94,7 @@ public:
     void GridExit();
     void HelpActionExecute();
 
-    // After a change of the current grade while a chromatogram is open: the
-    // grade is compared again and the views of the comparison are told.
-    void MixScrolled();
+    // Compares the current grade again; a failure is shown.
     void CompareCurrentMix();
 
     // Stores the pending edits of the four catalogue tables. A refused edit
@@ -162,7 +163,8 @@ public:
     // module for the reports, then the dialog opens on the page that fits the
     // window's page; its choices are stored when it closes.
     void ShowPrintDialog(bool APreviewMode);
-    void CapturePrintedTexts();
+    // The operator, conclusion and sample texts as typed on the conclusion page.
+    ReportTexts CapturedTexts() const;
     // The print settings dialog, made once and kept (MinAssRecNo lives there).
     TPrintForm *PrintForm();
     // --- Chromatograms, methods and the identification views -------------
@@ -198,8 +200,9 @@ public:
     QImage ChartPicture();
     // The "Файл" menu's list of the last chromatograms opened.
     QMenu *RecentChromMenu() const;
-    // Record number (1-based) in ResultTable of the closest grade; 0 for none.
-    int MinAssRecNo = 0;
+    // The controller of the identification and report commands, over the
+    // identification session (the closest grade, the reports' texts).
+    IdentificationController &Identification() const { return *m_identification; }
 
 private:
     void SetupChromCommands();
@@ -232,8 +235,6 @@ private:
     QWidget *createSelectionHeader(QWidget *parent);
     void createCatalogueModels();
     void createCommands();
-    // The question before deleting the current component, naming its ratios.
-    QString componentDeletionQuestion();
     void createMenus();
     void createToolBar();
     void letEventsThrough();
@@ -284,16 +285,10 @@ private:
     bool m_showingPage = false;
     QString m_findText; // what Ctrl+F looked for last
 
-    // --- Catalogue editing commands (tmainidentform_catalogue.cpp) ----------
+    // --- Catalogue commands (tmainidentform_catalogue.cpp) -------------------
 public:
-    void AddRecordActionExecute();
-    void DeleteRecordActionExecute();
-    void DoubleActionExecute();
-    void DeleteAllCompsActionExecute();
-    void AddFromMethodActionExecute();
-    void SynchroActionExecute();
-    void ImportActionExecute();
-    void ExportActionExecute();
+    // The controller that runs the catalogue commands; made by FormCreate.
+    CatalogueController &CatalogueCommands() const;
     void N29Click(); // "О программе"
     // The current type is a standard type: the types grid keeps its name
     // read-only (SetAllReadOnly).
@@ -301,12 +296,8 @@ public:
 
 private:
     void createCatalogueCommands();
-    // False, after saying so once, when the catalogue was opened read-only.
-    bool catalogueWritable();
-    // Runs a change of the catalogue; a refusal of the database or a bad file
-    // is shown with its own message. True when the change went through.
-    bool runCatalogueChange(const std::function<void()> &change);
-    void addFromMethodList(const QStringList &names, bool group, bool &complete);
+    CatalogueController *m_catalogue = nullptr;
+    IdentificationController *m_identification = nullptr;
 
     TPrintForm *m_printForm = nullptr;
 };

@@ -2,10 +2,11 @@
 // methods, running the comparison of the chromatogram with every grade of the
 // current type, and the views of its results (chart, comparison, found
 // components, matching grades, conclusion).
-#include "catalogueerror.h"
+#include "cataloguecolumns.h"
 #include "chromfiledrop.h"
 #include "dialogs.h"
 #include "emptyviewnote.h"
+#include "identificationcontroller.h"
 #include "identificationgrids.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
@@ -56,7 +57,7 @@ void TMainIdentForm::SetupChromCommands()
     SetupCompareGrid(m_compareGrid);
     SetupIdentGrid(m_identGrid);
     m_resultGrid->setModel(ResultModel(
-        m_db.ResultTable(), [this] { return MinAssRecNo; }, this));
+        m_db.ResultTable(), [this] { return m_identification->closestGrade(); }, this));
     SetupResultGrid(m_resultGrid);
     // An identification that finds no grade says so on the result page.
     new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
@@ -70,6 +71,8 @@ void TMainIdentForm::SetupChromCommands()
     // A new comparison of the current grade (after a grade change, on entry of
     // the graph page) redraws the chart; entering the comparison page rebuilds
     // the name lists and the chart as well.
+    connect(m_identification, &IdentificationController::comparisonChanged, this,
+            &TMainIdentForm::comparisonChanged);
     connect(this, &TMainIdentForm::comparisonChanged, this, [this] { FillComponentArray(); });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (!m_showingPage && page == TabSheet5) {
@@ -138,48 +141,27 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
 {
     if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile())
         return;
-    try {
-        const bool loaded = m_chrom.LoadChromFile(AFileName, true, true, true);
-        // What the reader met (cannot open, obsolete, damaged) is shown first.
-        for (const VelmarError &problem : m_chrom.LoadProblems())
-            m_dialogs.show(problem);
-        m_db.SetConcNumber(AConcNumber);
-        if (!loaded) {
-            // Unable to open: the reader has said so. An old format: say it here.
-            if (m_chrom.OldChrom)
-                m_dialogs.warning(
-                    QStringLiteral("Старая версия хроматограммы. Необходима переобработка"));
-            return;
-        }
-        // A damaged file (the reader has said so) gives no results: the ones
-        // shown stay.
-        if (m_chrom.LastChromReadFailed())
-            return;
-        m_db.LoadIdents(m_chrom);
-        // Only tabs not shown yet: showing a shown tab lays the window out
-        // and paints it all again.
-        for (int page = GraphPage; page <= EndingPage; ++page)
-            if (!m_pages->isTabVisible(page))
-                m_pages->setTabVisible(page, true);
-        m_db.SetAllowScrollEvent(true);
-        FormComponentsPickList();
-        FillComponentArray();
-        m_actions->setAllowed(m_actions->PrintAction, true);
-        RunIdentification();
-        m_actions->setAllowed(m_actions->CalcAction, true);
-        m_probaMemo->setPlainText(m_db.GetProbeText(m_chrom));
-        m_operatorEdit->setText(RecordText(m_chrom.Chrom.szNameMan));
-        m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
-                                 + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
-        SetStatusText(QFileInfo(AFileName).fileName());
-        UpdateAddFromMethodAction();
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
+    // A file that cannot be used (the controller has said why) gives no
+    // results: the ones shown stay.
+    if (!m_identification->openChromatogram(AFileName, AConcNumber))
         return;
-    } catch (const std::exception &e) {
-        m_dialogs.error(QString::fromUtf8(e.what()));
-        return;
-    }
+    // Only tabs not shown yet: showing a shown tab lays the window out
+    // and paints it all again.
+    for (int page = GraphPage; page <= EndingPage; ++page)
+        if (!m_pages->isTabVisible(page))
+            m_pages->setTabVisible(page, true);
+    FormComponentsPickList();
+    FillComponentArray();
+    m_actions->setAllowed(m_actions->PrintAction, true);
+    RunIdentification();
+    m_actions->setAllowed(m_actions->CalcAction, true);
+    const ReportTexts &texts = m_identification->session().reportTexts();
+    m_probaMemo->setPlainText(texts.sample);
+    m_operatorEdit->setText(texts.operatorName);
+    m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
+                             + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
+    SetStatusText(QFileInfo(AFileName).fileName());
+    UpdateAddFromMethodAction();
     // The settings file is written a moment after the results are on screen.
     m_recentToStore.append({QFileInfo(AFileName).absoluteFilePath(), AConcNumber});
     if (!m_recentStoreTimer) {
@@ -218,14 +200,8 @@ void TMainIdentForm::MethodOpenActionExecute()
                                             MainFormSettings::methodFileName());
     if (!file.isEmpty()) {
         MainFormSettings::setMethodFileName(file);
-        try {
-            m_chrom.LoadMethodFile(file);
-            for (const VelmarError &problem : m_chrom.LoadProblems())
-                m_dialogs.show(problem);
-            SetStatusText(file);
-        } catch (const ChromFileError &e) {
-            m_dialogs.show(e);
-        }
+        m_identification->openMethod(file);
+        SetStatusText(file);
     }
     FormComponentsPickList();
     UpdateAddFromMethodAction();
@@ -234,19 +210,15 @@ void TMainIdentForm::MethodOpenActionExecute()
 void TMainIdentForm::FormComponentsPickList()
 {
     // The components grid's drop-down lists read these two lists.
-    MethodCompList.clear();
-    for (int i = 0; i < m_chrom.method.iMax_Comp; ++i)
-        MethodCompList << RecordText(m_chrom.methCOMPS[i].CompInfo.szComp_Name);
-    MethodGroupList.clear();
-    for (int i = 0; i < m_chrom.method.iMax_Group; ++i)
-        MethodGroupList << RecordText(m_chrom.methGROUPS[i].GroupInfo.szGroup_Name);
+    MethodCompList = m_identification->session().methodComponents();
+    MethodGroupList = m_identification->session().methodGroups();
 }
 
 void TMainIdentForm::FillComponentArray()
 {
     // The grade compared last is the current one: both views name it.
     const QString grade =
-        m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(QStringLiteral("Name"));
+        m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(CatalogueColumns::Name);
     m_compareGradeLabel->setText(grade.isEmpty() ? QString() : QStringLiteral("Сорт: ") + grade);
     ResultChart()->SetGradeName(grade);
     ResultChart()->FillComponentArray(m_db.InDB(), m_db.ConcNumber());
@@ -259,27 +231,11 @@ void TMainIdentForm::RunIdentification()
     m_eventsThroughClock.start();
     CheckBrowseModeAll();
     DisableGrids();
-    m_db.MixTable().disableControls();
-    m_db.SetAllowScrollEvent(false);
-    try {
-        MinAssRecNo = m_db.AllMixCompare();
-        // The current grade is compared once more by the scroll handling
-        // below, after its lists are read again; a comparison here as well
-        // would be overwritten before anything shows it.
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
-    } catch (const std::exception &e) {
-        m_dialogs.error(QString::fromUtf8(e.what()));
-    }
-    // Whatever happened above, the views come back and follow the grades again.
+    m_identification->identify();
+    // Whatever happened above, the views come back; the current grade is
+    // compared once more as its lists are read again.
     EnableGrids();
-    m_db.MixTable().enableControls();
-    m_db.SetAllowScrollEvent(true);
-    try {
-        m_db.MixTableAfterScroll();
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
-    }
+    m_identification->followCurrentGrade();
     m_resultGrid->viewport()->update();
 }
 
@@ -291,14 +247,8 @@ void TMainIdentForm::CalcActionExecute()
 
 void TMainIdentForm::ResultGridDblClick()
 {
-    if (m_db.ResultTable().isEmpty())
-        return;
-    try {
-        m_db.PositionOnMix();
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
-    }
-    ShowPage(MixPage);
+    if (m_identification->goToResultGrade())
+        ShowPage(MixPage);
 }
 
 void TMainIdentForm::ResultChartDblClick()

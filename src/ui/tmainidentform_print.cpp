@@ -1,5 +1,6 @@
 // The main window's report commands: preview, print and the printer set-up,
 // and the print settings dialog they open.
+#include "identificationcontroller.h"
 #include "mainactions.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
@@ -12,14 +13,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// A memo's lines as the reports take them: each followed by a line break.
-QString capturedLines(const QPlainTextEdit *memo)
-{
-    if (!memo || memo->document()->isEmpty())
-        return QString();
-    return memo->toPlainText() + QLatin1Char('\n');
-}
 
 // The dialog's page for a page of the main window; -1 keeps the dialog's own.
 int printPageFor(int mainPage)
@@ -82,20 +75,20 @@ void TMainIdentForm::PrinterSetupActionExecute()
     dialog.exec();
 }
 
-void TMainIdentForm::CapturePrintedTexts()
+ReportTexts TMainIdentForm::CapturedTexts() const
 {
-    m_db.SetPrintedOperator(OperatorEdit() ? OperatorEdit()->text() : QString());
-    m_db.SetPrintedEnding(capturedLines(EndingMemo()));
-    m_db.SetPrintedProbe(capturedLines(ProbaMemo()));
+    return {ProbaMemo() ? ProbaMemo()->toPlainText() : QString(),
+            OperatorEdit() ? OperatorEdit()->text() : QString(),
+            EndingMemo() ? EndingMemo()->toPlainText() : QString()};
 }
 
 void TMainIdentForm::ShowPrintDialog(bool APreviewMode)
 {
     CheckBrowseModeAll();
-    CapturePrintedTexts();
     TPrintForm &form = *PrintForm();
-    // The closest grade of the last identification, for "Наиболее близкий".
-    form.SetMinAssRecNo(MinAssRecNo);
+    // The texts typed on the conclusion page and the closest grade of the
+    // last identification ("Наиболее близкий") go to the reports.
+    m_identification->prepareReports(CapturedTexts(), form.Printing());
     // The reports' graphs show what the window's chart shows: its zoom too.
     form.Reports().GraphView = ResultChart()->ZoomedView();
     form.PrepareToShow(APreviewMode, printPageFor(m_pages->currentIndex()));

@@ -2,6 +2,7 @@
 // identification (chart, comparison, found components, results, conclusion),
 // on the example catalogue with chromatograms written by the test writer.
 #include "chromwriter.h"
+#include "identificationcontroller.h"
 #include "mainactions.h"
 #include "recordfields.h"
 #include "tresultchart.h"
@@ -200,7 +201,7 @@ void TestChromLoad::closestGradeGreen()
     for (int row = 0; row < rows; ++row)
         if (f.db->ResultTable().at(row).ASS < f.db->ResultTable().at(closest).ASS)
             closest = row;
-    QCOMPARE(f.form->MinAssRecNo, closest + 1);
+    QCOMPARE(f.form->Identification().closestGrade(), closest + 1);
     for (int row = 0; row < rows; ++row) {
         QCOMPARE(foreground(results, row) == green, row == closest);
         QCOMPARE(cell(results, row, 0), QString::number(row + 1));
@@ -231,7 +232,7 @@ void TestChromLoad::closestGradeGreen()
     QVERIFY(note);
     QVERIFY(!note->isVisibleTo(f.form->ResultGrid()));
     f.form->LoadFile(write(f.dir, QStringLiteral("none.chr"), chromBytes(none)), 1);
-    QCOMPARE(f.form->MinAssRecNo, 0);
+    QCOMPARE(f.form->Identification().closestGrade(), 0);
     QCOMPARE(results->rowCount(), 0);
     // ...and the page says so.
     QVERIFY(note->isVisibleTo(f.form->ResultGrid()));

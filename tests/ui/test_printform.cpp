@@ -2,6 +2,7 @@
 // platform: the dialog's choices and the stored settings, the page it opens
 // on, the previewer with its pages and its PDF export, printing to a PDF
 // printer, and when the commands are on.
+#include "identificationcontroller.h"
 #include "mainactions.h"
 #include "reportinspect.h"
 #include "reportpreview.h"
@@ -91,7 +92,7 @@ void identify(WindowFixture &f)
     TDBModule &db = *f.db;
     db.InMix().assign({{1, QStringLiteral("Бензол"), 12.0, false}});
     db.SetMethodNames(MethodNames({QStringLiteral("Бензол")}, {}));
-    f.form->MinAssRecNo = db.AllMixCompare();
+    f.form->Identification().identify();
     db.SetAllowScrollEvent(true);
     for (int page = TMainIdentForm::GraphPage; page <= TMainIdentForm::EndingPage; ++page)
         f.form->MainPageControl()->setTabVisible(page, true);
@@ -363,7 +364,7 @@ void TestPrintForm::closestGradeWithGraph()
     addPetrols(f);
     identify(f);
     QCOMPARE(f.db->ResultTable().rows().size(), std::size_t(5));
-    QCOMPARE(f.form->MinAssRecNo, 5);
+    QCOMPARE(f.form->Identification().closestGrade(), 5);
     f.db->ResultTable().setCurrentIndex(1);
     f.form->ShowPage(TMainIdentForm::ResultPage);
     TPrintForm *form = f.form->PrintForm();

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class Dialogs;
+class TDBModule;
+
+// The window's catalogue commands over the database module and Dialogs:
+// adding and deleting records, duplicating, clearing, adding the method's
+// names, synchronising names, import and export. Every change stores pending
+// grid edits first and shows a refusal once with its own message; the
+// operations either complete or leave the catalogue as it was.
+//
+// The window supplies what only it knows (whether the current type is a
+// standard type, as its grids show it) and its two dialogs of ratios and of
+// names; it turns pageWanted() into a page change.
+class CatalogueController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The catalogue pages, as the window numbers them.
+    enum Page { TypesPage = 0, GradesPage = 1, ComponentsPage = 2, RatiosPage = 3 };
+
+    CatalogueController(TDBModule &module, Dialogs &dialogs, std::function<bool()> standardType,
+                        QObject *parent = nullptr);
+
+    // The window's dialog of a new ratio (after the component lists were
+    // made), and of the names to synchronise (it sets the module's replace
+    // mode when the user chose to replace).
+    void setRatioDialog(std::function<void()> ask) { m_askRatio = std::move(ask); }
+    void setNameSyncDialog(std::function<void()> ask) { m_askNameSync = std::move(ask); }
+
+    // Stores the pending edits of the four catalogue tables. A refused edit
+    // is reported, and the row returns to its stored values.
+    void storePendingEdits();
+    // False, after saying so once, when the catalogue was opened read-only.
+    bool writable();
+    // Runs a change of the catalogue after storing pending edits; a refusal
+    // of the database or a bad file is shown with its own message. True when
+    // the change went through.
+    bool runChange(const std::function<void()> &change);
+
+    // The commands. Pages above RatiosPage do nothing.
+    void addRecord(int page);
+    void deleteRecord(int page);
+    void duplicateType();
+    void deleteAllComponents();
+    // The method's names into the current grade, all or none.
+    void addFromMethod(const QStringList &components, const QStringList &groups);
+    void synchroniseNames();
+    void importType();
+    void exportType();
+
+signals:
+    // A command shows its result on this catalogue page.
+    void pageWanted(int page);
+
+private:
+    // The question before deleting the current component, naming its ratios.
+    QString componentDeletionQuestion();
+    void addFromMethodList(const QStringList &names, bool group, bool &complete);
+
+    TDBModule &m_module;
+    Dialogs &m_dialogs;
+    std::function<bool()> m_standardType;
+    std::function<void()> m_askRatio;
+    std::function<void()> m_askNameSync;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "identificationsession.h"
+
+#include <QObject>
+
+class Dialogs;
+class PrintReports;
+
+// The window's identification and report commands over the identification
+// session: opening a chromatogram or a method, identifying, comparing the
+// current grade, going to the grade of a result, and handing the texts and
+// the closest grade to the reports. Every failure is shown through Dialogs
+// here; the window only wires its widgets to these and redraws.
+class IdentificationController : public QObject
+{
+    Q_OBJECT
+
+public:
+    IdentificationController(TDBModule &module, TChromModule &chrom, Dialogs &dialogs,
+                             QObject *parent = nullptr);
+
+    IdentificationSession &session() { return m_session; }
+    const IdentificationSession &session() const { return m_session; }
+
+    // Opens a chromatogram for a concentration source (the source holds even
+    // when the file cannot be used). What the reader met is shown first; an
+    // old format is said once more. True when its results were taken; a file
+    // that cannot be used leaves the results shown as they were.
+    bool openChromatogram(const QString &file, int concNumber);
+    // Reads a method file; what went wrong is shown. The method's names are
+    // the session's from now on.
+    void openMethod(const QString &file);
+    // Compares the chromatogram with every grade of the current type (the
+    // closest grade is kept); a failure is shown.
+    void identify();
+    // Reads the current grade's lists again, comparing it; a failure is shown.
+    void followCurrentGrade();
+    // Compares the current grade again; a failure is shown.
+    void compareCurrentGrade();
+    // The grade of the current result row becomes the current grade; false
+    // when there is no result.
+    bool goToResultGrade();
+    // Record number (1-based) of the closest grade; IdentificationSession::NoGrade for none.
+    int closestGrade() const { return m_session.closestGrade(); }
+    // The texts typed for the reports, then the texts and the closest grade
+    // to the print functions.
+    void prepareReports(const ReportTexts &texts, PrintReports &printing);
+
+signals:
+    // The comparison of the current grade was made again: redraw it.
+    void comparisonChanged();
+
+private:
+    Dialogs &m_dialogs;
+    IdentificationSession m_session;
+};
