@@ -1,16 +1,19 @@
-// velmarident report: the catalogue, result and comparison reports as PDF
-// files, configured and prepared by the same print functions the window uses.
+// velmarident report: the catalogue, result and comparison reports as PDF or
+// any other export format (chosen by the output's ending), configured and
+// prepared by the same print functions the window uses.
 #include "commands.h"
 
 #include "catalogueerror.h"
+#include "exportformats.h"
+#include "filewriteerror.h"
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
 #include "reportgraph.h"
-#include "reportrenderer.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
+#include "texportmod.h"
 #include "treportvisibe.h"
 #include "typelookup.h"
 
@@ -19,11 +22,14 @@
 
 const char reportUsage[] =
     "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
-    "      [--grade-comment] [--no-components] -o OUT.pdf\n"
+    "      [--grade-comment] [--no-components] -o OUT\n"
     "  report result --type NAME [--conc N] [--range best|all] [--no-table] [--no-graph]\n"
-    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT.pdf\n"
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT\n"
     "  report compare --type NAME --grade NAME [--conc N] [--no-table] [--no-graph]\n"
-    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT.pdf";
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT\n"
+    "                                OUT's ending chooses the format: .pdf .rtf .html .htm\n"
+    "                                .odt .ods .xml (Excel 2003) .xlsx .bmp .jpg .jpeg .gif\n"
+    "                                .tif .tiff (pictures: one file per page, one TIFF)";
 
 bool cliCommandNeedsGui(const QStringList &arguments)
 {
@@ -51,6 +57,7 @@ struct Options {
     QString typeName;
     QString gradeName;
     QString output;
+    ExportFormat format = ExportFormat::Pdf;
     QString chromatogram;
     int conc = 1;
     PrintSettings settings;
@@ -111,9 +118,14 @@ Options parseOptions(CliArgs &args)
     if (!type || type->trimmed().isEmpty())
         throw UsageError(QStringLiteral("report %1 needs --type NAME").arg(which));
     if (!output || output->isEmpty())
-        throw UsageError(QStringLiteral("report %1 needs -o OUT.pdf").arg(which));
+        throw UsageError(QStringLiteral("report %1 needs -o OUT").arg(which));
     options.typeName = *type;
     options.output = *output;
+    const std::optional<ExportFormat> format = ExportFormats::forFileName(*output);
+    if (!format)
+        throw UsageError(QStringLiteral("-o OUT must end in .pdf, .rtf, .html, .htm, .odt, .ods, "
+                                        ".xml, .xlsx, .bmp, .jpg, .jpeg, .gif, .tif or .tiff"));
+    options.format = *format;
 
     const bool catalogue = options.kind == Kind::Catalogue;
     if (catalogue != (positional.size() == 1))
@@ -236,7 +248,8 @@ int runReport(CliContext &context, CliArgs &args)
                 prepared = printing.PrintCompareReport();
             }
         }
-        ReportRenderer::writePdf(prepared, options.output);
+        const TExportMod exports;
+        exports.Export(prepared, options.format, options.output);
         context.out << options.output << ": " << prepared.pageCount() << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
@@ -244,6 +257,9 @@ int runReport(CliContext &context, CliArgs &args)
         return ExitBadInput;
     } catch (const ReportError &e) {
         context.err << "velmarident: " << e.message() << "\n";
+        return ExitBadInput;
+    } catch (const FileWriteError &e) {
+        context.err << "velmarident: " << e.fullText() << "\n";
         return ExitBadInput;
     }
     return ExitDone;

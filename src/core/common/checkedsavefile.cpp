@@ -12,6 +12,7 @@
 CheckedSaveFile::CheckedSaveFile(const QString &fileName, QObject *parent)
     : QIODevice(parent)
     , m_fileName(fileName)
+    , m_reportedName(fileName)
     , m_file(fileName)
 {
 }
@@ -27,8 +28,9 @@ CheckedSaveFile::~CheckedSaveFile()
 void CheckedSaveFile::create()
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
+        throw FileWriteError(
+            QStringLiteral("Невозможно создать файл \"%1\": %2")
+                .arg(QDir::toNativeSeparators(m_reportedName), m_file.errorString()));
     m_failure.clear();
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -70,7 +72,7 @@ void CheckedSaveFile::fail(const QString &reason)
 {
     if (m_failure.isEmpty())
         m_failure = QStringLiteral("Невозможно записать файл \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(m_fileName), reason);
+                        .arg(QDir::toNativeSeparators(m_reportedName), reason);
     setErrorString(m_failure);
 }
 
@@ -86,7 +88,7 @@ void CheckedSaveFile::commit()
 {
     if (!m_file.isOpen())
         throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": файл не создан")
-                                 .arg(QDir::toNativeSeparators(m_fileName)));
+                                 .arg(QDir::toNativeSeparators(m_reportedName)));
     if (!m_failure.isEmpty())
         cancelAndThrow();
     // The last buffered bytes reach the disk here; a full disk often shows only now.

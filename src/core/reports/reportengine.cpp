@@ -238,6 +238,8 @@ void ReportEngine::output(const LaidBand &laid, double top, double height)
             item.frame = cell.style.frame;
             item.text = lc.text;
             item.font = cell.style.font;
+            item.hAlign = cell.style.hAlign;
+            item.vAlign = cell.style.vAlign;
             // Only whole lines that fit the cell print.
             const double lineRoom = lc.rect.height() - 2 * cell.style.gapY + cell.style.lineSpacing;
             const int available = int(lc.block->lines.size()) - lc.firstLine;
@@ -280,6 +282,10 @@ void ReportEngine::finishPage()
         return;
     m_expressions.line = 1;
     const LaidBand footer = layBand(*m_report->pageFooter);
+    std::vector<PreparedItem> &items = m_result.pages.back().items;
+    const std::size_t first = items.size();
     output(footer, m_report->pageSize.height() - m_report->margins.bottom() - footer.height,
            footer.height);
+    for (std::size_t i = first; i < items.size(); ++i)
+        items[i].pageFooter = true;
 }
