@@ -12,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static SilentDialogs dialogs;
-    static TChromModule *module = new TChromModule(dialogs);
+    static TChromModule *module = new TChromModule();
     static unsigned runs = 0;
 
     QByteArray bytes =

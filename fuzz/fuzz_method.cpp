@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static SilentDialogs dialogs;
-    static TChromModule *module = new TChromModule(dialogs);
+    static TChromModule *module = new TChromModule();
 
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -74,7 +74,7 @@ int measureMemory(const QString &path)
 {
     const qint64 before = statusKb("VmRSS");
     SilentDialogs dialogs;
-    auto module = std::make_unique<TChromModule>(dialogs);
+    auto module = std::make_unique<TChromModule>();
     if (!load(path, *module))
         return 2;
     std::printf("peak_added_kb %lld\n", static_cast<long long>(statusKb("VmHWM") - before));
@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
     readLoop(nativePath, size);
     {
         SilentDialogs dialogs;
-        TChromModule module(dialogs);
+        TChromModule module;
         if (!load(path, module)
             || module.Signal[channels - 1][samples - 1]
                    != (channels - 1) * 100000 + (samples - 1) % 9973) {
@@ -151,7 +151,7 @@ int main(int argc, char *argv[])
         readMs.push_back(double(timer.nsecsElapsed()) / 1e6);
 
         SilentDialogs dialogs;
-        auto module = std::make_unique<TChromModule>(dialogs);
+        auto module = std::make_unique<TChromModule>();
         timer.start();
         load(path, *module);
         loadMs.push_back(double(timer.nsecsElapsed()) / 1e6);

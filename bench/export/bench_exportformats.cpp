@@ -61,7 +61,7 @@ int runChild(const QString &db, const QString &suffix, const QString &folder)
     TDBModule module(db, dialogs);
     if (!module.ThemeTable.locate(QStringLiteral("Name"), QStringLiteral("Большой тип")))
         return 2;
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     TReportVisibe switches;
     TDBReports reports(module, switches);
     PrintReports printing(reports, chrom);

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     module.ThemeTable.requery();
     module.ThemeTable.locate(QStringLiteral("Theme"), theme);
 
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     TReportVisibe switches;
     TDBReports reports(module, switches);
     PrintReports printing(reports, chrom);

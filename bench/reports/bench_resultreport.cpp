@@ -13,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QRandomGenerator>
 #include <cstdio>
 
@@ -22,31 +20,6 @@ namespace {
 
 constexpr int Grades = 50;
 constexpr int ComponentsPerGrade = 15;
-
-// A stand-in for the window's chart: three lines with marks and labels on
-// white, 850 x 690, different for every grade.
-QImage chartPicture(const TDBModule &module)
-{
-    QImage image(850, 690, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawRect(60, 20, 770, 600);
-    const int rows = std::max(1, module.InDB.count());
-    const QColor colors[] = {Qt::blue, Qt::black, Qt::red};
-    for (int line = 0; line < 3; ++line) {
-        QPainterPath path;
-        for (int i = 0; i < rows; ++i) {
-            const InDBRow &row = module.InDB.at(i);
-            const double value = line == 0 ? row.Min : line == 1 ? row.Conc : row.Max;
-            const QPointF point(60 + 770.0 * (i + 0.5) / rows, 620 - value * 5);
-            i == 0 ? path.moveTo(point) : path.lineTo(point);
-        }
-        painter.setPen(QPen(colors[line], 2));
-        painter.drawPath(path);
-    }
-    return image;
-}
 
 } // namespace
 
@@ -76,10 +49,9 @@ int main(int argc, char *argv[])
     module.InMix.assign(inMix);
     module.SetMethodNames(MethodNames(names, {}));
 
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     TReportVisibe switches;
     TDBReports reports(module, switches);
-    reports.GraphProvider = [&module] { return chartPicture(module); };
     PrintReports printing(reports, chrom);
     printing.MinAssRecNo = module.AllMixCompare();
     module.OnMixScrolled = [&module] {

@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
 
     // The engine alone.
     TDBModule engine(catalogue.path(), dialogs);
-    TChromModule engineChrom(dialogs);
+    TChromModule engineChrom;
     std::vector<qint64> engineTimes;
     int matches = 0;
     for (int run = 0; run < Runs; ++run) {
@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
     // The window: the result page is the active one, so each load ends with
     // it painted.
     TDBModule db(catalogue.path(), dialogs);
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     TMainIdentForm form(db, chrom, dialogs);
     form.FormCreate();
     form.show();

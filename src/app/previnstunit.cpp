@@ -1,8 +1,10 @@
 #include "previnstunit.h"
 
+#include "activationserver.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -20,8 +22,8 @@ namespace {
 // One line per request: the activation word, then, when a file is handed over,
 // a blank and the file's path in Base64 of its UTF-8 text.
 const QByteArray activationRequest = QByteArrayLiteral("OrvikIdentificator:activate");
-// A request longer than this is refused unread: a path is at most a few KB.
-constexpr qint64 MaxRequestSize = 64 * 1024;
+// How long a later copy keeps trying to be heard by the running one.
+constexpr int HandOverTimeoutMs = 10000;
 
 QByteArray requestLine(const QString &fileName)
 {
@@ -45,6 +47,7 @@ QString userId()
 PrevInstUnit::PrevInstUnit(QString key, QObject *parent)
     : QObject(parent)
     , m_key(std::move(key))
+    , m_idleTimeoutMs(ActivationServer::DefaultIdleTimeoutMs)
 {
 }
 
@@ -102,17 +105,25 @@ bool PrevInstUnit::IsFirstInstance(const QString &AFileName)
                                    : "the lock file cannot be created");
     }
 
-    // A socket left behind by a copy that crashed would block listen().
-    QLocalServer::removeServer(server);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+#ifdef Q_OS_UNIX
+    // The sticky bit keeps the periodic clean-up of the runtime folder away.
+    ::chmod(QFile::encodeName(server + QStringLiteral(".lock")).constData(),
+            S_ISVTX | S_IRUSR | S_IWUSR);
+#endif
+    m_server = new ActivationServer(this);
+    m_server->setIdleTimeout(m_idleTimeoutMs);
+    m_server->setValidator([](const QByteArray &line) {
+        // The word alone, or the word, a blank and a file.
+        const qsizetype blank = line.indexOf(' ');
+        return (blank < 0 ? line : line.left(blank)) == activationRequest;
+    });
     if (!m_server->listen(server)) {
         delete m_server;
         m_server = nullptr;
         m_lock.reset();
         return startUnguarded("the local socket cannot be set up");
     }
-    connect(m_server, &QLocalServer::newConnection, this, &PrevInstUnit::acceptConnections);
+    connect(m_server, &ActivationServer::requestReceived, this, &PrevInstUnit::handleRequest);
     return true;
 }
 
@@ -122,30 +133,16 @@ bool PrevInstUnit::startUnguarded(const char *reason)
     return true;
 }
 
-void PrevInstUnit::acceptConnections()
+void PrevInstUnit::handleRequest(const QByteArray &line)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > MaxRequestSize)
-                    socket->abort();
-                return;
-            }
-            const QByteArray line = socket->readLine(MaxRequestSize).trimmed();
-            socket->disconnectFromServer();
-            const qsizetype blank = line.indexOf(' ');
-            if (line.left(blank) != activationRequest)
-                return;
-            emit activationRequested();
-            if (blank < 0)
-                return;
-            const auto decoded = QByteArray::fromBase64Encoding(
-                line.mid(blank + 1), QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded && !decoded.decoded.isEmpty())
-                emit openRequested(QString::fromUtf8(decoded.decoded));
-        });
-    }
+    emit activationRequested();
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0)
+        return;
+    const auto decoded = QByteArray::fromBase64Encoding(line.mid(blank + 1),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && !decoded.decoded.isEmpty())
+        emit openRequested(QString::fromUtf8(decoded.decoded));
 }
 
 bool PrevInstUnit::sendActivation(const QString &key, const QString &fileName)
@@ -153,17 +150,20 @@ bool PrevInstUnit::sendActivation(const QString &key, const QString &fileName)
     const QString server = serverName(key);
     if (server.isEmpty())
         return false;
-    // The first copy may hold the lock a moment before it listens: try for a while.
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    // The first copy may hold the lock a moment before it listens, or be busy
+    // with other connections: try until it answers or the time is up.
+    const QDeadlineTimer deadline(HandOverTimeoutMs);
+    while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(server);
-        if (socket.waitForConnected(200)) {
+        if (socket.waitForConnected(int(qMin<qint64>(1000, deadline.remainingTime())))) {
             socket.write(requestLine(fileName));
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            return sent;
+            while (!socket.canReadLine()
+                   && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            }
+            if (socket.canReadLine() && socket.readLine() == ActivationServer::acknowledgement())
+                return true;
+            socket.abort();
         }
         QThread::msleep(100);
     }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QLocalServer;
+class ActivationServer;
 class QLockFile;
 
 // Keeps one running copy of the program per user. The first copy holds a lock
@@ -14,8 +14,10 @@ class QLockFile;
 // the holder's process, so a copy that crashed does not block the next start.
 // Both live in the user's private runtime folder (mode 0700), never in the shared
 // temporary folder, so another user can neither block the start nor listen in;
-// the socket accepts this user only. When the guard cannot be set up the program
-// starts anyway, unguarded, rather than end without a word.
+// the socket accepts this user only. The running copy answers each request, so a
+// later copy knows it was heard; the socket keeps listening for as long as the
+// copy runs, whatever its clients do (ActivationServer). When the guard cannot
+// be set up the program starts anyway, unguarded, rather than end without a word.
 class PrevInstUnit : public QObject
 {
     Q_OBJECT
@@ -40,8 +42,13 @@ public:
     static QString instanceKey();
 
     // Asks the copy listening under key to come forward and, when fileName
-    // is not empty, to open that chromatogram; true when delivered.
+    // is not empty, to open that chromatogram; true when the running copy
+    // acknowledged it. Tries again for a while when it gets no answer.
     static bool sendActivation(const QString &key, const QString &fileName = QString());
+
+    // How long a connection may stay without sending its request; set before
+    // IsFirstInstance.
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
 
     // The user's runtime folder when it is private (owned by the user, closed
     // to everyone else); empty otherwise.
@@ -57,10 +64,11 @@ signals:
     void openRequested(const QString &fileName);
 
 private:
-    void acceptConnections();
+    void handleRequest(const QByteArray &line);
     static bool startUnguarded(const char *reason);
 
     QString m_key;
+    int m_idleTimeoutMs;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    ActivationServer *m_server = nullptr;
 };

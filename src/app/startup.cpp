@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include "cataloguecheck.h"
 #include "catalogueerror.h"
+#include "cataloguelocation.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "previnstunit.h"
@@ -9,29 +11,26 @@
 #include "tmainidentform.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
 #include <memory>
 
-QString DatabaseFileName()
-{
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("velmarbase2.db"));
-}
-
 int RunProgram(QApplication &app, Dialogs &dialogs)
 {
-    // The file check comes first: it is made even when another copy runs.
-    const QString dbFile = DatabaseFileName();
-    if (!QFileInfo::exists(dbFile)) {
-        dialogs.error(QStringLiteral("Не найден файл базы данных : ")
-                      + QDir::toNativeSeparators(dbFile));
+    // The catalogue comes first: it is looked for even when another copy runs.
+    CatalogueLocation::Found catalogue;
+    try {
+        catalogue = CatalogueLocation::find(CatalogueLocation::standardPlaces(), dialogs);
+    } catch (const VelmarError &e) {
+        dialogs.error(e.message());
         return 0;
     }
+    const QString dbFile = catalogue.path;
 
     // Argument 1: a chromatogram to open for concentration source 1; a later
     // copy hands it to the running one.
@@ -49,10 +48,10 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     try {
         dbModule = std::make_unique<TDBModule>(dbFile, dialogs);
     } catch (const CatalogueError &e) {
-        dialogs.error(e.message());
+        dialogs.error(e.message(), e.detail());
         return 1;
     }
-    TChromModule chromModule(dialogs);
+    TChromModule chromModule;
 
     TMainIdentForm mainForm(*dbModule, chromModule, dialogs);
     mainForm.FormCreate();
@@ -60,7 +59,31 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
                      &TMainIdentForm::BringToFront);
     QObject::connect(&guard, &PrevInstUnit::openRequested, &mainForm,
                      &TMainIdentForm::OpenHandedOverFile);
+    // A personal catalogue is said for as long as the window is open, so
+    // nobody takes it for the lab's.
+    const QString catalogueNote = catalogue.personalNote();
+    if (!catalogueNote.isEmpty())
+        mainForm.statusBar()->addPermanentWidget(new QLabel(catalogueNote, &mainForm));
     mainForm.show();
+
+    // SQLite's quick_check reads the whole catalogue, about 2 ms a megabyte
+    // (bench_quickcheck: 5,000 grades, 18.7 MB, 39 ms). Up to 20 MB it runs
+    // here, within the 50 ms a start may spend on it; a bigger file is checked
+    // on a thread of its own. A damaged file is said once the check ends.
+    constexpr qint64 CheckAtStartBytes = 20'000'000;
+    BackgroundCatalogueCheck catalogueCheck(dbFile);
+    if (QFileInfo(dbFile).size() <= CheckAtStartBytes) {
+        if (const QString problem = CatalogueCheck::quickCheck(dbFile); !problem.isEmpty())
+            mainForm.CatalogueDamaged(problem);
+    } else {
+        QObject::connect(&catalogueCheck, &BackgroundCatalogueCheck::finished, &mainForm,
+                         [&mainForm](const QString &problem) {
+                             if (!problem.isEmpty())
+                                 mainForm.CatalogueDamaged(problem);
+                         });
+        catalogueCheck.start();
+    }
+
     if (!chromFile.isEmpty())
         mainForm.LoadFile(chromFile, 1);
 
@@ -87,8 +110,10 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     // Lets tests start the whole program and see it come up without a person:
     // the caption goes to stdout and the program ends once the loop runs.
     if (qEnvironmentVariableIsSet("VELMAR_EXIT_AFTER_START")) {
-        QTimer::singleShot(0, &app, [&app, &mainForm] {
+        QTimer::singleShot(0, &app, [&app, &mainForm, catalogueNote] {
             QTextStream(stdout) << mainForm.windowTitle() << Qt::endl;
+            if (!catalogueNote.isEmpty())
+                QTextStream(stdout) << catalogueNote << Qt::endl;
             app.quit();
         });
     }

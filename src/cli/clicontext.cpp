@@ -1,6 +1,7 @@
 #include "clicontext.h"
 
-#include <QCoreApplication>
+#include "cataloguelocation.h"
+
 #include <QDir>
 
 CliContext::CliContext()
@@ -10,22 +11,26 @@ CliContext::CliContext()
 {
 }
 
-void CliContext::message(const QString &text)
+void CliContext::message(const QString &text, const QString &detail)
 {
-    // What the core's boxes wrote went straight to stderr: flush first to
-    // keep the order.
-    err << Prefix << text << "\n";
-    err.flush();
+    StderrDialogs::writeLines(err, QString::fromLatin1(Prefix), text, detail);
 }
 
-int CliContext::fail(const QString &text)
+int CliContext::fail(const QString &text, const QString &detail)
 {
-    message(text);
+    message(text, detail);
     return ExitBadInput;
 }
 
-QString defaultDatabasePath()
+void CliContext::locateCatalogue()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("velmarbase2.db"));
+    const CatalogueLocation::Found found =
+        CatalogueLocation::find(CatalogueLocation::standardPlaces(), dialogs);
+    dbPath = found.path;
+    if (found.created)
+        message(QStringLiteral("личный каталог создан из примера: ")
+                + QDir::toNativeSeparators(found.path));
+    const QString note = found.personalNote();
+    if (!note.isEmpty())
+        message(note);
 }

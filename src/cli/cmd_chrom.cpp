@@ -217,7 +217,7 @@ int runChrom(CliContext &context, CliArgs &args)
         return ExitBadInput;
 
     // Boxes of the module (open failure, old version, damaged file) go to stderr.
-    auto module = std::make_unique<TChromModule>(context.dialogs);
+    auto module = std::make_unique<TChromModule>();
     const InputFiles::Problem problem = InputFiles::loadChrom(context, *module, path, withSignal);
     if (module->LoadChromFileName.isEmpty())
         return ExitBadInput; // could not be opened: the message is out

@@ -13,17 +13,15 @@ int runExportType(CliContext &context, CliArgs &args)
     if (!type)
         throw UsageError(QStringLiteral("export-type needs --type NAME"));
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, *type))
             return context.fail(TypeLookup::notFound(*type, context.dbPath));
         const QString name = module.ThemeTable.asString(QStringLiteral("Name"));
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
-    } catch (const ExchangeError &error) {
-        return context.fail(error.message());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     return ExitDone;
 }
@@ -36,16 +34,15 @@ int runImportType(CliContext &context, CliArgs &args)
     const QString file =
         args.positional(1, 1, QStringLiteral("import-type needs FILE.xml")).first();
     try {
-        TDBModule module(context.dbPath, context.dialogs);
-        const int before = module.ThemeTable.recordCount();
-        module.ImportUserType(file, newName.has_value(), newName.value_or(QString()));
-        context.out << "imported " << module.ThemeTable.recordCount() - before << " type(s) from "
-                    << file << "\n";
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        // Counted by what this import created: the re-read type list also
+        // holds what other programs added meanwhile.
+        const QList<int> created =
+            module.ImportUserType(file, newName.has_value(), newName.value_or(QString()));
+        context.out << "imported " << created.size() << " type(s) from " << file << "\n";
         context.out.flush();
-    } catch (const ExchangeError &error) {
-        return context.fail(error.message());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
     return ExitDone;
 }

@@ -54,18 +54,19 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<TDBModule> module;
     QString typeName;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath, context.dialogs);
+        module = std::make_unique<TDBModule>(context.dbPath, context.dialogs, nullptr,
+                                             context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));
         module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
     } catch (const CatalogueError &e) {
-        return context.fail(e.message());
+        return context.fail(e);
     }
     module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;
 
-    TChromModule chrom(context.dialogs);
+    TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), typeName, options.conc);

@@ -4,6 +4,9 @@
 #include "examplecatalogue.h"
 #include "exchangeerror.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 // velmarident init-db PATH [--example]: creates an empty catalogue with the schema,
 // or with --example one holding the example catalogue.
 int runInitDb(CliContext &context, CliArgs &args)
@@ -15,11 +18,15 @@ int runInitDb(CliContext &context, CliArgs &args)
             ExampleCatalogue::create(path, context.dialogs);
         else
             CatalogueSchema::createFile(path);
-    } catch (const ExchangeError &error) {
-        return context.fail(error.message());
-    } catch (const CatalogueError &error) {
-        return context.fail(error.message());
+    } catch (const VelmarError &error) {
+        return context.fail(error);
     }
+    // A catalogue made in a folder its group may write to (the lab's setgid
+    // folder /var/lib/velmarident) is the group's to change too.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.permission(QFile::WriteGroup))
+        QFile::setPermissions(path,
+                              QFile::permissions(path) | QFile::ReadGroup | QFile::WriteGroup);
     context.out << "created " << path << "\n";
     context.out.flush();
     return ExitDone;

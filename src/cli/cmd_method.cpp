@@ -46,13 +46,14 @@ int runMethod(CliContext &context, CliArgs &args)
     if (!InputFiles::require(context, path))
         return ExitBadInput;
 
-    auto module = std::make_unique<TChromModule>(context.dialogs);
-    context.dialogs.resetProblems();
+    auto module = std::make_unique<TChromModule>();
     try {
         module->LoadMethodFile(path);
     } catch (const ChromFileError &e) {
-        return context.fail(e.message());
+        return context.fail(e);
     }
+    for (const VelmarError &problem : module->LoadProblems())
+        context.message(problem.message(), problem.detail());
 
     // What was read is shown even when the method is damaged; the exit code
     // (and in JSON the "error") tell that it could not be used as it is.
@@ -66,9 +67,9 @@ int runMethod(CliContext &context, CliArgs &args)
         writer.value("file", file);
         writeNames(writer, "components", comps);
         writeNames(writer, "groups", groups);
-        if (module->LastMethodReadFailed()) {
-            writer.value("error", context.dialogs.lastProblem());
-            writer.value("detail", context.dialogs.lastProblemDetail());
+        if (module->LastMethodReadFailed() && !module->LoadProblems().isEmpty()) {
+            writer.value("error", module->LoadProblems().last().message());
+            writer.value("detail", module->LoadProblems().last().detail());
         }
         writer.endObject();
         line += '\n';

@@ -3,13 +3,15 @@
 // prepared by the same print functions the window uses.
 #include "commands.h"
 
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "checkedsavefile.h"
+#include "exportdocument.h"
 #include "exportformats.h"
 #include "filewriteerror.h"
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
-#include "reportgraph.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -19,6 +21,7 @@
 
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 const char reportUsage[] =
     "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
@@ -57,7 +60,7 @@ struct Options {
     QString typeName;
     QString gradeName;
     QString output;
-    ExportFormat format = ExportFormat::Pdf;
+    std::optional<ExportFormat> format;
     QString chromatogram;
     int conc = 1;
     PrintSettings settings;
@@ -121,11 +124,9 @@ Options parseOptions(CliArgs &args)
         throw UsageError(QStringLiteral("report %1 needs -o OUT").arg(which));
     options.typeName = *type;
     options.output = *output;
-    const std::optional<ExportFormat> format = ExportFormats::forFileName(*output);
-    if (!format)
-        throw UsageError(QStringLiteral("-o OUT must end in .pdf, .rtf, .html, .htm, .odt, .ods, "
-                                        ".xml, .xlsx, .bmp, .jpg, .jpeg, .gif, .tif or .tiff"));
-    options.format = *format;
+    // An unknown ending is refused after the output's place was checked: a
+    // name that would replace an input is the graver mistake to report.
+    options.format = ExportFormats::forFileName(*output);
 
     const bool catalogue = options.kind == Kind::Catalogue;
     if (catalogue != (positional.size() == 1))
@@ -198,24 +199,38 @@ QString capturedText(const QString &text)
 int runReport(CliContext &context, CliArgs &args)
 {
     const Options options = parseOptions(args);
+    // Refused before any work: an output that is not a regular file, or one
+    // that would take the place of the catalogue or the chromatogram.
+    QList<CheckedSaveFile::Input> inputs;
+    for (const QString &file : CatalogueConnection::files(context.dbPath))
+        inputs.append({file, QStringLiteral("каталог")});
+    if (!options.chromatogram.isEmpty())
+        inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
+    CheckedSaveFile::checkTarget(options.output, inputs);
+    if (!options.format)
+        throw UsageError(QStringLiteral("-o OUT must end in .pdf, .rtf, .html, .htm, .odt, .ods, "
+                                        ".xml, .xlsx, .bmp, .jpg, .jpeg, .gif, .tif or .tiff"));
     try {
-        TDBModule module(context.dbPath, context.dialogs);
+        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
-            context.err << "velmarident: " << TypeLookup::notFound(options.typeName, context.dbPath)
-                        << "\n";
-            return ExitBadInput;
+            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
-        TChromModule chrom(context.dialogs);
+        TChromModule chrom;
         TReportVisibe switches;
         TDBReports reports(module, switches);
-        ReportGraph graph(module);
-        reports.GraphProvider = graph.provider();
         PrintReports printing(reports, chrom);
         printing.Settings = options.settings;
 
-        PreparedReport prepared;
+        // Pages go to the file as they are prepared: a PDF of any length is
+        // written in the memory of one page. The file is begun with the first
+        // page, once the inputs were found usable.
+        const TExportMod exports;
+        ExportDocument output(exports, *options.format, options.output);
+        const PrintReports::PageSink toFile = [&output](PreparedPage &&page) {
+            output.addPage(std::move(page));
+        };
         if (options.kind == Kind::Catalogue) {
-            prepared = printing.PrintMixReport();
+            printing.PrintMixReport(toFile);
         } else {
             if (!InputFiles::require(context, options.chromatogram)
                 || !InputFiles::loadChrom(context, chrom, options.chromatogram, false).isEmpty())
@@ -234,33 +249,28 @@ int runReport(CliContext &context, CliArgs &args)
                 printing.MinAssRecNo = module.AllMixCompare();
                 module.AllowScrollEvent = true;
                 if (module.ResultTable.isEmpty())
-                    context.err << "velmarident: no grade of the type matches "
-                                << options.chromatogram << "\n";
-                prepared = printing.PrintResultReport();
+                    context.message(QStringLiteral("no grade of the type matches ")
+                                    + options.chromatogram);
+                printing.PrintResultReport(toFile);
             } else {
                 if (!selectByName(module.MixTable, options.gradeName)) {
-                    context.err << "velmarident: no grade named \"" << options.gradeName
-                                << "\" in the type\n";
-                    return ExitBadInput;
+                    return context.fail(
+                        QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }
                 double deviation = 0;
                 module.CompareOneMix(deviation);
-                prepared = printing.PrintCompareReport();
+                printing.PrintCompareReport(toFile);
             }
         }
-        const TExportMod exports;
-        exports.Export(prepared, options.format, options.output);
-        context.out << options.output << ": " << prepared.pageCount() << " pages\n";
+        const int pages = output.commit();
+        context.out << options.output << ": " << pages << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     } catch (const ReportError &e) {
-        context.err << "velmarident: " << e.message() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     } catch (const FileWriteError &e) {
-        context.err << "velmarident: " << e.fullText() << "\n";
-        return ExitBadInput;
+        return context.fail(e);
     }
     return ExitDone;
 }

@@ -14,18 +14,43 @@ const CliCommand commands[] = {
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
     {"report", reportUsage, runReport},
+    {"backup", "backup DEST", runBackup},
 };
 
-void printUsage(QTextStream &stream)
+// The usage; on stderr every line after the prefix, as all the tool writes there.
+void printUsage(QTextStream &stream, const char *prefix = "")
 {
-    stream << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
-    stream << "       velmarident --help | --version\n";
-    stream << "commands:\n";
-    for (const CliCommand &command : commands)
-        stream << "  " << command.usage << "\n";
-    stream << "--db PATH works on another catalogue than velmarbase2.db beside the tool.\n";
-    stream << "--json writes one JSON object per line.\n";
+    stream << prefix << "usage: velmarident [--db PATH] COMMAND [ARGS]\n";
+    stream << prefix << "       velmarident --help | --version\n";
+    stream << prefix << "commands:\n";
+    for (const CliCommand &command : commands) {
+        // A usage of several lines carries its own indentation after the first.
+        const QStringList lines = QString::fromUtf8(command.usage).split(QLatin1Char('\n'));
+        stream << prefix << "  " << lines.first() << "\n";
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            stream << prefix << lines[i] << "\n";
+    }
+    stream << prefix
+           << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << prefix
+           << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+    stream << prefix
+           << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
+    stream << prefix
+           << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n";
+    stream << prefix << "  program's write to the catalogue.\n";
+    stream << prefix << "--json writes one JSON object per line.\n";
     stream.flush();
+}
+
+// The value of --busy-timeout: a whole number of milliseconds, 0 not waiting at all.
+int busyTimeout(const QString &value)
+{
+    bool ok = false;
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 0)
+        throw UsageError(QStringLiteral("option --busy-timeout needs a number of milliseconds"));
+    return ms;
 }
 
 int dispatch(CliContext &context, const QStringList &arguments)
@@ -50,6 +75,8 @@ int dispatch(CliContext &context, const QStringList &arguments)
             if (rest.isEmpty())
                 throw UsageError(QStringLiteral("option --db needs a value"));
             context.dbPath = rest.takeFirst();
+        } else if (option == QLatin1String("--busy-timeout")) {
+            context.busyTimeoutMs = busyTimeout(rest.isEmpty() ? QString() : rest.takeFirst());
         } else {
             throw UsageError(QStringLiteral("unknown option %1").arg(option));
         }
@@ -60,9 +87,16 @@ int dispatch(CliContext &context, const QStringList &arguments)
     CliArgs args(rest);
     if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
         context.dbPath = *db;
-    for (const CliCommand &command : commands)
-        if (name == QLatin1String(command.name))
-            return command.run(context, args);
+    for (const CliCommand &command : commands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        // init-db names its own file; method and chrom read no catalogue.
+        static const QStringList withoutCatalogue = {
+            QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom")};
+        if (context.dbPath.isEmpty() && !withoutCatalogue.contains(name))
+            context.locateCatalogue();
+        return command.run(context, args);
+    }
     throw UsageError(QStringLiteral("unknown command %1").arg(name));
 }
 
@@ -77,7 +111,6 @@ const CliCommand *cliCommands(int &count)
 int runCli(const QStringList &arguments)
 {
     CliContext context;
-    context.dbPath = defaultDatabasePath();
     return runGuarded(context, [&] { return dispatch(context, arguments); });
 }
 
@@ -88,8 +121,11 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
     } catch (const UsageError &e) {
         context.out.flush();
         context.message(e.message());
-        printUsage(context.err);
+        printUsage(context.err, CliContext::Prefix);
         return ExitUsage;
+    } catch (const VelmarError &e) {
+        context.out.flush();
+        return context.fail(e);
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

@@ -1,5 +1,6 @@
 #include "inputfiles.h"
 
+#include "regularfile.h"
 #include "tchrommodule.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ bool require(CliContext &context, const QString &path, QString *reason)
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
         return true;
-    QString why = QStringLiteral("it is a directory");
+    QString why = RegularFile::notRegularReason(path);
     if (!info.isDir()) {
         QFile probe(path);
         probe.open(QIODevice::ReadOnly);
@@ -26,13 +27,15 @@ bool require(CliContext &context, const QString &path, QString *reason)
 
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal)
 {
-    context.err.flush();
-    context.dialogs.resetProblems();
     const bool loaded = chrom.LoadChromFile(path, withSignal, true, true);
-    Problem problem{context.dialogs.lastProblem(), context.dialogs.lastProblemDetail()};
+    Problem problem;
+    for (const VelmarError &error : chrom.LoadProblems()) {
+        context.message(error.message(), error.detail());
+        problem = {error.message(), error.detail()};
+    }
     if (problem.isEmpty()
         && (!loaded || chrom.LastChromReadFailed() || chrom.LastMethodReadFailed()))
-        problem.text = QStringLiteral("the file cannot be used"); // reported with messages off
+        problem.text = QStringLiteral("the file cannot be used");
     return problem;
 }
 

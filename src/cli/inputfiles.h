@@ -24,9 +24,9 @@ struct Problem {
 };
 
 // Reads a chromatogram with its embedded method and identification records,
-// the signal only when asked. Whatever the reader reported (a file that cannot
-// be opened, an obsolete version, a damaged chromatogram, a method that failed
-// to load) is on stderr already and comes back as the problem.
+// the signal only when asked. Whatever the reader met (a file that cannot be
+// opened, an obsolete version, a damaged chromatogram, a method that failed to
+// load) goes to stderr, each on its own lines; the last comes back as the problem.
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal);
 
 } // namespace InputFiles

@@ -1,34 +1,52 @@
+#include "clicontext.h"
 #include "commands.h"
+#include "settingsfiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#ifdef VELMAR_CLI_CHART
-#include <QApplication>
-#endif
+#include <csignal>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// Qt's own warnings (a missing runtime folder, a font problem) go to stderr
+// like everything else the tool writes there: after the tool's prefix.
+void prefixedMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        std::fprintf(stderr, "%s%s\n", CliContext::Prefix, line.toLocal8Bit().constData());
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(prefixedMessage);
+#ifdef SIGXFSZ
+    // A file that reaches the user's file size limit (ulimit -f) fails its
+    // write with "File too large", which the save reports; by default the
+    // signal would end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Reports lay out text and draw PDF (and the graph) with Qt, on the offscreen platform
-    // unless another is asked for: no display is needed.
+    // Reports lay out text and draw PDF and the graph with QPainter; the fonts
+    // come through the Gui application, on the offscreen platform unless another
+    // is asked for: no display is needed.
     std::unique_ptr<QCoreApplication> app;
     if (cliCommandNeedsGui(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef VELMAR_CLI_CHART
-        // The reports' graph is drawn by the chart widget.
-        app = std::make_unique<QApplication>(argc, argv);
-#else
         app = std::make_unique<QGuiApplication>(argc, argv);
-#endif
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
+    SettingsFiles::ignoreUnusable(CliContext::Prefix);
     arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runCli(arguments);

@@ -100,8 +100,12 @@ void CatalogueItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     if (text == index.data(Qt::EditRole).toString())
         return;
 
-    // Numbers are read by the model with "," or "."; text that is no number
-    // leaves the cell as it was, an empty cell clears it.
+    // Numbers are read by the model with "," or "."; an empty cell clears it.
+    // Text that is no number was refused while the editor was open; should a
+    // view still close the editor with it (another row chosen with the mouse),
+    // the cell stays as it was.
+    if (!acceptable(editor))
+        return;
     model->setData(index, text, Qt::EditRole);
 }
 
@@ -173,14 +177,56 @@ bool CatalogueItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
+QString CatalogueItemDelegate::notANumberMessage(const QString &text)
+{
+    return QStringLiteral("«%1» не является числом. Введите число, например 0,5").arg(text);
+}
+
+bool CatalogueItemDelegate::acceptable(const QWidget *editor)
+{
+    const auto *number = qobject_cast<const DecimalCommaEdit *>(editor);
+    if (!number)
+        return true;
+    const QString text = number->text();
+    return text.trimmed().isEmpty() || NumberFormat::parse(text).has_value();
+}
+
+void CatalogueItemDelegate::refuse(QWidget *editor)
+{
+    // The box takes the focus from the editor: that is no reason to store
+    // or close it.
+    m_refusing = true;
+    emit refused(notANumberMessage(static_cast<QLineEdit *>(editor)->text()));
+    m_refusing = false;
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
 bool CatalogueItemDelegate::eventFilter(QObject *editor, QEvent *event)
 {
+    auto *widget = qobject_cast<QWidget *>(editor);
+    if (widget && !acceptable(widget)) {
+        // A number cell keeps its editor while it holds text that is no
+        // number: leaving it by Enter, Tab or the focus is refused with a word.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+                || key == Qt::Key_Backtab) {
+                refuse(widget);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (!m_refusing && reason != Qt::ActiveWindowFocusReason
+                && reason != Qt::PopupFocusReason)
+                refuse(widget);
+            return true;
+        }
+    }
     // Enter stores the cell; the grid then stores the row and moves on (it is
     // told so by the hint).
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            auto *widget = qobject_cast<QWidget *>(editor);
             emit commitData(widget);
             emit closeEditor(widget, QAbstractItemDelegate::SubmitModelCache);
             return true;

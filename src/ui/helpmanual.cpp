@@ -1,5 +1,6 @@
 #include "helpmanual.h"
 
+#include "buildinfo.h"
 #include "dialogs.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,15 @@ namespace HelpManual {
 
 QString fileName()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("help/index.html"));
+    // Beside the executable in the build folder and a portable copy; in the
+    // documentation folder of an installed program.
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QString beside = appDir.absoluteFilePath(QStringLiteral("help/index.html"));
+    const QString installed = QDir::cleanPath(
+        appDir.absoluteFilePath(QStringLiteral(VELMAR_DOCDIR_FROM_BINDIR "/index.html")));
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return installed;
+    return beside;
 }
 
 void open(Dialogs &dialogs, const QString &file)

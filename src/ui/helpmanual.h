@@ -4,11 +4,12 @@
 
 class Dialogs;
 
-// The operator's guide shipped beside the executable (help/index.html) and
-// opened in the desktop's browser.
+// The operator's guide shipped with the program and opened in the desktop's
+// browser.
 namespace HelpManual {
 
-// help/index.html in the executable's folder.
+// help/index.html in the executable's folder, or in an installed program the
+// guide in its documentation folder (<prefix>/share/doc/velmarident).
 QString fileName();
 
 // Opens the guide (by default the one beside the executable); a missing guide,

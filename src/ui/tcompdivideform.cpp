@@ -14,7 +14,9 @@
 
 namespace {
 
-enum Column { GostNameColumn, IsGroupColumn, ColumnCount };
+// The name the ratios grid shows (the component's own name) comes first; the
+// name in the standard and the group flag follow.
+enum Column { NameColumn, GostNameColumn, IsGroupColumn, ColumnCount };
 
 QGroupBox *groupWith(const QString &title, QWidget *grid)
 {
@@ -51,9 +53,9 @@ TCompDivideForm::TCompDivideForm(TDBModule &ADBModule, QWidget *parent)
     layout->addLayout(groups, 1);
     layout->addLayout(buttons);
 
-    // A ratio needs both ends: with a grade that has no components there is
-    // nothing to choose.
-    m_create->setEnabled(m_dividend->rowCount() > 0 && m_divisor->rowCount() > 0);
+    updateCreate();
+    for (QTableWidget *grid : {m_dividend, m_divisor})
+        connect(grid, &QTableWidget::currentCellChanged, this, &TCompDivideForm::updateCreate);
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, &TCompDivideForm::Button1Click);
     connect(m_exit, &QPushButton::clicked, this, &TCompDivideForm::Button2Click);
@@ -63,12 +65,14 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
 {
     const int rows = AList.isActive() ? AList.recordCount() : 0;
     auto *grid = new QTableWidget(rows, ColumnCount);
-    grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Наименование(в стандарте)"), QStringLiteral("Группа")});
+    grid->setHorizontalHeaderLabels({QStringLiteral("Наименование"),
+                                     QStringLiteral("Наименование(в стандарте)"),
+                                     QStringLiteral("Группа")});
     QFont titleFont = grid->horizontalHeader()->font();
     titleFont.setBold(true);
     grid->horizontalHeader()->setFont(titleFont);
-    grid->setColumnWidth(GostNameColumn, 262);
+    grid->setColumnWidth(NameColumn, 150);
+    grid->setColumnWidth(GostNameColumn, 180);
     grid->setColumnWidth(IsGroupColumn, 46);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
@@ -78,10 +82,13 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
     grid->setItemDelegateForColumn(IsGroupColumn, new CentredCheckDelegate(grid));
 
     for (int row = 0; row < rows; ++row) {
-        auto *name =
-            new QTableWidgetItem(AList.valueAt(row, QStringLiteral("GostName")).toString());
-        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        grid->setItem(row, GostNameColumn, name);
+        for (const auto &[column, field] :
+             {std::pair{NameColumn, QStringLiteral("Name")},
+              std::pair{GostNameColumn, QStringLiteral("GostName")}}) {
+            auto *name = new QTableWidgetItem(AList.valueAt(row, field).toString());
+            name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            grid->setItem(row, column, name);
+        }
         auto *group = new QTableWidgetItem;
         group->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         group->setCheckState(
@@ -89,7 +96,7 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
         grid->setItem(row, IsGroupColumn, group);
     }
     if (rows > 0)
-        grid->setCurrentCell(std::max(AList.currentRow(), 0), GostNameColumn);
+        grid->setCurrentCell(std::max(AList.currentRow(), 0), NameColumn);
 
     // The chosen row is the list's current row, which the new ratio takes.
     connect(grid, &QTableWidget::currentCellChanged, this, [&AList](int row) {
@@ -97,6 +104,19 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
             AList.setRecNo(row + 1);
     });
     return grid;
+}
+
+void TCompDivideForm::updateCreate()
+{
+    // A ratio needs two different ends: with a grade that has no components
+    // there is nothing to choose, and a component over itself is always 1.
+    const int dividend = m_dividend->currentRow();
+    const int divisor = m_divisor->currentRow();
+    const bool both = dividend >= 0 && divisor >= 0;
+    m_create->setEnabled(
+        both
+        && m_db.CompListQuery1.valueAt(dividend, QStringLiteral("Component"))
+               != m_db.CompListQuery2.valueAt(divisor, QStringLiteral("Component")));
 }
 
 void TCompDivideForm::Button1Click()

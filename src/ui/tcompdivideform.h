@@ -11,7 +11,10 @@ class TResultSet;
 // grade twice, the dividend ("Делимое", CompListQuery1) on the left and the
 // divisor ("Делитель", CompListQuery2) on the right. The row chosen in each grid
 // is the current row of its list; every press of "Создать" adds one ratio of the
-// two through InsertEmptyDivide and leaves the dialog open. "Выход" closes it.
+// two through InsertEmptyDivide and leaves the dialog open; it is disabled while
+// both name the same component. "Выход" closes it. The lists show each
+// component's name as the ratios grid will show it, then its name in the
+// standard.
 //
 // Usage: DBModule.CreateCompListQuery(false, 0); TCompDivideForm(DBModule,
 // window).exec().
@@ -33,6 +36,7 @@ public slots:
 
 private:
     QTableWidget *makeGrid(TResultSet &AList);
+    void updateCreate();
 
     TDBModule &m_db;
     QTableWidget *m_dividend;

@@ -1,8 +1,10 @@
 #include "tmainidentform.h"
 
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
+#include "cataloguestatus.h"
 #include "detachablemodel.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
@@ -49,6 +51,8 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
 
     m_statusText = new QLabel(this);
     statusBar()->addWidget(m_statusText, 1);
+    m_catalogueStatus = new CatalogueStatus(m_db, this);
+    statusBar()->addPermanentWidget(m_catalogueStatus);
 
     // The window's answers to the catalogue: re-apply the editability after a
     // change of type; let events through during long operations.
@@ -348,6 +352,17 @@ void TMainIdentForm::SetStatusText(const QString &text)
 QString TMainIdentForm::StatusText() const
 {
     return m_statusText->text();
+}
+
+QString TMainIdentForm::CatalogueStatusText() const
+{
+    return m_catalogueStatus->text();
+}
+
+void TMainIdentForm::CatalogueDamaged(const QString &problem)
+{
+    m_catalogueStatus->setDamaged();
+    m_dialogs.error(CatalogueConnection::damagedText(m_db.IdentConnect()), problem);
 }
 
 void TMainIdentForm::letEventsThrough()

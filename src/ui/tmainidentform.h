@@ -13,6 +13,7 @@
 class CatalogueGrid;
 class CatalogueGridModel;
 class CatalogueItemDelegate;
+class CatalogueStatus;
 class DataFieldLabel;
 class DataMemo;
 class DetachableModel;
@@ -102,6 +103,11 @@ public:
     // The status bar's text.
     void SetStatusText(const QString &text);
     QString StatusText() const;
+    // The status bar's note of the catalogue and its revision.
+    QString CatalogueStatusText() const;
+    // The catalogue file is damaged (SQLite's findings in problem): said in a
+    // box and, from now on, in the status bar.
+    void CatalogueDamaged(const QString &problem);
 
     // Widgets and parts, for the window's other commands and for tests.
     QTabWidget *MainPageControl() const { return m_pages; }
@@ -114,6 +120,7 @@ public:
     CatalogueGrid *CompGrid() const { return m_compGrid; }
     CatalogueGrid *DivideDBGrid() const { return m_divideGrid; }
     QTableView *InChromCompareGrid() const { return m_compareGrid; }
+    QLabel *CompareGradeLabel() const { return m_compareGradeLabel; }
     QTableView *InChromIdentGrid() const { return m_identGrid; }
     QTableView *ResultGrid() const { return m_resultGrid; }
     // Made on first use.
@@ -186,7 +193,8 @@ public:
     void CalcActionExecute();
     void ResultGridDblClick();
     void ResultChartDblClick();
-    // The chart drawn off screen at 850 x 690 for the reports.
+    // The reports' graph of the grade compared last, as the chart shows it
+    // (its zoom too): 850 x 690 on white.
     QImage ChartPicture();
     // The "Файл" menu's list of the last chromatograms opened.
     QMenu *RecentChromMenu() const;
@@ -224,6 +232,8 @@ private:
     QWidget *createSelectionHeader(QWidget *parent);
     void createCatalogueModels();
     void createCommands();
+    // The question before deleting the current component, naming its ratios.
+    QString componentDeletionQuestion();
     void createMenus();
     void createToolBar();
     void letEventsThrough();
@@ -239,6 +249,7 @@ private:
     QToolButton *m_openButton = nullptr;
     QTabWidget *m_pages = nullptr;
     QTabWidget *m_inChromPages = nullptr;
+    QLabel *m_compareGradeLabel = nullptr;
     CatalogueGrid *m_themeGrid = nullptr;
     CatalogueGrid *m_mixGrid = nullptr;
     CatalogueGrid *m_compGrid = nullptr;
@@ -263,6 +274,7 @@ private:
     QLineEdit *m_operatorEdit = nullptr;
     QLabel *m_chromDateTime = nullptr;
     QLabel *m_statusText = nullptr;
+    CatalogueStatus *m_catalogueStatus = nullptr;
     DataFieldLabel *m_selectedType = nullptr;
     DataFieldLabel *m_selectedMix = nullptr;
 

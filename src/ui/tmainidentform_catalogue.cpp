@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace {
@@ -88,7 +89,7 @@ bool TMainIdentForm::runCatalogueChange(const std::function<void()> &change)
     } catch (const CatalogueError &e) {
         // A refused empty or repeated name is said as the grids say it; any
         // other refusal (a locked or read-only file) with the database's text.
-        m_dialogs.error(e.isEmptyOrRepeatedValue() ? emptyOrRepeatedText : e.message());
+        m_dialogs.error(e.isEmptyOrRepeatedValue() ? emptyOrRepeatedText : e.message(), e.detail());
     } catch (const ExchangeError &e) {
         m_dialogs.error(e.message());
     } catch (const FileWriteError &e) {
@@ -181,7 +182,7 @@ void TMainIdentForm::DeleteRecordActionExecute()
         deletion = [this] { m_db.DeleteMix(); };
         break;
     case ComponentPage:
-        question = QStringLiteral("Вы уверены, что хотите удалить компонент?");
+        question = componentDeletionQuestion();
         deletion = [this] { m_db.DeleteComponent(); };
         break;
     case DividesPage:
@@ -194,6 +195,33 @@ void TMainIdentForm::DeleteRecordActionExecute()
     if (!catalogueWritable() || !m_dialogs.confirm(question))
         return;
     runCatalogueChange(deletion);
+}
+
+QString TMainIdentForm::componentDeletionQuestion()
+{
+    // The ratios of the grade that use the component go with it (the catalogue
+    // deletes them in cascade): the question says how many.
+    int ratios = 0;
+    if (m_db.ComponentTable.isActive() && !m_db.ComponentTable.isEmpty()) {
+        QSqlQuery query(m_db.IdentConnect());
+        query.prepare(QStringLiteral("SELECT count(*) FROM Divides WHERE CompIndex1 = :Component "
+                                     "OR CompIndex2 = :Component"));
+        query.bindValue(QStringLiteral(":Component"),
+                        m_db.ComponentTable.asInt(QStringLiteral("Component")));
+        if (query.exec() && query.next())
+            ratios = query.value(0).toInt();
+    }
+    if (ratios == 0)
+        return QStringLiteral("Вы уверены, что хотите удалить компонент?");
+    // Russian plural: 1, 21 соотношение; 2-4, 22-24 соотношения; else соотношений.
+    const int lastTwo = ratios % 100;
+    const int last = ratios % 10;
+    const char *word = (last == 1 && lastTwo != 11) ? "соотношение"
+                       : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "соотношения"
+                                                                                    : "соотношений";
+    return QStringLiteral("Вы уверены, что хотите удалить компонент и %1 %2?")
+        .arg(ratios)
+        .arg(QString::fromUtf8(word));
 }
 
 void TMainIdentForm::DoubleActionExecute()
@@ -215,7 +243,13 @@ void TMainIdentForm::DoubleActionExecute()
 
 void TMainIdentForm::DeleteAllCompsActionExecute()
 {
-    // No user-type check: the components of a grade of any type can be cleared.
+    // A standard type is reference data: its grades cannot be filled again
+    // (nothing can be added to them), so their components are not cleared
+    // either, as every other change of a standard type is refused.
+    if (CurrentTypeIsStandard()) {
+        m_dialogs.warning(deleteOnlyUserTypes);
+        return;
+    }
     if (!catalogueWritable() || !m_dialogs.confirm(QStringLiteral("Удалить все записи?")))
         return;
     if (!m_db.MixTable.isActive() || m_db.MixTable.isEmpty())

@@ -5,6 +5,7 @@
 #include "catalogueerror.h"
 #include "chromfiledrop.h"
 #include "dialogs.h"
+#include "emptyviewnote.h"
 #include "identificationgrids.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
@@ -21,7 +22,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -35,21 +35,6 @@ namespace {
 
 const QString chromFilter = QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)");
 const QString methodFilter = QStringLiteral("Методы (*.met);;Все файлы (*)");
-
-// The analysis time as the conclusion page shows it: the locale's short date
-// and long time; the time is left out at exactly midnight.
-QString analysisTimeText(rec::TDateTimeValue value)
-{
-    QDate date;
-    QTime time;
-    if (!RecordDateAndTime(value, date, time))
-        return QString();
-    const QLocale locale;
-    QString text = locale.toString(date, QLocale::ShortFormat);
-    if (time != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
-    return text;
-}
 
 } // namespace
 
@@ -72,6 +57,8 @@ void TMainIdentForm::SetupChromCommands()
     m_resultGrid->setModel(ResultModel(
         m_db.ResultTable, [this] { return MinAssRecNo; }, this));
     SetupResultGrid(m_resultGrid);
+    // An identification that finds no grade says so on the result page.
+    new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
     connect(m_resultGrid, &QTableView::doubleClicked, this, [this] { ResultGridDblClick(); });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -94,9 +81,9 @@ void TMainIdentForm::SetupChromCommands()
     // separator.
     for (QAction *menuAction : menuBar()->actions()) {
         QMenu *file = menuAction->menu();
-        if (!file || menuAction->text() != QStringLiteral("Файл"))
+        if (!file || menuAction->text() != QStringLiteral("&Файл"))
             continue;
-        m_recentChromMenu = new QMenu(QStringLiteral("Последние хроматограммы"), file);
+        m_recentChromMenu = new QMenu(QStringLiteral("Последние хромато&граммы"), file);
         m_recentChromMenu->setObjectName(QStringLiteral("RecentChromMenu"));
         QAction *before = nullptr;
         for (QAction *item : file->actions())
@@ -151,6 +138,9 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         return;
     try {
         const bool loaded = m_chrom.LoadChromFile(AFileName, true, true, true);
+        // What the reader met (cannot open, obsolete, damaged) is shown first.
+        for (const VelmarError &problem : m_chrom.LoadProblems())
+            m_dialogs.show(problem);
         m_db.ConcNumber = AConcNumber;
         if (!loaded) {
             // Unable to open: the reader has said so. An old format: say it here.
@@ -159,6 +149,10 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
                     QStringLiteral("Старая версия хроматограммы. Необходима переобработка"));
             return;
         }
+        // A damaged file (the reader has said so) gives no results: the ones
+        // shown stay.
+        if (m_chrom.LastChromReadFailed())
+            return;
         m_db.LoadIdents(m_chrom);
         // Only tabs not shown yet: showing a shown tab lays the window out
         // and paints it all again.
@@ -174,7 +168,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         m_probaMemo->setPlainText(m_db.GetProbeText(m_chrom));
         m_operatorEdit->setText(RecordText(m_chrom.Chrom.szNameMan));
         m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
-                                 + analysisTimeText(m_chrom.Chrom.dtDateTime));
+                                 + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
         SetStatusText(QFileInfo(AFileName).fileName());
         UpdateAddFromMethodAction();
     } catch (const CatalogueError &e) {
@@ -224,9 +218,11 @@ void TMainIdentForm::MethodOpenActionExecute()
         MainFormSettings::setMethodFileName(file);
         try {
             m_chrom.LoadMethodFile(file);
+            for (const VelmarError &problem : m_chrom.LoadProblems())
+                m_dialogs.show(problem);
             SetStatusText(file);
         } catch (const ChromFileError &e) {
-            m_dialogs.error(QString::fromUtf8(e.what()));
+            m_dialogs.show(e);
         }
     }
     FormComponentsPickList();
@@ -246,6 +242,11 @@ void TMainIdentForm::FormComponentsPickList()
 
 void TMainIdentForm::FillComponentArray()
 {
+    // The grade compared last is the current one: both views name it.
+    const QString grade =
+        m_db.MixTable.isEmpty() ? QString() : m_db.MixTable.asString(QStringLiteral("Name"));
+    m_compareGradeLabel->setText(grade.isEmpty() ? QString() : QStringLiteral("Сорт: ") + grade);
+    ResultChart()->SetGradeName(grade);
     ResultChart()->FillComponentArray(m_db.InDB, m_db.ConcNumber);
 }
 
@@ -305,7 +306,9 @@ void TMainIdentForm::ResultChartDblClick()
 
 QImage TMainIdentForm::ChartPicture()
 {
-    return ResultChart()->renderImage(QSize(TResultChart::ReportWidth, TResultChart::ReportHeight));
+    GraphData data = GraphData::fromRows(m_db.InDB.rows(), m_db.ConcNumber);
+    data.view = ResultChart()->ZoomedView();
+    return ConcentrationGraph::render(data);
 }
 
 QMenu *TMainIdentForm::RecentChromMenu() const

@@ -49,13 +49,6 @@ TPrintForm *TMainIdentForm::PrintForm()
     m_printForm = new TPrintForm(m_db, m_chrom, m_dialogs, this);
     m_printForm->OnDisableGrids = [this] { DisableGrids(); };
     m_printForm->OnEnableGrids = [this] { EnableGrids(); };
-    // The reports' graph is the window's chart for the grade compared last,
-    // drawn off screen at the report's size; a zoom the user made stays.
-    m_printForm->Reports().GraphProvider = [this] {
-        TResultChart *chart = ResultChart();
-        chart->FillComponentArray(m_db.InDB.rows(), m_db.ConcNumber);
-        return chart->renderImage(QSize(TResultChart::ReportWidth, TResultChart::ReportHeight));
-    };
     return m_printForm;
 }
 
@@ -103,6 +96,8 @@ void TMainIdentForm::ShowPrintDialog(bool APreviewMode)
     TPrintForm &form = *PrintForm();
     // The closest grade of the last identification, for "Наиболее близкий".
     form.SetMinAssRecNo(MinAssRecNo);
+    // The reports' graphs show what the window's chart shows: its zoom too.
+    form.Reports().GraphView = ResultChart()->ZoomedView();
     form.PrepareToShow(APreviewMode, printPageFor(m_pages->currentIndex()));
     form.exec();
     form.SavePrintSettings();

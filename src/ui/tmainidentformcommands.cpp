@@ -1,6 +1,7 @@
 // The main window's menus and tool bar, and the commands this window runs
 // itself.
 #include "mainactions.h"
+#include "pagekeys.h"
 #include "recordnavigator.h"
 #include "themeicons.h"
 #include "tmainidentform.h"
@@ -15,16 +16,17 @@ void TMainIdentForm::createCommands()
 {
     m_actions->wire(m_actions->HelpAction, [this] { HelpActionExecute(); });
     m_actions->wire(m_actions->ExitAction, [this] { close(); });
+    new PageKeys(m_pages, this);
 }
 
 void TMainIdentForm::createMenus()
 {
     MainActions &a = *m_actions;
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     QMenu *open = file->addMenu(
         ThemeIcons::icon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton),
-        QStringLiteral("Открыть"));
+        QStringLiteral("&Открыть"));
     open->setObjectName(QStringLiteral("OpenMenu"));
     open->addActions({a.MethodOpenAction, a.OpenChromFileActionConc1, a.OpenChromFileActionConc2,
                       a.OpenChromFileActionConc3, a.OpenChromFileActionConc4});
@@ -33,11 +35,11 @@ void TMainIdentForm::createMenus()
     file->addSeparator();
     file->addActions({a.ImportAction, a.ExportAction, a.ExitAction});
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("Редактирование"));
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Редактирование"));
     edit->addActions({a.AddRecordAction, a.DeleteRecordAction, a.AddFromMethodAction,
                       a.DeleteAllCompsAction, a.DoubleAction, a.SynchroAction});
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("?"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&?"));
     help->addActions({a.HelpAction, a.AboutAction});
 
     // The tool bar's open button drops down the same open menu.

@@ -52,12 +52,15 @@ QTableView *resultTable(QWidget *parent)
 }
 
 // A grid over a page's table with its delegate; the grid keeps the delegate.
-CatalogueGrid *catalogueGrid(const char *name, CatalogueGridModel *model,
+CatalogueGrid *catalogueGrid(Dialogs &dialogs, const char *name, CatalogueGridModel *model,
                              std::function<QStringList()> pickList, QWidget *parent)
 {
     auto *grid = new CatalogueGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
-    grid->setGridModel(model, new CatalogueItemDelegate(*model, std::move(pickList), grid));
+    auto *delegate = new CatalogueItemDelegate(*model, std::move(pickList), grid);
+    grid->setGridModel(model, delegate);
+    QObject::connect(delegate, &CatalogueItemDelegate::refused, grid,
+                     [&dialogs](const QString &message) { dialogs.warning(message); });
     return grid;
 }
 
@@ -121,7 +124,7 @@ QWidget *TMainIdentForm::createTypePage(QWidget *parent)
 {
     auto *splitter = new QSplitter(Qt::Vertical, parent);
     splitter->setChildrenCollapsible(false);
-    m_themeGrid = catalogueGrid("ThemeDBGrid", m_themeModel, {}, splitter);
+    m_themeGrid = catalogueGrid(m_dialogs, "ThemeDBGrid", m_themeModel, {}, splitter);
     m_themeGrid->setBoldTitles(true);
     m_themeGrid->setCutAllowed(true);
     m_themeGrid->setColumnsMovable(false);
@@ -154,7 +157,7 @@ QWidget *TMainIdentForm::createMixPage(QWidget *parent)
 {
     auto *splitter = new QSplitter(Qt::Vertical, parent);
     splitter->setChildrenCollapsible(false);
-    m_mixGrid = catalogueGrid("MixDBGrid", m_mixModel, {}, splitter);
+    m_mixGrid = catalogueGrid(m_dialogs, "MixDBGrid", m_mixModel, {}, splitter);
     m_mixGrid->setColumnsMovable(false);
     m_mixGrid->setCutAllowed(true);
     QGroupBox *description = titledGroup(QStringLiteral("Описание"), splitter);
@@ -173,11 +176,25 @@ QWidget *TMainIdentForm::createResultPages(QWidget *parent)
 {
     // Page 5: the comparison and identification tables on inner pages.
     m_inChromPages = new QTabWidget(parent);
-    m_compareGrid = resultTable(m_inChromPages);
+    // The comparison names the grade it shows above its table, so it is not
+    // read as the comparison of the grade marked on the result page.
+    auto *compare = new QWidget(m_inChromPages);
+    auto *compareLayout = new QVBoxLayout(compare);
+    compareLayout->setContentsMargins(0, 0, 0, 0);
+    compareLayout->setSpacing(2);
+    m_compareGradeLabel = new QLabel(compare);
+    m_compareGradeLabel->setObjectName(QStringLiteral("CompareGradeLabel"));
+    m_compareGradeLabel->setContentsMargins(4, 2, 4, 0);
+    QFont bold = m_compareGradeLabel->font();
+    bold.setBold(true);
+    m_compareGradeLabel->setFont(bold);
+    compareLayout->addWidget(m_compareGradeLabel);
+    m_compareGrid = resultTable(compare);
     m_compareGrid->setObjectName(QStringLiteral("InChromCompareGrid"));
+    compareLayout->addWidget(m_compareGrid, 1);
     m_identGrid = resultTable(m_inChromPages);
     m_identGrid->setObjectName(QStringLiteral("InChromIdentGrid"));
-    m_inChromPages->addTab(m_compareGrid, QStringLiteral("Сравнение"));
+    m_inChromPages->addTab(compare, QStringLiteral("Сравнение"));
     m_inChromPages->addTab(m_identGrid, QStringLiteral("Идентификация"));
     return m_inChromPages;
 }
@@ -187,8 +204,10 @@ QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
     // Page 7: the conclusion, the sample, the operator and the analysis time.
     auto *ending = new QWidget(parent);
     auto *endingLayout = new QVBoxLayout(ending);
+    auto *endingLabel = new QLabel(QStringLiteral("&Заключение"), ending);
     m_endingMemo = new QPlainTextEdit(ending);
     m_endingMemo->setObjectName(QStringLiteral("EndingMemo"));
+    endingLabel->setBuddy(m_endingMemo);
     auto *chromGroup = new QGroupBox(QStringLiteral("О хроматограмме"), ending);
     auto *chromLayout = new QVBoxLayout(chromGroup);
     QGroupBox *proba = titledGroup(QStringLiteral("Проба"), chromGroup);
@@ -203,6 +222,7 @@ QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
     operatorRow->addRow(QStringLiteral("Оператор"), m_operatorEdit);
     chromLayout->addLayout(operatorRow);
     chromLayout->addWidget(m_chromDateTime);
+    endingLayout->addWidget(endingLabel);
     endingLayout->addWidget(m_endingMemo, 1);
     endingLayout->addWidget(chromGroup);
     return ending;
@@ -228,10 +248,10 @@ void TMainIdentForm::createPages()
     m_pages->addTab(createTypePage(m_pages), QStringLiteral("Типы"));
     m_pages->addTab(createMixPage(m_pages), QStringLiteral("Сорта"));
     m_compGrid = catalogueGrid(
-        "CompGrid", m_compModel, [this] { return pickList(); }, m_pages);
+        m_dialogs, "CompGrid", m_compModel, [this] { return pickList(); }, m_pages);
     m_compGrid->setColumnsMovable(true);
     m_pages->addTab(m_compGrid, QStringLiteral("Компоненты"));
-    m_divideGrid = catalogueGrid("DivideDBGrid", m_divideModel, {}, m_pages);
+    m_divideGrid = catalogueGrid(m_dialogs, "DivideDBGrid", m_divideModel, {}, m_pages);
     m_divideGrid->setColumnsMovable(true);
     m_pages->addTab(m_divideGrid, QStringLiteral("Соотношения"));
 

@@ -24,12 +24,10 @@ constexpr quint32 Blue = 0xFF0000;
 constexpr quint32 Black = 0x000000;
 constexpr quint32 Olive = 0x008080;
 constexpr quint32 Red = 0x0000FF;
-constexpr quint32 White = 0xFFFFFF;
-constexpr quint32 BackgroundEnd = 0xD8D8D8;
 
 constexpr int LineWidth = 2;
-// The points span 2 % to 98 % of the plot width.
-constexpr double AxisMargin = 0.02;
+// The marks of a line that has a single point.
+constexpr qreal PointMarkSize = 9;
 // A drag smaller than this (in pixels, either way) is a click, not a zoom.
 constexpr qreal MinZoomSide = 3;
 constexpr int ZoomAnimationMs = 300;
@@ -94,7 +92,9 @@ TResultChart::TResultChart(QWidget *parent)
     connect(m_axisX, &QValueAxis::rangeChanged, this, [this] { m_names->refresh(); });
     connect(m_axisY, &QValueAxis::rangeChanged, this, [this] { m_names->refresh(); });
 
-    setFullRanges(0, 1, 1);
+    int ticks = 0;
+    const GraphRanges full = ConcentrationGraph::fullRanges({}, &ticks);
+    setFullRanges(full, ticks);
     applyFullRanges();
 }
 
@@ -116,18 +116,7 @@ QLineSeries *TResultChart::addSeries(const QString &title, quint32 bgr, Qt::PenS
 
 QString TResultChart::ConcTitle(int AConcNumber)
 {
-    switch (AConcNumber) {
-    case 1:
-        return QStringLiteral("Концентрация");
-    case 2:
-        return QStringLiteral("Концентрация 2");
-    case 3:
-        return QStringLiteral("Концентрация 3");
-    case 4:
-        return QStringLiteral("Концентрация - калькулятор");
-    default:
-        return QString();
-    }
+    return ConcentrationGraph::concTitle(AConcNumber);
 }
 
 void TResultChart::SetConcNumber(int AConcNumber)
@@ -140,11 +129,7 @@ void TResultChart::SetConcNumber(int AConcNumber)
 QBrush TResultChart::NormalBackground() const
 {
     // Left to right, in the chart's own bounds whatever its size.
-    QLinearGradient gradient(0, 0, 1, 0);
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    gradient.setColorAt(0, bgrColor(White));
-    gradient.setColorAt(1, bgrColor(BackgroundEnd));
-    return QBrush(gradient);
+    return ConcentrationGraph::windowBackground();
 }
 
 void TResultChart::Clear()
@@ -170,8 +155,16 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
     m_drawn = std::move(drawn);
     m_drawnConc = AConcNumber;
     m_drawnValid = true;
+
+    // The ranges and numbered lines the reports' graph of these rows has.
+    std::vector<GraphPoint> points;
+    points.reserve(m_drawn.size());
+    for (const DrawnRow &row : m_drawn)
+        points.push_back({row.min, row.conc, row.average, row.max, row.name});
+    int ticks = 0;
+    const GraphRanges full = ConcentrationGraph::fullRanges(points, &ticks);
     if (ARows.empty()) {
-        setFullRanges(0, 1, 1);
+        setFullRanges(full, ticks);
         if (!m_zoomed)
             applyFullRanges();
         return;
@@ -179,7 +172,6 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
 
     QList<QPointF> mins, concs, averages, maxes, base;
     QStringList names;
-    double top = 0;
     for (std::size_t i = 0; i < ARows.size(); ++i) {
         const InDBRow &row = ARows[i];
         const double x = double(i);
@@ -189,8 +181,13 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
         concs << QPointF(x, row.Conc);
         base << QPointF(x, 0);
         names << row.GostName;
-        // The concentration axis fits the lines that are drawn.
-        top = std::max({top, row.Min, row.Max, row.Conc});
+    }
+    // A line through one point draws nothing: a grade with one demand shows
+    // its values as marks.
+    const bool marks = ARows.size() == 1;
+    for (QLineSeries *series : {m_series1, m_series2, m_series3}) {
+        series->setPointsVisible(marks);
+        series->setMarkerSize(PointMarkSize);
     }
     m_series1->replace(mins);
     m_series2->replace(concs);
@@ -199,14 +196,19 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
     m_series5->replace(base);
     m_names->setNames(names);
 
-    const double last = double(ARows.size() - 1);
-    const double span = ARows.size() > 1 ? last : 1.0;
-    const double margin = span * AxisMargin / (1 - 2 * AxisMargin);
-    const double xMin = ARows.size() > 1 ? -margin : -0.5;
-    const double xMax = ARows.size() > 1 ? last + margin : 0.5;
-    setFullRanges(xMin, xMax, top > 0 ? top : 1);
+    setFullRanges(full, ticks);
     if (!m_zoomed)
         applyFullRanges();
+}
+
+void TResultChart::SetGradeName(const QString &AName)
+{
+    m_chart->setTitle(AName.isEmpty() ? QString() : QStringLiteral("Сорт: ") + AName);
+}
+
+QString TResultChart::GradeTitle() const
+{
+    return m_chart->title();
 }
 
 void TResultChart::FillComponentArray(InDBTable &AInDB, int AConcNumber)
@@ -220,11 +222,10 @@ QStringList TResultChart::ComponentNames() const
     return m_names->names();
 }
 
-void TResultChart::setFullRanges(double xMin, double xMax, double yMax)
+void TResultChart::setFullRanges(const GraphRanges &ranges, int ticks)
 {
-    m_fullXMin = xMin;
-    m_fullXMax = xMax;
-    m_fullYMax = yMax;
+    m_full = ranges;
+    m_fullTicks = ticks;
 }
 
 void TResultChart::applyFullRanges()
@@ -248,11 +249,18 @@ void TResultChart::takePendingRanges()
 void TResultChart::setFullRangesNow()
 {
     m_rangesPending = false;
-    m_axisX->setRange(m_fullXMin, m_fullXMax);
-    // From 0 to a round value at or above the largest one.
-    m_axisY->setRange(0, m_fullYMax);
-    m_axisY->applyNiceNumbers();
-    m_axisY->setMin(0);
+    m_axisX->setRange(m_full.xMin, m_full.xMax);
+    // From 0 to a round value at or above the largest one, in round steps.
+    m_axisY->setRange(m_full.yMin, m_full.yMax);
+    m_axisY->setTickCount(m_fullTicks);
+}
+
+std::optional<GraphRanges> TResultChart::ZoomedView()
+{
+    if (!m_zoomed)
+        return std::nullopt;
+    takePendingRanges();
+    return GraphRanges{m_axisX->min(), m_axisX->max(), m_axisY->min(), m_axisY->max()};
 }
 
 void TResultChart::UndoZoom()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concentrationgraph.h"
 #include "identtables.h"
 
 #include <QChartView>
@@ -20,9 +21,9 @@ class TComponentNamesItem;
 // along the base line. The user zooms by dragging a rectangle in any direction;
 // a double click undoes the zoom.
 //
-// The same chart renders into an off-screen picture of any size (the reports
-// take 850 x 690 on white) without being shown and without changing what the
-// window shows.
+// The same chart renders into an off-screen picture of any size without being
+// shown and without changing what the window shows. The reports' picture is
+// drawn by ConcentrationGraph from the same data and ranges (GraphView()).
 class TResultChart : public QChartView
 {
     Q_OBJECT
@@ -46,12 +47,18 @@ public:
     // The same from the table itself, which is walked to its end: its last row
     // becomes the current one.
     void FillComponentArray(InDBTable &AInDB, int AConcNumber);
+    // Names the grade the chart shows above it ("Сорт: ПТ"); empty: no title.
+    void SetGradeName(const QString &AName);
+    QString GradeTitle() const;
     // Empties every series (the axis titles stay).
     void Clear();
 
     // Back to the full view of the data: what a double click on the chart does.
     void UndoZoom();
     bool IsZoomed() const { return m_zoomed; }
+    // The ranges shown while the user has zoomed; none while the whole data
+    // is shown.
+    std::optional<GraphRanges> ZoomedView();
     // Zooms to a rectangle in the chart's coordinates (inside the plot area).
     void ZoomTo(const QRectF &ARect);
     // The rectangle a drag from AFrom to ATo zooms to, whichever way it went,
@@ -83,7 +90,7 @@ protected:
 
 private:
     QLineSeries *addSeries(const QString &title, quint32 bgr, Qt::PenStyle style);
-    void setFullRanges(double xMin, double xMax, double yMax);
+    void setFullRanges(const GraphRanges &ranges, int ticks);
     void applyFullRanges();
     void setFullRangesNow();
     void takePendingRanges();
@@ -116,9 +123,8 @@ private:
     TComponentNamesItem *m_names;
 
     // The ranges that show all the data; a zoom leaves them for the undo.
-    double m_fullXMin = 0;
-    double m_fullXMax = 1;
-    double m_fullYMax = 1;
+    GraphRanges m_full;
+    int m_fullTicks = 6;
     bool m_zoomed = false;
 
     QRubberBand *m_rubberBand = nullptr;

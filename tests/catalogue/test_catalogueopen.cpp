@@ -69,7 +69,7 @@ void TestCatalogueOpen::newCatalogueIsEmptyAndUsable()
 
     QSqlQuery query(module.IdentConnect());
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
-    QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+    QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
     QVERIFY(query.exec(QStringLiteral("PRAGMA foreign_keys")) && query.next());
     QCOMPARE(query.value(0).toInt(), 1);
 }
@@ -214,10 +214,15 @@ void TestCatalogueOpen::readOnlyCatalogue_data()
     QTest::addColumn<bool>("folderReadOnly");
     QTest::addColumn<bool>("fileReadOnly");
     QTest::addColumn<bool>("inUse");
-    QTest::newRow("read-only folder") << true << false << false;
-    QTest::newRow("read-only file in a writable folder") << false << true << false;
-    QTest::newRow("read-only file and folder") << true << true << false;
-    QTest::newRow("read-only folder, catalogue in use by its owner") << true << false << true;
+    QTest::addColumn<QString>("missing"); // the right named; %1 the file, %2 the folder
+    const QString folder = QStringLiteral("Нет права записи в папку %2 (в ней на время каждого "
+                                          "изменения создаётся журнал каталога).");
+    const QString file = QStringLiteral("Нет права записи в файл %1.");
+    QTest::newRow("read-only folder") << true << false << false << folder;
+    QTest::newRow("read-only file in a writable folder") << false << true << false << file;
+    QTest::newRow("read-only file and folder") << true << true << false << file;
+    // The owner's connection, opened before, still writes the file.
+    QTest::newRow("read-only file, catalogue in use by its owner") << false << true << true << file;
 }
 
 // A catalogue this user may not change (a read-only share) is read as usual;
@@ -228,6 +233,7 @@ void TestCatalogueOpen::readOnlyCatalogue()
     QFETCH(bool, folderReadOnly);
     QFETCH(bool, fileReadOnly);
     QFETCH(bool, inUse);
+    QFETCH(QString, missing);
     TempCatalogue catalogue;
     const QString path = catalogue.path();
     ScriptedDialogs ownerDialogs;
@@ -262,7 +268,10 @@ void TestCatalogueOpen::readOnlyCatalogue()
     const QDir::Filters files = QDir::Files | QDir::Hidden;
     const QStringList before = QDir(catalogue.folder()).entryList(files);
     const QString readOnlyText =
-        QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.").arg(path);
+        QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются. ").arg(path)
+        + QString(missing)
+              .replace(QLatin1String("%1"), path)
+              .replace(QLatin1String("%2"), catalogue.folder());
     {
         ScriptedDialogs dialogs;
         TDBModule module(path, dialogs);

@@ -6,7 +6,6 @@
 
 #include "tchrommodule.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +35,8 @@ private slots:
     void noStatistics();
     void longCalculationText();
     void endsInsidePeaks();
+    void cutFile_data();
+    void cutFile();
     void missingFile();
     void unopenableFile();
     void hugeSignalClaim_data();
@@ -49,6 +50,12 @@ private slots:
     void sizeTakenOncePerLoad();
 
 private:
+    // Loads through the module, then shows what it met as the window does.
+    bool loadFile(const QString &path, bool signal, bool method, bool old);
+    bool loadStream(QIODevice &stream, bool signal, bool method, bool old);
+    void loadMethodStream(QIODevice &stream);
+    void loadMethodFile(const QString &path);
+    void showProblems();
     void load(const QByteArray &bytes, bool signal = true, bool method = true, bool old = true);
     QString writeTemp(const QByteArray &bytes, const QString &name = QStringLiteral("a.chr"));
 
@@ -56,6 +63,38 @@ private:
     std::unique_ptr<TChromModule> module;
     std::unique_ptr<QTemporaryDir> dir;
 };
+
+bool TestChromReader::loadFile(const QString &path, bool signal, bool method, bool old)
+{
+    const bool loaded = module->LoadChromFile(path, signal, method, old);
+    showProblems();
+    return loaded;
+}
+
+bool TestChromReader::loadStream(QIODevice &stream, bool signal, bool method, bool old)
+{
+    const bool loaded = module->LoadChromFromStream(stream, signal, method, old);
+    showProblems();
+    return loaded;
+}
+
+void TestChromReader::loadMethodStream(QIODevice &stream)
+{
+    module->LoadMethodFromStream(stream);
+    showProblems();
+}
+
+void TestChromReader::loadMethodFile(const QString &path)
+{
+    module->LoadMethodFile(path);
+    showProblems();
+}
+
+void TestChromReader::showProblems()
+{
+    for (const VelmarError &problem : module->LoadProblems())
+        dialogs.show(problem);
+}
 
 namespace {
 const QString readError = QStringLiteral("Ошибка приема хроматограммы");
@@ -89,14 +128,14 @@ QStringList compNames(const TChromModule &m)
 void TestChromReader::init()
 {
     dialogs.clear();
-    module = std::make_unique<TChromModule>(dialogs);
+    module = std::make_unique<TChromModule>();
     dir = std::make_unique<QTemporaryDir>();
 }
 
 void TestChromReader::load(const QByteArray &bytes, bool signal, bool method, bool old)
 {
     ByteStream stream(bytes);
-    QVERIFY(module->LoadChromFromStream(stream.buffer, signal, method, old));
+    QVERIFY(loadStream(stream.buffer, signal, method, old));
 }
 
 QString TestChromReader::writeTemp(const QByteArray &bytes, const QString &name)
@@ -109,7 +148,7 @@ QString TestChromReader::writeTemp(const QByteArray &bytes, const QString &name)
 void TestChromReader::readsEverySection()
 {
     const QString path = writeTemp(sampleChrom().write(), QStringLiteral("проба 1.chr"));
-    QVERIFY(module->LoadChromFile(path, true, true, true));
+    QVERIFY(loadFile(path, true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
     const TChromModule &m = *module;
     QCOMPARE(m.LoadChromFileName, QStringLiteral("проба 1.chr"));
@@ -234,7 +273,7 @@ void TestChromReader::methodLoadFalse()
     MethodImage method;
     method.addComp(QStringLiteral("Гелий"));
     ByteStream stream(method.write());
-    module->LoadMethodFromStream(stream.buffer);
+    loadMethodStream(stream.buffer);
     load(sampleChrom().write(), true, false, true);
     QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
     QCOMPARE(module->CalcInfo, QByteArray("calc\0text", 9));
@@ -249,13 +288,13 @@ void TestChromReader::methodAfterChromAndBack()
     const QString metPath = writeTemp(file.write(), QStringLiteral("m.met"));
     const QString chrPath = writeTemp(sampleChrom().write());
 
-    module->LoadMethodFile(metPath);
-    QVERIFY(module->LoadChromFile(chrPath, true, true, true));
+    loadMethodFile(metPath);
+    QVERIFY(loadFile(chrPath, true, true, true));
     QCOMPARE(compNames(*module), (QStringList{QStringLiteral("Метан"), QStringLiteral("Этан"),
                                               QStringLiteral("Пропан")}));
     QCOMPARE(module->MethodGroupName(1), QStringLiteral("Сумма C5+"));
 
-    module->LoadMethodFile(metPath);
+    loadMethodFile(metPath);
     QCOMPARE(compNames(*module), QStringList{QStringLiteral("Гелий")});
     QCOMPARE(fieldValue(module->method.iMax_Group), 1);
     QCOMPARE(module->MethodGroupName(0), QStringLiteral("Инертные"));
@@ -286,7 +325,7 @@ void TestChromReader::version()
     if (old && oldMessage)
         dialogs.expect(ScriptedDialogs::Kind::Warning,
                        oldVersionWarning(QStringLiteral("old.chr")));
-    QCOMPARE(module->LoadChromFile(path, true, true, oldMessage), !old);
+    QCOMPARE(loadFile(path, true, true, oldMessage), !old);
     QCOMPARE(module->OldChrom, old);
     const QStringList warnings = dialogs.texts(ScriptedDialogs::Kind::Warning);
     if (old && oldMessage)
@@ -301,7 +340,7 @@ void TestChromReader::version()
     QCOMPARE(module->MethodCompName(0), QStringLiteral("Метан"));
 
     // The next file starts clean.
-    QVERIFY(module->LoadChromFile(writeTemp(sampleChrom().write()), true, true, true));
+    QVERIFY(loadFile(writeTemp(sampleChrom().write()), true, true, true));
     QVERIFY(!module->OldChrom);
 }
 
@@ -347,24 +386,87 @@ void TestChromReader::longCalculationText()
 
 void TestChromReader::endsInsidePeaks()
 {
+    // A file that ends inside its records is cut off: refused with where it
+    // ends and where it should, and the chromatogram read before stays whole.
+    const QString before = writeTemp(sampleChrom().write(), QStringLiteral("before.chr"));
+    QVERIFY(loadFile(before, true, true, true));
     ChromImage image = sampleChrom();
+    image.peaks[0][1].lNbpp = 555;
+    image.peaks[0][1].wGroup5 = 0;
+    image.idents[1].dConc1 = 7.25;
     const QByteArray whole = image.write();
     const qsizetype peaksStart = whole.size() - 4 * 191 - 2 * 57 - 57 - 2 * 128 - 66;
-    const QString path = writeTemp(whole.left(peaksStart + 191 + 100)); // inside the second peak
-    QVERIFY(module->LoadChromFile(path, true, true, true));
-    QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(fieldValue(module->ChromPeak[0].lNbpp), 100);
+    const qsizetype cut = peaksStart + 191 + 100; // inside the second peak
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    QVERIFY(loadFile(writeTemp(whole.left(cut)), true, true, true));
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{
+                 QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
+    QVERIFY(module->LastChromReadFailed());
+    QCOMPARE(module->LoadChromFileName, QStringLiteral("before.chr"));
     QCOMPARE(fieldValue(module->ChromPeak[1].lNbpp), 101);
-    QCOMPARE(fieldValue(module->ChromPeak[1].wGroup5), rec::Word(0)); // past the end: zero
+    QCOMPARE(fieldValue(module->ChromPeak[1].wGroup5), rec::Word(55));
+    QCOMPARE(fieldValue(module->ChromIdent[1].dConc1), 3.5);
     QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
+    QCOMPARE(module->SignalSampleCount(1), 50);
+
+    // The whole file reads.
+    dialogs.clear();
+    QVERIFY(loadFile(writeTemp(whole), true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(fieldValue(module->ChromPeak[1].lNbpp), 555);
+    QCOMPARE(fieldValue(module->ChromIdent[1].dConc1), 7.25);
+}
+
+void TestChromReader::cutFile_data()
+{
+    QTest::addColumn<int>("cut");    // bytes kept; negative: counted from the end
+    QTest::addColumn<int>("length"); // where the file should end at least; 0: the whole file
+    // Of a cut header only its own size is known.
+    QTest::newRow("inside the header prefix") << 20 << 35;
+    QTest::newRow("inside the header") << 100 << 12151;
+    QTest::newRow("header only") << 12151 << 0;
+    QTest::newRow("inside the signal") << 12151 + 200 << 0;
+    QTest::newRow("inside the method") << 12151 + 400 + 10 << 0;
+    QTest::newRow("inside the records") << -100 << 0;
+    QTest::newRow("one byte short") << -1 << 0;
+}
+
+void TestChromReader::cutFile()
+{
+    QFETCH(int, cut);
+    QFETCH(int, length);
+    load(sampleChrom().write());
+    ChromImage image = sampleChrom();
+    image.signal[1].assign(50, -1);
+    MethodImage method = sampleMethod();
+    method.comps.resize(1);
+    method.syncCounts();
+    image.setMethod(method);
+    image.idents.resize(1);
+    image.statics.resize(1);
+    image.syncCounts();
+    const QByteArray whole = image.write();
+    const qsizetype kept = cut < 0 ? whole.size() + cut : cut;
+    const qsizetype end = length == 0 ? whole.size() : length;
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    load(whole.left(kept));
+    QCOMPARE(dialogs.errorDetails(),
+             QStringList{QStringLiteral("файл обрывается на байте %1 из %2").arg(kept).arg(end)});
+    QVERIFY(module->LastChromReadFailed());
+    // Nothing of the file was taken: the module holds the file read before.
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
+    QCOMPARE(module->PeakCount(), 4);
+    QCOMPARE(module->Signal[1][49], 1049);
+    QCOMPARE(module->MethodCompCount(), 3);
 }
 
 void TestChromReader::missingFile()
 {
     load(sampleChrom().write());
     module->LoadChromFileName = QStringLiteral("before.chr");
-    QVERIFY(!module->LoadChromFile(dir->filePath(QStringLiteral("none.chr")), true, true, true));
-    QVERIFY(!module->LoadChromFile(dir->path(), true, true, true));
+    QVERIFY(!loadFile(dir->filePath(QStringLiteral("none.chr")), true, true, true));
+    QVERIFY(!loadFile(dir->path(), true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(module->LoadChromFileName.isEmpty());
     QCOMPARE(fieldValue(module->ChromIdent[0].dConc1), 90.5);
@@ -377,24 +479,28 @@ void TestChromReader::unopenableFile()
     const QString path = dir->filePath(QStringLiteral("pipe.chr"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     dialogs.expect(ScriptedDialogs::Kind::Error);
-    QVERIFY(!module->LoadChromFile(path, true, true, true));
+    QVERIFY(!loadFile(path, true, true, true));
     // No other program is to blame: the message says what the path is.
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error),
              QStringList{QStringLiteral("Невозможно открыть файл ") + path});
     QCOMPARE(dialogs.errorDetails(),
-             QStringList{QStringLiteral("it is a named pipe (FIFO), not a file")});
+             QStringList{QStringLiteral("Это именованный канал (FIFO), а не файл.")});
     QVERIFY(module->LoadChromFileName.isEmpty());
 
     dialogs.clear();
     dialogs.expect(ScriptedDialogs::Kind::Error);
-    QVERIFY(!module->LoadChromFile(QStringLiteral("/dev/null"), true, true, true));
-    QCOMPARE(dialogs.errorDetails(),
-             QStringList{QStringLiteral("it is a character device, not a file")});
+    QVERIFY(!loadFile(QStringLiteral("/dev/null"), true, true, true));
+    QCOMPARE(dialogs.errorDetails(), QStringList{QStringLiteral("Это устройство, а не файл.")});
 
-    module->AllowErrorMessages = false;
+    // The module itself shows nothing: the problem waits for the front end.
     dialogs.clear();
     QVERIFY(!module->LoadChromFile(path, true, true, true));
     QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(module->LoadProblems().size(), 1);
+    QCOMPARE(module->LoadProblems().first().kind(), VelmarError::Kind::File);
+    // The next load starts without the earlier problems.
+    QVERIFY(module->LoadChromFile(writeTemp(sampleChrom().write()), true, true, true));
+    QVERIFY(module->LoadProblems().isEmpty());
 }
 
 void TestChromReader::hugeSignalClaim_data()
@@ -419,23 +525,28 @@ void TestChromReader::hugeSignalClaim()
     dialogs.expect(ScriptedDialogs::Kind::Error, readError);
     load(bytes);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
-    // The reason comes with the system's text: where the file ends.
-    const QStringList details = dialogs.errorDetails();
-    QVERIFY2(
-        details.value(0).endsWith(QStringLiteral("the file ends at byte %1").arg(bytes.size())),
-        qPrintable(details.value(0)));
+    // The reason: where the file ends, and where a file holding that signal
+    // and the sections behind it would end.
+    const qint64 length = bytes.size() - 2 * 4 * 50 + 4 * qint64(channels) * samples;
+    QCOMPARE(
+        dialogs.errorDetails(),
+        QStringList{
+            QStringLiteral("файл обрывается на байте %1 из %2").arg(bytes.size()).arg(length)});
     QVERIFY(module->LastChromReadFailed());
-    // The header read stays; the sections after the signal were not read, and
-    // the counts say so instead of showing the previous file's records. No
-    // channel keeps the previous file's samples.
-    QCOMPARE(fieldValue(module->Chrom.lChrom_Long), samples);
-    for (int c = 0; c < TChromModule::MaxChannels; ++c)
-        QCOMPARE(module->SignalSampleCount(c), 0);
-    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), -1);
-    QCOMPARE(fieldValue(module->Chrom.iChrom_Group), -1);
-    QCOMPARE(module->PeakCount(), 0);
+    // Refused before anything was taken: the first file stays whole.
+    QCOMPARE(fieldValue(module->Chrom.lChrom_Long), 50);
+    QCOMPARE(module->SignalSampleCount(1), 50);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Ident), 1);
+    QCOMPARE(fieldValue(module->Chrom.iChrom_Group), 0);
+    QCOMPARE(module->PeakCount(), 4);
 
-    // Without the signal the same file reads on.
+    // Without the signal the file is refused all the same: the sections
+    // behind the signal are not where the header puts them.
+    dialogs.clear();
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    load(bytes, false);
+    QCOMPARE(dialogs.pendingExpectations(), 0);
+    // A sound file reads on.
     dialogs.clear();
     load(sampleChrom().write(), false);
     QVERIFY(dialogs.shown.isEmpty());
@@ -448,7 +559,7 @@ void TestChromReader::oldFileStoppedEarly()
     patchField(bytes, offsetof(INFORM_CHROM, bChrom_Version), rec::Byte(13));
     patchField(bytes, offsetof(INFORM_CHROM, lChrom_Long), rec::Integer(2000000000));
     dialogs.expect(ScriptedDialogs::Kind::Error, readError);
-    QVERIFY(!module->LoadChromFile(writeTemp(bytes), true, true, true));
+    QVERIFY(!loadFile(writeTemp(bytes), true, true, true));
     QVERIFY(module->OldChrom);
     QVERIFY(module->LastChromReadFailed());
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
@@ -531,10 +642,7 @@ void TestChromReader::hostileHeaders()
         patchField(bytes, offset, rec::Integer(value));
     }
     allowLoadBoxes(dialogs);
-    QElapsedTimer timer;
-    timer.start();
     load(bytes);
-    QVERIFY2(timer.elapsed() < 5000, "a damaged header must not take long to read");
     const TChromModule &m = *module;
     QVERIFY(m.PeakCount() <= 1000);
     QVERIFY(m.Chrom.iChrom_Ident < 1000 && m.Chrom.iChrom_Group < 600);
@@ -545,20 +653,26 @@ void TestChromReader::hostileHeaders()
 
 void TestChromReader::everyTruncation()
 {
-    // Cut anywhere, a chromatogram loads without a crash; only a cut inside
-    // the signal is a reading error (the header claims samples that are not
-    // there), and from the method on nothing is reported.
+    // Cut anywhere, a chromatogram is refused as cut off, without a crash,
+    // and the one read before stays; only the whole file reads.
     const QByteArray whole = sampleChrom().write();
-    const qsizetype methodStart = 12151 + 2 * 4 * 50;
+    load(whole);
     for (qsizetype cut = 0; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
         dialogs.clear();
-        if (cut < methodStart)
-            allowLoadBoxes(dialogs);
-        load(whole.left(cut));
-        if (cut >= methodStart)
-            QVERIFY2(dialogs.shown.isEmpty(), qPrintable(QString::number(cut)));
-        QVERIFY(module->PeakCount() <= 10); // a cut header reads counts of 0: one peak each
+        dialogs.allow(ScriptedDialogs::Kind::Error, readError);
+        ChromImage other = sampleChrom();
+        other.idents[1].dConc3 = 1.5;
+        load(other.write().left(cut));
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readError});
+        QVERIFY2(dialogs.errorDetails().value(0).startsWith(
+                     QStringLiteral("файл обрывается на байте %1 из ").arg(cut)),
+                 qPrintable(QString::number(cut)));
+        QCOMPARE(module->PeakCount(), 4);
+        QCOMPARE(fieldValue(module->ChromIdent[1].dConc3), 3.7);
     }
+    dialogs.clear();
+    load(whole);
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 void TestChromReader::channelsAboveCapacity()
@@ -602,18 +716,19 @@ void TestChromReader::sizeTakenOncePerLoad()
     ChromImage image = sampleChrom();
     for (int i = 0; i < 300; ++i)
         image.addIdent(i % 3, i, 0, 0, 0);
+    image.statics.resize(image.idents.size()); // one statistics record per component
     image.syncCounts();
     QByteArray bytes = image.write();
     SizeCountingBuffer stream(&bytes);
     QVERIFY(stream.open(QIODevice::ReadOnly));
-    QVERIFY(module->LoadChromFromStream(stream, true, true, true));
+    QVERIFY(loadStream(stream, true, true, true));
     QCOMPARE(fieldValue(module->ChromIdent[301].dConc1), 299.0);
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(stream.sizeCalls, 1);
 
     stream.sizeCalls = 0;
     QVERIFY(stream.seek(12151 + 2 * 4 * 50)); // the embedded method
-    module->LoadMethodFromStream(stream);
+    loadMethodStream(stream);
     QCOMPARE(module->MethodCompName(2), QStringLiteral("Пропан"));
     QCOMPARE(stream.sizeCalls, 1);
 }

@@ -36,21 +36,59 @@ private slots:
     void unopenableMethodFile();
 
 private:
+    // Loads through the module, then shows what it met as the window does.
+    bool loadFile(const QString &path, bool signal, bool method, bool old);
+    bool loadStream(QIODevice &stream, bool signal, bool method, bool old);
+    void loadMethodStream(QIODevice &stream);
+    void loadMethodFile(const QString &path);
+    void showProblems();
     void load(const QByteArray &bytes);
     ScriptedDialogs dialogs;
     std::unique_ptr<TChromModule> module;
 };
 
+bool TestMethodReader::loadFile(const QString &path, bool signal, bool method, bool old)
+{
+    const bool loaded = module->LoadChromFile(path, signal, method, old);
+    showProblems();
+    return loaded;
+}
+
+bool TestMethodReader::loadStream(QIODevice &stream, bool signal, bool method, bool old)
+{
+    const bool loaded = module->LoadChromFromStream(stream, signal, method, old);
+    showProblems();
+    return loaded;
+}
+
+void TestMethodReader::loadMethodStream(QIODevice &stream)
+{
+    module->LoadMethodFromStream(stream);
+    showProblems();
+}
+
+void TestMethodReader::loadMethodFile(const QString &path)
+{
+    module->LoadMethodFile(path);
+    showProblems();
+}
+
+void TestMethodReader::showProblems()
+{
+    for (const VelmarError &problem : module->LoadProblems())
+        dialogs.show(problem);
+}
+
 void TestMethodReader::init()
 {
     dialogs.clear();
-    module = std::make_unique<TChromModule>(dialogs);
+    module = std::make_unique<TChromModule>();
 }
 
 void TestMethodReader::load(const QByteArray &bytes)
 {
     ByteStream stream(bytes);
-    module->LoadMethodFromStream(stream.buffer);
+    loadMethodStream(stream.buffer);
 }
 
 namespace {
@@ -277,7 +315,7 @@ void TestMethodReader::methodFile()
     QVERIFY(writeFile(path, sampleMethod().write()));
     // A read-only file loads: the reader never asks for write access.
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    module->LoadMethodFile(path);
+    loadMethodFile(path);
     QCOMPARE(compNames(*module), sampleComps);
     // The file is not held open: it can be replaced at once.
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
@@ -288,8 +326,8 @@ void TestMethodReader::missingMethodFile()
 {
     load(sampleMethod().write());
     QTemporaryDir dir;
-    module->LoadMethodFile(dir.filePath(QStringLiteral("none.met")));
-    module->LoadMethodFile(dir.path()); // a folder is no method file either
+    loadMethodFile(dir.filePath(QStringLiteral("none.met")));
+    loadMethodFile(dir.path()); // a folder is no method file either
     QCOMPARE(compNames(*module), sampleComps);
     QVERIFY(dialogs.shown.isEmpty());
 }
@@ -301,7 +339,7 @@ void TestMethodReader::unopenableMethodFile()
     const QString path = dir.filePath(QStringLiteral("pipe.met"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     try {
-        module->LoadMethodFile(path);
+        loadMethodFile(path);
         QFAIL("a pipe was read as a method");
     } catch (const ChromFileError &e) {
         QVERIFY(e.message().startsWith(QStringLiteral("Невозможно открыть файл ") + path));

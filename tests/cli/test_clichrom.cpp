@@ -245,22 +245,27 @@ void TestCliChrom::failures_data()
         << QStringList{"chrom", "@none.chr"} << 2 << ": No such file or directory";
     QTest::newRow("missing method")
         << QStringList{"method", "@none.met"} << 2 << ": No such file or directory";
-    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << ": it is a directory";
+    QTest::newRow("folder") << QStringList{"chrom", "@"} << 2 << ": Это папка, а не файл.";
     QTest::newRow("pipe") << QStringList{"chrom", "@pipe.chr"} << 2
-                          << "Невозможно открыть файл %1: it is a named pipe (FIFO), not a file";
+                          << "Невозможно открыть файл %1: Это именованный канал (FIFO), а не файл.";
     QTest::newRow("method pipe") << QStringList{
         "method",
-        "@pipe.chr"} << 2 << "Невозможно открыть файл %1: it is a named pipe (FIFO), not a file";
+        "@pipe.chr"} << 2 << "Невозможно открыть файл %1: Это именованный канал (FIFO), а не файл.";
     QTest::newRow("device") << QStringList{"chrom", "/dev/null"} << 2
-                            << "Невозможно открыть файл /dev/null: it is a character device";
+                            << "Невозможно открыть файл /dev/null: Это устройство, а не файл.";
     QTest::newRow("obsolete") << QStringList{"chrom", "@old.chr"} << 2
                               << "Версия формата хроматограммы не совпадает";
+    // A file shorter than its header says is cut off, whether the signal is
+    // read or not: the sections behind the signal are not where they belong.
     QTest::newRow("huge signal") << QStringList{"chrom", "--signal", "@huge.chr"} << 2
-                                 << "Ошибка приема хроматограммы: the signal of 3 channels";
-    QTest::newRow("huge signal not read") << QStringList{"chrom", "@huge.chr"} << 0 << "";
-    QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 0 << "";
+                                 << "Ошибка приема хроматограммы: файл обрывается на байте";
+    QTest::newRow("huge signal not read")
+        << QStringList{"chrom", "@huge.chr"} << 2
+        << "Ошибка приема хроматограммы: файл обрывается на байте";
+    QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 2
+                              << "Ошибка приема хроматограммы: файл обрывается на байте 20000 из";
     QTest::newRow("empty file") << QStringList{"chrom", "--json", "@empty.chr"} << 2
-                                << "Версия формата хроматограммы не совпадает";
+                                << "Ошибка приема хроматограммы: файл обрывается на байте 0 из 35";
     QTest::newRow("broken embedded method")
         << QStringList{"chrom", "@broken.chr"} << 2
         << "Ошибка загрузки метода: the file cannot hold the records it claims";

@@ -4,8 +4,12 @@
 #include "commands.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -18,6 +22,7 @@ private slots:
     void helpAndVersion();
     void guard_data();
     void guard();
+    void settingsThatAreNoFileAreIgnored();
 };
 
 void TestCliCommands::helpAndVersion_data()
@@ -53,7 +58,7 @@ void TestCliCommands::guard_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("usage error") << 0 << 1 << "velmarident: wrong\nusage: velmarident";
+    QTest::newRow("usage error") << 0 << 1 << "velmarident: wrong\nvelmarident: usage: velmarident";
     QTest::newRow("standard exception") << 1 << 2 << "velmarident: disk gone\n";
     QTest::newRow("anything else") << 2 << 2 << "velmarident: unexpected error\n";
     QTest::newRow("no exception") << 3 << 0 << "";
@@ -83,6 +88,33 @@ void TestCliCommands::guard()
     context.err.flush();
     const QString text = QString::fromUtf8(err.data());
     QVERIFY2(message.isEmpty() ? text.isEmpty() : text.startsWith(message), qPrintable(text));
+}
+
+// A FIFO as the settings file would block the tool before it starts: it is
+// passed over with a note, and the command runs.
+void TestCliCommands::settingsThatAreNoFileAreIgnored()
+{
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkdir(QStringLiteral("Orvikon")));
+    const QString settings = config.filePath(QStringLiteral("Orvikon/VelmarIdent.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    // A catalogue of its own: a build of the core alone has none beside the tool.
+    const QString catalogue = config.filePath(QStringLiteral("c.db"));
+    QCOMPARE(QProcess::execute(QStringLiteral(VELMARIDENT_EXE), {"init-db", catalogue}), 0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELMARIDENT_EXE),
+                  {"--db", catalogue, "export-type", "--type", "нет такого",
+                   config.filePath(QStringLiteral("x.xml"))});
+    QVERIFY2(process.waitForFinished(60000), "the tool hangs on its settings");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(
+        err.startsWith(
+            QStringLiteral("velmarident: settings file %1 is not a regular file").arg(settings)),
+        qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("нет такого")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

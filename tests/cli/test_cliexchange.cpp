@@ -5,10 +5,11 @@
 #include "tdbmodule.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -75,6 +76,9 @@ private slots:
     void importRefused_data();
     void importRefused();
     void exportToAFullDisk();
+    void exportRefusesItsInputs_data();
+    void exportRefusesItsInputs();
+    void importCountsWhatItCreated();
 
 private:
     QTemporaryDir m_dir;
@@ -243,10 +247,9 @@ void TestCliExchange::importRefused()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QElapsedTimer timer;
-    timer.start();
+    // A tool that waited on the FIFO would not finish: the helper gives it up
+    // and the exit code is not 2.
     const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), input});
-    QVERIFY2(timer.elapsed() < 5000, "the import hung");
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(input) && run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
@@ -293,6 +296,94 @@ void TestCliExchange::exportToAFullDisk()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList{"types.xml"});
+}
+
+void TestCliExchange::exportRefusesItsInputs_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the catalogue") << "DB"
+                                   << "это входной файл команды (каталог";
+    QTest::newRow("the catalogue through a link") << "LINK"
+                                                  << "это входной файл команды";
+    QTest::newRow("FIFO") << "FIFO"
+                          << "Это именованный канал (FIFO), а не файл.";
+    QTest::newRow("folder") << "FOLDER"
+                            << "Это папка, а не файл.";
+}
+
+// The exchange file never takes the place of the catalogue it comes from, nor
+// of anything that is not a regular file; nothing waits on a FIFO.
+void TestCliExchange::exportRefusesItsInputs()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("own.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    QString output = dir.filePath(QStringLiteral("out"));
+    if (target == QLatin1String("DB"))
+        output = db;
+    else if (target == QLatin1String("LINK"))
+        QVERIFY(QFile::link(db, output));
+    else if (target == QLatin1String("FIFO"))
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(output));
+    const Run run =
+        velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
+                     QStringLiteral("--type"), QStringLiteral("Дизельное топливо"), output});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(
+                 QStringLiteral("velmarident: Невозможно записать файл \"%1\": ").arg(output)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    // The catalogue is whole, and the target is what it was.
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Themes")), QStringList{"5"});
+    const QFileInfo info(output);
+    QCOMPARE(info.isDir(), target == QLatin1String("FOLDER"));
+    QCOMPARE(info.isSymLink(), target == QLatin1String("LINK"));
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot)
+                 .size(),
+             target == QLatin1String("DB") ? 1 : 2);
+}
+
+// The count is what this import created, also when another program's new
+// type lands in the same moment (here a trigger adds one with each insert of
+// the imported type).
+void TestCliExchange::importCountsWhatItCreated()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("count.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
+    QCOMPARE(velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
+                          QStringLiteral("--type"), QStringLiteral("Дизельное топливо"), xml})
+                 .exitCode,
+             0);
+    {
+        QSqlDatabase connection =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+        connection.setDatabaseName(db);
+        QVERIFY(connection.open());
+        QSqlQuery query(connection);
+        QVERIFY2(query.exec(QStringLiteral(
+                     "CREATE TRIGGER OtherProgram AFTER INSERT ON Themes WHEN NEW.Name = 'Копия' "
+                     "BEGIN INSERT INTO Themes (Name, Comment, GostTheme) "
+                     "VALUES ('Чужой', '', 1); END")),
+                 qPrintable(query.lastError().text()));
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+
+    const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), xml,
+                                 QStringLiteral("--name"), QStringLiteral("Копия")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("imported 1 type(s) from %1\n").arg(xml));
+    QCOMPARE(rows(db, QStringLiteral("SELECT Name FROM Themes WHERE Theme > 5 ORDER BY Theme")),
+             (QStringList{"Копия", "Чужой"}));
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

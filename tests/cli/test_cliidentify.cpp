@@ -6,6 +6,7 @@
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +30,8 @@ private slots:
     void methodChangesWithinBatch();
     void textTable();
     void unusableFilesAreSkipped();
+    void cutFilesAreNotIdentified_data();
+    void cutFilesAreNotIdentified();
     void usage_data();
     void usage();
     void unknownType();
@@ -274,6 +277,52 @@ void TestCliIdentify::unusableFilesAreSkipped()
 
     // The text output shows no table for the broken file either.
     const Run text = run({"identify", "--type", "Бензины", broken});
+    QCOMPARE(text.exitCode, 2);
+    QVERIFY(text.out.isEmpty());
+}
+
+void TestCliIdentify::cutFilesAreNotIdentified_data()
+{
+    QTest::addColumn<int>("cut");    // bytes kept; negative: counted from the end
+    QTest::addColumn<int>("length"); // where the file should end at least; 0: the whole file
+    QTest::newRow("inside the header") << 100 << 12151;
+    QTest::newRow("inside the signal") << 12151 + 2000 << 0;
+    QTest::newRow("inside the records") << -20 << 0;
+}
+
+// A cut chromatogram gives no result, neither "no grade matches": the reader's
+// message with where the file ends, an error line, exit 2; the other files of
+// the run are identified.
+void TestCliIdentify::cutFilesAreNotIdentified()
+{
+    QFETCH(int, cut);
+    QFETCH(int, length);
+    const QString good = writeChrom(QStringLiteral("whole.chr"), 8, 2);
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    const qsizetype kept = cut < 0 ? whole.size() + cut : cut;
+    const QString cutPath = m_dir.filePath(QStringLiteral("cut.chr"));
+    QVERIFY(writeFile(cutPath, whole.left(kept)));
+    const QString detail = QStringLiteral("файл обрывается на байте %1 из %2")
+                               .arg(kept)
+                               .arg(length == 0 ? whole.size() : length);
+
+    const Run r = run({"identify", "--type", "Бензины", "--json", cutPath, good});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Ошибка приема хроматограммы: ") + detail),
+             qPrintable(r.err));
+    QVERIFY(r.err.contains(cutPath + QStringLiteral(": not identified")));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject failed = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    QCOMPARE(failed.value("file").toString(), cutPath);
+    QCOMPARE(failed.value("error").toString(), QStringLiteral("Ошибка приема хроматограммы"));
+    QCOMPARE(failed.value("detail").toString(), detail);
+    QVERIFY(!failed.contains(QStringLiteral("results")));
+    QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).object().value("best").toInt(), 2);
+
+    const Run text = run({"identify", "--type", "Бензины", cutPath});
     QCOMPARE(text.exitCode, 2);
     QVERIFY(text.out.isEmpty());
 }

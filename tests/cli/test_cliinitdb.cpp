@@ -2,10 +2,13 @@
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestCliInitDb : public QObject
 {
@@ -13,6 +16,8 @@ class TestCliInitDb : public QObject
 
 private slots:
     void createsAnEmptyCatalogue();
+    void groupOfASharedFolderMayWrite_data();
+    void groupOfASharedFolderMayWrite();
     void refusals_data();
     void refusals();
 
@@ -44,6 +49,43 @@ void TestCliInitDb::createsAnEmptyCatalogue()
     TDBModule db(path, dialogs);
     QVERIFY(db.ThemeTable.isEmpty());
     QCOMPARE(db.InsertTheme(QStringLiteral("Тип"), QString()), 1);
+}
+
+// The lab's folder is group-writable, so its catalogue is made for the group
+// too; elsewhere the file keeps the user's usual permissions.
+void TestCliInitDb::groupOfASharedFolderMayWrite_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("example");
+    QTest::addColumn<bool>("groupWrites");
+
+    QTest::newRow("shared folder, empty catalogue") << 02775 << false << true;
+    QTest::newRow("shared folder, example") << 02775 << true << true;
+    QTest::newRow("private folder") << 0700 << false << false;
+    QTest::newRow("folder the group reads") << 0755 << true << false;
+}
+
+void TestCliInitDb::groupOfASharedFolderMayWrite()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, example);
+    QFETCH(bool, groupWrites);
+
+    const mode_t previousMask = umask(022);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("lab"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    const QString path = folder + QStringLiteral("/velmarbase2.db");
+    QStringList arguments{QStringLiteral("init-db"), path};
+    if (example)
+        arguments << QStringLiteral("--example");
+    const Run run = velmarident(arguments);
+    umask(previousMask);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(bool(QFile::permissions(path) & QFile::WriteGroup), groupWrites);
+    QVERIFY(QFile::permissions(path) & QFile::ReadOwner);
+    QVERIFY(!(QFile::permissions(path) & QFile::WriteOther));
 }
 
 void TestCliInitDb::refusals_data()

@@ -1,11 +1,20 @@
 // velmarident report: the three reports written as PDF from the example
 // catalogue and an example chromatogram, usage errors, and outputs that
 // cannot be written.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 class TestCliReport : public QObject
 {
@@ -22,6 +31,11 @@ private slots:
     void inputsThatCannotBeUsed_data();
     void inputsThatCannotBeUsed();
     void failedWriteKeepsTheOldFile();
+    void cutChromatogram_data();
+    void cutChromatogram();
+    void outputsRefused_data();
+    void outputsRefused();
+    void fileSizeLimit();
 
 private:
     struct Run {
@@ -29,7 +43,7 @@ private:
         QString out;
         QString err;
     };
-    Run velmarident(QStringList arguments) const;
+    Run velmarident(QStringList arguments, const std::function<void()> &childSetUp = nullptr) const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
@@ -47,7 +61,8 @@ bool isPdf(const QString &file)
 
 } // namespace
 
-TestCliReport::Run TestCliReport::velmarident(QStringList arguments) const
+TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
+                                              const std::function<void()> &childSetUp) const
 {
     arguments.prepend(path(QStringLiteral("velmarbase2.db")));
     arguments.prepend(QStringLiteral("--db"));
@@ -57,6 +72,8 @@ TestCliReport::Run TestCliReport::velmarident(QStringList arguments) const
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     process.setProcessEnvironment(environment);
+    if (childSetUp)
+        process.setChildProcessModifier(childSetUp);
     process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
     if (!process.waitForFinished(120000))
         return {-1, {}, QStringLiteral("did not finish")};
@@ -109,9 +126,6 @@ void TestCliReport::reportsAsPdf()
     QFETCH(QStringList, arguments);
     QFETCH(QString, pages);
     QFETCH(int, images);
-#ifndef VELMAR_CLI_CHART
-    images = 0;
-#endif
     arguments.replaceInStrings(QStringLiteral("DIESEL"), path(QStringLiteral("diesel.chr")));
     const QString out = path(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
     const Run run = velmarident(arguments << QStringLiteral("-o") << out);
@@ -119,8 +133,8 @@ void TestCliReport::reportsAsPdf()
     QVERIFY(isPdf(out));
     QCOMPARE(run.out, out + QStringLiteral(": ") + pages + QLatin1Char('\n'));
 
-    // The result and comparison reports carry the chart's picture unless it
-    // was switched off.
+    // The result and comparison reports carry the graph's picture unless it
+    // was switched off, in every build of the tool (a core-only one too).
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     if (pdfimages.isEmpty())
         QSKIP("pdfimages (poppler-utils) is not installed: the pictures are not counted");
@@ -233,7 +247,7 @@ void TestCliReport::inputsThatCannotBeUsed_data()
         << QStringList{"report", "result", "--type", Diesel, "MISSING"} << "MISSING";
     QTest::newRow("empty chromatogram")
         << QStringList{"report", "result", "--type", Diesel, "NOTCHROM"}
-        << "Версия формата хроматограммы не совпадает";
+        << "Ошибка приема хроматограммы: файл обрывается на байте 0 из 35";
 }
 
 void TestCliReport::inputsThatCannotBeUsed()
@@ -276,6 +290,167 @@ void TestCliReport::failedWriteKeepsTheOldFile()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old contents"));
+}
+
+void TestCliReport::cutChromatogram_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("length"); // where the file should end at least
+    // The example diesel chromatogram is 42,745 bytes: a 12,151-byte header, the
+    // signal, the method and the records.
+    QTest::newRow("inside the header") << 100 << 12151;
+    QTest::newRow("inside the signal") << 25000 << 42745;
+    QTest::newRow("inside the records") << 42000 << 42745;
+}
+
+// A cut chromatogram gives no report: the reader's message with where the file
+// ends, exit 2, and no PDF, not a report saying that no grade matches.
+void TestCliReport::cutChromatogram()
+{
+    QFETCH(int, cut);
+    QFETCH(int, length);
+    QFile whole(path(QStringLiteral("diesel.chr")));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QCOMPARE(bytes.size(), 42745);
+    const QString chrom = path(QStringLiteral("cut.chr"));
+    QFile file(chrom);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes.left(cut)), qint64(cut));
+    file.close();
+
+    const QString out = path(QStringLiteral("cut.pdf"));
+    const Run run =
+        velmarident({QStringLiteral("report"), QStringLiteral("result"), QStringLiteral("--type"),
+                     Diesel, chrom, QStringLiteral("-o"), out});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(
+                 QStringLiteral("Ошибка приема хроматограммы: файл обрывается на байте %1 из %2")
+                     .arg(cut)
+                     .arg(length)),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("no grade")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestCliReport::outputsRefused_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("FIFO") << "FIFO"
+                          << "Это именованный канал (FIFO), а не файл.";
+    QTest::newRow("character device") << "DEVICE"
+                                      << "Это устройство, а не файл.";
+    QTest::newRow("the catalogue") << "DB"
+                                   << "это входной файл команды (каталог";
+    QTest::newRow("the catalogue's write-ahead log") << "WAL"
+                                                     << "это входной файл команды (каталог";
+    QTest::newRow("the chromatogram") << "CHROM"
+                                      << "это входной файл команды (хроматограмма";
+}
+
+// An output is refused, before any work, where it would replace something that
+// is not a regular file or one of the command's own inputs; what is there
+// stays as it was.
+void TestCliReport::outputsRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("own.db"));
+    QVERIFY(QFile::copy(path(QStringLiteral("velmarbase2.db")), db));
+    const QString chrom = dir.filePath(QStringLiteral("own.chr"));
+    QVERIFY(QFile::copy(path(QStringLiteral("diesel.chr")), chrom));
+    QString output = dir.filePath(QStringLiteral("out.pdf"));
+    struct stat before {
+    };
+    if (target == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0640), 0);
+    } else if (target == QLatin1String("DEVICE")) {
+        // A stand-in for /dev/null: the same device numbers, in a folder of
+        // the test's own.
+        if (::geteuid() != 0)
+            QSKIP("only root can make a device node");
+        QCOMPARE(::mknod(QFile::encodeName(output).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    } else if (target == QLatin1String("DB")) {
+        output = db;
+    } else if (target == QLatin1String("WAL")) {
+        output = db + QStringLiteral("-wal");
+        QFile wal(output);
+        QVERIFY(wal.open(QIODevice::WriteOnly));
+    } else {
+        output = chrom;
+    }
+    QCOMPARE(::stat(QFile::encodeName(output).constData(), &before), 0);
+    QFile original(target == QLatin1String("CHROM") ? chrom : db);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray contents = original.readAll();
+    original.close();
+
+    // The second --db wins over the helper's.
+    const Run run =
+        velmarident({QStringLiteral("--db"), db, QStringLiteral("report"), QStringLiteral("result"),
+                     QStringLiteral("--type"), Diesel, chrom, QStringLiteral("-o"), output});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(
+                 QStringLiteral("velmarident: Невозможно записать файл \"%1\": ").arg(output)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+
+    // The same kind of thing, the same node, the same rights; the inputs whole.
+    struct stat after {
+    };
+    QCOMPARE(::stat(QFile::encodeName(output).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), contents);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::Files | QDir::System)
+                 .filter(QStringLiteral("out.pdf"))
+                 .size(),
+             target == QLatin1String("FIFO") || target == QLatin1String("DEVICE") ? 1 : 0);
+}
+
+// A file size limit (ulimit -f) reached while the PDF is written: the tool
+// says so and ends with exit 2, instead of being killed by SIGXFSZ, and no
+// part of a PDF is left.
+void TestCliReport::fileSizeLimit()
+{
+    const QString out = path(QStringLiteral("limited.pdf"));
+    const auto arguments = QStringList{QStringLiteral("report"),
+                                       QStringLiteral("result"),
+                                       QStringLiteral("--type"),
+                                       Diesel,
+                                       path(QStringLiteral("diesel.chr")),
+                                       QStringLiteral("-o"),
+                                       out};
+    // Unlimited, the report is larger than the limit set below.
+    const Run free = velmarident(arguments);
+    QVERIFY2(free.exitCode == 0, qPrintable(free.err));
+    QVERIFY(QFileInfo(out).size() > 40000);
+    QVERIFY(QFile::remove(out));
+
+    // The limit leaves room for the catalogue's 32 KB shared-memory file;
+    // the signal is the default one, as a shell gives it.
+    const Run limited = velmarident(arguments, [] {
+        struct rlimit limit {
+        };
+        limit.rlim_cur = limit.rlim_max = 36 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    QCOMPARE(limited.exitCode, 2);
+    QVERIFY2(limited.err.contains(
+                 QStringLiteral("velmarident: Невозможно записать файл \"%1\": File too large")
+                     .arg(out)),
+             qPrintable(limited.err));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("limited.pdf*")}, QDir::Files),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

@@ -1,7 +1,10 @@
 // One catalogue shared by several programs: identify never waits for a writer
-// (an import running meanwhile, another program's open write), a writer that
-// gives up waiting says why, and a catalogue on a read-only share is identified
-// and exported while an import is refused at once. The tool runs as a program.
+// (another program's open write, however large), a writer that gives up waiting
+// says why, and a catalogue on a read-only share is identified and exported
+// while an import is refused at once. The tool runs as a program. Nothing here
+// measures time: the test holds the write lock itself, and a command that must
+// not wait gets --busy-timeout 0 (it would fail at once if it had to wait), one
+// that must not wait for a lock held for ever gets a long one (it would hang).
 #include "catalogueconnection.h"
 #include "catalogueschema.h"
 #include "chromwriter.h"
@@ -12,8 +15,8 @@
 #include "tempcatalogue.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -30,7 +33,6 @@ struct Run {
     int exitCode = -1;
     QString out;
     QString err;
-    qint64 ms = 0;
 };
 
 // velmarident with the arguments; as root, `unprivileged` runs it as nobody.
@@ -43,15 +45,12 @@ Run velmarident(const QStringList &arguments, bool unprivileged = false)
         program = QStringLiteral("setpriv");
     }
     QProcess process;
-    QElapsedTimer timer;
-    timer.start();
     process.start(program, args);
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();
         return run;
     }
-    run.ms = timer.elapsed();
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
@@ -87,6 +86,34 @@ QString writeChrom(const QString &path)
     return path;
 }
 
+// Every connection that writes holds the write lock from the start of a
+// transaction to its end, as the test holds it.
+class HeldWrite
+{
+public:
+    explicit HeldWrite(const QString &path)
+        : m_name(CatalogueConnection::uniqueName())
+        , m_db(CatalogueConnection::open(path, m_name))
+        , m_query(m_db)
+    {
+        if (!m_query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            qFatal("cannot take the write lock");
+    }
+    ~HeldWrite()
+    {
+        m_query.exec(QStringLiteral("ROLLBACK"));
+        m_query = QSqlQuery();
+        m_db = QSqlDatabase();
+        CatalogueConnection::close(m_name);
+    }
+    bool exec(const QString &sql) { return m_query.exec(sql); }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+};
+
 // An exchange file of one type with `grades` grades of `components` components.
 void writeBigExchangeFile(const QString &path, int grades, int components)
 {
@@ -117,14 +144,17 @@ class TestCliSharing : public QObject
 private slots:
     void initTestCase();
     void identifyWhileAnotherProgramWrites();
-    void identifyDuringALongImport();
+    void identifyWhileALargeChangeIsUncommitted();
     void writerGivesUpAndSaysWhy();
     void readOnlyShare();
 
 private:
+    // identify with --busy-timeout 0: it fails at once if it has to wait.
     Run identify(const QString &db, bool unprivileged = false)
     {
-        return velmarident({"--db", db, "identify", "--type", "Бензины", m_chrom}, unprivileged);
+        return velmarident(
+            {"--db", db, "--busy-timeout", "0", "identify", "--type", "Бензины", m_chrom},
+            unprivileged);
     }
 
     QTemporaryDir m_dir;
@@ -142,63 +172,56 @@ void TestCliSharing::initTestCase()
 }
 
 // Another program holds the write lock with its changes not yet committed:
-// every identify answers at once, from the committed catalogue.
+// identify answers without waiting, from the committed catalogue.
 void TestCliSharing::identifyWhileAnotherProgramWrites()
 {
     TempCatalogue catalogue;
     fillCatalogue(catalogue.path());
-    const QString name = CatalogueConnection::uniqueName();
-    {
-        QSqlDatabase writer = CatalogueConnection::open(catalogue.path(), name);
-        QSqlQuery query(writer);
-        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(query.exec(QStringLiteral("DELETE FROM Components")));
-        for (int i = 0; i < 20; ++i) {
-            const Run run = identify(catalogue.path());
-            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-            QVERIFY2(run.out.contains(QStringLiteral("Узкий")), qPrintable(run.out));
-            QVERIFY2(run.ms < 2000,
-                     qPrintable(QStringLiteral("identify waited %1 ms").arg(run.ms)));
-        }
-        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
-    }
-    CatalogueConnection::close(name);
+    HeldWrite writer(catalogue.path());
+    QVERIFY(writer.exec(QStringLiteral("DELETE FROM Components")));
+    const Run run = identify(catalogue.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Узкий")), qPrintable(run.out));
 }
 
-// An import of a large file runs in one process; identify runs again and again
-// meanwhile, and none of them fails.
-void TestCliSharing::identifyDuringALongImport()
+// A change far larger than the page cache (as a large import) stays in the
+// writer's memory until it commits: the file is untouched meanwhile and
+// identify does not wait for it; once committed, the next command sees it.
+void TestCliSharing::identifyWhileALargeChangeIsUncommitted()
 {
     TempCatalogue catalogue;
     fillCatalogue(catalogue.path());
-    const QString big = m_dir.filePath(QStringLiteral("big.xml"));
-    writeBigExchangeFile(big, 2000, 150);
+    const qint64 size = QFileInfo(catalogue.path()).size();
+    {
+        HeldWrite writer(catalogue.path());
+        QVERIFY(writer.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('Большой')")));
+        QVERIFY(writer.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2000) INSERT INTO Mixs (Name, Theme) SELECT 'Сорт ' || i, "
+                           "(SELECT max(Theme) FROM Themes) FROM n")));
+        QVERIFY(writer.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 50) INSERT INTO Components (Mix, Name, GostName, MinConc, "
+                           "MaxConc) SELECT Mix, 'C' || i, 'компонент ' || i, 0.5, 2.5 "
+                           "FROM Mixs, n WHERE Name LIKE 'Сорт %'")));
+        QCOMPARE(QFileInfo(catalogue.path()).size(), size);
 
-    QProcess import;
-    import.start(QStringLiteral(VELMARIDENT_EXE), {"--db", catalogue.path(), "import-type", big});
-    QVERIFY(import.waitForStarted());
-    int runs = 0;
-    QStringList failures;
-    QElapsedTimer timer;
-    timer.start();
-    // waitForFinished(0) notices the end of the import; its state alone would not
-    // change without an event loop.
-    while (!import.waitForFinished(0) && timer.elapsed() < 120000) {
         const Run run = identify(catalogue.path());
-        ++runs;
-        if (run.exitCode != 0 || !run.out.contains(QStringLiteral("Узкий")))
-            failures << QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err);
-    }
-    QCOMPARE(import.state(), QProcess::NotRunning);
-    QVERIFY2(import.exitStatus() == QProcess::NormalExit && import.exitCode() == 0,
-             import.readAllStandardError().constData());
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-    qInfo("%d identify runs during the %lld ms import, none failed", runs, timer.elapsed());
-    QVERIFY2(runs >= 3, "the import was too short to overlap with identify");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Узкий")), qPrintable(run.out));
+        const Run before =
+            velmarident({"--db", catalogue.path(), "--busy-timeout", "0", "export-type", "--type",
+                         "Большой", m_dir.filePath(QStringLiteral("large.xml"))});
+        QCOMPARE(before.exitCode, 2);
 
-    ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
-    QCOMPARE(module.ThemeTable.recordCount(), 2);
+        QVERIFY(writer.exec(QStringLiteral("COMMIT")));
+    }
+    const Run after =
+        velmarident({"--db", catalogue.path(), "--busy-timeout", "0", "export-type", "--type",
+                     "Большой", m_dir.filePath(QStringLiteral("large.xml"))});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+    QCOMPARE(ExchangeXml::readFile(m_dir.filePath(QStringLiteral("large.xml"))).at(0).mixes.size(),
+             2000);
 }
 
 // An import waits for another program's write as long as the busy timeout
@@ -209,28 +232,25 @@ void TestCliSharing::writerGivesUpAndSaysWhy()
     fillCatalogue(catalogue.path());
     const QString small = m_dir.filePath(QStringLiteral("small.xml"));
     writeBigExchangeFile(small, 1, 2);
-    const QString name = CatalogueConnection::uniqueName();
     {
-        QSqlDatabase writer = CatalogueConnection::open(catalogue.path(), name);
-        QSqlQuery query(writer);
-        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(query.exec(QStringLiteral("DELETE FROM Divides")));
-        const Run run = velmarident({"--db", catalogue.path(), "import-type", small});
+        HeldWrite writer(catalogue.path());
+        QVERIFY(writer.exec(QStringLiteral("DELETE FROM Divides")));
+        const Run run =
+            velmarident({"--db", catalogue.path(), "--busy-timeout", "200", "import-type", small});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("База данных занята другой программой: её запись "
                                                  "не закончилась за время ожидания")),
                  qPrintable(run.err));
-        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
     }
-    CatalogueConnection::close(name);
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path(), dialogs);
     QCOMPARE(module.ThemeTable.recordCount(), 1);
 }
 
 // A catalogue in a folder this user may not write (a read-only share): identify
-// and export work, an import is refused at once naming the file, and no side
-// file is left in the folder. As root the commands run as nobody.
+// and export work, an import is refused at once naming the file and the missing
+// right, and no side file is left in the folder. As root the commands run as
+// nobody.
 void TestCliSharing::readOnlyShare()
 {
     QTemporaryDir share;
@@ -261,14 +281,23 @@ void TestCliSharing::readOnlyShare()
     QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
     QCOMPARE(ExchangeXml::readFile(xml).at(0).mixes.size(), 2);
 
-    const Run imported = velmarident({"--db", db, "import-type", xml}, true);
-    QCOMPARE(imported.exitCode, 2);
-    QVERIFY2(imported.err.contains(
-                 QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.")
-                     .arg(db)),
-             qPrintable(imported.err));
-    QVERIFY2(imported.ms < 2000, "the refusal waited");
-
+    // An editor holds the write lock for as long as the import may wait: a
+    // refusal that waited for it would never end.
+    {
+        QVERIFY(::chmod(QFile::encodeName(share.path()).constData(), 0755) == 0);
+        HeldWrite editor(db);
+        QVERIFY(editor.exec(QStringLiteral("DELETE FROM Divides")));
+        QVERIFY(::chmod(QFile::encodeName(share.path()).constData(), 0555) == 0);
+        const Run imported =
+            velmarident({"--db", db, "--busy-timeout", "600000", "import-type", xml}, true);
+        QCOMPARE(imported.exitCode, 2);
+        QVERIFY2(imported.err.contains(
+                     QStringLiteral("Каталог %1 открыт только для чтения: изменения не "
+                                    "сохраняются. Нет права записи в ")
+                         .arg(db)),
+                 qPrintable(imported.err));
+        QVERIFY(::chmod(QFile::encodeName(share.path()).constData(), 0755) == 0);
+    }
     QCOMPARE(filesIn(share.path()), before);
 }
 

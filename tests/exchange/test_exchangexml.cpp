@@ -5,13 +5,15 @@
 #include "exchangexml.h"
 #include "fullfilesystem.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -110,9 +112,27 @@ void TestExchangeXml::numberForms_data()
     QTest::newRow("negative") << -0.25 << "-0,25";
     QTest::newRow("small") << 0.0000015 << "1,5E-6";
     QTest::newRow("large") << 1e20 << "1E20";
-    QTest::newRow("15 digits") << 1.0 / 3.0 << "0,333333333333333";
+    // As many digits as the value needs to read back exactly, and no more.
+    QTest::newRow("a third") << 1.0 / 3.0 << "0,3333333333333333";
+    QTest::newRow("one tenth") << 0.1 << "0,1";
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << "0,30000000000000004";
+    QTest::newRow("17 digits, fixed") << 123456789012345.67 << "123456789012345,67";
+    QTest::newRow("16 integer digits") << 1000000000000000.5 << "1,0000000000000005E15";
+    QTest::newRow("smallest fixed") << 0.00001 << "0,00001";
+    QTest::newRow("just below fixed") << 0.0000099999999999999991 << "9,999999999999999E-6";
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "1,7976931348623157E308";
+    QTest::newRow("most negative")
+        << -std::numeric_limits<double>::max() << "-1,7976931348623157E308";
+    QTest::newRow("smallest normal")
+        << std::numeric_limits<double>::min() << "2,2250738585072014E-308";
+    QTest::newRow("largest subnormal")
+        << std::nextafter(std::numeric_limits<double>::min(), 0.0) << "2,225073858507201E-308";
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << "5E-324";
+    QTest::newRow("negative zero") << -0.0 << "-0";
+    QTest::newRow("zero") << 0.0 << "0";
 }
 
+// Every value written reads back as exactly that value, bit for bit.
 void TestExchangeXml::numberForms()
 {
     QFETCH(double, value);
@@ -120,11 +140,16 @@ void TestExchangeXml::numberForms()
     ExchangeTheme theme;
     ExchangeMix mix;
     mix.components.append({value, 0, QStringLiteral("C1"), {}});
+    mix.divides.append({0, value, QStringLiteral("C1"), QStringLiteral("C1")});
     theme.mixes.append(mix);
     const QByteArray xml = rewrite({theme});
     QVERIFY2(xml.contains("<MinConc>" + text.toUtf8() + "</MinConc>"), xml.constData());
-    const double back = read(xml)[0].mixes[0].components[0].minConc;
-    QCOMPARE(ExchangeValue::formatNumber(back), text);
+    const ExchangeMix back = read(xml)[0].mixes[0];
+    QCOMPARE(std::bit_cast<quint64>(back.components[0].minConc), std::bit_cast<quint64>(value));
+    QCOMPARE(std::bit_cast<quint64>(back.divides[0].maxConc), std::bit_cast<quint64>(value));
+    QCOMPARE(ExchangeValue::formatNumber(back.components[0].minConc), text);
+    // Written again, the file is the same.
+    QCOMPARE(rewrite(read(xml)), xml);
 }
 
 void TestExchangeXml::readValues_data()
@@ -280,12 +305,17 @@ void TestExchangeXml::refused()
 {
     QFETCH(QByteArray, data);
     QFETCH(QString, message);
-    QElapsedTimer timer;
-    timer.start();
     const QString error = readError(data);
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY2(error.startsWith(QStringLiteral("Файл \"types.xml\"")), qPrintable(error));
-    QVERIFY2(timer.elapsed() < 2000, "refusing took too long");
+    // Refused where the fault shows: of a long hostile file only the start is
+    // taken from the device.
+    QBuffer device;
+    device.setData(data);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QVERIFY_THROWS_EXCEPTION(ExchangeError, ExchangeXml::read(device, QStringLiteral("types.xml")));
+    if (data.size() > 100000)
+        QVERIFY2(device.pos() < data.size() / 4, qPrintable(QString::number(device.pos())));
 }
 
 void TestExchangeXml::unusualTextsRoundTrip_data()
@@ -445,8 +475,8 @@ void TestExchangeXml::notRegularFilesRefused()
     } else if (kind == QLatin1String("missing")) {
         path = dir.filePath(QStringLiteral("нет.xml"));
     }
-    QElapsedTimer timer;
-    timer.start();
+    // Refused before any reading: a read would wait for ever on the FIFO and
+    // never end on /dev/zero.
     try {
         ExchangeXml::readFile(path);
         QFAIL("read");
@@ -454,7 +484,6 @@ void TestExchangeXml::notRegularFilesRefused()
         QCOMPARE(e.message(),
                  QStringLiteral("Невозможно открыть файл \"%1\": %2").arg(path, reason));
     }
-    QVERIFY2(timer.elapsed() < 2000, "refusing took too long");
 }
 
 void TestExchangeXml::oversizedFileRefused()

@@ -151,18 +151,19 @@ void TestExports::initTestCase()
     f->setChromatogram(QStringLiteral("Бензол=10; Арены=10; Толуол=20; Ксилол=3.5"));
     f->printing->MinAssRecNo = f->module->AllMixCompare();
     f->compareOnScroll();
-    f->reports->GraphProvider = [] {
-        QImage chart(850, 690, QImage::Format_RGB32);
-        chart.fill(Qt::red);
-        return chart;
-    };
     f->printing->Settings.ResultPrintTypeSelect = 1;
     m_result = f->printing->PrintResultReport();
     QVERIFY(m_result.pageCount() >= 2);
+    // Each graph becomes a plain red picture of its size, easy to find again
+    // in every output.
+    QImage chart(PictureSize, QImage::Format_RGB32);
+    chart.fill(Qt::red);
+    const auto red = std::make_shared<ImagePicture>(chart);
     for (int page = 0; page < m_result.pageCount(); ++page)
-        for (const PreparedItem &item : m_result.pages[std::size_t(page)].items)
-            if (item.kind == PreparedItem::Kind::Picture && !item.picture.isNull()) {
-                QCOMPARE(item.picture.size(), PictureSize);
+        for (PreparedItem &item : m_result.pages[std::size_t(page)].items)
+            if (item.kind == PreparedItem::Kind::Picture && item.picture) {
+                QCOMPARE(item.picture->size(), PictureSize);
+                item.picture = red;
                 m_pictures.emplace_back(page, item.rect);
             }
     QCOMPARE(m_pictures.size(), std::size_t(2));
@@ -480,8 +481,12 @@ void TestExports::failedWriteKeepsEarlierFiles()
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x)
             noise.setPixel(x, y, random.generate() | 0xff000000u);
-    f->reports->GraphProvider = [&noise] { return noise; };
-    const PreparedReport report = f->printing->PrintResultReport();
+    PreparedReport report = f->printing->PrintResultReport();
+    const auto picture = std::make_shared<ImagePicture>(noise);
+    for (PreparedPage &page : report.pages)
+        for (PreparedItem &item : page.items)
+            if (item.kind == PreparedItem::Kind::Picture)
+                item.picture = picture;
 
     full.engage();
     QString message;

@@ -138,7 +138,7 @@ void TestBatchIdentifier::sameResultsAsTheModule()
     ResultMemoryTable results;
     InDBTable inDB;
 
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     QTemporaryDir dir;
     MethodImage shared = randomMethod(random);
     int matches = 0;
@@ -209,7 +209,7 @@ void TestBatchIdentifier::methodChangeSeenWithEqualNameCount()
     QVERIFY(module.ThemeTable.locate(QStringLiteral("Theme"), theme));
     BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable));
 
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     QTemporaryDir dir;
     InMixTable inMix;
     MethodNames method;

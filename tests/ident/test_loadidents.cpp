@@ -69,7 +69,7 @@ void TestLoadIdents::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
     m_module = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
-    m_chrom = std::make_unique<TChromModule>(m_dialogs);
+    m_chrom = std::make_unique<TChromModule>();
 }
 
 void TestLoadIdents::cleanup()

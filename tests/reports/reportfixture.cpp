@@ -5,7 +5,7 @@
 
 ReportFixture::ReportFixture()
     : module(std::make_unique<TDBModule>(catalogue.path(), dialogs))
-    , chrom(std::make_unique<TChromModule>(dialogs))
+    , chrom(std::make_unique<TChromModule>())
     , reports(std::make_unique<TDBReports>(*module, switches))
     , printing(std::make_unique<PrintReports>(*reports, *chrom))
 {

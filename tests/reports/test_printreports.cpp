@@ -1,6 +1,7 @@
 // The three reports on a real catalogue, configured by the print functions:
 // what the catalogue, result and comparison reports print, their ranges and
 // switches, and where the cursors are afterwards.
+#include "reporterror.h"
 #include "reportfixture.h"
 #include "reportfonts.h"
 #include "reportinspect.h"
@@ -71,7 +72,8 @@ private slots:
     void sampleAndConclusionSwitches_data();
     void sampleAndConclusionSwitches();
     void comparisonReportOfTheCurrentGrade();
-    void graphPictureFromTheProvider();
+    void graphOfEachGradeFromTheSnapshot();
+    void resultReportPageByPage();
 
 private:
     int m_type = 0;
@@ -440,36 +442,84 @@ void TestPrintReports::comparisonReportOfTheCurrentGrade()
     QCOMPARE(conc.item->rect.height(), name.item->rect.height());
 }
 
-void TestPrintReports::graphPictureFromTheProvider()
+void TestPrintReports::graphOfEachGradeFromTheSnapshot()
 {
-    f->addGrade(m_type, QStringLiteral("Сорт"), {{"A", 0, 10}});
+    f->addGrade(m_type, QStringLiteral("Первый"), {{"A", 0, 10}, {"B", 1, 3}});
+    f->addGrade(m_type, QStringLiteral("Второй"), {{"A", 4, 6}});
     f->selectType(m_type);
-    f->setChromatogram(QStringLiteral("A=5"));
+    f->setChromatogram(QStringLiteral("A=5;B=2"));
+    f->module->ConcNumber = 3;
     f->printing->MinAssRecNo = f->module->AllMixCompare();
-    int snapshots = 0;
-    f->reports->GraphProvider = [&] {
-        ++snapshots;
-        QImage chart(850, 690, QImage::Format_RGB32);
-        chart.fill(Qt::white);
-        chart.setPixel(0, 0, qRgb(255, 0, 0));
-        return chart;
-    };
+    f->reports->GraphView = GraphRanges{0, 1, 0, 8};
+    f->printing->Settings.ResultPrintTypeSelect = 1;
     const PreparedReport report = f->printing->PrintResultReport();
-    QVERIFY(snapshots >= 1); // once per result row and pass
-    const PreparedItem *picture = nullptr;
+
+    // One graph per grade, each of its own comparison, drawn when asked for.
+    std::vector<const PreparedItem *> pictures;
     for (const PreparedPage &page : report.pages)
         for (const PreparedItem &item : page.items)
             if (item.name == QLatin1String("Picture1"))
-                picture = &item;
-    QVERIFY(picture);
-    QCOMPARE(picture->picture.size(), QSize(690, 850));
-    QCOMPARE(picture->picture.pixel(689, 0), qRgb(255, 0, 0));
-    QCOMPARE(picture->rect.size(), QSizeF(690, 850));
+                pictures.push_back(&item);
+    QCOMPARE(int(pictures.size()), 2);
+    QList<QStringList> names;
+    for (const PreparedItem *picture : pictures) {
+        QCOMPARE(picture->rect.size(), QSizeF(690, 850));
+        const auto *graph = dynamic_cast<const GraphPicture *>(picture->picture.get());
+        QVERIFY(graph);
+        QCOMPARE(graph->data().concNumber, 3);
+        QCOMPARE(graph->data().view, std::optional<GraphRanges>(GraphRanges{0, 1, 0, 8}));
+        QStringList grade;
+        for (const GraphPoint &point : graph->data().points)
+            grade << point.name;
+        names << grade;
+        const QImage image = picture->image();
+        QCOMPARE(image.size(), QSize(690, 850));
+        QCOMPARE(image.depth(), 24);
+    }
+    QCOMPARE(names, (QList<QStringList>{{"ГОСТ A", "ГОСТ B"}, {"ГОСТ A"}}));
+    QCOMPARE(pictures[0]->image(),
+             ConcentrationGraph::reportPicture(
+                 static_cast<const GraphPicture &>(*pictures[0]->picture).data()));
 
-    // No chart: the picture stays blank.
-    f->reports->GraphProvider = nullptr;
-    f->reports->SetReportGraph2();
-    QVERIFY(f->reports->InMixReport->findObject(QStringLiteral("Picture1"))->picture.isNull());
+    // The comparison report draws the grade compared last; without a grade
+    // compared the list and graph stay empty and the picture blank.
+    const PreparedReport compare = f->printing->PrintCompareReport();
+    const Found picture = findNamed(compare, QStringLiteral("Picture1"));
+    QVERIFY(picture);
+    QCOMPARE(picture.item->image().size(), QSize(690, 850));
+    f->reports->SetComparisons(ComparisonSnapshot());
+    QVERIFY(!f->reports->InMixReport->findObject(QStringLiteral("Picture1"))->picture);
+    QCOMPARE(f->reports->frxInDBDataSet.rowCount(), 0);
+}
+
+void TestPrintReports::resultReportPageByPage()
+{
+    // The pages handed over one by one are those of the whole report, with
+    // the page count known on the first.
+    for (int i = 1; i <= 3; ++i)
+        f->addGrade(m_type, QStringLiteral("Сорт %1").arg(i), {{"A", 0, 10}});
+    f->selectType(m_type);
+    f->setChromatogram(QStringLiteral("A=5"));
+    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->Settings.ResultPrintTypeSelect = 1;
+    const PreparedReport whole = f->printing->PrintResultReport();
+    std::vector<PreparedPage> pages;
+    const int count = f->printing->PrintResultReport(
+        [&pages](PreparedPage &&page) { pages.push_back(std::move(page)); });
+    QCOMPARE(count, whole.pageCount());
+    QCOMPARE(int(pages.size()), whole.pageCount());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        QCOMPARE(pages[p].items.size(), whole.pages[p].items.size());
+        for (std::size_t i = 0; i < pages[p].items.size(); ++i)
+            QCOMPARE(pages[p].items[i].text, whole.pages[p].items[i].text);
+    }
+
+    // A sink that fails ends preparing; the cursors are back.
+    const int row = f->module->ResultTable.currentIndex();
+    QVERIFY_THROWS_EXCEPTION(ReportError, f->printing->PrintResultReport([](PreparedPage &&) {
+        throw ReportError(QStringLiteral("disk full"));
+    }));
+    QCOMPARE(f->module->ResultTable.currentIndex(), row);
 }
 
 QTEST_MAIN(TestPrintReports)

@@ -10,7 +10,6 @@
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 #include "tprintform.h"
-#include "tresultchart.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,19 +69,14 @@ int main(int argc, char **argv)
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
     TDBModule db(catalogue.path(), dialogs);
-    TChromModule chrom(dialogs);
+    TChromModule chrom;
     fillCatalogue(db);
     TPrintForm form(db, chrom, dialogs);
     form.SetMinAssRecNo(db.AllMixCompare());
     db.AllowScrollEvent = true;
-    TResultChart chart;
     db.OnMixScrolled = [&db] {
         double deviation = 0;
         db.CompareOneMix(deviation);
-    };
-    form.Reports().GraphProvider = [&db, &chart] {
-        chart.FillComponentArray(db.InDB.rows(), db.ConcNumber);
-        return chart.renderImage();
     };
     db.PrintedProbe = QStringLiteral("Проба № 17, бензин с АЗС № 4\n");
     db.PrintedEnding = QStringLiteral("Образец соответствует марке АИ-92-К5.\n");

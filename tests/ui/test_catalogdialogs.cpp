@@ -54,6 +54,7 @@ private slots:
 
     void ratioDialogShowsTheGradesComponents();
     void ratioDialogCreatesOneRatioPerPress();
+    void ratioDialogRefusesOneComponentTwice();
     void ratioDialogWithoutComponents();
     void themeListTicksTypes();
     void themeListAnswer_data();
@@ -116,33 +117,55 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
     QCOMPARE(form.ExitButton()->text(), QStringLiteral("Выход"));
 
     for (QTableWidget *grid : {form.DividendGrid(), form.DivisorGrid()}) {
-        QCOMPARE(grid->horizontalHeaderItem(0)->text(),
+        // First the name the ratios grid will show, then the name in the standard.
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Наименование"));
+        QCOMPARE(grid->horizontalHeaderItem(1)->text(),
                  QStringLiteral("Наименование(в стандарте)"));
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Группа"));
-        QCOMPARE(grid->columnWidth(0), 262);
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Группа"));
         QVERIFY(grid->horizontalHeader()->font().bold());
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->rowCount(), 3);
-        QStringList names;
+        QStringList names, standardNames;
         QList<bool> groups;
         for (int row = 0; row < grid->rowCount(); ++row) {
             names << grid->item(row, 0)->text();
-            groups << (grid->item(row, 1)->checkState() == Qt::Checked);
+            standardNames << grid->item(row, 1)->text();
+            groups << (grid->item(row, 2)->checkState() == Qt::Checked);
         }
-        QCOMPARE(names, (QStringList{"Бензол", "Толуол", "Ароматика"}));
+        QCOMPARE(names, (QStringList{"benz", "tol", "arom"}));
+        QCOMPARE(standardNames, (QStringList{"Бензол", "Толуол", "Ароматика"}));
         QCOMPARE(groups, (QList<bool>{false, false, true}));
     }
-    QVERIFY(form.CreateButton()->isEnabled());
 
     // The group flag is shown only: a click does not change it.
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTableWidget *grid = form.DividendGrid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 1));
-    QCOMPARE(grid->item(2, 1)->checkState(), Qt::Checked);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 1));
-    QCOMPARE(grid->item(0, 1)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 2));
+    QCOMPARE(grid->item(2, 2)->checkState(), Qt::Checked);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 2));
+    QCOMPARE(grid->item(0, 2)->checkState(), Qt::Unchecked);
+}
+
+// A ratio of a component to itself is always 1: "Создать" waits for two
+// different ends.
+void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
+{
+    m_db->CreateCompListQuery(false, 0);
+    TCompDivideForm form(*m_db);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableWidget *dividend = form.DividendGrid();
+    QTableWidget *divisor = form.DivisorGrid();
+    for (int row = 0; row < 3; ++row) {
+        QTest::mouseClick(dividend->viewport(), Qt::LeftButton, {}, cellCentre(dividend, row, 0));
+        for (int other = 0; other < 3; ++other) {
+            QTest::mouseClick(divisor->viewport(), Qt::LeftButton, {},
+                              cellCentre(divisor, other, 0));
+            QCOMPARE(form.CreateButton()->isEnabled(), row != other);
+        }
+    }
 }
 
 void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()

@@ -4,6 +4,7 @@
 // when leaving a grid. Offscreen platform, the example catalogue.
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
+#include "catalogueitemdelegate.h"
 #include "datafieldlabel.h"
 #include "datamemo.h"
 #include "windowfixture.h"
@@ -81,6 +82,8 @@ private slots:
     void editabilityFollowsType_data();
     void editabilityFollowsType();
     void fullStopInNumbersOnly();
+    void textThatIsNoNumberRefused_data();
+    void textThatIsNoNumberRefused();
     void enterStoresRowAndMovesOn();
     void rowNumbersWhileEditing();
     void rowColours();
@@ -190,14 +193,51 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     QCOMPARE(f.db->ComponentTable.valueAt(0, QStringLiteral("GostName")).toString(),
              QStringLiteral("Прим. 1"));
     QCOMPARE(cellText(grid, 0, QStringLiteral("GostName")), QStringLiteral("Прим. 1"));
+}
 
-    // Text that is no number leaves the cell as it was.
-    editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
+void TestCatalogueGrid::textThatIsNoNumberRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leaveKey");
+    QTest::newRow("letters, Enter") << QStringLiteral("abc") << int(Qt::Key_Return);
+    QTest::newRow("two commas, Enter") << QStringLiteral("1,2,3") << int(Qt::Key_Return);
+    QTest::newRow("number and letters, Tab") << QStringLiteral("12abc") << int(Qt::Key_Tab);
+    QTest::newRow("a lone sign, Enter") << QStringLiteral("-") << int(Qt::Key_Enter);
+    QTest::newRow("infinity, Tab") << QStringLiteral("inf") << int(Qt::Key_Tab);
+}
+
+// Text that is no number in a number cell is refused with a word: the editor
+// stays open with what was typed, nothing is stored, and a number typed
+// then goes in as usual.
+void TestCatalogueGrid::textThatIsNoNumberRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, leaveKey);
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = f.form->CompGrid();
+    const int key = f.db->ComponentTable.valueAt(0, QStringLiteral("Component")).toInt();
+
+    QLineEdit *editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
+    QVERIFY(editor);
     editor->clear();
-    typeText(editor, QStringLiteral("abc"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    typeText(editor, typed);
+    f.dialogs.expect(ScriptedDialogs::Kind::Warning,
+                     CatalogueItemDelegate::notANumberMessage(editor->text()));
+    QTest::keyClick(editor, Qt::Key(leaveKey));
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), typed);
     QCOMPARE(cellText(grid, 0, QStringLiteral("MaxConc")), QStringLiteral("3,2"));
-    QVERIFY(f.dialogs.shown.isEmpty());
+
+    editor->clear();
+    typeText(editor, QStringLiteral("4,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QSqlQuery stored(f.db->IdentConnect());
+    stored.exec(QStringLiteral("SELECT MaxConc FROM Components WHERE Component = %1").arg(key));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toDouble(), 4.5);
 }
 
 void TestCatalogueGrid::enterStoresRowAndMovesOn()

@@ -117,6 +117,7 @@ private slots:
     void obsoleteFileKeepsResults();
     void missingFileDoesNothing();
     void damagedFileReported();
+    void cutFileKeepsResults();
     void methodFillsPickList();
     void chartPicture();
     void recentAndDropped();
@@ -207,14 +208,33 @@ void TestChromLoad::closestGradeGreen()
     QCOMPARE(cell(results, closest, 2), f.db->ResultTable.at(closest).MixName);
     QCOMPARE(f.form->ResultGrid()->columnWidth(2), 446);
 
+    // The comparison and the chart name the grade they show: the current
+    // one, which need not be the closest, and follow it.
+    const QString shown =
+        QStringLiteral("Сорт: ") + f.db->MixTable.asString(QStringLiteral("Name"));
+    QCOMPARE(f.form->CompareGradeLabel()->text(), shown);
+    QCOMPARE(f.form->ResultChart()->GradeTitle(), shown);
+    f.db->MixTable.last();
+    const QString last = QStringLiteral("Сорт: ") + f.db->MixTable.asString(QStringLiteral("Name"));
+    QVERIFY(last != shown);
+    QCOMPARE(f.form->CompareGradeLabel()->text(), last);
+    QCOMPARE(f.form->ResultChart()->GradeTitle(), last);
+
     // Against a type where no grade matches: an empty grid, nothing green.
     f.selectType(gasoline);
     Sample none;
     none.comps = {{QStringLiteral("Бензол"), 5.8}};
     none.groups = {{QStringLiteral("Ароматические"), 44.2}, {QStringLiteral("Олефиновые"), 21.5}};
+    auto *note =
+        f.form->ResultGrid()->viewport()->findChild<QLabel *>(QStringLiteral("EmptyViewNote"));
+    QVERIFY(note);
+    QVERIFY(!note->isVisibleTo(f.form->ResultGrid()));
     f.form->LoadFile(write(f.dir, QStringLiteral("none.chr"), chromBytes(none)), 1);
     QCOMPARE(f.form->MinAssRecNo, 0);
     QCOMPARE(results->rowCount(), 0);
+    // ...and the page says so.
+    QVERIFY(note->isVisibleTo(f.form->ResultGrid()));
+    QCOMPARE(note->text(), QStringLiteral("Подходящих сортов нет"));
 }
 
 void TestChromLoad::compareColours_data()
@@ -305,24 +325,23 @@ void TestChromLoad::resultDoubleClick()
 void TestChromLoad::analysisTime_data()
 {
     QTest::addColumn<QTime>("time");
-    QTest::newRow("midnight") << QTime(0, 0);
-    QTest::newRow("morning") << QTime(9, 5, 7);
-    QTest::newRow("a second after midnight") << QTime(0, 0, 1);
+    QTest::addColumn<QString>("shown");
+    // The instrument's local time as the file holds it, in one form whatever
+    // the locale; midnight is a time like any other.
+    QTest::newRow("midnight") << QTime(0, 0) << QStringLiteral("08.03.2026 00:00:00");
+    QTest::newRow("morning") << QTime(9, 5, 7) << QStringLiteral("08.03.2026 09:05:07");
+    QTest::newRow("evening") << QTime(23, 59, 59) << QStringLiteral("08.03.2026 23:59:59");
 }
 
 void TestChromLoad::analysisTime()
 {
     QFETCH(QTime, time);
+    QFETCH(QString, shown);
     WindowFixture f;
     Sample s = lpgSample();
-    const QDate date(2026, 3, 8);
-    s.time = QDateTime(date, time);
+    s.time = QDateTime(QDate(2026, 3, 8), time);
     f.form->LoadFile(write(f.dir, QStringLiteral("t.chr"), chromBytes(s)), 1);
-    QString expected =
-        QStringLiteral("Дата/Время анализа: ") + QLocale().toString(date, QLocale::ShortFormat);
-    if (time != QTime(0, 0))
-        expected += QLatin1Char(' ') + QLocale().toString(time, QLocale::LongFormat);
-    QCOMPARE(f.form->ChromDateTimeEdit()->text(), expected);
+    QCOMPARE(f.form->ChromDateTimeEdit()->text(), QStringLiteral("Дата/Время анализа: ") + shown);
 }
 
 void TestChromLoad::secondLoadKeepsConclusion()
@@ -390,6 +409,31 @@ void TestChromLoad::damagedFileReported()
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.db->ResultTable.count() >= 2);
     QCOMPARE(f.form->StatusText(), QStringLiteral("sound.chr"));
+}
+
+void TestChromLoad::cutFileKeepsResults()
+{
+    // A chromatogram that ends before its records is named as damaged, with
+    // where it ends; the results, texts and file name shown stay.
+    WindowFixture f;
+    loadLpg(f);
+    const int results = f.db->ResultTable.count();
+    const int found = f.db->InMix.count();
+    Sample other = lpgSample();
+    other.operatorName = QStringLiteral("Сидоров С.С.");
+    const QByteArray whole = chromBytes(other);
+    const qsizetype cut = whole.size() - 30; // inside the last identification record
+    f.dialogs.expect(Kind::Error, QStringLiteral("Ошибка приема хроматограммы"));
+    f.form->LoadFile(write(f.dir, QStringLiteral("cut.chr"), whole.left(cut)), 1);
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.errorDetails(),
+             QStringList{
+                 QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
+    QCOMPARE(f.db->ResultTable.count(), results);
+    QCOMPARE(f.db->InMix.count(), found);
+    QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
+    QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
+    QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
 }
 
 void TestChromLoad::methodFillsPickList()

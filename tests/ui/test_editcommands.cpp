@@ -6,6 +6,7 @@
 // dialogs are worked by clicking their buttons.
 #include "cataloguegrid.h"
 #include "exchangexml.h"
+#include "insertratio.h"
 #include "mainactions.h"
 #include "tcompdivideform.h"
 #include "tfabout.h"
@@ -106,8 +107,10 @@ private slots:
     void nothingToAddTo();
     void deleteByPageAsksFirst_data();
     void deleteByPageAsksFirst();
-    void deleteAllComponentsInStandardType_data();
-    void deleteAllComponentsInStandardType();
+    void deleteComponentNamesItsRatios_data();
+    void deleteComponentNamesItsRatios();
+    void deleteAllComponents_data();
+    void deleteAllComponents();
     void duplicate_data();
     void duplicate();
     void addFromMethod();
@@ -299,7 +302,10 @@ void TestEditCommands::deleteByPageAsksFirst_data()
     } pages[] = {
         {TMainIdentForm::TypePage, "Вы уверены, что хотите удалить тип?", "Themes"},
         {TMainIdentForm::MixPage, "Вы уверены, что хотите удалить сорт?", "Mixs"},
-        {TMainIdentForm::ComponentPage, "Вы уверены, что хотите удалить компонент?", "Components"},
+        // The first component has a ratio in the example grade, and the one
+        // made below uses it too: both go with it.
+        {TMainIdentForm::ComponentPage, "Вы уверены, что хотите удалить компонент и 2 соотношения?",
+         "Components"},
         {TMainIdentForm::DividesPage, "Вы уверены, что хотите удалить соотношение?", "Divides"},
     };
     for (const auto &p : pages) {
@@ -331,32 +337,87 @@ void TestEditCommands::deleteByPageAsksFirst()
     QCOMPARE(count(*f.db, table), ok ? rows - 1 : rows);
 }
 
-void TestEditCommands::deleteAllComponentsInStandardType_data()
+void TestEditCommands::deleteComponentNamesItsRatios_data()
 {
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("OK") << true;
-    QTest::newRow("Cancel") << false;
+    QTest::addColumn<int>("ratios");
+    QTest::addColumn<QString>("question");
+    const QString plain = QStringLiteral("Вы уверены, что хотите удалить компонент?");
+    const QString with = QStringLiteral("Вы уверены, что хотите удалить компонент и %1?");
+    QTest::newRow("none") << 0 << plain;
+    QTest::newRow("one") << 1 << with.arg(QStringLiteral("1 соотношение"));
+    QTest::newRow("two") << 2 << with.arg(QStringLiteral("2 соотношения"));
+    QTest::newRow("five") << 5 << with.arg(QStringLiteral("5 соотношений"));
+    QTest::newRow("eleven") << 11 << with.arg(QStringLiteral("11 соотношений"));
+    QTest::newRow("twenty-one") << 21 << with.arg(QStringLiteral("21 соотношение"));
 }
 
-void TestEditCommands::deleteAllComponentsInStandardType()
+// Deleting a component takes the ratios that use it: the question says so,
+// and after OK they are gone with it.
+void TestEditCommands::deleteComponentNamesItsRatios()
 {
+    QFETCH(int, ratios);
+    QFETCH(QString, question);
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    QVERIFY(f.db->ComponentTable.recordCount() > 1);
+    const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
+    const int first = f.db->ComponentTable.valueAt(0, QStringLiteral("Component")).toInt();
+    const int second = f.db->ComponentTable.valueAt(1, QStringLiteral("Component")).toInt();
+    // The grade's own ratios are cleared first, so only the test's count.
+    QSqlQuery clear(f.db->IdentConnect());
+    QVERIFY(clear.exec(QStringLiteral("DELETE FROM Divides WHERE Mix = %1").arg(mix)));
+    const int before = count(*f.db, QStringLiteral("Divides"));
+    for (int i = 0; i < ratios; ++i)
+        insertRatio(*f.db, mix, i % 2 ? first : second, i % 2 ? second : first, 0, 1);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    f.db->ComponentTable.first();
+
+    f.dialogs.confirmAnswers.enqueue(true);
+    f.form->Actions().DeleteRecordAction->trigger();
+    QCOMPARE(f.dialogs.texts(Kind::Confirm), QStringList{question});
+    QCOMPARE(count(*f.db, QStringLiteral("Divides")), before);
+}
+
+void TestEditCommands::deleteAllComponents_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("cleared");
+    // A standard type's grade is refused before any question: it could not be
+    // filled again, since nothing can be added to a standard type.
+    QTest::newRow("standard type") << ExampleNames::lpg << true << false;
+    QTest::newRow("user type, OK") << ExampleNames::diesel << true << true;
+    QTest::newRow("user type, Cancel") << ExampleNames::diesel << false << false;
+}
+
+void TestEditCommands::deleteAllComponents()
+{
+    QFETCH(QString, type);
     QFETCH(bool, ok);
+    QFETCH(bool, cleared);
 
     WindowFixture f;
-    f.selectType(ExampleNames::lpg);
-    QVERIFY(f.form->CurrentTypeIsStandard());
+    f.selectType(type);
+    const bool standard = f.form->CurrentTypeIsStandard();
+    QCOMPARE(standard, type == ExampleNames::lpg);
     const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
     const int inGrade = f.db->ComponentTable.recordCount();
     const int all = count(*f.db, QStringLiteral("Components"));
     QVERIFY(inGrade > 0);
 
-    f.dialogs.confirmAnswers.enqueue(ok);
+    if (standard)
+        f.dialogs.expect(Kind::Warning, QStringLiteral("Разрешено удаление только в типах, "
+                                                       "добавленных пользователем"));
+    else
+        f.dialogs.confirmAnswers.enqueue(ok);
     f.form->Actions().DeleteAllCompsAction->trigger();
-    QCOMPARE(f.dialogs.texts(Kind::Confirm), QStringList{QStringLiteral("Удалить все записи?")});
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.texts(Kind::Confirm),
+             standard ? QStringList() : QStringList{QStringLiteral("Удалить все записи?")});
     QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Mix")), mix);
-    QCOMPARE(f.db->ComponentTable.recordCount(), ok ? 0 : inGrade);
+    QCOMPARE(f.db->ComponentTable.recordCount(), cleared ? 0 : inGrade);
     // The other grades keep theirs.
-    QCOMPARE(count(*f.db, QStringLiteral("Components")), ok ? all - inGrade : all);
+    QCOMPARE(count(*f.db, QStringLiteral("Components")), cleared ? all - inGrade : all);
 }
 
 void TestEditCommands::duplicate_data()
@@ -518,10 +579,15 @@ void TestEditCommands::ratioDialogCreatesOnePerPress()
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::DividesPage);
     const int before = f.db->DivideTable.recordCount();
-    QVERIFY(f.db->ComponentTable.recordCount() > 0);
+    QVERIFY(f.db->ComponentTable.recordCount() > 1);
 
     whenShown<TCompDivideForm>([](TCompDivideForm *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Создать соотношение концентраций"));
+        // Both lists start on the first component: a ratio of it to itself is
+        // refused until another divisor is chosen.
+        QVERIFY(!dialog->CreateButton()->isEnabled());
+        dialog->DivisorGrid()->setCurrentCell(1, 0);
+        QVERIFY(dialog->CreateButton()->isEnabled());
         for (int press = 0; press < 3; ++press)
             dialog->CreateButton()->click();
         dialog->ExitButton()->click();

@@ -4,14 +4,20 @@
 #include "datafieldlabel.h"
 #include "helpmanual.h"
 #include "mainactions.h"
+#include "qttranslations.h"
 #include "recordnavigator.h"
 #include "themeicons.h"
 #include "windowfixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -37,6 +43,7 @@ private slots:
     {
         useTestSettings();
         ThemeIcons::setUp();
+        QVERIFY(InstallQtTranslations(*QCoreApplication::instance()));
     }
 
     void startsOnGradesPageWithRememberedType_data();
@@ -51,6 +58,10 @@ private slots:
     void commands();
     void unwiredCommandsStayDisabled();
     void toolBarAndMenus();
+    void menusHaveDistinctMnemonics();
+    void pageKeysFromGrid_data();
+    void pageKeysFromGrid();
+    void qtDialogsSpeakRussian();
     void storedTypeOnExit();
     void storedTypeUnchangedWithoutTypes();
     void helpOpensGuide();
@@ -232,7 +243,9 @@ void TestMainForm::commands()
         if (a->objectName() == name)
             action = a;
     QVERIFY(action);
-    QCOMPARE(action->text(), caption);
+    // The caption as the window shows it, without the mark of its mnemonic.
+    QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), caption);
+    QCOMPARE(action->toolTip(), hint.isEmpty() ? caption : hint);
     QCOMPARE(action->statusTip(), hint);
     QCOMPARE(action->shortcut(), QKeySequence(shortcut));
     // The icon comes from the built-in Oxygen copy on any platform (offscreen
@@ -309,11 +322,123 @@ void TestMainForm::toolBarAndMenus()
 
     QStringList menus;
     for (QAction *menu : f.form->menuBar()->actions())
-        menus.append(menu->text());
+        menus.append(QString(menu->text()).remove(QLatin1Char('&')));
     QCOMPARE(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Редактирование"),
                                  QStringLiteral("?")}));
     QMenu *help = f.form->menuBar()->actions().at(2)->menu();
     QCOMPARE(help->actions(), (QList<QAction *>{a.HelpAction, a.AboutAction}));
+}
+
+// The letter after "&" in an action's text; a null character when none.
+static QChar mnemonic(const QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+}
+
+// Every entry of every menu, the menu bar included, opens with Alt and a
+// letter of its own: no entry without one, no two alike in one menu.
+void TestMainForm::menusHaveDistinctMnemonics()
+{
+    WindowFixture f;
+    QList<QPair<QString, QList<QAction *>>> menus{
+        {QStringLiteral("menu bar"), f.form->menuBar()->actions()}};
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        QSet<QChar> letters;
+        for (QAction *action : menus.at(i).second) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonic(action->text());
+            QVERIFY2(!letter.isNull(), qPrintable(menus.at(i).first + ": " + action->text()));
+            QVERIFY2(!letters.contains(letter),
+                     qPrintable(menus.at(i).first + ": " + action->text()));
+            letters.insert(letter);
+            if (action->menu())
+                menus.append({action->text(), action->menu()->actions()});
+        }
+    }
+    // The menu bar, "Файл" with "Открыть" and the recent files, "Редактирование", "?".
+    QCOMPARE(menus.size(), 6);
+}
+
+void TestMainForm::pageKeysFromGrid_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab") << int(TMainIdentForm::TypePage) << int(Qt::Key_Tab) << ctrl
+                              << int(TMainIdentForm::MixPage);
+    QTest::newRow("Ctrl+PgDown") << int(TMainIdentForm::MixPage) << int(Qt::Key_PageDown) << ctrl
+                                 << int(TMainIdentForm::ComponentPage);
+    QTest::newRow("Ctrl+Shift+Tab") << int(TMainIdentForm::ComponentPage) << int(Qt::Key_Backtab)
+                                    << ctrlShift << int(TMainIdentForm::MixPage);
+    QTest::newRow("Ctrl+PgUp") << int(TMainIdentForm::MixPage) << int(Qt::Key_PageUp) << ctrl
+                               << int(TMainIdentForm::TypePage);
+    // The result pages are hidden until a chromatogram is open: the steps go
+    // round the visible pages only.
+    QTest::newRow("past the last visible page")
+        << int(TMainIdentForm::DividesPage) << int(Qt::Key_Tab) << ctrl
+        << int(TMainIdentForm::TypePage);
+    QTest::newRow("before the first page") << int(TMainIdentForm::TypePage) << int(Qt::Key_PageUp)
+                                           << ctrl << int(TMainIdentForm::DividesPage);
+}
+
+// The page keys work with the focus inside a grid (where Tab moves between
+// cells), and the page reached takes the focus, so the keys can go on.
+void TestMainForm::pageKeysFromGrid()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+    WindowFixture f;
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.choosePage(from);
+    QWidget *page = f.form->MainPageControl()->widget(from);
+    auto *grid = page->findChild<CatalogueGrid *>();
+    if (!grid)
+        grid = qobject_cast<CatalogueGrid *>(page);
+    QVERIFY(grid);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+
+    QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), to);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(f.form->MainPageControl()->widget(to)->isAncestorOf(focus)
+                 || f.form->MainPageControl()->widget(to) == focus,
+             qPrintable(focus->objectName()));
+}
+
+// Qt's own dialogs and buttons speak Russian: the message box buttons, the
+// file dialog's buttons and labels.
+void TestMainForm::qtDialogsSpeakRussian()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Проверка"), QStringLiteral("Текст"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть хроматограмму"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    QStringList texts;
+    for (QAbstractButton *button : buttons->buttons())
+        texts.append(button->text().remove(QLatin1Char('&')));
+    QVERIFY2(texts.contains(QStringLiteral("Открыть")), qPrintable(texts.join(", ")));
+    QVERIFY2(texts.contains(QStringLiteral("Отмена")), qPrintable(texts.join(", ")));
+    QStringList labels;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        labels.append(label->text());
+    for (const QString &english : {QStringLiteral("Look in:"), QStringLiteral("File name:"),
+                                   QStringLiteral("Files of type:")})
+        QVERIFY2(!labels.contains(english), qPrintable(labels.join(", ")));
 }
 
 void TestMainForm::storedTypeOnExit()

@@ -377,7 +377,7 @@ void TestPrintForm::closestGradeWithGraph()
                     grades << text;
             if (const ReportInspect::Found found =
                     ReportInspect::findNamed(preview->Report(), QStringLiteral("Picture1")))
-                picture = found.item->picture;
+                picture = found.item->image();
             // Page navigation in the previewer.
             preview->ShowPage(preview->PageCount() + 3);
             QCOMPARE(preview->CurrentPage(), preview->PageCount());

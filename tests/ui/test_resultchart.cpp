@@ -1,9 +1,9 @@
 // The comparison chart: its series and axes, filling from InDB rows, the zoom by
 // dragging in every direction and its undo, the off-screen picture for the
-// reports and its quarter turn.
+// reports, and its agreement with the reports' graph drawn with QPainter.
 #include "bgrcolor.h"
+#include "concentrationgraph.h"
 #include "identtables.h"
-#include "treportgraph.h"
 #include "tresultchart.h"
 
 #include <QApplication>
@@ -148,9 +148,9 @@ private slots:
     void renderLaysOutForPictureSize();
     void renderedPictureShowsNames();
     void renderedPictureOfEmptyChart();
-    void reportPicture();
-    void rotateBitmap_data();
-    void rotateBitmap();
+    void reportGraphMatchesTheChart_data();
+    void reportGraphMatchesTheChart();
+    void zoomedViewForTheReports();
 };
 
 void TestResultChart::seriesLook()
@@ -243,11 +243,20 @@ void TestResultChart::fillFromRows()
     QVERIFY(qAbs((0 - view.AxisX()->min()) / width - 0.02) < 1e-9);
     QVERIFY(qAbs((view.AxisX()->max() - 4) / width - 0.02) < 1e-9);
 
-    // A second grade replaces every point.
+    // Lines through several points need no marks.
+    for (QLineSeries *series : {view.Series1(), view.Series2(), view.Series3()})
+        QVERIFY(!series->pointsVisible());
+
+    // A second grade replaces every point. A grade with one demand has lines
+    // of one point, which draw nothing: its values are marked.
     view.FillComponentArray(std::vector<InDBRow>{componentRow("Метан", 50, 40, 60)}, 1);
     QCOMPARE(view.Series2()->count(), 1);
     QCOMPARE(view.ComponentNames(), QStringList{"Метан"});
     QVERIFY(view.AxisX()->min() < 0 && view.AxisX()->max() > 0);
+    for (QLineSeries *series : {view.Series1(), view.Series2(), view.Series3()}) {
+        QVERIFY(series->pointsVisible());
+        QVERIFY(series->markerSize() >= 6);
+    }
 
     // A change in the measured value alone is drawn; so are the same rows
     // once the chart was emptied.
@@ -493,48 +502,77 @@ void TestResultChart::renderedPictureOfEmptyChart()
     QCOMPARE(countPixels(image, QColor(255, 0, 0), QRect(0, 120, 850, 570), 30), 0);
 }
 
-void TestResultChart::reportPicture()
+void TestResultChart::reportGraphMatchesTheChart_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("concNumber");
+
+    QTest::newRow("five rows") << 5 << 1;
+    QTest::newRow("one row") << 1 << 2;
+    QTest::newRow("none") << 0 << 4;
+}
+
+void TestResultChart::reportGraphMatchesTheChart()
+{
+    // The reports draw the graph with QPainter, not with this chart: laid out
+    // for the report's size, both have the same ranges, numbered lines and,
+    // within a few pixels, the same plot area.
+    QFETCH(int, rows);
+    QFETCH(int, concNumber);
+    std::vector<InDBRow> data = sampleRows();
+    data.resize(std::size_t(rows));
+    TResultChart view;
+    view.resize(850, 690);
+    view.FillComponentArray(data, concNumber);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.chart()->resize(850, 690);
+    QCoreApplication::sendPostedEvents(view.chart(), QEvent::LayoutRequest);
+
+    const GraphData graph = GraphData::fromRows(data, concNumber);
+    int ticks = 0;
+    const GraphRanges ranges = ConcentrationGraph::fullRanges(graph.points, &ticks);
+    QCOMPARE(view.AxisX()->min(), ranges.xMin);
+    QCOMPARE(view.AxisX()->max(), ranges.xMax);
+    QCOMPARE(view.AxisY()->min(), ranges.yMin);
+    QCOMPARE(view.AxisY()->max(), ranges.yMax);
+    QCOMPARE(view.AxisY()->tickCount(), ticks);
+    QCOMPARE(view.AxisY()->titleText(), ConcentrationGraph::concTitle(concNumber));
+
+    const QRectF chartPlot = view.chart()->plotArea();
+    const QRectF graphPlot = ConcentrationGraph::plotArea(QRectF(0, 0, 850, 690), graph);
+    QVERIFY2(std::abs(chartPlot.left() - graphPlot.left()) <= 2
+                 && std::abs(chartPlot.top() - graphPlot.top()) <= 2
+                 && std::abs(chartPlot.bottom() - graphPlot.bottom()) <= 2
+                 && std::abs(chartPlot.right() - graphPlot.right()) <= 6,
+             qPrintable(QStringLiteral("chart %1,%2 %3x%4, graph %5,%6 %7x%8")
+                            .arg(chartPlot.left())
+                            .arg(chartPlot.top())
+                            .arg(chartPlot.width())
+                            .arg(chartPlot.height())
+                            .arg(graphPlot.left())
+                            .arg(graphPlot.top())
+                            .arg(graphPlot.width())
+                            .arg(graphPlot.height())));
+}
+
+void TestResultChart::zoomedViewForTheReports()
 {
     TResultChart view;
+    view.resize(640, 480);
     view.FillComponentArray(sampleRows(), 1);
-    const QImage snapshot = TReportGraph::Snapshot(view);
-    const QImage picture = TReportGraph::Picture(view);
-    QCOMPARE(snapshot.size(), QSize(850, 690));
-    QCOMPARE(picture.size(), QSize(690, 850));
-    QCOMPARE(picture.format(), QImage::Format_BGR888);
-    QCOMPARE(picture.depth(), 24);
-    QCOMPARE(picture.pixelColor(689 - 300, 400), snapshot.pixelColor(400, 300));
-}
-
-void TestResultChart::rotateBitmap_data()
-{
-    QTest::addColumn<QPoint>("source");
-    QTest::addColumn<QPoint>("target");
-
-    QTest::newRow("top left") << QPoint(0, 0) << QPoint(689, 0);
-    QTest::newRow("bottom right") << QPoint(849, 689) << QPoint(0, 849);
-    QTest::newRow("bottom left") << QPoint(0, 689) << QPoint(0, 0);
-    QTest::newRow("top right") << QPoint(849, 0) << QPoint(689, 849);
-    QTest::newRow("inside") << QPoint(10, 20) << QPoint(669, 10);
-}
-
-void TestResultChart::rotateBitmap()
-{
-    QFETCH(QPoint, source);
-    QFETCH(QPoint, target);
-
-    QImage bitmap(850, 690, QImage::Format_RGB32);
-    bitmap.fill(Qt::white);
-    bitmap.setPixelColor(source, QColor(10, 20, 30));
-    const QImage turned = TReportGraph::RotateBitmap(bitmap);
-    QCOMPARE(turned.size(), QSize(690, 850));
-    QCOMPARE(turned.format(), QImage::Format_BGR888);
-    QCOMPARE(turned.pixelColor(target), QColor(10, 20, 30));
-    // Blue, green, red in memory.
-    const uchar *pixel = turned.constScanLine(target.y()) + 3 * target.x();
-    QCOMPARE(int(pixel[0]), 30);
-    QCOMPARE(int(pixel[1]), 20);
-    QCOMPARE(int(pixel[2]), 10);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.ZoomedView());
+    const QRectF plot = view.chart()->plotArea();
+    view.ZoomTo(plot.adjusted(plot.width() / 4, plot.height() / 4, 0, 0));
+    const std::optional<GraphRanges> zoomed = view.ZoomedView();
+    QVERIFY(zoomed);
+    QCOMPARE(zoomed->xMin, view.AxisX()->min());
+    QCOMPARE(zoomed->yMax, view.AxisY()->max());
+    QVERIFY(zoomed->xMin > 0.5);
+    view.UndoZoom();
+    QVERIFY(!view.ZoomedView());
 }
 
 QTEST_MAIN(TestResultChart)

@@ -38,7 +38,7 @@ WindowFixture::WindowFixture(Catalogue catalogue, const QString &type)
     else
         CatalogueSchema::createFile(path);
     db = std::make_unique<TDBModule>(path, dialogs);
-    chrom = std::make_unique<TChromModule>(dialogs);
+    chrom = std::make_unique<TChromModule>();
     form = std::make_unique<TMainIdentForm>(*db, *chrom, dialogs);
     form->FormCreate();
     form->show();

@@ -1,6 +1,7 @@
 #include "catalogueconnection.h"
 
 #include "catalogueerror.h"
+#include "catalogueversion.h"
 #include "regularfile.h"
 
 #include <QAtomicInt>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -21,31 +21,110 @@ namespace {
 QAtomicInt connectionCounter;
 
 // SQLite's primary result codes that the reasons below tell apart.
-enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, CantOpen = 14, NotADatabase = 26 };
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    Corrupt = 11,
+    CantOpen = 14,
+    NotADatabase = 26
+};
+// SQLITE_READONLY_ROLLBACK: a change that another program left unfinished must
+// be undone first, and this connection may not write.
+constexpr int ReadOnlyRollback = ReadOnly | (3 << 8);
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+#ifdef Q_OS_UNIX
+bool allowed(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+#endif
+
+bool mayWrite(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return allowed(path, W_OK);
+#else
+    return QFileInfo(path).isWritable();
+#endif
+}
+
+// Why this user cannot read the catalogue at all: the folder may not be
+// entered or the file may not be read. Empty when both are allowed.
+QString missingReadRight(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    if (!allowed(folderOf(path), X_OK))
+        return QStringLiteral("Нет права входа в папку %1.").arg(native(folderOf(path)));
+    if (QFileInfo::exists(path) && !allowed(path, R_OK))
+        return QStringLiteral("Нет права чтения файла %1.").arg(native(path));
+#else
+    Q_UNUSED(path)
+#endif
+    return QString();
+}
+
+// Why this user may not change the catalogue: writing changes the file and, for
+// the time of each change, creates its journal beside it. Empty when both are
+// allowed.
+QString missingWriteRight(const QString &path)
+{
+    if (!mayWrite(path))
+        return QStringLiteral("Нет права записи в файл %1.").arg(native(path));
+    if (!mayWrite(folderOf(path))) {
+        return QStringLiteral("Нет права записи в папку %1 (в ней на время каждого изменения "
+                              "создаётся журнал каталога).")
+            .arg(native(folderOf(path)));
+    }
+    return QString();
+}
+
+QString interruptedChangeText(const QString &path)
+{
+    return QStringLiteral("Последнее изменение каталога было прервано (остался журнал %1-journal), "
+                          "а отменить его может только программа с правом записи в файл %1 и в "
+                          "папку %2. Откройте каталог такой программой.")
+        .arg(native(path), native(folderOf(path)));
+}
 
 QString reasonFor(const QString &path, const QSqlError &error)
 {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const int extended = error.nativeErrorCode().toInt();
+    const int code = extended & 0xff;
     const QString driverText = error.text().trimmed();
     QString reason;
+    if (extended == ReadOnlyRollback)
+        return interruptedChangeText(path);
     switch (code) {
     case Busy:
     case Locked:
         reason = QStringLiteral("База данных занята другой программой.");
         break;
     case ReadOnly:
-        reason = QStringLiteral("Нет доступа на запись.");
+        reason = missingWriteRight(path);
+        if (reason.isEmpty())
+            reason = QStringLiteral("Нет доступа на запись.");
         break;
     case NotADatabase:
         reason = QStringLiteral("Файл не является базой данных SQLite.");
         break;
-    case CantOpen: {
-        const QFileInfo dir(QFileInfo(path).absolutePath());
-        reason = dir.isWritable() ? QStringLiteral("Файл не удаётся открыть.")
-                                  : QStringLiteral("Нет доступа на запись в папку %1.")
-                                        .arg(QDir::toNativeSeparators(dir.absoluteFilePath()));
+    case CantOpen:
+        reason = missingReadRight(path);
+        if (reason.isEmpty())
+            reason = missingWriteRight(path);
+        if (reason.isEmpty())
+            reason = QStringLiteral("Файл не удаётся открыть.");
         break;
-    }
     default:
         break;
     }
@@ -62,6 +141,8 @@ void run(const QSqlDatabase &db, const QString &path, const QString &sql)
         throw CatalogueError(reasonFor(path, query.lastError()));
     while (query.next()) {
     }
+    if (query.lastError().isValid())
+        throw CatalogueError(reasonFor(path, query.lastError()));
 }
 
 int count(const QSqlDatabase &db, const QString &path, const QString &sql)
@@ -69,10 +150,40 @@ int count(const QSqlDatabase &db, const QString &path, const QString &sql)
     QSqlQuery query(db);
     if (!query.exec(sql))
         throw CatalogueError(reasonFor(path, query.lastError()));
-    return query.next() ? query.value(0).toInt() : 0;
+    const int value = query.next() ? query.value(0).toInt() : 0;
+    if (query.lastError().isValid())
+        throw CatalogueError(reasonFor(path, query.lastError()));
+    return value;
 }
 
-void checkAndPrepare(const QSqlDatabase &db, const QString &path, bool writable)
+// True for a file whose header says it is kept in WAL mode (write version 2).
+bool headerSaysWal(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2;
+}
+
+// A catalogue is kept with the rollback journal: a reader needs nothing but
+// the right to read the file, takes a shared lock for each reading and so sees
+// every change committed before it. A catalogue still in WAL mode (written by
+// an earlier version) is switched back when no other program has it open; the
+// switch does not wait for them.
+void useRollbackJournal(const QSqlDatabase &db, const QString &path, int busyTimeoutMs)
+{
+    QSqlQuery mode(db);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next()
+        || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    mode.finish();
+    run(db, path, QStringLiteral("PRAGMA busy_timeout=0"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    run(db, path, QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs));
+}
+
+void checkAndPrepare(const QSqlDatabase &db, const QString &path, bool writable, int busyTimeoutMs)
 {
     run(db, path, QStringLiteral("PRAGMA foreign_keys=ON"));
     // The first read of the file: fails here for a file that is not SQLite.
@@ -84,59 +195,23 @@ void checkAndPrepare(const QSqlDatabase &db, const QString &path, bool writable)
         throw CatalogueError(QStringLiteral(
             "Файл не является каталогом: нет таблиц Themes, Mixs, Components, Divides."));
     }
-    // No write lock is taken here: a reader never waits for another program's
-    // write. Only a catalogue not yet in WAL mode is switched, once.
     if (!writable)
         return;
-    QSqlQuery mode(db);
-    if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next()
-        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-        return;
-    mode.finish();
-    run(db, path, QStringLiteral("PRAGMA journal_mode=WAL"));
-}
-
-bool mayWrite(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-#else
-    return QFileInfo(path).isWritable();
-#endif
-}
-
-enum class Access {
-    ReadWrite, // the file and its folder can be written
-    ReadOnly,  // read-only, through the -wal and -shm files that already exist
-    Immutable, // read-only, without creating -wal and -shm files
-};
-
-// A catalogue that this user may not change is opened read-only. SQLite reads a
-// WAL catalogue read-only through its -wal and -shm files; when they are not
-// there it would create them (owned by this user, with the catalogue's rights,
-// possibly blocking its owner), or fail in a read-only folder. Then the file is
-// opened as immutable: read as it is, no side files, no locks.
-Access accessFor(const QString &path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (mayWrite(path) && mayWrite(folder))
-        return Access::ReadWrite;
-    if (QFileInfo::exists(path + QStringLiteral("-wal"))
-        && QFileInfo::exists(path + QStringLiteral("-shm")))
-        return Access::ReadOnly;
-    return Access::Immutable;
+    // A long change (an import) keeps its pages in memory until it commits:
+    // writing them out earlier would lock every reader out for the rest of it.
+    run(db, path, QStringLiteral("PRAGMA cache_spill=OFF"));
+    useRollbackJournal(db, path, busyTimeoutMs);
 }
 
 const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 
-// The file behind a connection's database name (a path or a file: URI).
+} // namespace
+
+// The file behind a connection's database name.
 QString fileOf(const QSqlDatabase &db)
 {
-    const QString name = db.databaseName();
-    return name.startsWith(QLatin1String("file:")) ? QUrl(name).toLocalFile() : name;
+    return db.databaseName();
 }
-
-} // namespace
 
 QString uniqueName()
 {
@@ -151,34 +226,46 @@ QString openErrorText(const QString &path, const QString &reason)
 
 QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
 {
-    // SQLite would create a missing file; a missing catalogue is an error. A
-    // folder, a FIFO or a device is named as what it is.
+    // The folder must be entered and the file read; SQLite would create a
+    // missing file, and a missing catalogue is an error. A folder, a FIFO or a
+    // device is named as what it is.
+    if (const QString reason = missingReadRight(path); !reason.isEmpty())
+        throw CatalogueError(openErrorText(path, reason));
     if (const QString reason = RegularFile::notRegularReason(path); !reason.isEmpty())
         throw CatalogueError(openErrorText(path, reason));
 
-    const Access access = accessFor(path);
-    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs)};
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    if (access == Access::Immutable) {
-        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
-        options << QStringLiteral("QSQLITE_OPEN_URI");
-        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    } else {
-        db.setDatabaseName(path);
+    // A catalogue this user may not change is opened read-only: reading works
+    // as for everyone, and every reading sees what the editors committed.
+    const bool writable = missingWriteRight(path).isEmpty();
+    if (!writable && headerSaysWal(path)
+        && !(QFileInfo::exists(path + QStringLiteral("-wal"))
+             && QFileInfo::exists(path + QStringLiteral("-shm")))) {
+        throw CatalogueError(openErrorText(
+            path, QStringLiteral("Каталог в режиме WAL, а права записи в папку %1 нет: прочитать "
+                                 "его можно, только пока он открыт программой с правом записи. "
+                                 "Откройте его один раз такой программой: она переведёт каталог "
+                                 "на обычный журнал.")
+                      .arg(native(folderOf(path)))));
     }
-    if (access != Access::ReadWrite)
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs)};
+    if (!writable)
         options << readOnlyOption;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
     db.setConnectOptions(options.join(QLatin1Char(';')));
     try {
         if (!db.open())
             throw CatalogueError(reasonFor(path, db.lastError()));
-        checkAndPrepare(db, path, access == Access::ReadWrite);
+        checkAndPrepare(db, path, writable, busyTimeoutMs);
+        CatalogueVersion::prepare(db, writable);
     } catch (const CatalogueError &error) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw CatalogueError(openErrorText(path, error.message()));
+        if (error.kind() == VelmarError::Kind::Damaged)
+            throw;
+        throw CatalogueError(openErrorText(path, error.message()), error.sqliteCode(),
+                             error.detail(), error.kind());
     }
     return db;
 }
@@ -190,8 +277,12 @@ bool isReadOnly(const QSqlDatabase &db)
 
 QString readOnlyText(const QSqlDatabase &db)
 {
-    return QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.")
-        .arg(QDir::toNativeSeparators(fileOf(db)));
+    const QString path = fileOf(db);
+    const QString text =
+        QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.")
+            .arg(native(path));
+    const QString missing = missingWriteRight(path);
+    return missing.isEmpty() ? text : text + QLatin1Char(' ') + missing;
 }
 
 QString busyText()
@@ -204,11 +295,32 @@ QString statementError(const QSqlDatabase &db, const QSqlError &error)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString driverText = error.text().trimmed();
+    if (error.nativeErrorCode().toInt() == ReadOnlyRollback)
+        return interruptedChangeText(fileOf(db));
     if (code == ReadOnly || (isReadOnly(db) && code == CantOpen))
         return readOnlyText(db);
     if (code == Busy || code == Locked)
         return QStringLiteral("%1 (%2)").arg(busyText(), driverText);
     return driverText;
+}
+
+QString damagedText(const QSqlDatabase &db)
+{
+    return QStringLiteral("Каталог %1 повреждён").arg(QDir::toNativeSeparators(fileOf(db)));
+}
+
+CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error)
+{
+    return CatalogueError(damagedText(db), error.nativeErrorCode().toInt(),
+                          error.databaseText().trimmed().isEmpty() ? error.text().trimmed()
+                                                                   : error.databaseText().trimmed(),
+                          VelmarError::Kind::Damaged);
+}
+
+bool isDamage(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == Corrupt || code == NotADatabase;
 }
 
 void close(const QString &connectionName)
@@ -219,6 +331,12 @@ void close(const QString &connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QStringList files(const QString &path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+            path + QStringLiteral("-journal")};
 }
 
 } // namespace CatalogueConnection

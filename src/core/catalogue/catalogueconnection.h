@@ -1,15 +1,22 @@
 #pragma once
 
+#include "catalogueerror.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 // The SQLite connection to a catalogue file, shared by the desktop program and the
-// command-line tool: foreign keys on, WAL journal, and a busy timeout so that one
-// program waits for the other's write instead of failing at once. Opening takes
-// no lock, so reading never waits for a writer. A catalogue this user may not
+// command-line tool: foreign keys on, the rollback journal, and a busy timeout so
+// that one program waits for the other's write instead of failing at once.
+// Several programs and several logins share one file: a reader needs only the
+// right to read it and sees every committed change at its next reading; a writer
+// keeps a change in memory until it commits, so readers wait only for the
+// moment of the commit. Opening takes no lock. A catalogue this user may not
 // change (a read-only file or folder, a read-only share) is opened read-only:
-// reading works, an edit is refused at once with readOnlyText().
+// reading works, an edit is refused at once with readOnlyText(). A folder or file
+// that may not be read is named with the right that is missing.
 namespace CatalogueConnection {
 
 constexpr int DefaultBusyTimeoutMs = 5000;
@@ -27,7 +34,8 @@ QSqlDatabase open(const QString &path, const QString &connectionName,
 // True for a connection opened read-only.
 bool isReadOnly(const QSqlDatabase &db);
 
-// "Каталог <file> открыт только для чтения: изменения не сохраняются."
+// "Каталог <file> открыт только для чтения: изменения не сохраняются.", then
+// the right that is missing ("Нет права записи в папку <folder> ...").
 QString readOnlyText(const QSqlDatabase &db);
 
 // "База данных занята другой программой: её запись не закончилась за время
@@ -39,10 +47,28 @@ QString busyText();
 // driver's text.
 QString statementError(const QSqlDatabase &db, const QSqlError &error);
 
+// The catalogue file behind a connection.
+QString fileOf(const QSqlDatabase &db);
+
+// "Каталог <file> повреждён".
+QString damagedText(const QSqlDatabase &db);
+
+// A read that failed part-way or met a damaged page: the catalogue is named as
+// damaged, SQLite's reason is the detail, the kind is Damaged.
+CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error);
+
+// True for SQLite's answers that mean a damaged file (a malformed page, not a
+// database at all).
+bool isDamage(const QSqlError &error);
+
 // Closes and removes the connection.
 void close(const QString &connectionName);
 
 // The message for a catalogue that cannot be opened.
 QString openErrorText(const QString &path, const QString &reason);
+
+// The catalogue file and the side files SQLite keeps beside it (-wal, -shm,
+// -journal): no output may take the place of any of them.
+QStringList files(const QString &path);
 
 } // namespace CatalogueConnection

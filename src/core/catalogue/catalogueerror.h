@@ -10,11 +10,19 @@
 class CatalogueError : public VelmarError
 {
 public:
-    explicit CatalogueError(const QString &message, int sqliteCode = 0,
-                            const QString &detail = {}, Kind kind = Kind::Catalogue)
+    explicit CatalogueError(const QString &message, int sqliteCode = 0, const QString &detail = {},
+                            Kind kind = Kind::Catalogue)
         : VelmarError(message, detail, kind)
         , m_sqliteCode(sqliteCode)
     {
+    }
+
+    // An UPDATE or DELETE by key found no row: another program deleted it (or
+    // the grade or type it belonged to) between the read and the change.
+    static CatalogueError rowGone()
+    {
+        return CatalogueError(QStringLiteral("Запись изменена или удалена другой программой"), 0,
+                              {}, Kind::Conflict);
     }
 
     // SQLite's extended result code; 0 when the failure did not come from SQLite.

@@ -2,9 +2,11 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "sqlstatement.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -60,28 +62,166 @@ const char *const statements[] = {
     " FROM Divides d"
     " JOIN Components c1 ON c1.Component = d.CompIndex1"
     " JOIN Components c2 ON c2.Component = d.CompIndex2",
-
-    "PRAGMA user_version = 1",
 };
 
+// The columns the program reads or writes, by table and view.
+struct TableColumns {
+    const char *table;
+    QStringList columns;
+};
+
+const QList<TableColumns> &usedColumns()
+{
+    static const QList<TableColumns> tables = {
+        {"Themes", {"Theme", "Name", "Comment", "GostTheme"}},
+        {"Mixs", {"Mix", "Name", "Theme", "Comment"}},
+        {"Components",
+         {"Component", "Mix", "Name", "GostName", "MinConc", "MaxConc", "IsGroup", "Enabled"}},
+        {"Divides", {"Divide", "Mix", "CompIndex1", "CompIndex2", "MinConc", "MaxConc", "Enabled"}},
+        {"DivideFull",
+         {"Divide", "Mix", "CompIndex1", "CompIndex2", "Name1", "IsGroup1", "Name2", "IsGroup2",
+          "MinConc", "MaxConc", "Enabled"}},
+    };
+    return tables;
+}
+
+// The revision's triggers: after every insert, update and delete of each table.
+struct RevisionTrigger {
+    QString name;
+    QString event;
+    QString table;
+};
+
+QList<RevisionTrigger> revisionTriggers()
+{
+    QList<RevisionTrigger> triggers;
+    for (const char *table : {"Themes", "Mixs", "Components", "Divides"}) {
+        for (const char *event : {"Insert", "Update", "Delete"}) {
+            const QString tableName = QString::fromLatin1(table);
+            const QString eventName = QString::fromLatin1(event);
+            triggers.append({tableName + eventName + QStringLiteral("Revision"),
+                             eventName.toUpper(), tableName});
+        }
+    }
+    return triggers;
+}
+
+// Names of the columns of a table or view, as SQLite reports them.
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table))) {
+        const QSqlError error = query.lastError();
+        throw CatalogueError(error.text(), error.nativeErrorCode().toInt());
+    }
+    QStringList columns;
+    while (query.next())
+        columns << query.value(1).toString();
+    SqlStatement::checkEnd(db, query);
+    return columns;
+}
+
+QStringList triggerNames(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'"))) {
+        const QSqlError error = query.lastError();
+        throw CatalogueError(error.text(), error.nativeErrorCode().toInt());
+    }
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    SqlStatement::checkEnd(db, query);
+    return names;
+}
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
 } // namespace
+
+void exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        const QSqlError error = query.lastError();
+        throw CatalogueError(error.text(), error.nativeErrorCode().toInt());
+    }
+}
 
 void create(const QSqlDatabase &db)
 {
     QSqlDatabase connection = db;
     if (!connection.transaction())
         throw CatalogueError(connection.lastError().text());
-    for (const char *statement : statements) {
-        QSqlQuery query(connection);
-        if (!query.exec(QString::fromLatin1(statement))) {
-            const QString reason = query.lastError().text();
-            query.finish();
-            connection.rollback();
-            throw CatalogueError(reason);
-        }
+    try {
+        for (const char *statement : statements)
+            exec(connection, QString::fromLatin1(statement));
+        // A new catalogue is made by the same steps that bring an old one up
+        // to date, so both end alike.
+        for (int version = 2; version <= CurrentVersion; ++version)
+            upgradeStep(connection, version);
+        exec(connection, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion));
+    } catch (const CatalogueError &) {
+        connection.rollback();
+        throw;
     }
     if (!connection.commit())
         throw CatalogueError(connection.lastError().text());
+}
+
+void upgradeStep(const QSqlDatabase &db, int toVersion)
+{
+    switch (toVersion) {
+    case 2:
+        exec(db, QStringLiteral("CREATE TABLE %1 (Id INTEGER PRIMARY KEY CHECK (Id = 1),"
+                                " Revision INTEGER NOT NULL)")
+                     .arg(RevisionTable));
+        exec(db, QStringLiteral("INSERT INTO %1 (Id, Revision) VALUES (1, 0)").arg(RevisionTable));
+        for (const RevisionTrigger &trigger : revisionTriggers()) {
+            exec(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN"
+                                    " UPDATE %4 SET Revision = Revision + 1; END")
+                         .arg(trigger.name, trigger.event, trigger.table, RevisionTable));
+        }
+        break;
+    default:
+        throw CatalogueError(
+            QStringLiteral("Нет шага обновления каталога до версии %1.").arg(toVersion));
+    }
+}
+
+void checkColumns(const QSqlDatabase &db, int version)
+{
+    for (const TableColumns &table : usedColumns()) {
+        const QString name = QString::fromLatin1(table.table);
+        const QStringList present = columnsOf(db, name);
+        for (const QString &column : table.columns) {
+            if (!containsName(present, column)) {
+                throw CatalogueError(
+                    QStringLiteral("В таблице %1 нет столбца %2.").arg(name, column));
+            }
+        }
+    }
+    if (version < 2)
+        return;
+    const QStringList present = columnsOf(db, RevisionTable);
+    for (const char *column : {"Id", "Revision"}) {
+        if (!containsName(present, QString::fromLatin1(column))) {
+            throw CatalogueError(QStringLiteral("В таблице %1 нет столбца %2.")
+                                     .arg(RevisionTable, QString::fromLatin1(column)));
+        }
+    }
+    const QStringList triggers = triggerNames(db);
+    for (const RevisionTrigger &trigger : revisionTriggers()) {
+        if (!containsName(triggers, trigger.name)) {
+            throw CatalogueError(QStringLiteral("В каталоге нет триггера %1 ревизии таблицы %2.")
+                                     .arg(trigger.name, trigger.table));
+        }
+    }
 }
 
 void createFile(const QString &path)
@@ -103,7 +243,6 @@ void createFile(const QString &path)
                 QStringLiteral("Невозможно создать базу данных : %1\n%2").arg(path, reason));
         }
         try {
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             create(db);
         } catch (const CatalogueError &error) {
             db.close();

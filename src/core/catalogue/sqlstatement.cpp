@@ -46,17 +46,25 @@ template <typename F> void scanMarkers(const QString &sql, F onMarker)
     }
 }
 
-// The driver's reason with SQLite's extended result code.
-// The statement's failure in the words shown to the user (read-only and busy
-// catalogues named as such), with SQLite's code to tell refused values apart.
+} // namespace
+
 CatalogueError errorOf(const QSqlDatabase &db, const QSqlQuery &query)
 {
     const QSqlError error = query.lastError();
+    if (CatalogueConnection::isDamage(error))
+        return CatalogueConnection::damagedError(db, error);
     return CatalogueError(CatalogueConnection::statementError(db, error),
                           error.nativeErrorCode().toInt());
 }
 
-} // namespace
+void checkEnd(const QSqlDatabase &db, const QSqlQuery &query)
+{
+    // The driver ends a read the same way whether the rows ran out or SQLite
+    // failed on a page: only the error tells them apart. A read cut short is
+    // a damaged catalogue, never a shorter list.
+    if (query.lastError().isValid())
+        throw CatalogueConnection::damagedError(db, query.lastError());
+}
 
 QStringList parameterNames(const QString &sql)
 {

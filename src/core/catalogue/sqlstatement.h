@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogueerror.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -27,5 +29,15 @@ QVariant toSqlValue(const QVariant &value);
 // case-insensitively; a missing value binds NULL). Throws CatalogueError with the
 // database's reason and SQLite's extended result code when the statement fails.
 QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap &params);
+
+// The failure of a statement as the user is told it: a damaged catalogue named
+// as such (kind Damaged, SQLite's reason as the detail), a read-only or busy one
+// named as such, otherwise the driver's text; with SQLite's extended result code
+// to tell refused values apart.
+CatalogueError errorOf(const QSqlDatabase &db, const QSqlQuery &query);
+
+// To call after every loop of next(): throws the damaged-catalogue error when
+// the read stopped because SQLite failed, not because the rows ran out.
+void checkEnd(const QSqlDatabase &db, const QSqlQuery &query);
 
 } // namespace SqlStatement

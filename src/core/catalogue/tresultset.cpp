@@ -143,6 +143,14 @@ void TResultSet::runStatement()
             row[i] = query.value(i);
         m_rows.push_back(std::move(row));
     }
+    // A read cut short by a damaged page is an error, never a shorter list:
+    // the set stays closed.
+    try {
+        SqlStatement::checkEnd(db, query);
+    } catch (...) {
+        clearSnapshot();
+        throw;
+    }
     query.finish();
     m_state = State::Browse;
 }
@@ -444,6 +452,17 @@ bool TResultSet::post()
         else
             postInsert();
     } catch (const CatalogueError &error) {
+        if (error.kind() == VelmarError::Kind::Conflict) {
+            // The row is gone: the edit has nothing to go to. The set is read
+            // again, so it shows what the catalogue holds, then the error is
+            // reported.
+            cancel();
+            refresh();
+            if (!m_postErrorHandler)
+                throw;
+            m_postErrorHandler(*this, error);
+            return false;
+        }
         if (!m_postErrorHandler)
             throw;
         m_postErrorHandler(*this, error);
@@ -475,7 +494,10 @@ void TResultSet::postUpdate()
     params.insert(QStringLiteral("Key__"), m_rows[m_current].at(keyIndex));
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=:Key__")
                             .arg(m_table, assignments.join(QLatin1Char(',')), m_keyColumn);
-    SqlStatement::execute(QSqlDatabase::database(m_connectionName, false), sql, params);
+    const QSqlQuery query =
+        SqlStatement::execute(QSqlDatabase::database(m_connectionName, false), sql, params);
+    if (query.numRowsAffected() == 0)
+        throw CatalogueError::rowGone();
 }
 
 void TResultSet::postInsert()
@@ -515,6 +537,7 @@ void TResultSet::postInsert()
         for (int i = 0; i < readable.size(); ++i)
             m_buffer[fieldIndex(readable.at(i))] = query.value(i);
     }
+    SqlStatement::checkEnd(db, query);
     query.finish();
 }
 

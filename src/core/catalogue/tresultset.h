@@ -43,6 +43,9 @@ public:
     // Called when the database rejects a post, with the database's error.
     // When set, the edit is cancelled after the call and post() returns false;
     // without it post() throws CatalogueError and the edit stays pending.
+    // An update that finds its row gone (another program deleted it) is
+    // different: the edit is dropped and the set re-read (refresh()) before the
+    // handler gets CatalogueError::rowGone(), or before it is thrown.
     using PostErrorHandler = std::function<void(TResultSet &, const CatalogueError &)>;
 
     TResultSet(const QString &connectionName, const QString &name, QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "readaheadfile.h"
 
+#include "regularfile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,8 +25,11 @@ bool ReadAheadFile::open(OpenMode mode)
         setErrorString(QStringLiteral("only reading is supported"));
         return false;
     }
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        setErrorString(m_file.errorString());
+    // Through RegularFile: a FIFO, a device or a folder is refused with a
+    // reason saying what it is, without blocking on a FIFO that has no writer.
+    if (const QString reason = RegularFile::openForReading(m_file, QIODevice::Unbuffered);
+        !reason.isEmpty()) {
+        setErrorString(reason);
         return false;
     }
     m_size = m_file.isSequential() ? 0 : m_file.size();

@@ -22,8 +22,9 @@ public:
                            qint64 largestBlockSize = LargestBlockSize);
     ~ReadAheadFile() override;
 
-    // Only QIODevice::ReadOnly is accepted. The file stays shared: other
-    // programs may read and write it meanwhile.
+    // Only QIODevice::ReadOnly is accepted, and only a regular file opens
+    // (RegularFile): otherwise errorString() says what the path is. The file
+    // stays shared: other programs may read and write it meanwhile.
     bool open(OpenMode mode) override;
     void close() override;
     bool isSequential() const override { return m_file.isSequential(); }

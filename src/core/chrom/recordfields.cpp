@@ -108,6 +108,16 @@ QDateTime RecordDateTime(rec::TDateTimeValue value)
     return QDateTime(date, time);
 }
 
+QString RecordDateTimeText(rec::TDateTimeValue value)
+{
+    QDate date;
+    QTime time;
+    if (!RecordDateAndTime(value, date, time))
+        return QString();
+    return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
+           + time.toString(QStringLiteral("hh:mm:ss"));
+}
+
 rec::TDateTimeValue ToRecordDateTime(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())

@@ -46,5 +46,9 @@ bool RecordDateAndTime(rec::TDateTimeValue value, QDate &date, QTime &time);
 // that time (the hour the clock is put forward): use RecordDateAndTime to show
 // the time a file holds.
 QDateTime RecordDateTime(rec::TDateTimeValue value);
+// The date and time a file holds as the program shows and prints it,
+// "dd.MM.yyyy hh:mm:ss", whatever the locale: the files hold the local time of
+// the instrument without a zone, so none is added. Empty for an invalid value.
+QString RecordDateTimeText(rec::TDateTimeValue value);
 // The DateTime field value of a local date and time (0 for an invalid one).
 rec::TDateTimeValue ToRecordDateTime(const QDateTime &dateTime);

@@ -1,9 +1,9 @@
 #include "tchrommodule.h"
 
-#include "dialogs.h"
 #include "langtext.h"
 #include "readaheadfile.h"
 #include "recordfields.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,39 +13,10 @@
 #include <cstring>
 #include <new>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 const QString cannotOpenText =
     QStringLiteral("Невозможно открыть файл \r\nIt is impossible to open a file");
-
-// What a path names when it is not a regular file, for the message that
-// refuses it.
-QString notRegularFile(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat info {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return QStringLiteral("it is a directory");
-        if (S_ISFIFO(info.st_mode))
-            return QStringLiteral("it is a named pipe (FIFO), not a file");
-        if (S_ISCHR(info.st_mode))
-            return QStringLiteral("it is a character device, not a file");
-        if (S_ISBLK(info.st_mode))
-            return QStringLiteral("it is a block device, not a file");
-        if (S_ISSOCK(info.st_mode))
-            return QStringLiteral("it is a socket, not a file");
-    }
-#else
-    Q_UNUSED(path);
-#endif
-    return QStringLiteral("it is not a regular file");
-}
 
 } // namespace
 
@@ -61,8 +32,7 @@ ChromFileError::ChromFileError(const QString &message, const QString &detail)
 {
 }
 
-TChromModule::TChromModule(Dialogs &dialogs)
-    : m_dialogs(dialogs)
+TChromModule::TChromModule()
 {
     DataModuleCreate();
 }
@@ -71,8 +41,8 @@ TChromModule::~TChromModule() = default;
 
 void TChromModule::DataModuleCreate()
 {
-    AllowErrorMessages = true;
     OldChrom = false;
+    m_problems.clear();
     LoadChromFileName.clear();
     LoadChromFilePath.clear();
     Chrom = INFORM_CHROM{};
@@ -81,6 +51,7 @@ void TChromModule::DataModuleCreate()
     ChromJournal.clear();
     clearSignal();
     m_chromReadFailed = false;
+    m_chromRefused = false;
     m_methodReadFailed = false;
 }
 
@@ -113,49 +84,38 @@ void TChromModule::LoadMethodFile(const QString &FileName)
         return;
     // Read only: a method on a read-only medium or a share must still load.
     ReadAheadFile file(FileName);
-    QString reason;
-    if (!info.isFile())
-        reason = notRegularFile(FileName);
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
-    else if (file.isSequential())
-        reason = QStringLiteral("it cannot be positioned");
-    if (!reason.isEmpty())
-        throw ChromFileError(GetLangText(cannotOpenText) + FileName + QStringLiteral(": ")
-                             + reason);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ChromFileError(GetLangText(cannotOpenText) + FileName, file.errorString());
     LoadMethodFromStream(file);
 }
 
 bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad,
                                  bool OldMessage)
 {
+    const QString previousName = LoadChromFileName;
+    const QString previousPath = LoadChromFilePath;
     LoadChromFileName.clear();
+    m_problems.clear();
     const QFileInfo info(AFileName);
     if (!info.exists() || info.isDir())
         return false;
     // Shared read: the chromatography suite may keep the file open meanwhile.
-    // Pipes, sockets and devices are refused without opening them: opening a
-    // pipe would wait for a writer, and none of them can be positioned.
+    // Pipes, sockets and devices are refused without blocking (RegularFile):
+    // opening a pipe would wait for a writer, and none of them can be positioned.
     ReadAheadFile file(AFileName);
     if (!info.isFile()) {
         // Not a file at all: say what it is instead of blaming another program.
-        if (AllowErrorMessages)
-            m_dialogs.error(GetLangText(cannotOpenText) + AFileName, notRegularFile(AFileName));
+        m_problems.append(ChromFileError(GetLangText(cannotOpenText) + AFileName,
+                                         RegularFile::notRegularReason(AFileName)));
         return false;
     }
-    QString reason;
-    if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
-    else if (file.isSequential())
-        reason = QStringLiteral("it cannot be positioned");
-    if (!reason.isEmpty()) {
-        if (AllowErrorMessages)
-            m_dialogs.error(
-                GetLangText(cannotOpenText) + AFileName
-                    + GetLangText(QStringLiteral(" Возможно он используется другой программой "
-                                                 "(PelorinWin)\r\nProbably he is used "
-                                                 "by other program (PelorinWin)")),
-                reason);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_problems.append(ChromFileError(
+            GetLangText(cannotOpenText) + AFileName
+                + GetLangText(QStringLiteral(" Возможно он используется другой программой "
+                                             "(PelorinWin)\r\nProbably he is used "
+                                             "by other program (PelorinWin)")),
+            file.errorString()));
         return false;
     }
     LoadChromFileName = info.fileName();
@@ -164,6 +124,11 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
         LoadChromFilePath += QLatin1Char('/');
     LoadChromFromStream(file, SignalLoad, MethodLoad, OldMessage);
     file.close();
+    if (m_chromRefused) {
+        // A cut file changed nothing: the chromatogram held before keeps its name.
+        LoadChromFileName = previousName;
+        LoadChromFilePath = previousPath;
+    }
     return !OldChrom;
 }
 

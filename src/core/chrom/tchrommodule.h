@@ -6,13 +6,13 @@
 #include "velmarerror.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-class Dialogs;
 class QIODevice;
 
 // Allocator that leaves new elements uninitialised, so that a signal channel
@@ -56,6 +56,10 @@ public:
 // The chromatogram module: reads chromatogram files (*.chr) and method files
 // (*.met) and holds the last chromatogram and the last method read.
 //
+// It shows nothing: what went wrong while reading (a file that cannot be
+// opened, an obsolete format, damaged data) is kept as VelmarErrors in
+// LoadProblems(), and the window or the tool presents them.
+//
 // Counts in the files are not trusted. The module holds at most the capacities
 // below; records past a capacity are read past (the positions of everything
 // after them stay right) and dropped, and the count in Chrom or method is then
@@ -80,13 +84,10 @@ public:
     static constexpr int ChromHeadPrefixSize = 35; // bChrom_Version … iLong_Calc
     static constexpr int MethodPrefixSize = 43;    // bMet_Version … iLong_Group_Point
 
-    explicit TChromModule(Dialogs &dialogs);
+    TChromModule();
     ~TChromModule();
     TChromModule(const TChromModule &) = delete;
     TChromModule &operator=(const TChromModule &) = delete;
-
-    // Message boxes of the module are shown only while this is true.
-    bool AllowErrorMessages = true;
 
     QString LoadChromFileName; // name without folder of the file last opened by LoadChromFile
     QString LoadChromFilePath; // its folder, with a trailing separator
@@ -129,20 +130,24 @@ public:
     }
 
     // Reads a method from the stream's current position into method, methCOMPS
-    // and methGROUPS. A damaged method shows "Ошибка загрузки метода" with the
-    // reason as the error's detail; what was read stays.
+    // and methGROUPS. A damaged method adds the problem "Ошибка загрузки
+    // метода" (kind Damaged) with the reason as its detail; what was read stays.
     void LoadMethodFromStream(QIODevice &Stream);
     // Reads a method file. A missing file changes nothing; a file that exists
-    // but cannot be opened throws ChromFileError. The file is opened for
-    // reading only.
+    // but cannot be opened (a folder, a FIFO, a device included) throws
+    // ChromFileError. The file is opened for reading only.
     void LoadMethodFile(const QString &FileName);
 
     // Opens and reads a chromatogram file. False when the file is missing (no
-    // message), cannot be opened (error box) or has an obsolete version.
+    // problem), cannot be opened (a problem of kind File; anything but a
+    // regular file is refused by RegularFile) or has an obsolete version (a
+    // problem of kind Obsolete when OldMessage).
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads a chromatogram that starts at position 0 of the stream. A damaged
-    // file shows "Ошибка приема хроматограммы" with the reason as the error's
-    // detail and keeps what was read. True.
+    // file adds the problem "Ошибка приема хроматограммы" (kind Damaged) with
+    // the reason as its detail and keeps what was read. A file that ends before
+    // the sections its header describes ("файл обрывается на байте N из M") is
+    // refused before anything is read: the chromatogram held before stays. True.
     //
     // Signal holds the samples of this file only: channels that were not read
     // (the signal skipped, the header's channels past its count, a read that
@@ -176,9 +181,14 @@ public:
     int MethodGroupCount() const;
 
     // True when the last LoadChromFromStream / LoadMethodFromStream stopped on
-    // damaged data (the error box was shown, or would have been).
+    // damaged data (its problem is in LoadProblems()).
     bool LastChromReadFailed() const { return m_chromReadFailed; }
     bool LastMethodReadFailed() const { return m_methodReadFailed; }
+
+    // What went wrong in the last load (LoadChromFile, LoadChromFromStream,
+    // LoadMethodFromStream), in the order it happened; empty when nothing did.
+    // A front end shows them: an Obsolete one as a warning, the others as errors.
+    const QList<VelmarError> &LoadProblems() const { return m_problems; }
 
 private:
     // The readers proper; StreamSize is the stream's size, taken once per load.
@@ -191,8 +201,9 @@ private:
     void reserveMemory(qint64 bytes);
     void clearSignal(int fromChannel = 0);
 
-    Dialogs &m_dialogs;
+    QList<VelmarError> m_problems;
     bool m_chromReadFailed = false;
+    bool m_chromRefused = false; // the last chromatogram was refused before any change
     bool m_methodReadFailed = false;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;
@@ -208,6 +219,12 @@ public:
     {
     }
 };
+
+// Where a chromatogram with this header ends at least: the header and every
+// section it describes (signal, method, calculation text, peaks, identified
+// components and groups, statistics, journal) with their stored sizes. A file
+// that is shorter is cut off. Saturates at the largest qint64.
+qint64 ChromFileLength(const INFORM_CHROM &header);
 
 // The reason of an error that stopped a read, for the error's detail.
 QString ChromReadReason(const std::exception &error);

@@ -1,7 +1,6 @@
 // Reading a chromatogram: header, signal, embedded method, calculation text,
 // peaks, identified components and groups, statistics and journal.
 
-#include "dialogs.h"
 #include "langtext.h"
 #include "recordstream.h"
 #include "tchrommodule.h"
@@ -9,6 +8,7 @@
 #include <QIODevice>
 
 #include <exception>
+#include <limits>
 
 using namespace RecordStream;
 
@@ -19,6 +19,21 @@ constexpr qint64 signalBlockBytes = qint64(1) << 20;
 const QString oldVersionText = QStringLiteral(
     "Версия формата хроматограммы не совпадает(устарел), необходима переобработка в Pelorin\r\n"
     "Format version is not the same chromatogram (obsolete), requires reprocessing in Pelorin");
+
+// Adds count records of size bytes each to total, stopping at the largest
+// qint64: counts and sizes come from the file and may be anything.
+void addBytes(qint64 &total, qint64 count, qint64 size)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    if (count <= 0 || size <= 0)
+        return;
+    total = count > (most - total) / size ? most : total + count * size;
+}
+
+QString truncatedReason(qint64 size, qint64 length)
+{
+    return QStringLiteral("файл обрывается на байте %1 из %2").arg(size).arg(length);
+}
 
 // Records of one section: the first ones (up to capacity) are read into items,
 // the rest are stepped over. Returns how many were read.
@@ -36,11 +51,36 @@ qint64 readSection(QIODevice &stream, qint64 size, Record *items, qint64 count, 
 
 } // namespace
 
+qint64 ChromFileLength(const INFORM_CHROM &header)
+{
+    // By index: no reference into a packed record.
+    qint64 peaks = 0;
+    for (int c = 0; c < 10; ++c)
+        peaks += std::max<qint64>(qint64(header.iChrom_NP[c]) + 1, 0);
+    const qint64 idents = std::max<qint64>(qint64(header.iChrom_Ident) + 1, 0);
+    const qint64 groups = std::max<qint64>(qint64(header.iChrom_Group) + 1, 0);
+
+    qint64 length =
+        std::max<qint64>(storedSize(header.iLong_DatChrom), TChromModule::ChromHeadPrefixSize);
+    addBytes(length, qint64(header.bNum_BasWrk) * storedSize(header.lChrom_Long), 4);
+    addBytes(length, 1, header.lSize_Method);
+    addBytes(length, 1, header.iLong_Calc);
+    addBytes(length, peaks, header.iLong_Peak);
+    addBytes(length, idents, header.iLong_Ident);
+    addBytes(length, groups, header.iLong_Group);
+    if (header.bOut_Static != 0)
+        addBytes(length, idents, header.iLong_Static);
+    addBytes(length, header.iNum_Journal, header.iLong_Journal);
+    return length;
+}
+
 bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool MethodLoad,
                                        bool OldMessage)
 {
     OldChrom = false;
     m_chromReadFailed = false;
+    m_problems.clear();
+    m_chromRefused = false;
     m_inChromLoad = true;
     // The size is taken once for the whole load, not at every record.
     const qint64 size = Stream.size();
@@ -49,10 +89,10 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
         readChrom(Stream, size, SignalLoad, MethodLoad, OldMessage);
     } catch (const std::exception &error) {
         m_chromReadFailed = true;
-        if (AllowErrorMessages)
-            m_dialogs.error(GetLangText(QStringLiteral(
-                                "Ошибка приема хроматограммы\r\nError of reception chromatogram")),
-                            ChromReadReason(error));
+        m_problems.append(
+            VelmarError(GetLangText(QStringLiteral("Ошибка приема хроматограммы\r\n"
+                                                   "Error of reception chromatogram")),
+                        ChromReadReason(error), VelmarError::Kind::Damaged));
     }
     m_inChromLoad = false;
     return true;
@@ -61,16 +101,34 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
 void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bool MethodLoad,
                              bool OldMessage)
 {
+    // A file that ends before the sections its header describes is cut off (a
+    // copy that stopped, a full disk): its records are not there, and reading
+    // it as far as it goes would identify what is left. It is refused before
+    // anything the module holds is changed, so the chromatogram read before
+    // stays whole.
+    if (size < ChromHeadPrefixSize) {
+        m_chromRefused = true;
+        throw ChromReadError(truncatedReason(size, ChromHeadPrefixSize));
+    }
     INFORM_CHROM prefix{};
     ReadStruct(Stream, size, &prefix, ChromHeadPrefixSize, ChromHeadPrefixSize);
+    // Known from the start: a file refused below still reports an old format.
+    OldChrom = prefix.bChrom_Version < 14;
+    // Of a cut header only its size is known, not what it describes.
+    if (size < storedSize(prefix.iLong_DatChrom)) {
+        m_chromRefused = true;
+        throw ChromReadError(truncatedReason(size, prefix.iLong_DatChrom));
+    }
     seekTo(Stream, size, 0);
-    ReadStruct(Stream, size, Chrom, prefix.iLong_DatChrom);
-
     // Sizes and counts as stored; the ones in Chrom become what is held, which
     // is nothing until a section has been read.
-    const INFORM_CHROM stored = Chrom;
-    // Known from the header: a read that stops early still reports an old file.
-    OldChrom = stored.bChrom_Version < 14;
+    INFORM_CHROM stored{};
+    ReadStruct(Stream, size, stored, prefix.iLong_DatChrom);
+    if (const qint64 length = ChromFileLength(stored); size < length) {
+        m_chromRefused = true;
+        throw ChromReadError(truncatedReason(size, length));
+    }
+    Chrom = stored;
     for (int c = 0; c < 10; ++c) // by index: no reference into a packed record
         Chrom.iChrom_NP[c] = std::min(rec::Integer(Chrom.iChrom_NP[c]), -1);
     Chrom.iChrom_Ident = std::min(rec::Integer(Chrom.iChrom_Ident), -1);
@@ -91,8 +149,10 @@ void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bo
     if (MethodLoad)
         loadMethod(Stream, size);
 
-    if (OldChrom && OldMessage && AllowErrorMessages)
-        m_dialogs.warning(LoadChromFileName + QStringLiteral("\r\n") + GetLangText(oldVersionText));
+    if (OldChrom && OldMessage)
+        m_problems.append(
+            VelmarError(LoadChromFileName + QStringLiteral("\r\n") + GetLangText(oldVersionText),
+                        {}, VelmarError::Kind::Obsolete));
 
     seekTo(Stream, size, methodStart + storedSize(stored.lSize_Method));
     if (stored.iLong_Calc > 0) {

@@ -1,7 +1,6 @@
 // Reading a method: the method record, then each component and each group with
 // its calibration record and calibration points.
 
-#include "dialogs.h"
 #include "langtext.h"
 #include "recordstream.h"
 #include "tchrommodule.h"
@@ -58,16 +57,17 @@ void TChromModule::loadMethod(QIODevice &Stream, qint64 StreamSize)
 {
     m_methodReadFailed = false;
     const bool ownBudget = !m_inChromLoad;
-    if (ownBudget)
+    if (ownBudget) {
         m_memoryBudget = budgetFor(StreamSize, Stream.pos());
+        m_problems.clear();
+    }
     try {
         readMethod(Stream, StreamSize);
     } catch (const std::exception &error) {
         m_methodReadFailed = true;
-        if (AllowErrorMessages)
-            m_dialogs.error(
-                GetLangText(QStringLiteral("Ошибка загрузки метода\r\nError of loading method")),
-                ChromReadReason(error));
+        m_problems.append(VelmarError(
+            GetLangText(QStringLiteral("Ошибка загрузки метода\r\nError of loading method")),
+            ChromReadReason(error), VelmarError::Kind::Damaged));
     }
     // Point lists of entries past the new counts belong to older methods and
     // nothing reads them; freeing them keeps a long run of damaged files from

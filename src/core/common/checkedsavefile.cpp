@@ -1,6 +1,7 @@
 #include "checkedsavefile.h"
 
 #include "filewriteerror.h"
+#include "regularfile.h"
 
 #include <QDir>
 
@@ -25,8 +26,31 @@ CheckedSaveFile::~CheckedSaveFile()
     }
 }
 
+namespace {
+
+QString cannotWrite(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Невозможно записать файл \"%1\": %2")
+        .arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+} // namespace
+
+void CheckedSaveFile::checkTarget(const QString &fileName, const QList<Input> &inputs)
+{
+    if (const QString reason = RegularFile::notRegularTarget(fileName); !reason.isEmpty())
+        throw FileWriteError(cannotWrite(fileName, reason));
+    for (const Input &input : inputs)
+        if (RegularFile::sameFile(fileName, input.path))
+            throw FileWriteError(cannotWrite(
+                fileName, QStringLiteral("это входной файл команды (%1 \"%2\"), выходной "
+                                         "файл не может его заменить.")
+                              .arg(input.what, QDir::toNativeSeparators(input.path))));
+}
+
 void CheckedSaveFile::create()
 {
+    checkTarget(m_fileName);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileWriteError(
             QStringLiteral("Невозможно создать файл \"%1\": %2")
@@ -71,8 +95,7 @@ bool CheckedSaveFile::writeBuffer()
 void CheckedSaveFile::fail(const QString &reason)
 {
     if (m_failure.isEmpty())
-        m_failure = QStringLiteral("Невозможно записать файл \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(m_reportedName), reason);
+        m_failure = cannotWrite(m_reportedName, reason);
     setErrorString(m_failure);
 }
 
@@ -102,6 +125,11 @@ void CheckedSaveFile::commit()
         cancelAndThrow();
     }
 #endif
+    // Something else may have taken the file's place while it was written.
+    if (const QString reason = RegularFile::notRegularTarget(m_fileName); !reason.isEmpty()) {
+        fail(reason);
+        cancelAndThrow();
+    }
     QIODevice::close();
     if (!m_file.commit()) {
         fail(m_file.errorString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QList>
 #include <QSaveFile>
 #include <QString>
 
@@ -13,9 +14,25 @@
 // stream writer (QXmlStreamWriter, QTextStream, a picture or PDF writer) that does
 // not look at what a write returns. The first failed write is remembered, later
 // writes are refused, and commit() reports it.
+//
+// Only a regular file is ever replaced: a path that names a device, a FIFO, a
+// folder or a socket is refused, so a save never renames its temporary file
+// over /dev/null. A new file gets the rights the user's umask gives a new
+// file; a file that is replaced keeps its rights.
 class CheckedSaveFile : public QIODevice
 {
 public:
+    // A file a command reads, which its output must not replace.
+    struct Input {
+        QString path;
+        QString what; // "каталог", "хроматограмма": for the message
+    };
+
+    // Throws FileWriteError when fileName cannot be a save's target: it names
+    // something other than a regular file, or one of inputs (the same file,
+    // links followed). Commands call it before doing any work.
+    static void checkTarget(const QString &fileName, const QList<Input> &inputs = {});
+
     explicit CheckedSaveFile(const QString &fileName, QObject *parent = nullptr);
     // Without a successful commit() the temporary file is removed.
     ~CheckedSaveFile() override;
@@ -27,7 +44,8 @@ public:
     void setReportedName(const QString &name) { m_reportedName = name; }
 
     // Creates the temporary file and opens the device for writing. Throws
-    // FileWriteError when the file cannot be created (missing folder, no access).
+    // FileWriteError when the file cannot be created (missing folder, no access)
+    // or the path names something other than a regular file.
     void create();
 
     // Flushes, syncs and puts the file in place. Throws FileWriteError when any

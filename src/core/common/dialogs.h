@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmarerror.h"
+
 #include <QString>
 #include <optional>
 
@@ -20,6 +22,16 @@ public:
     virtual void error(const QString &text, const QString &detail) = 0;
     void error(const QString &text) { error(text, QString()); }
     virtual void information(const QString &text) = 0;
+
+    // Presents an error of the core: an obsolete input file as a warning (its
+    // message), anything else as an error box with the error's detail.
+    void show(const VelmarError &problem)
+    {
+        if (problem.kind() == VelmarError::Kind::Obsolete)
+            warning(problem.message());
+        else
+            error(problem.message(), problem.detail());
+    }
 
     // "OK" and "Cancel"; true only on "OK".
     virtual bool confirm(const QString &text) = 0;

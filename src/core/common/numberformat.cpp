@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +12,10 @@ namespace NumberFormat {
 
 namespace {
 
-// Splits |value| into 15 significant decimal digits (trailing zeros removed)
-// and the decimal exponent of the first digit.
-void significantDigits(double magnitude, QByteArray &digits, int &exponent)
+// Takes the digits and the exponent out of a number written in scientific
+// form, "d[.ddd]e[+-]xx", trailing zeros of the digits removed.
+void splitScientific(const char *buffer, QByteArray &digits, int &exponent)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-    // buffer: d.dddddddddddddde[+-]xx
     const char *e = std::strchr(buffer, 'e');
     exponent = std::atoi(e + 1);
     digits.clear();
@@ -28,23 +26,33 @@ void significantDigits(double magnitude, QByteArray &digits, int &exponent)
         digits.chop(1);
 }
 
-} // namespace
-
-QString formatGeneral(double value)
+// Splits |value| into 15 significant decimal digits (trailing zeros removed)
+// and the decimal exponent of the first digit.
+void significantDigits(double magnitude, QByteArray &digits, int &exponent)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+    splitScientific(buffer, digits, exponent);
+}
 
-    QByteArray digits;
-    int exponent = 0;
-    significantDigits(std::fabs(value), digits, exponent);
+// Splits |value| into the fewest significant decimal digits that read back as
+// exactly this value (trailing zeros removed) and the decimal exponent of the
+// first digit.
+void shortestDigits(double magnitude, QByteArray &digits, int &exponent)
+{
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific);
+    *result.ptr = '\0';
+    splitScientific(buffer, digits, exponent);
+}
 
+// The general layout of the digits: fixed for exponents from -5 to 14,
+// otherwise scientific with the letter E; decimal comma.
+QString layOut(bool negative, const QByteArray &digits, int exponent)
+{
     QString text;
-    if (value < 0)
+    if (negative)
         text += QLatin1Char('-');
 
     if (exponent < -5 || exponent >= 15) {
@@ -75,6 +83,39 @@ QString formatGeneral(double value)
         text += QString::fromLatin1(digits.mid(integerDigits));
     }
     return text;
+}
+
+QString notFinite(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+}
+
+} // namespace
+
+QString formatGeneral(double value)
+{
+    if (!std::isfinite(value))
+        return notFinite(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    QByteArray digits;
+    int exponent = 0;
+    significantDigits(std::fabs(value), digits, exponent);
+    return layOut(value < 0, digits, exponent);
+}
+
+QString formatExact(double value)
+{
+    if (!std::isfinite(value))
+        return notFinite(value);
+    if (value == 0)
+        return std::signbit(value) ? QStringLiteral("-0") : QStringLiteral("0");
+    QByteArray digits;
+    int exponent = 0;
+    shortestDigits(std::fabs(value), digits, exponent);
+    return layOut(value < 0, digits, exponent);
 }
 
 QString formatFixed(double value, int maxDecimals)

@@ -13,6 +13,12 @@ namespace NumberFormat {
 // than 15 integer digits use scientific notation: 1,5E-6 and 1E20.
 QString formatGeneral(double value);
 
+// The same layout with as many significant digits as the value needs to be
+// read back exactly, and no more: 0,1 and 0,30000000000000004 and
+// 1,7976931348623157E308; negative zero is -0. For files that carry values
+// from one catalogue to another.
+QString formatExact(double value);
+
 // Fixed form with at most maxDecimals decimals and trailing zeros dropped
 // (the "0.#######" picture has seven): 0,1234568 and 2.
 QString formatFixed(double value, int maxDecimals);

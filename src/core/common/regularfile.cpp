@@ -51,7 +51,7 @@ QString notRegularReason(const QString &path)
 #endif
 }
 
-QString openForReading(QFile &file)
+QString openForReading(QFile &file, QIODevice::OpenMode extraMode)
 {
 #ifdef Q_OS_UNIX
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of
@@ -72,7 +72,7 @@ QString openForReading(QFile &file)
         return reason;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly | extraMode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
     }
@@ -80,7 +80,37 @@ QString openForReading(QFile &file)
 #else
     if (const QString reason = notRegularReason(file.fileName()); !reason.isEmpty())
         return reason;
-    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+    return file.open(QIODevice::ReadOnly | extraMode) ? QString() : file.errorString();
+#endif
+}
+
+QString notRegularTarget(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString(); // nothing there yet, or a path the save itself will refuse
+    return reasonForMode(info.st_mode);
+#else
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return QString();
+    return info.isDir() ? QStringLiteral("Это папка, а не файл.")
+                        : QStringLiteral("Это не обычный файл.");
+#endif
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+#ifdef Q_OS_UNIX
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#else
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 #endif
 }
 

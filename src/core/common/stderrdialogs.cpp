@@ -1,37 +1,34 @@
 #include "stderrdialogs.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
+
+void StderrDialogs::writeLines(QTextStream &stream, const QString &prefix, const QString &text,
+                               const QString &detail)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
+    QStringList lines = text.split(lineEnd);
+    if (!detail.isEmpty())
+        lines.last() += QStringLiteral(": ") + detail;
+    for (const QString &line : std::as_const(lines))
+        stream << prefix << line << '\n';
+    stream.flush();
+}
 
 void StderrDialogs::print(const QString &text, const QString &detail) const
 {
     QTextStream err(stderr);
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!detail.isEmpty())
-        lines.last() += QStringLiteral(": ") + detail;
-    for (const QString &line : std::as_const(lines))
-        err << m_prefix << line << '\n';
-    err.flush();
-}
-
-void StderrDialogs::problem(const QString &text, const QString &detail)
-{
-    ++m_problems;
-    m_lastProblem = text;
-    m_lastDetail = detail;
+    writeLines(err, m_prefix, text, detail);
 }
 
 void StderrDialogs::warning(const QString &text)
 {
-    problem(text, {});
     print(text);
 }
 
 void StderrDialogs::error(const QString &text, const QString &detail)
 {
-    problem(text, detail);
     print(text, detail);
 }
 

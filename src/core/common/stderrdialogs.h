@@ -2,9 +2,11 @@
 
 #include "dialogs.h"
 
-// Message boxes of the core become lines on stderr; questions get "Cancel".
-// Every line starts with the prefix (the tool's "velmarident: "); an error's
-// detail follows its text after ": ".
+class QTextStream;
+
+// Message boxes become lines on stderr; questions get "Cancel". Every line
+// starts with the prefix (the tool's "velmarident: "); an error's detail
+// follows its text after ": ".
 class StderrDialogs : public Dialogs
 {
 public:
@@ -23,25 +25,13 @@ public:
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
 
-    // Number of warnings and errors shown since the last reset.
-    int problems() const { return m_problems; }
-    // The text and detail of the last warning or error since the last reset
-    // (empty when there was none).
-    QString lastProblem() const { return m_lastProblem; }
-    QString lastProblemDetail() const { return m_lastDetail; }
-    void resetProblems()
-    {
-        m_problems = 0;
-        m_lastProblem.clear();
-        m_lastDetail.clear();
-    }
+    // Writes text (lines end at CR LF, LF or CR) to stream, every line after
+    // prefix, detail after ": " on the last line.
+    static void writeLines(QTextStream &stream, const QString &prefix, const QString &text,
+                           const QString &detail = {});
 
 private:
     void print(const QString &text, const QString &detail = {}) const;
-    void problem(const QString &text, const QString &detail);
 
     QString m_prefix;
-    int m_problems = 0;
-    QString m_lastProblem;
-    QString m_lastDetail;
 };

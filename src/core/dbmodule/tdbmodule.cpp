@@ -101,7 +101,11 @@ void TDBModule::DataModuleCreate()
         ThemeIndexQuery.open();
         MixIndexQuery.open();
     } catch (const CatalogueError &error) {
-        throw CatalogueError(CatalogueConnection::openErrorText(m_databasePath, error.message()));
+        // A damaged catalogue is named as such, with SQLite's reason.
+        if (error.kind() == VelmarError::Kind::Damaged)
+            throw;
+        throw CatalogueError(CatalogueConnection::openErrorText(m_databasePath, error.message()),
+                             error.sqliteCode(), error.detail(), error.kind());
     }
 }
 
@@ -159,6 +163,8 @@ void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
     ADataSet.cancel();
     if (IsReadOnly())
         m_dialogs.error(CatalogueConnection::readOnlyText(IdentConnect()));
+    else if (AError.kind() == VelmarError::Kind::Conflict)
+        m_dialogs.error(AError.message());
     else if (AError.isEmptyOrRepeatedValue())
         m_dialogs.error(emptyOrRepeatedText);
     else

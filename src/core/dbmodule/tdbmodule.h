@@ -197,8 +197,10 @@ public:
     // Creates one new user type for every type of the file, with new grades,
     // components and ratios, in one transaction: everything or nothing. In copy
     // mode every type is named ANewName. The type cursor ends on the last type.
+    // Returns the keys of the types this import created (other programs' new
+    // types, which the re-read type list also shows, are not among them).
     // Throws ExchangeError (file, markup, values) or CatalogueError.
-    void ImportUserType(const QString &AFileName, bool ACopyMode, const QString &ANewName);
+    QList<int> ImportUserType(const QString &AFileName, bool ACopyMode, const QString &ANewName);
     // The same for types already read; returns the keys of the new types.
     QList<int> ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACopyMode,
                             const QString &ANewName);

@@ -1,6 +1,8 @@
 // Inserting and deleting types, grades, components and ratios.
 #include "tdbmodule.h"
 
+#include "sqlstatement.h"
+
 #include <QVariant>
 
 namespace {
@@ -16,6 +18,13 @@ bool dropPendingEdit(TResultSet &set)
     if (set.state() == TResultSet::State::Edit)
         set.cancel();
     return set.isActive() && !set.isEmpty();
+}
+
+// Deletes one row by key; false when the row was no longer there (another
+// program deleted it since it was read).
+bool deleteRow(const QSqlDatabase &db, const QString &sql, const QString &keyColumn, int key)
+{
+    return SqlStatement::execute(db, sql, {{keyColumn, key}}).numRowsAffected() > 0;
 }
 
 } // namespace
@@ -85,39 +94,50 @@ void TDBModule::DeleteTheme()
 {
     if (!dropPendingEdit(ThemeTable))
         return;
-    IdentCommand(QStringLiteral("DELETE FROM Themes WHERE Theme=:Theme"),
-                 {{QStringLiteral("Theme"), ThemeTable.asInt(QStringLiteral("Theme"))}});
+    const bool deleted =
+        deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Themes WHERE Theme=:Theme"),
+                  QStringLiteral("Theme"), ThemeTable.asInt(QStringLiteral("Theme")));
     ThemeTable.requery();
+    if (!deleted)
+        throw CatalogueError::rowGone();
 }
 
 void TDBModule::DeleteMix()
 {
     if (!dropPendingEdit(MixTable))
         return;
-    IdentCommand(QStringLiteral("DELETE FROM Mixs WHERE Mix=:Mix"),
-                 {{QStringLiteral("Mix"), MixTable.asInt(QStringLiteral("Mix"))}});
+    const bool deleted =
+        deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Mixs WHERE Mix=:Mix"),
+                  QStringLiteral("Mix"), MixTable.asInt(QStringLiteral("Mix")));
     MixRequery();
+    if (!deleted)
+        throw CatalogueError::rowGone();
 }
 
 void TDBModule::DeleteComponent()
 {
     if (!dropPendingEdit(ComponentTable))
         return;
-    IdentCommand(
-        QStringLiteral("DELETE FROM Components WHERE Component=:Component"),
-        {{QStringLiteral("Component"), ComponentTable.asInt(QStringLiteral("Component"))}});
+    const bool deleted = deleteRow(
+        IdentConnect(), QStringLiteral("DELETE FROM Components WHERE Component=:Component"),
+        QStringLiteral("Component"), ComponentTable.asInt(QStringLiteral("Component")));
     ComponentsRequery();
     // The ratios that used the component went with it.
     DividesRequery();
+    if (!deleted)
+        throw CatalogueError::rowGone();
 }
 
 void TDBModule::DeleteDivide()
 {
     if (!dropPendingEdit(DivideTable))
         return;
-    IdentCommand(QStringLiteral("DELETE FROM Divides WHERE Divide=:Divide"),
-                 {{QStringLiteral("Divide"), DivideTable.asInt(QStringLiteral("Divide"))}});
+    const bool deleted =
+        deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Divides WHERE Divide=:Divide"),
+                  QStringLiteral("Divide"), DivideTable.asInt(QStringLiteral("Divide")));
     DividesRequery();
+    if (!deleted)
+        throw CatalogueError::rowGone();
 }
 
 void TDBModule::ClearComponents(int AMix)

@@ -1,6 +1,7 @@
 // The exchange of types of the database module: export to and import from the
 // exchange file, and the duplication of a type. The type trees go between the
 // catalogue and the file through statements; the cursors move once at the end.
+#include "catalogueconnection.h"
 #include "exchangecatalogue.h"
 #include "exchangexml.h"
 #include "tdbmodule.h"
@@ -32,7 +33,11 @@ QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
 
 void TDBModule::ExportUserTypes(const QString &AFileName, bool AOnlyCurrent)
 {
-    ExchangeXml::writeFile(AFileName, ExchangeThemes(AOnlyCurrent));
+    // The file written never takes the place of the catalogue or its side files.
+    QList<CheckedSaveFile::Input> inputs;
+    for (const QString &file : CatalogueConnection::files(m_databasePath))
+        inputs.append({file, QStringLiteral("каталог")});
+    ExchangeXml::writeFile(AFileName, ExchangeThemes(AOnlyCurrent), inputs);
     // Where the walk over the types ends: on the type after the one written,
     // or on the last type. The grades of that type are read once.
     if (AOnlyCurrent)
@@ -41,10 +46,11 @@ void TDBModule::ExportUserTypes(const QString &AFileName, bool AOnlyCurrent)
         ThemeTable.last();
 }
 
-void TDBModule::ImportUserType(const QString &AFileName, bool ACopyMode, const QString &ANewName)
+QList<int> TDBModule::ImportUserType(const QString &AFileName, bool ACopyMode,
+                                     const QString &ANewName)
 {
     // The whole file is read and checked before the catalogue is touched.
-    ImportThemes(ExchangeXml::readFile(AFileName), ACopyMode, ANewName);
+    return ImportThemes(ExchangeXml::readFile(AFileName), ACopyMode, ANewName);
 }
 
 QList<int> TDBModule::ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACopyMode,

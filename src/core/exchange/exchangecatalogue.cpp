@@ -2,6 +2,7 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "sqlstatement.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -21,7 +22,7 @@ QString nameOrBlank(const QString &name)
 
 [[noreturn]] void fail(const QSqlDatabase &db, const QSqlQuery &query)
 {
-    throw CatalogueError(CatalogueConnection::statementError(db, query.lastError()));
+    throw SqlStatement::errorOf(db, query);
 }
 
 QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
@@ -101,8 +102,10 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
         ExchangeTheme theme;
         QSqlQuery row = select(
             db, QStringLiteral("SELECT Name, Comment, GostTheme FROM Themes WHERE Theme=?"), key);
-        if (!row.next())
+        if (!row.next()) {
+            SqlStatement::checkEnd(db, row);
             continue;
+        }
         theme.name = row.value(0).toString();
         theme.comment = row.value(1).toString();
         theme.gostTheme = row.value(2).toBool();
@@ -115,6 +118,7 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
             mixIndex.insert(mixes.value(0).toInt(), theme.mixes.size());
             theme.mixes.append({mixes.value(1).toString(), mixes.value(2).toString(), {}, {}});
         }
+        SqlStatement::checkEnd(db, mixes);
         QSqlQuery components =
             select(db,
                    QStringLiteral("SELECT c.Mix, c.MinConc, c.MaxConc, c.Name, c.GostName, "
@@ -126,6 +130,7 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
                 {components.value(1).toDouble(), components.value(2).toDouble(),
                  components.value(3).toString(), components.value(4).toString(),
                  components.value(5).toBool(), components.value(6).toBool()});
+        SqlStatement::checkEnd(db, components);
         QSqlQuery divides = select(
             db,
             QStringLiteral("SELECT d.Mix, d.MinConc, d.MaxConc, d.Name1, d.Name2, d.Enabled, "
@@ -137,6 +142,7 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
                 {divides.value(1).toDouble(), divides.value(2).toDouble(),
                  divides.value(3).toString(), divides.value(4).toString(),
                  divides.value(5).toBool(), divides.value(6).toBool(), divides.value(7).toBool()});
+        SqlStatement::checkEnd(db, divides);
         themes.append(theme);
     }
     return themes;

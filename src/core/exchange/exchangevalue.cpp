@@ -6,7 +6,7 @@ namespace ExchangeValue {
 
 QString formatNumber(double value)
 {
-    return NumberFormat::formatGeneral(value);
+    return NumberFormat::formatExact(value);
 }
 
 QString formatBoolean(bool value)

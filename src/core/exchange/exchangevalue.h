@@ -6,8 +6,9 @@
 // Text forms of the values in the exchange file.
 namespace ExchangeValue {
 
-// General number form: up to 15 significant digits, decimal comma,
-// scientific notation outside the fixed range (0,5; 100; 1,5E-6; 1E20).
+// General number form with decimal comma, scientific notation outside the
+// fixed range (0,5; 100; 1,5E-6; 1E20), and the fewest digits that read back
+// as exactly the value written (0,1; 1,7976931348623157E308).
 QString formatNumber(double value);
 
 // "true" or "false".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkedsavefile.h"
 #include "exchangetypes.h"
 
 #include <QByteArray>
@@ -41,9 +42,11 @@ QList<ExchangeTheme> parse(const QByteArray &data, const QString &source);
 // a device) and files above MaxFileSize are refused before reading.
 QList<ExchangeTheme> readFile(const QString &fileName);
 
-// Writes the document of the types, replacing any existing file. Every write is
-// checked: on failure (a full disk) the message names the file and the reason,
-// and the existing file is left as it was.
-void writeFile(const QString &fileName, const QList<ExchangeTheme> &themes);
+// Writes the document of the types, replacing any existing regular file. Every
+// write is checked: on failure (a full disk) the message names the file and the
+// reason, and the existing file is left as it was. A path that names a device,
+// a FIFO, a folder or one of inputs is refused before anything is written.
+void writeFile(const QString &fileName, const QList<ExchangeTheme> &themes,
+               const QList<CheckedSaveFile::Input> &inputs = {});
 
 } // namespace ExchangeXml

@@ -134,9 +134,11 @@ QByteArray serialise(const QList<ExchangeTheme> &themes)
     return data;
 }
 
-void writeFile(const QString &fileName, const QList<ExchangeTheme> &themes)
+void writeFile(const QString &fileName, const QList<ExchangeTheme> &themes,
+               const QList<CheckedSaveFile::Input> &inputs)
 {
     try {
+        CheckedSaveFile::checkTarget(fileName, inputs);
         CheckedSaveFile file(fileName);
         file.create();
         write(file, themes);

@@ -8,7 +8,7 @@ namespace PictureItem {
 
 QImage visible(const PreparedItem &item)
 {
-    const QImage &picture = item.picture;
+    const QImage picture = item.image();
     if (picture.isNull())
         return {};
     const int width = std::min(picture.width(), int(std::ceil(item.rect.width())));

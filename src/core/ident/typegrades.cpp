@@ -1,6 +1,7 @@
 #include "typegrades.h"
 
 #include "catalogueerror.h"
+#include "sqlstatement.h"
 #include "tresultset.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(sql))
-        throw CatalogueError(query.lastError().text());
+        throw SqlStatement::errorOf(db, query);
     return query;
 }
 
@@ -41,6 +42,7 @@ void forEachRow(const QSqlDatabase &db, const QString &sql, const std::vector<in
         QSqlQuery query = run(db, sql.arg(list));
         while (query.next())
             take(query);
+        SqlStatement::checkEnd(db, query);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportpicture.h"
 #include "reportstyle.h"
 
 #include <QColor>
@@ -43,8 +44,13 @@ struct PreparedItem {
     QColor topColor;
     QColor bottomColor;
 
-    // Picture: drawn at one unit per pixel from rect's top-left corner.
-    QImage picture;
+    // Picture: drawn at one unit per pixel from rect's top-left corner. It is
+    // kept as what it shows (a graph's data) and drawn when asked for.
+    ReportPictureRef picture;
+
+    // The picture as it is drawn (null: none), made anew at every call: a
+    // reader that needs it twice keeps the copy.
+    QImage image() const { return picture ? picture->image() : QImage(); }
 };
 
 struct PreparedPage {

@@ -1,6 +1,6 @@
 #include "printreports.h"
 
-#include "reportengine.h"
+#include "cataloguerevision.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -16,6 +16,11 @@ std::optional<int> currentKey(const TResultSet &set, const QString &keyColumn)
     if (!set.isActive() || set.isEmpty())
         return std::nullopt;
     return set.asInt(keyColumn);
+}
+
+PrintReports::PageSink collectInto(PreparedReport &report)
+{
+    return [&report](PreparedPage &&page) { report.pages.push_back(std::move(page)); };
 }
 
 } // namespace
@@ -39,10 +44,21 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
     if (ReportCell *ending = AReport.findObject(QStringLiteral("EndingMemo")))
         ending->text = module.PrintedEnding;
     AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator);
+    AReport.variables.insert(
+        QStringLiteral("Catalogue"),
+        CatalogueRevision::caption(module.databasePath(),
+                                   CatalogueRevision::read(module.IdentConnect())));
     SetSwitch(m_reports.switches().Probe, !module.PrintedProbe.trimmed().isEmpty());
 }
 
 PreparedReport PrintReports::PrintMixReport()
+{
+    PreparedReport report;
+    PrintMixReport(collectInto(report));
+    return report;
+}
+
+int PrintReports::PrintMixReport(const PageSink &ASink)
 {
     TDBModule &module = m_reports.module();
     // The type and grade are put back by key: names may repeat (duplicating a
@@ -91,10 +107,45 @@ PreparedReport PrintReports::PrintMixReport()
     m_reports.FrDivideDBDataset.setAllRows();
 
     ReportEngine engine;
-    return engine.prepare(*m_reports.MixListReport);
+    return engine.prepare(*m_reports.MixListReport, ASink);
+}
+
+ComparisonSnapshot PrintReports::newSnapshot() const
+{
+    ComparisonSnapshot snapshot;
+    snapshot.concNumber = m_reports.module().ConcNumber;
+    snapshot.graphView = m_reports.GraphView;
+    return snapshot;
+}
+
+std::vector<int> PrintReports::resultRows() const
+{
+    const ResultMemoryTable &results = m_reports.module().ResultTable;
+    if (results.count() == 0)
+        return {};
+    if (Settings.ResultPrintTypeSelect == 1) {
+        std::vector<int> all(std::size_t(results.count()));
+        for (int row = 0; row < results.count(); ++row)
+            all[std::size_t(row)] = row;
+        return all;
+    }
+    // "Наиболее близкий" prints the closest grade, else the selected row.
+    int row = results.currentIndex();
+    if (Settings.ResultPrintTypeSelect == 0 && MinAssRecNo > 0 && MinAssRecNo <= results.count())
+        row = MinAssRecNo - 1;
+    if (row < 0)
+        return {};
+    return {row};
 }
 
 PreparedReport PrintReports::PrintResultReport()
+{
+    PreparedReport report;
+    PrintResultReport(collectInto(report));
+    return report;
+}
+
+int PrintReports::PrintResultReport(const PageSink &ASink)
 {
     TDBModule &module = m_reports.module();
     ReportTemplate &report = *m_reports.ResultListReport;
@@ -110,20 +161,22 @@ PreparedReport PrintReports::PrintResultReport()
         ~Restore() { table.setCurrentIndex(row); }
     } restore{module.ResultTable, module.ResultTable.currentIndex()};
 
-    MemoryTableDataset<ResultRow> &results = m_reports.ReportResultDBDataSet;
-    switch (Settings.ResultPrintTypeSelect) {
-    case 0:
-        if (MinAssRecNo > 0)
-            module.ResultTable.setCurrentIndex(MinAssRecNo - 1);
-        results.setCurrentRowOnly();
-        break;
-    case 1:
-        results.setAllRows();
-        break;
-    default:
-        results.setCurrentRowOnly();
-        break;
+    // Every grade printed is put at the grade cursor and compared once; the
+    // report prints what that gave.
+    ComparisonSnapshot snapshot = newSnapshot();
+    for (const int row : resultRows()) {
+        module.ResultTable.setCurrentIndex(row);
+        const ResultRow *result = module.ResultTable.current();
+        if (!result)
+            continue;
+        module.PositionOnMix();
+        double deviation = 0;
+        module.CompareOneMix(deviation);
+        snapshot.grades.push_back({*result, module.InDB.rows()});
     }
+    m_reports.SetComparisons(std::move(snapshot));
+    m_reports.ReportResultDBDataSet.setAllRows();
+
     if (Settings.ResultDetailBox[0])
         m_reports.frxInDBDataSet.setAllRows();
     else
@@ -131,15 +184,24 @@ PreparedReport PrintReports::PrintResultReport()
     SetSwitch(switches.ConcGraph, Settings.ResultDetailBox[1]);
 
     ReportEngine engine;
-    return engine.prepare(report);
+    return engine.prepare(report, ASink);
 }
 
 PreparedReport PrintReports::PrintCompareReport()
 {
+    PreparedReport report;
+    PrintCompareReport(collectInto(report));
+    return report;
+}
+
+int PrintReports::PrintCompareReport(const PageSink &ASink)
+{
     ReportTemplate &report = *m_reports.InMixReport;
     SetReportTexts(report);
     report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
-    m_reports.SetReportGraph2();
+    ComparisonSnapshot snapshot = newSnapshot();
+    snapshot.grades.push_back({ResultRow(), m_reports.module().InDB.rows()});
+    m_reports.SetComparisons(std::move(snapshot));
     TReportVisibe &switches = m_reports.switches();
     SetSwitch(switches.OperatorName, Settings.CompareCheckBox[3]);
     SetSwitch(switches.Ending, Settings.CompareCheckBox[2]);
@@ -150,5 +212,5 @@ PreparedReport PrintReports::PrintCompareReport()
     SetSwitch(switches.ConcGraph, Settings.CompareCheckBox[1]);
 
     ReportEngine engine;
-    return engine.prepare(report);
+    return engine.prepare(report, ASink);
 }

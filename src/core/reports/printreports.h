@@ -1,7 +1,9 @@
 #pragma once
 
+#include "comparisonsnapshot.h"
 #include "preparedreport.h"
 #include "printsettings.h"
+#include "reportengine.h"
 
 class ReportTemplate;
 class SwitchDataset;
@@ -13,9 +15,15 @@ class TDBReports;
 // (which previews or prints the pages) and the command-line tool (which writes
 // them to PDF). Every function throws ReportError when the report cannot be
 // prepared; the cursors are put back in every case.
+//
+// Each report comes as a whole (the previewer shows any page) or page by page
+// into a sink as the pages are complete (a file of any length is written in
+// the memory of one page); the page-by-page forms return the page count.
 class PrintReports
 {
 public:
+    using PageSink = ReportEngine::PageSink;
+
     PrintReports(TDBReports &reports, const TChromModule &chrom);
 
     PrintSettings Settings;
@@ -28,12 +36,17 @@ public:
     // type and grade current before are current again afterwards, found by
     // their keys.
     PreparedReport PrintMixReport();
+    int PrintMixReport(const PageSink &ASink);
     // The matching grades in the chosen range, each with its comparison and
-    // graph. ResultTable is back on its row afterwards; the grade cursor stays
-    // on the grade of the last row printed.
+    // graph. Each grade is compared once, before preparing, into the snapshot
+    // the report prints. ResultTable is back on its row afterwards; the grade
+    // cursor stays on the grade of the last row printed.
     PreparedReport PrintResultReport();
-    // The chromatogram against the grade at the grade cursor. Moves nothing.
+    int PrintResultReport(const PageSink &ASink);
+    // The chromatogram against the grade at the grade cursor, as compared
+    // last (InDB). Moves nothing.
     PreparedReport PrintCompareReport();
+    int PrintCompareReport(const PageSink &ASink);
 
     // The sample, conclusion and operator texts of a report, and the sample
     // switch (on when the sample holds more than blanks and line breaks).
@@ -41,6 +54,10 @@ public:
     static void SetSwitch(SwitchDataset &ASwitch, bool AOn);
 
 private:
+    ComparisonSnapshot newSnapshot() const;
+    // The grades the result report prints: rows of ResultTable, 0-based.
+    std::vector<int> resultRows() const;
+
     TDBReports &m_reports;
     const TChromModule &m_chrom;
 };

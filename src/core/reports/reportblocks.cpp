@@ -77,7 +77,7 @@ void addTitleStrip(ReportBand &title)
         cell(when, 401.3, 0, 291.2, 24, QStringLiteral("Дата:  [DATE]        Время:  [TIME]   ")));
 }
 
-std::unique_ptr<ReportBand> pageFooter(double width)
+std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue)
 {
     auto footer = band(16);
     CellStyle style;
@@ -86,6 +86,14 @@ std::unique_ptr<ReportBand> pageFooter(double width)
     style.hAlign = CellStyle::HAlign::Right;
     footer->addCell(cell(style, 0, 0, width, 16,
                          QStringLiteral("[Date]    [Time]              [PAGE#]/[TOTALPAGES]")));
+    if (withCatalogue) {
+        // Which state of the catalogue the page came from, on the free left
+        // part of the strip.
+        CellStyle small;
+        small.font.size = 7;
+        small.vAlign = CellStyle::VAlign::Center;
+        footer->addCell(cell(small, 0, 0, width / 2, 16, QStringLiteral("Каталог: [Catalogue]")));
+    }
     return footer;
 }
 

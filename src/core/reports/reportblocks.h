@@ -27,8 +27,10 @@ std::unique_ptr<ReportBand> band(double height, ReportDataset *dataset = nullptr
 
 // The gradient bar, the program's name and the date and time of preparing.
 void addTitleStrip(ReportBand &title);
-// Date, time and page of pages, right-aligned across the page.
-std::unique_ptr<ReportBand> pageFooter(double width);
+// Date, time and page of pages, right-aligned across the page; with
+// withCatalogue, the catalogue and its revision in small text on the left
+// ("Каталог: [Catalogue]").
+std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue = false);
 // Header and one row per compared demand; rows grow with their tallest cell
 // when growRows.
 std::unique_ptr<ReportBand> comparisonList(ReportDataset &inDB, double rowHeight, bool growRows);

@@ -5,6 +5,7 @@
 #include "tresultset.h"
 
 #include <functional>
+#include <vector>
 
 // A report dataset over a catalogue result set: its cursor is the result set's
 // current row, so moving it runs the result set's after-scroll chain. A move to
@@ -59,5 +60,46 @@ public:
 
 private:
     MemoryTable<Row> &m_table;
+    Fields m_fields;
+};
+
+// A report dataset over rows held elsewhere (a snapshot taken before
+// preparing), its fields read by name through a function of the row. The rows
+// can be changed between walks; without rows it is empty.
+template <typename Row> class RowsDataset : public ReportDataset
+{
+public:
+    using Fields = std::function<QVariant(const Row &, const QString &)>;
+
+    RowsDataset(QString alias, Fields fields)
+        : ReportDataset(std::move(alias))
+        , m_fields(std::move(fields))
+    {
+    }
+
+    void setRows(const std::vector<Row> *rows)
+    {
+        m_rows = rows;
+        m_current = 0;
+    }
+    const Row *current() const
+    {
+        return m_rows && m_current >= 0 && std::size_t(m_current) < m_rows->size()
+                   ? &(*m_rows)[std::size_t(m_current)]
+                   : nullptr;
+    }
+
+    int rowCount() const override { return m_rows ? int(m_rows->size()) : 0; }
+    int currentRow() const override { return rowCount() > 0 ? m_current : -1; }
+    void moveTo(int row) override { m_current = row; }
+    QVariant value(const QString &field) const override
+    {
+        const Row *row = current();
+        return row ? m_fields(*row, field) : QVariant();
+    }
+
+private:
+    const std::vector<Row> *m_rows = nullptr;
+    int m_current = 0;
     Fields m_fields;
 };

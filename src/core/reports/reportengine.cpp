@@ -24,6 +24,15 @@ void collectDatasets(ReportBand *band, QHash<QString, ReportDataset *> &datasets
 
 PreparedReport ReportEngine::prepare(ReportTemplate &report, const QDateTime &preparedAt)
 {
+    PreparedReport result;
+    prepare(
+        report, [&result](PreparedPage &&page) { result.pages.push_back(std::move(page)); },
+        preparedAt);
+    return result;
+}
+
+int ReportEngine::prepare(ReportTemplate &report, const PageSink &sink, const QDateTime &preparedAt)
+{
     ReportFonts::require(report.fontFamilies());
 
     m_report = &report;
@@ -43,16 +52,25 @@ PreparedReport ReportEngine::prepare(ReportTemplate &report, const QDateTime &pr
     for (ReportDataset *dataset : std::as_const(m_expressions.datasets))
         m_startRows.insert(dataset, dataset->currentRow());
 
-    runPass(report, 0);
-    const int pages = m_result.pageCount();
-    runPass(report, pages);
-    m_report = nullptr;
-    return std::move(m_result);
+    struct Finish {
+        ReportEngine &engine;
+        ~Finish()
+        {
+            engine.m_report = nullptr;
+            engine.m_sink = nullptr;
+            engine.m_page = PreparedPage();
+        }
+    } finish{*this};
+    runPass(report, 0, nullptr);
+    const int pages = m_pages;
+    runPass(report, pages, &sink);
+    return m_pages;
 }
 
-void ReportEngine::runPass(ReportTemplate &report, int totalPages)
+void ReportEngine::runPass(ReportTemplate &report, int totalPages, const PageSink *sink)
 {
-    m_result = PreparedReport();
+    m_sink = sink;
+    m_pages = 0;
     m_expressions.totalPages = totalPages;
     newPage();
     if (report.title) {
@@ -224,7 +242,7 @@ void ReportEngine::place(LaidBand &laid, bool allowSplit)
 void ReportEngine::output(const LaidBand &laid, double top, double height)
 {
     Q_UNUSED(height);
-    PreparedPage &page = m_result.pages.back();
+    PreparedPage &page = m_page;
     const double left = m_report->margins.left();
     for (const LaidCell &lc : laid.cells) {
         const ReportCell &cell = *lc.cell;
@@ -266,10 +284,9 @@ void ReportEngine::output(const LaidBand &laid, double top, double height)
 
 void ReportEngine::newPage()
 {
-    PreparedPage page;
-    page.size = m_report->pageSize;
-    m_result.pages.push_back(std::move(page));
-    m_expressions.page = m_result.pageCount();
+    m_page = PreparedPage();
+    m_page.size = m_report->pageSize;
+    m_expressions.page = ++m_pages;
     m_y = m_report->margins.top();
     m_bodyTop = m_y;
     m_limit = m_report->pageSize.height() - m_report->margins.bottom()
@@ -278,14 +295,17 @@ void ReportEngine::newPage()
 
 void ReportEngine::finishPage()
 {
-    if (!m_report->pageFooter)
-        return;
-    m_expressions.line = 1;
-    const LaidBand footer = layBand(*m_report->pageFooter);
-    std::vector<PreparedItem> &items = m_result.pages.back().items;
-    const std::size_t first = items.size();
-    output(footer, m_report->pageSize.height() - m_report->margins.bottom() - footer.height,
-           footer.height);
-    for (std::size_t i = first; i < items.size(); ++i)
-        items[i].pageFooter = true;
+    if (m_report->pageFooter) {
+        m_expressions.line = 1;
+        const LaidBand footer = layBand(*m_report->pageFooter);
+        const std::size_t first = m_page.items.size();
+        output(footer, m_report->pageSize.height() - m_report->margins.bottom() - footer.height,
+               footer.height);
+        for (std::size_t i = first; i < m_page.items.size(); ++i)
+            m_page.items[i].pageFooter = true;
+    }
+    // The counting pass keeps no page.
+    if (m_sink)
+        (*m_sink)(std::move(m_page));
+    m_page = PreparedPage();
 }

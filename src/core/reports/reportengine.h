@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <functional>
 
 class ReportTemplate;
 struct ReportBand;
@@ -15,13 +16,22 @@ class ReportDataset;
 // Prepares a report template into pages: walks the bands over their datasets
 // (moving each dataset's cursor, then calling its handler, then printing the
 // band and its details), breaks pages, and places the page footer on every
-// page. Two passes: the first counts the pages for [TOTALPAGES].
+// page. Two passes: the first counts the pages for [TOTALPAGES] and keeps
+// none of them.
 class ReportEngine
 {
 public:
+    // Takes every page of the report as soon as it is complete.
+    using PageSink = std::function<void(PreparedPage &&page)>;
+
     // Throws ReportError when a font the template names is missing.
     PreparedReport prepare(ReportTemplate &report,
                            const QDateTime &preparedAt = QDateTime::currentDateTime());
+    // The same, each page handed to sink when it is complete instead of being
+    // kept: memory does not grow with the report's length. Returns the number
+    // of pages. An exception from sink ends preparing.
+    int prepare(ReportTemplate &report, const PageSink &sink,
+                const QDateTime &preparedAt = QDateTime::currentDateTime());
 
     TextLayouter &layouter() { return m_layouter; }
 
@@ -39,7 +49,7 @@ private:
         double height = 0;
     };
 
-    void runPass(ReportTemplate &report, int totalPages);
+    void runPass(ReportTemplate &report, int totalPages, const PageSink *sink);
     void walk(ReportBand &band);
     LaidBand layBand(const ReportBand &band);
     void printBand(const ReportBand &band);
@@ -54,8 +64,10 @@ private:
     ReportExpressions m_expressions;
     QHash<ReportDataset *, int> m_startRows;
     ReportTemplate *m_report = nullptr;
-    PreparedReport m_result;
-    double m_y = 0;       // where the next band goes, units from the page top
-    double m_bodyTop = 0; // top of the page body (below the title on page 1)
-    double m_limit = 0;   // lowest y a band may reach (above the page footer)
+    const PageSink *m_sink = nullptr; // none: pages are only counted
+    PreparedPage m_page;              // the page being filled
+    int m_pages = 0;                  // pages begun in this pass
+    double m_y = 0;                   // where the next band goes, units from the page top
+    double m_bodyTop = 0;             // top of the page body (below the title on page 1)
+    double m_limit = 0;               // lowest y a band may reach (above the page footer)
 };

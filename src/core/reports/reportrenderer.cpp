@@ -99,12 +99,11 @@ void drawPage(QPainter &painter, const PreparedPage &page)
         case PreparedItem::Kind::Picture:
             // Opaque: the picture's area is white where the picture is not.
             painter.fillRect(item.rect, item.fill.isValid() ? item.fill : QColor(Qt::white));
-            if (!item.picture.isNull()) {
-                const QRectF target(item.rect.topLeft(),
-                                    QSizeF(item.picture.width(), item.picture.height()));
+            if (const QImage image = item.image(); !image.isNull()) {
+                const QRectF target(item.rect.topLeft(), QSizeF(image.width(), image.height()));
                 painter.save();
                 painter.setClipRect(item.rect);
-                painter.drawImage(target, item.picture);
+                painter.drawImage(target, image);
                 painter.restore();
             }
             drawFrame(painter, item.rect, item.frame);
@@ -134,22 +133,78 @@ void drawReport(const PreparedReport &report, QPagedPaintDevice &device)
 
 void writePdf(const PreparedReport &report, const QString &path, const QString &title)
 {
-    // Every write of the PDF writer is checked: a full disk or a lost share
-    // cancels the save and the earlier file stays as it was.
-    try {
-        CheckedSaveFile file(path);
+    PdfDocument document(path, title);
+    for (const PreparedPage &page : report.pages)
+        document.addPage(page);
+    document.commit();
+}
+
+// Every write of the PDF writer is checked: a full disk or a lost share
+// cancels the save and the earlier file stays as it was.
+struct PdfDocument::Writer {
+    Writer(const QString &path, const QString &title)
+        : file(path)
+    {
         file.create();
-        {
-            QPdfWriter writer(&file);
-            writer.setResolution(int(ReportUnits::LayoutDpi));
-            writer.setCreator(QStringLiteral("VelmarIdent"));
-            writer.setTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
-            drawReport(report, writer);
-        }
-        file.commit();
+        writer = std::make_unique<QPdfWriter>(&file);
+        writer->setResolution(int(ReportUnits::LayoutDpi));
+        writer->setCreator(QStringLiteral("VelmarIdent"));
+        writer->setTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
+        writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    }
+
+    CheckedSaveFile file;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+};
+
+PdfDocument::PdfDocument(const QString &path, const QString &title)
+{
+    try {
+        m_writer = std::make_unique<Writer>(path, title);
     } catch (const FileWriteError &error) {
         throw ReportError(error.message());
     }
+}
+
+PdfDocument::~PdfDocument()
+{
+    if (m_writer && m_writer->painter.isActive())
+        m_writer->painter.end();
+}
+
+void PdfDocument::addPage(const PreparedPage &page)
+{
+    if (!m_writer)
+        throw ReportError(QStringLiteral("The report file is already finished."));
+    QPainter &painter = m_writer->painter;
+    if (m_pages == 0) {
+        if (!painter.begin(m_writer->writer.get()))
+            throw ReportError(QStringLiteral("The output device could not be started."));
+    } else if (!m_writer->writer->newPage()) {
+        throw ReportError(QStringLiteral("The output device refused page %1.").arg(m_pages + 1));
+    }
+    drawPage(painter, page);
+    ++m_pages;
+}
+
+void PdfDocument::commit()
+{
+    if (!m_writer)
+        throw ReportError(QStringLiteral("The report file is already finished."));
+    QPainter &painter = m_writer->painter;
+    if (m_pages == 0 && !painter.begin(m_writer->writer.get()))
+        throw ReportError(QStringLiteral("The output device could not be started."));
+    if (!painter.end())
+        throw ReportError(QStringLiteral("The output device could not finish the report."));
+    try {
+        m_writer->writer.reset();
+        m_writer->file.commit();
+    } catch (const FileWriteError &error) {
+        throw ReportError(error.message());
+    }
+    m_writer.reset();
 }
 
 QImage pageImage(const PreparedPage &page, double dpi)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -29,5 +30,30 @@ void writePdf(const PreparedReport &report, const QString &path, const QString &
 
 // One page as a picture of the given resolution, on white.
 QImage pageImage(const PreparedPage &page, double dpi);
+
+// A PDF file written page by page, as the pages are prepared: nothing of a
+// page is kept once it is drawn. The file appears only when commit()
+// succeeds; destroyed before, it leaves the old file as it was. Throws
+// ReportError with the reason.
+class PdfDocument
+{
+public:
+    explicit PdfDocument(const QString &path, const QString &title = QString());
+    ~PdfDocument();
+
+    PdfDocument(const PdfDocument &) = delete;
+    PdfDocument &operator=(const PdfDocument &) = delete;
+
+    void addPage(const PreparedPage &page);
+    int pageCount() const { return m_pages; }
+    // Finishes the file and puts it in place; a document without pages gets
+    // one blank page.
+    void commit();
+
+private:
+    struct Writer;
+    std::unique_ptr<Writer> m_writer;
+    int m_pages = 0;
+};
 
 } // namespace ReportRenderer

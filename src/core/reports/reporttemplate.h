@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displayformat.h"
+#include "reportpicture.h"
 #include "reportstyle.h"
 
 #include <QColor>
@@ -39,9 +40,8 @@ struct ReportCell {
     QColor topColor;
     QColor bottomColor;
 
-    // Picture: drawn at one unit per pixel; an empty picture leaves the frame
-    // blank.
-    QImage picture;
+    // Picture: drawn at one unit per pixel; none leaves the frame blank.
+    ReportPictureRef picture;
 };
 
 // A band: a strip of cells across the page. A data band prints once per row of

@@ -32,7 +32,7 @@ void addEnding(ReportTemplate &report, ReportSources &sources, double width)
 {
     report.addBand(conclusion(sources.switches.Ending, width));
     report.addBand(operatorBlock(sources.switches.OperatorName));
-    report.pageFooter = pageFooter(width);
+    report.pageFooter = pageFooter(width, true);
 }
 
 } // namespace

@@ -1,16 +1,13 @@
 #include "tdbreports.h"
 
 #include "reportlayouts.h"
-#include "rotatebitmap.h"
 #include "tdbmodule.h"
 
 namespace {
 
-constexpr int GraphWidth = 850;
-constexpr int GraphHeight = 690;
-
-QVariant resultField(const ResultRow &row, const QString &field)
+QVariant resultField(const ReportedGrade &grade, const QString &field)
 {
+    const ResultRow &row = grade.result;
     if (field == QLatin1String("MixName"))
         return row.MixName;
     if (field == QLatin1String("ASS"))
@@ -52,8 +49,8 @@ TDBReports::TDBReports(TDBModule &module, TReportVisibe &switches)
     , FrMixDBDataSet(QStringLiteral("Смеси"), module.MixTable)
     , ReportComponentDataSet(QStringLiteral("Компоненты"), module.ComponentTable)
     , FrDivideDBDataset(QStringLiteral("Соотношения"), module.DivideTable)
-    , ReportResultDBDataSet(QStringLiteral("Результат"), module.ResultTable, resultField)
-    , frxInDBDataSet(QStringLiteral("В хроматограмме"), module.InDB, inDBField)
+    , ReportResultDBDataSet(QStringLiteral("Результат"), resultField)
+    , frxInDBDataSet(QStringLiteral("В хроматограмме"), inDBField)
     , m_module(module)
     , m_switches(switches)
 {
@@ -71,28 +68,37 @@ TDBReports::TDBReports(TDBModule &module, TReportVisibe &switches)
     MixListReport = makeMixListReport(sources);
     ResultListReport = makeResultListReport(sources);
     InMixReport = makeInMixReport(sources);
-
-    m_module.OnSetReportGraph = [this] { SetReportGraph(); };
 }
 
-TDBReports::~TDBReports()
+TDBReports::~TDBReports() = default;
+
+void TDBReports::SetComparisons(ComparisonSnapshot ASnapshot)
 {
-    m_module.OnSetReportGraph = nullptr;
+    m_snapshot = std::move(ASnapshot);
+    ReportResultDBDataSet.setRows(&m_snapshot.grades);
+    showGrade(ReportResultDBDataSet.current());
+    SetReportGraph2();
+}
+
+void TDBReports::showGrade(const ReportedGrade *grade)
+{
+    frxInDBDataSet.setRows(grade ? &grade->rows : nullptr);
+    setGraph(*ResultListReport, grade);
 }
 
 void TDBReports::ReportResultDBDataSetFirst()
 {
-    m_module.PositionOnMix();
+    showGrade(ReportResultDBDataSet.current());
 }
 
 void TDBReports::ReportResultDBDataSetNext()
 {
-    m_module.PositionOnMix();
+    showGrade(ReportResultDBDataSet.current());
 }
 
 void TDBReports::ReportResultDBDataSetPrior()
 {
-    m_module.PositionOnMix();
+    showGrade(ReportResultDBDataSet.current());
 }
 
 void TDBReports::FrMixDBDataSetFirst()
@@ -119,27 +125,21 @@ void TDBReports::FrMixDBDataSetPrior()
 
 void TDBReports::SetReportGraph()
 {
-    setGraph(*ResultListReport);
+    setGraph(*ResultListReport, ReportResultDBDataSet.current());
 }
 
 void TDBReports::SetReportGraph2()
 {
-    setGraph(*InMixReport);
+    setGraph(*InMixReport, m_snapshot.grades.empty() ? nullptr : &m_snapshot.grades.front());
 }
 
-void TDBReports::setGraph(ReportTemplate &report)
+void TDBReports::setGraph(ReportTemplate &report, const ReportedGrade *grade)
 {
     ReportCell *picture = report.findObject(QStringLiteral("Picture1"));
     if (!picture)
         return;
-    QImage snapshot = GraphProvider ? GraphProvider() : QImage();
-    if (snapshot.isNull()) {
-        picture->picture = QImage();
-        return;
-    }
-    if (snapshot.size() != QSize(GraphWidth, GraphHeight))
-        snapshot = snapshot.scaled(GraphWidth, GraphHeight, Qt::IgnoreAspectRatio,
-                                   Qt::SmoothTransformation);
-    RotateBitmap(snapshot);
-    picture->picture = snapshot;
+    if (grade)
+        picture->picture = std::make_shared<GraphPicture>(m_snapshot.graph(*grade));
+    else
+        picture->picture.reset();
 }

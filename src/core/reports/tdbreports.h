@@ -1,24 +1,22 @@
 #pragma once
 
+#include "comparisonsnapshot.h"
 #include "reportdatasets.h"
 #include "reporttemplate.h"
 #include "treportvisibe.h"
 
-#include <QImage>
-#include <functional>
 #include <memory>
+#include <optional>
 
 class TDBModule;
-struct InDBRow;
-struct ResultRow;
 
-// The report side of the database module: the report datasets over its
-// cursors and memory tables, the three report templates, the dataset handlers
-// that keep the catalogue cursors in step while a report is prepared, and the
-// graph pictures.
+// The report side of the database module: the report datasets, the three
+// report templates, the dataset handlers and the graph pictures.
 //
-// Creating it sets the module's OnSetReportGraph hook, so every PositionOnMix
-// refreshes the result report's picture.
+// The catalogue report walks the module's catalogue cursors. The result and
+// comparison reports print a snapshot of the grades compared
+// (SetComparisons), taken before preparing: their datasets and graphs read it,
+// not the module's tables.
 class TDBReports
 {
 public:
@@ -36,15 +34,20 @@ public:
     ResultSetDataset FrMixDBDataSet;
     ResultSetDataset ReportComponentDataSet;
     ResultSetDataset FrDivideDBDataset;
-    MemoryTableDataset<ResultRow> ReportResultDBDataSet;
-    MemoryTableDataset<InDBRow> frxInDBDataSet;
+    RowsDataset<ReportedGrade> ReportResultDBDataSet; // the snapshot's grades
+    RowsDataset<InDBRow> frxInDBDataSet;              // the comparison of one of them
 
     std::unique_ptr<ReportTemplate> MixListReport;
     std::unique_ptr<ReportTemplate> ResultListReport;
     std::unique_ptr<ReportTemplate> InMixReport;
 
-    // Handlers called after the engine moved the result cursor: the grade
-    // cursor follows the result row (PositionOnMix).
+    // What the result and comparison reports print from now on. The
+    // comparison report prints the first grade.
+    void SetComparisons(ComparisonSnapshot ASnapshot);
+    const ComparisonSnapshot &Comparisons() const { return m_snapshot; }
+
+    // Handlers called after the engine moved the result cursor: the
+    // comparison list and the graph follow the grade reached.
     void ReportResultDBDataSetFirst();
     void ReportResultDBDataSetNext();
     void ReportResultDBDataSetPrior();
@@ -54,18 +57,21 @@ public:
     void FrMixDBDataSetNext();
     void FrMixDBDataSetPrior();
 
-    // The comparison chart as an 850 x 690 picture on white, drawn for the
-    // grade compared last; an empty image when there is no chart (the report's
-    // picture then stays blank). The window plugs its chart in here.
-    std::function<QImage()> GraphProvider;
+    // The ranges the graphs show when the window's chart is zoomed; none:
+    // all of each grade's data. Taken into the next snapshots.
+    std::optional<GraphRanges> GraphView;
 
-    // Picture1 of ResultListReport, or of InMixReport, from the chart: turned
-    // a quarter turn, 690 x 850.
+    // Picture1 of ResultListReport from the graph of the grade at the result
+    // cursor, or of InMixReport from the first grade: 690 x 850, drawn when
+    // the page is drawn. No grade leaves the picture blank.
     void SetReportGraph();
     void SetReportGraph2();
 
 private:
-    void setGraph(ReportTemplate &report);
+    void setGraph(ReportTemplate &report, const ReportedGrade *grade);
+    void showGrade(const ReportedGrade *grade);
+
+    ComparisonSnapshot m_snapshot;
 
     TDBModule &m_module;
     TReportVisibe &m_switches;

@@ -1,0 +1,130 @@
+#include "cataloguebackup.h"
+
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "checkedsavefile.h"
+#include "sqlstatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+namespace CatalogueBackup {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+CatalogueError failure(const QString &dest, const QString &reason)
+{
+    return CatalogueError(
+        QStringLiteral("Резервная копия каталога не записана : %1").arg(native(dest)), 0, reason);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// SQLite's own check of the copy: every page and index readable and in order.
+QString checkCopy(const QString &path)
+{
+    const QString name = CatalogueConnection::uniqueName();
+    QString problem;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        copy.setDatabaseName(path);
+        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!copy.open()) {
+            problem = copy.lastError().text();
+        } else {
+            QSqlQuery query(copy);
+            if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+                problem = query.lastError().text();
+            QStringList lines;
+            while (problem.isEmpty() && query.next())
+                lines << query.value(0).toString();
+            if (problem.isEmpty() && query.lastError().isValid())
+                problem = query.lastError().text();
+            if (problem.isEmpty() && lines != QStringList{QStringLiteral("ok")})
+                problem = lines.join(QLatin1Char('\n'));
+            query.finish();
+            copy.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+// The checked save remembers a failed write and reports it at commit().
+void copyInto(const QString &from, CheckedSaveFile &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw failure(to.fileName(), source.errorString());
+    constexpr qint64 Block = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(Block);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            throw failure(to.fileName(), source.errorString());
+        to.write(block);
+    }
+}
+
+} // namespace
+
+void write(const QSqlDatabase &db, const QString &dest)
+{
+    const QString catalogue = CatalogueConnection::fileOf(db);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (sameFile(dest, catalogue + QLatin1String(suffix))) {
+            throw failure(dest,
+                          QStringLiteral("это файл самого каталога %1").arg(native(catalogue)));
+        }
+    }
+
+    // VACUUM INTO wants a file that does not exist or is empty; the temporary
+    // file lies in dest's folder, so a full disk shows before dest is touched.
+    const QFileInfo target(dest);
+    QTemporaryFile temporary(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
+    if (!temporary.open())
+        throw failure(dest, temporary.errorString());
+    const QString copyPath = temporary.fileName();
+    temporary.close();
+    const auto removeSideFiles = [&copyPath] {
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(copyPath + QLatin1String(suffix));
+    };
+
+    try {
+        QString quoted = copyPath;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QSqlQuery vacuum(db);
+        if (!vacuum.exec(QStringLiteral("VACUUM INTO '%1'").arg(quoted))) {
+            const CatalogueError error = SqlStatement::errorOf(db, vacuum);
+            throw failure(dest, error.fullText());
+        }
+        vacuum.finish();
+        if (const QString problem = checkCopy(copyPath); !problem.isEmpty())
+            throw failure(dest, problem);
+
+        CheckedSaveFile out(dest);
+        out.create();
+        copyInto(copyPath, out);
+        out.commit();
+    } catch (...) {
+        removeSideFiles();
+        throw;
+    }
+    removeSideFiles();
+}
+
+} // namespace CatalogueBackup

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// A consistent copy of a catalogue, taken while other programs read and edit it.
+// Copying the file itself is not one: changes still in the -wal file are
+// missed, and a page half-written by a writer may be copied.
+namespace CatalogueBackup {
+
+// Writes the catalogue behind db, as one committed state (SQLite's VACUUM INTO,
+// a read transaction of its own), to a temporary file in dest's folder, checks
+// that the copy is a sound catalogue, and puts it in place through the checked
+// save: a failure leaves whatever dest held before. db must not be inside a
+// transaction. Throws CatalogueError (dest is the catalogue itself, the copy
+// failed or is unsound) or FileWriteError.
+void write(const QSqlDatabase &db, const QString &dest);
+
+} // namespace CatalogueBackup

@@ -1,0 +1,38 @@
+#include "cataloguerevision.h"
+
+#include "catalogueschema.h"
+#include "sqlstatement.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace CatalogueRevision {
+
+std::optional<qint64> read(const QSqlDatabase &db)
+{
+    QSqlQuery table = SqlStatement::execute(
+        db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:Name"),
+        {{QStringLiteral("Name"), CatalogueSchema::RevisionTable}});
+    const bool present = table.next() && table.value(0).toInt() > 0;
+    SqlStatement::checkEnd(db, table);
+    if (!present)
+        return std::nullopt;
+    QSqlQuery query = SqlStatement::execute(
+        db,
+        QStringLiteral("SELECT Revision FROM %1 WHERE Id=1").arg(CatalogueSchema::RevisionTable),
+        {});
+    std::optional<qint64> revision;
+    if (query.next())
+        revision = query.value(0).toLongLong();
+    SqlStatement::checkEnd(db, query);
+    return revision;
+}
+
+QString caption(const QString &path, std::optional<qint64> revision)
+{
+    const QString file = QFileInfo(path).fileName();
+    return revision ? QStringLiteral("%1, ревизия %2").arg(file).arg(*revision)
+                    : QStringLiteral("%1, ревизия неизвестна").arg(file);
+}
+
+} // namespace CatalogueRevision

@@ -1,0 +1,166 @@
+#include "cataloguelocation.h"
+
+#include "buildinfo.h"
+#include "examplecatalogue.h"
+#include "velmarerror.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <optional>
+
+namespace CatalogueLocation {
+
+namespace {
+
+const QString pathKey = QStringLiteral("Catalogue/Path");
+const QString urlKey = QStringLiteral("Catalogue/Url");
+const QString allowPersonalKey = QStringLiteral("Catalogue/AllowPersonal");
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+VelmarError notFound(const QString &where)
+{
+    return VelmarError(QStringLiteral("Не найден файл базы данных : ") + where, {},
+                       VelmarError::Kind::File);
+}
+
+// A catalogue named in one settings file: Path, or Url for a server catalogue,
+// which this version cannot open yet. An empty optional when the file names none.
+std::optional<Found> fromSettings(const QString &settingsFile)
+{
+    if (settingsFile.isEmpty() || !QFileInfo::exists(settingsFile))
+        return std::nullopt;
+    const QSettings settings(settingsFile, QSettings::NativeFormat);
+    const QString url = settings.value(urlKey).toString().trimmed();
+    if (!url.isEmpty())
+        throw VelmarError(
+            QStringLiteral("Каталог на сервере (%1 = %2 в %3) пока не поддерживается: "
+                           "укажите файл каталога в %4")
+                .arg(urlKey, url, native(settingsFile), pathKey),
+            {}, VelmarError::Kind::Usage);
+    QString path = settings.value(pathKey).toString().trimmed();
+    if (path.isEmpty())
+        return std::nullopt;
+    // A relative name is taken from the folder of the settings file.
+    path = QFileInfo(settingsFile).absoluteDir().absoluteFilePath(path);
+    // A catalogue IT named but that is not there is said, not replaced by
+    // another one the user would take for it.
+    if (!QFileInfo(path).isFile())
+        throw notFound(
+            QStringLiteral("%1 (%2 в %3)").arg(native(path), pathKey, native(settingsFile)));
+    Found found;
+    found.path = path;
+    found.source = Source::Settings;
+    found.settingsFile = settingsFile;
+    return found;
+}
+
+bool personalAllowed(const QString &systemSettings)
+{
+    if (systemSettings.isEmpty() || !QFileInfo::exists(systemSettings))
+        return true;
+    const QSettings settings(systemSettings, QSettings::NativeFormat);
+    return settings.value(allowPersonalKey, true).toBool();
+}
+
+// Makes the personal catalogue from the example: under a name of its own
+// first, so a second program starting at the same moment never opens a half
+// made file; whichever finishes first gives the file.
+void makePersonal(const QString &path, Dialogs &dialogs)
+{
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        throw VelmarError(QStringLiteral("Не удалось создать папку личного каталога %1")
+                              .arg(native(target.absolutePath())),
+                          {}, VelmarError::Kind::Write);
+    const QString temporary =
+        path + QStringLiteral(".%1.new").arg(QUuid::createUuid().toString(QUuid::Id128));
+    ExampleCatalogue::create(temporary, dialogs);
+    const bool renamed = QFile::rename(temporary, path);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(temporary + QLatin1String(suffix));
+    if (!renamed && !target.exists())
+        throw VelmarError(QStringLiteral("Не удалось создать личный каталог %1").arg(native(path)),
+                          {}, VelmarError::Kind::Write);
+}
+
+} // namespace
+
+QString Found::personalNote() const
+{
+    if (source != Source::Personal)
+        return {};
+    return QStringLiteral("личный каталог ") + native(path);
+}
+
+QString fileName()
+{
+    return QStringLiteral("velmarbase2.db");
+}
+
+Places standardPlaces()
+{
+    Places places;
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    places.besideExecutable = appDir.absoluteFilePath(fileName());
+    places.installed =
+        QFileInfo(appDir.filePath(QStringLiteral(VELMAR_DATADIR_FROM_BINDIR))).isDir();
+    places.userSettings =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                  QCoreApplication::organizationName(), QCoreApplication::applicationName())
+            .fileName();
+    places.systemSettings =
+        QSettings(QSettings::NativeFormat, QSettings::SystemScope,
+                  QCoreApplication::organizationName(), QCoreApplication::applicationName())
+            .fileName();
+    places.labCatalogue = QStringLiteral("/var/lib/velmarident/") + fileName();
+    places.personalFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return places;
+}
+
+Found find(const Places &places, Dialogs &dialogs)
+{
+    Found found;
+    if (QFileInfo::exists(places.besideExecutable)) {
+        found.path = places.besideExecutable;
+        return found;
+    }
+    if (!places.installed)
+        throw notFound(native(places.besideExecutable));
+
+    for (const QString &settingsFile : {places.userSettings, places.systemSettings})
+        if (std::optional<Found> named = fromSettings(settingsFile))
+            return *named;
+
+    if (!places.labCatalogue.isEmpty() && QFileInfo::exists(places.labCatalogue)) {
+        found.path = places.labCatalogue;
+        found.source = Source::Lab;
+        return found;
+    }
+
+    if (!personalAllowed(places.systemSettings) || places.personalFolder.isEmpty())
+        throw notFound(QStringLiteral("%1, %2 (%3 не задан в %4 и %5; личный каталог запрещён "
+                                      "настройкой %6=false в %5)")
+                           .arg(native(places.besideExecutable), native(places.labCatalogue),
+                                pathKey, native(places.userSettings), native(places.systemSettings),
+                                allowPersonalKey));
+
+    found.path = QDir(places.personalFolder).absoluteFilePath(fileName());
+    found.source = Source::Personal;
+    if (!QFileInfo::exists(found.path)) {
+        makePersonal(found.path, dialogs);
+        found.created = true;
+    }
+    return found;
+}
+
+} // namespace CatalogueLocation

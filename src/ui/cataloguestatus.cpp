@@ -1,0 +1,56 @@
+#include "cataloguestatus.h"
+
+#include "catalogueerror.h"
+#include "cataloguerevision.h"
+#include "tdbmodule.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+CatalogueStatus::CatalogueStatus(TDBModule &db, QWidget *parent)
+    : QLabel(parent)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("CatalogueStatus"));
+    for (TResultSet *set :
+         {&m_db.ThemeTable, &m_db.MixTable, &m_db.ComponentTable, &m_db.DivideTable}) {
+        connect(set, &TResultSet::dataReset, this, &CatalogueStatus::scheduleRefresh);
+        connect(set, &TResultSet::stateChanged, this, &CatalogueStatus::scheduleRefresh);
+    }
+    connect(&m_db, &TDBModule::displayRefreshNeeded, this, &CatalogueStatus::scheduleRefresh);
+    refresh();
+}
+
+void CatalogueStatus::scheduleRefresh()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        refresh();
+    });
+}
+
+void CatalogueStatus::refresh()
+{
+    if (m_damaged)
+        return;
+    try {
+        setText(QStringLiteral("Каталог: ")
+                + CatalogueRevision::caption(m_db.databasePath(),
+                                             CatalogueRevision::read(m_db.IdentConnect())));
+    } catch (const CatalogueError &error) {
+        if (error.kind() == VelmarError::Kind::Damaged)
+            setDamaged();
+        else
+            setText(QStringLiteral("Каталог: ") + QFileInfo(m_db.databasePath()).fileName());
+    }
+}
+
+void CatalogueStatus::setDamaged()
+{
+    m_damaged = true;
+    setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+    setText(QStringLiteral("Каталог %1 повреждён").arg(QFileInfo(m_db.databasePath()).fileName()));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+
+class TDBModule;
+
+// The status bar's note of the catalogue: "Каталог: velmarbase2.db, ревизия 17".
+// The revision is read again (once per pass of the event loop) after the
+// module's tables were re-read or a row was stored, so it names the state the
+// window shows. A damaged catalogue is said in red and stays said.
+class CatalogueStatus : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit CatalogueStatus(TDBModule &db, QWidget *parent = nullptr);
+
+    // Reads the revision now.
+    void refresh();
+    // "Каталог velmarbase2.db повреждён", in red, from now on.
+    void setDamaged();
+    bool isDamaged() const { return m_damaged; }
+
+private:
+    void scheduleRefresh();
+
+    TDBModule &m_db;
+    bool m_damaged = false;
+    bool m_scheduled = false;
+};

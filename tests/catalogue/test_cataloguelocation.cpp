@@ -1,0 +1,283 @@
+// The catalogue search of both programs, on temporary folders standing for the
+// executable's folder, the two settings files, the lab's folder and the user's
+// data folder.
+#include "cataloguelocation.h"
+#include "catalogueschema.h"
+#include "scripteddialogs.h"
+#include "tdbmodule.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using CatalogueLocation::Found;
+using CatalogueLocation::Places;
+using CatalogueLocation::Source;
+
+namespace {
+
+// The places of one test, all under one temporary folder; nothing exists
+// until the test makes it.
+class Machine
+{
+public:
+    Machine()
+    {
+        m_places.besideExecutable = path(QStringLiteral("bin/velmarbase2.db"));
+        m_places.installed = true;
+        m_places.userSettings = path(QStringLiteral("home/.config/Orvikon/VelmarIdent.conf"));
+        m_places.systemSettings = path(QStringLiteral("etc/xdg/Orvikon/VelmarIdent.conf"));
+        m_places.labCatalogue = path(QStringLiteral("var/lib/velmarident/velmarbase2.db"));
+        m_places.personalFolder = path(QStringLiteral("home/.local/share/Orvikon/VelmarIdent"));
+    }
+
+    Places &places() { return m_places; }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString personal() const { return m_places.personalFolder + QStringLiteral("/velmarbase2.db"); }
+
+    // An empty catalogue at `file`.
+    void catalogue(const QString &file)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        CatalogueSchema::createFile(file);
+    }
+
+    void setting(const QString &file, const QString &key, const QVariant &value)
+    {
+        QSettings settings(file, QSettings::NativeFormat);
+        settings.setValue(key, value);
+        settings.sync();
+    }
+
+    Found find() { return CatalogueLocation::find(m_places, m_dialogs); }
+
+    // The message of the refusal, or a failure when there was none.
+    QString refusal()
+    {
+        try {
+            find();
+        } catch (const VelmarError &e) {
+            return e.message();
+        }
+        return QStringLiteral("(not refused)");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Places m_places;
+    ScriptedDialogs m_dialogs;
+};
+
+QByteArray checksum(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestCatalogueLocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstPlaceWins_data();
+    void firstPlaceWins();
+    void relativePathFromSettingsFolder();
+    void namedButMissingIsRefused();
+    void serverCatalogueIsRefused();
+    void portableCopyLooksNowhereElse();
+    void personalMadeOnceFromExample();
+    void personalForbiddenNamesEachPlace();
+    void onlySystemSettingsForbidPersonal();
+    void personalFolderThatCannotBeMade();
+};
+
+// Each row makes some of the catalogues; the first in the search order is used.
+void TestCatalogueLocation::firstPlaceWins_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("userPath");
+    QTest::addColumn<bool>("systemPath");
+    QTest::addColumn<bool>("lab");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("expected");
+
+    const int besideSource = int(Source::BesideExecutable);
+    const int settings = int(Source::Settings);
+    const int lab = int(Source::Lab);
+    QTest::newRow("beside the executable before all")
+        << true << true << true << true << besideSource << "bin/velmarbase2.db";
+    QTest::newRow("user's settings before the system's")
+        << false << true << true << true << settings << "user.db";
+    QTest::newRow("system's settings before the lab's")
+        << false << false << true << true << settings << "system.db";
+    QTest::newRow("the lab's catalogue")
+        << false << false << false << true << lab << "var/lib/velmarident/velmarbase2.db";
+}
+
+void TestCatalogueLocation::firstPlaceWins()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, userPath);
+    QFETCH(bool, systemPath);
+    QFETCH(bool, lab);
+    QFETCH(int, source);
+    QFETCH(QString, expected);
+
+    Machine machine;
+    if (beside)
+        machine.catalogue(machine.places().besideExecutable);
+    if (userPath) {
+        machine.catalogue(machine.path(QStringLiteral("user.db")));
+        machine.setting(machine.places().userSettings, QStringLiteral("Catalogue/Path"),
+                        machine.path(QStringLiteral("user.db")));
+    }
+    if (systemPath) {
+        machine.catalogue(machine.path(QStringLiteral("system.db")));
+        machine.setting(machine.places().systemSettings, QStringLiteral("Catalogue/Path"),
+                        machine.path(QStringLiteral("system.db")));
+    }
+    if (lab)
+        machine.catalogue(machine.places().labCatalogue);
+
+    const Found found = machine.find();
+    QCOMPARE(int(found.source), source);
+    QCOMPARE(found.path, machine.path(expected));
+    QVERIFY(found.personalNote().isEmpty());
+    QVERIFY(!QFileInfo::exists(machine.personal()));
+}
+
+void TestCatalogueLocation::relativePathFromSettingsFolder()
+{
+    Machine machine;
+    const QString settingsFolder = QFileInfo(machine.places().systemSettings).absolutePath();
+    machine.catalogue(settingsFolder + QStringLiteral("/lab.db"));
+    machine.setting(machine.places().systemSettings, QStringLiteral("Catalogue/Path"),
+                    QStringLiteral("lab.db"));
+    const Found found = machine.find();
+    QCOMPARE(found.path, settingsFolder + QStringLiteral("/lab.db"));
+    QCOMPARE(found.settingsFile, machine.places().systemSettings);
+}
+
+// A named catalogue that is not there is said; the search does not fall back
+// to the lab's or a personal catalogue the user would take for it.
+void TestCatalogueLocation::namedButMissingIsRefused()
+{
+    Machine machine;
+    machine.catalogue(machine.places().labCatalogue);
+    const QString missing = machine.path(QStringLiteral("share/gone.db"));
+    machine.setting(machine.places().userSettings, QStringLiteral("Catalogue/Path"), missing);
+    const QString message = machine.refusal();
+    QVERIFY2(message.startsWith(QStringLiteral("Не найден файл базы данных : ")
+                                + QDir::toNativeSeparators(missing)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(machine.places().userSettings)),
+             qPrintable(message));
+    QVERIFY(!QFileInfo::exists(machine.personal()));
+}
+
+void TestCatalogueLocation::serverCatalogueIsRefused()
+{
+    Machine machine;
+    machine.catalogue(machine.places().labCatalogue);
+    machine.setting(machine.places().systemSettings, QStringLiteral("Catalogue/Url"),
+                    QStringLiteral("postgresql://db.lab/velmar"));
+    const QString message = machine.refusal();
+    QVERIFY2(message.contains(QStringLiteral("postgresql://db.lab/velmar"))
+                 && message.contains(QStringLiteral("пока не поддерживается")),
+             qPrintable(message));
+}
+
+// The build folder and a portable copy: the file beside the executable or
+// nothing, even where an installed program would find one.
+void TestCatalogueLocation::portableCopyLooksNowhereElse()
+{
+    Machine machine;
+    machine.places().installed = false;
+    machine.catalogue(machine.places().labCatalogue);
+    QCOMPARE(machine.refusal(), QStringLiteral("Не найден файл базы данных : ")
+                                    + QDir::toNativeSeparators(machine.places().besideExecutable));
+    QVERIFY(!QFileInfo::exists(machine.personal()));
+}
+
+void TestCatalogueLocation::personalMadeOnceFromExample()
+{
+    Machine machine;
+    const Found first = machine.find();
+    QCOMPARE(first.source, Source::Personal);
+    QCOMPARE(first.path, machine.personal());
+    QVERIFY(first.created);
+    QCOMPARE(first.personalNote(),
+             QStringLiteral("личный каталог ") + QDir::toNativeSeparators(machine.personal()));
+    {
+        ScriptedDialogs dialogs;
+        TDBModule module(first.path, dialogs);
+        QVERIFY(module.ThemeTable.recordCount() > 0);
+    }
+    // Nothing but the catalogue is left in the folder.
+    QCOMPARE(QDir(machine.places().personalFolder).entryList(QDir::Files),
+             QStringList{QStringLiteral("velmarbase2.db")});
+
+    // Later starts use it as it is, and still say it is personal.
+    machine.catalogue(machine.path(QStringLiteral("other.db")));
+    const QByteArray before = checksum(first.path);
+    const Found again = machine.find();
+    QCOMPARE(again.path, first.path);
+    QVERIFY(!again.created);
+    QVERIFY(!again.personalNote().isEmpty());
+    QCOMPARE(checksum(first.path), before);
+}
+
+void TestCatalogueLocation::personalForbiddenNamesEachPlace()
+{
+    Machine machine;
+    machine.setting(machine.places().systemSettings, QStringLiteral("Catalogue/AllowPersonal"),
+                    false);
+    const QString message = machine.refusal();
+    for (const QString &place : {machine.places().besideExecutable, machine.places().labCatalogue,
+                                 machine.places().userSettings, machine.places().systemSettings})
+        QVERIFY2(message.contains(QDir::toNativeSeparators(place)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Catalogue/AllowPersonal")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(machine.personal()));
+
+    // The lab's catalogue, once IT makes it, is used.
+    machine.catalogue(machine.places().labCatalogue);
+    QCOMPARE(machine.find().source, Source::Lab);
+}
+
+// A user cannot lift what IT forbade, nor forbid for everybody.
+void TestCatalogueLocation::onlySystemSettingsForbidPersonal()
+{
+    Machine machine;
+    machine.setting(machine.places().userSettings, QStringLiteral("Catalogue/AllowPersonal"),
+                    false);
+    QCOMPARE(machine.find().source, Source::Personal);
+
+    Machine forbidden;
+    forbidden.setting(forbidden.places().systemSettings, QStringLiteral("Catalogue/AllowPersonal"),
+                      false);
+    forbidden.setting(forbidden.places().userSettings, QStringLiteral("Catalogue/AllowPersonal"),
+                      true);
+    QVERIFY(forbidden.refusal().startsWith(QStringLiteral("Не найден файл базы данных")));
+}
+
+void TestCatalogueLocation::personalFolderThatCannotBeMade()
+{
+    Machine machine;
+    // A file stands where the data folder's parent should be.
+    const QString parent = QFileInfo(machine.places().personalFolder).absolutePath();
+    QDir().mkpath(QFileInfo(parent).absolutePath());
+    QFile blocker(parent);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(machine.refusal().contains(QDir::toNativeSeparators(machine.places().personalFolder)));
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueLocation)
+#include "test_cataloguelocation.moc"

@@ -1,0 +1,255 @@
+// The catalogue's schema version, its upgrade, the check of every column the
+// program uses, and the revision that every committed change raises.
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "cataloguerevision.h"
+#include "catalogueschema.h"
+#include "catalogueversion.h"
+#include "rawconnection.h"
+#include "scripteddialogs.h"
+#include "tdbmodule.h"
+#include "tempcatalogue.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestCatalogueVersion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newCatalogueIsCurrent();
+    void revisionCountsEveryCommittedChange_data();
+    void revisionCountsEveryCommittedChange();
+    void newerVersionRefused();
+    void olderVersionUpgraded_data();
+    void olderVersionUpgraded();
+    void oldCatalogueReadAsItIsWhenNotWritable();
+    void missingColumnRefused_data();
+    void missingColumnRefused();
+
+private:
+    static void fill(const QString &path);
+    static void makeVersion1(const QString &path, int statedVersion);
+    static QString openError(const QString &path);
+    static qint64 revision(const QString &path);
+};
+
+// One type, one grade with two components and a ratio between them.
+void TestCatalogueVersion::fill(const QString &path)
+{
+    RawConnection raw(path);
+    raw.exec(QStringLiteral("INSERT INTO Themes (Theme, Name) VALUES (1, 'Бензины')"));
+    raw.exec(QStringLiteral("INSERT INTO Mixs (Mix, Name, Theme) VALUES (1, 'АИ-92', 1)"));
+    raw.exec(QStringLiteral("INSERT INTO Components (Component, Mix, Name, MaxConc)"
+                            " VALUES (1, 1, 'Бензол', 1), (2, 1, 'Толуол', 5)"));
+    raw.exec(QStringLiteral("INSERT INTO Divides (Divide, Mix, CompIndex1, CompIndex2)"
+                            " VALUES (1, 1, 1, 2)"));
+}
+
+// The catalogue as the first version of the program wrote it: no revision.
+void TestCatalogueVersion::makeVersion1(const QString &path, int statedVersion)
+{
+    RawConnection raw(path);
+    for (const char *table : {"Themes", "Mixs", "Components", "Divides"})
+        for (const char *event : {"Insert", "Update", "Delete"})
+            raw.exec(QStringLiteral("DROP TRIGGER %1%2Revision")
+                         .arg(QLatin1String(table), QLatin1String(event)));
+    raw.exec(QStringLiteral("DROP TABLE CatalogueRevision"));
+    raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(statedVersion));
+}
+
+QString TestCatalogueVersion::openError(const QString &path)
+{
+    ScriptedDialogs dialogs;
+    try {
+        TDBModule module(path, dialogs);
+    } catch (const CatalogueError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+qint64 TestCatalogueVersion::revision(const QString &path)
+{
+    RawConnection raw(path);
+    const std::optional<qint64> value = CatalogueRevision::read(raw.db());
+    if (!value)
+        qFatal("no revision in %s", qPrintable(path));
+    return *value;
+}
+
+void TestCatalogueVersion::newCatalogueIsCurrent()
+{
+    TempCatalogue catalogue;
+    {
+        RawConnection raw(catalogue.path());
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 CatalogueSchema::CurrentVersion);
+        QCOMPARE(CatalogueRevision::read(raw.db()), std::optional<qint64>(0));
+    }
+    // The program's own edits count as well.
+    ScriptedDialogs dialogs;
+    TDBModule module(catalogue.path(), dialogs);
+    const int theme = module.InsertTheme(QStringLiteral("Т"), {});
+    module.InsertMix(QStringLiteral("С"), {}, theme);
+    QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(2));
+    QCOMPARE(CatalogueRevision::caption(catalogue.path(), 2),
+             QStringLiteral("velmarbase2.db, ревизия 2"));
+    QCOMPARE(CatalogueRevision::caption(catalogue.path(), std::nullopt),
+             QStringLiteral("velmarbase2.db, ревизия неизвестна"));
+}
+
+void TestCatalogueVersion::revisionCountsEveryCommittedChange_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("raises");
+    QTest::newRow("insert type") << "INSERT INTO Themes (Name) VALUES ('Новый')" << true;
+    QTest::newRow("rename type") << "UPDATE Themes SET Name='Дизели'" << true;
+    QTest::newRow("insert grade") << "INSERT INTO Mixs (Name, Theme) VALUES ('АИ-95', 1)" << true;
+    QTest::newRow("edit component")
+        << "UPDATE Components SET MinConc=0.5 WHERE Component=1" << true;
+    QTest::newRow("edit ratio") << "UPDATE Divides SET MaxConc=3" << true;
+    QTest::newRow("delete ratio") << "DELETE FROM Divides" << true;
+    // A cascade deletes the grade, its components and ratio: all changes count.
+    QTest::newRow("delete type") << "DELETE FROM Themes" << true;
+    QTest::newRow("no row matches")
+        << "UPDATE Components SET MinConc=1 WHERE Component=99" << false;
+    QTest::newRow("rolled back") << "BEGIN; UPDATE Components SET MinConc=2; ROLLBACK" << false;
+}
+
+// The edits come through a plain connection: another program's changes count.
+void TestCatalogueVersion::revisionCountsEveryCommittedChange()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, raises);
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    const qint64 before = revision(catalogue.path());
+    QCOMPARE(before, 5); // the five rows of fill()
+    {
+        RawConnection raw(catalogue.path());
+        raw.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        for (const QString &statement : sql.split(QStringLiteral("; ")))
+            raw.exec(statement);
+    }
+    if (raises)
+        QVERIFY(revision(catalogue.path()) > before);
+    else
+        QCOMPARE(revision(catalogue.path()), before);
+}
+
+void TestCatalogueVersion::newerVersionRefused()
+{
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    RawConnection(catalogue.path()).exec(QStringLiteral("PRAGMA user_version = 99"));
+    QFile file(catalogue.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const QString message = openError(catalogue.path());
+    QVERIFY2(message.contains(QStringLiteral("версии 99")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("до версии %1").arg(CatalogueSchema::CurrentVersion)),
+             qPrintable(message));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QVERIFY(!QFile::exists(CatalogueVersion::upgradeCopyPath(catalogue.path(), 99)));
+}
+
+void TestCatalogueVersion::olderVersionUpgraded_data()
+{
+    QTest::addColumn<int>("stated");
+    QTest::newRow("version 1") << 1;
+    QTest::newRow("no version stated") << 0;
+}
+
+void TestCatalogueVersion::olderVersionUpgraded()
+{
+    QFETCH(int, stated);
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    makeVersion1(catalogue.path(), stated);
+    const QString copy = catalogue.path() + QStringLiteral(".v1.bak");
+
+    ScriptedDialogs dialogs;
+    {
+        TDBModule module(catalogue.path(), dialogs);
+        QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
+        QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(0));
+        QCOMPARE(module.ComponentTable.recordCount(), 2);
+        module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
+        QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(1));
+    }
+
+    // The copy beside it is the catalogue as it was: the old version, the data.
+    QVERIFY(QFile::exists(copy));
+    {
+        RawConnection old(copy);
+        QCOMPARE(old.value(QStringLiteral("PRAGMA user_version")).toInt(), stated);
+        QCOMPARE(old.value(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 2);
+        QCOMPARE(old.value(QStringLiteral("SELECT count(*) FROM Mixs")).toInt(), 1);
+        QCOMPARE(old.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
+                                          "name='CatalogueRevision'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(old.value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    }
+    // Opened again, it is current: no second copy.
+    TDBModule again(catalogue.path(), dialogs);
+    QVERIFY(!QFile::exists(catalogue.path() + QStringLiteral(".v1-2.bak")));
+}
+
+void TestCatalogueVersion::oldCatalogueReadAsItIsWhenNotWritable()
+{
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    makeVersion1(catalogue.path(), 1);
+    RawConnection raw(catalogue.path());
+    QCOMPARE(CatalogueVersion::prepare(raw.db(), false), 1);
+    QCOMPARE(CatalogueVersion::read(raw.db()), 1);
+    QCOMPARE(CatalogueRevision::read(raw.db()), std::nullopt);
+    QVERIFY(!QFile::exists(catalogue.path() + QStringLiteral(".v1.bak")));
+}
+
+void TestCatalogueVersion::missingColumnRefused_data()
+{
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("Components.MinConc")
+        << QStringList{QStringLiteral("ALTER TABLE Components DROP COLUMN MinConc")}
+        << QStringLiteral("В таблице Components нет столбца MinConc.");
+    QTest::newRow("Themes.GostTheme")
+        << QStringList{QStringLiteral("ALTER TABLE Themes DROP COLUMN GostTheme")}
+        << QStringLiteral("В таблице Themes нет столбца GostTheme.");
+    QTest::newRow("DivideFull.Name2")
+        << QStringList{QStringLiteral("DROP VIEW DivideFull"),
+                       QStringLiteral("CREATE VIEW DivideFull AS SELECT Divide, Mix, CompIndex1,"
+                                      " CompIndex2, '' AS Name1, 0 AS IsGroup1, 0 AS IsGroup2,"
+                                      " MinConc, MaxConc, Enabled FROM Divides")}
+        << QStringLiteral("В таблице DivideFull нет столбца Name2.");
+    QTest::newRow("revision trigger")
+        << QStringList{QStringLiteral("DROP TRIGGER ComponentsUpdateRevision")}
+        << QStringLiteral("В каталоге нет триггера ComponentsUpdateRevision ревизии таблицы "
+                          "Components.");
+}
+
+void TestCatalogueVersion::missingColumnRefused()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QString, said);
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    {
+        RawConnection raw(catalogue.path());
+        for (const QString &sql : damage)
+            raw.exec(sql);
+    }
+    const QString message = openError(catalogue.path());
+    QVERIFY2(message.endsWith(said), qPrintable(message));
+    QVERIFY2(message.contains(catalogue.path()), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueVersion)
+#include "test_catalogueversion.moc"
