@@ -1,7 +1,10 @@
 // Batch identification: velmarident identify on 1,000 chromatogram files of one
 // channel with 100,000 samples and 100 identified components each, against a
-// type of 50 grades, timed side by side with cat reading the same files to
-// /dev/null. Passes when identify takes no longer than cat.
+// type of 50 grades of 30 components, timed side by side with cat reading the
+// same files to /dev/null: cat, the text table and the JSON lines one after the
+// other in each round, the median of the rounds. Passes when the text table
+// takes no longer than cat and the JSON lines (with every file's SHA-256) no
+// longer than three times cat.
 //
 // bench_identifybatch [FOLDER]: with a folder, the files are written there and
 // kept (for profiling); otherwise into a temporary folder.
@@ -32,7 +35,7 @@ constexpr int Samples = 100000;
 constexpr int Identified = 100;
 constexpr int MethodComponents = 100; // each identified, one calibration point each
 constexpr int Grades = 50;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 QString componentName(int i)
 {
@@ -48,7 +51,7 @@ void fillCatalogue(TDBModule &module)
     for (int g = 0; g < Grades; ++g) {
         const int mix = module.InsertMix(QStringLiteral("Сорт %1").arg(g + 1), {}, theme);
         std::vector<int> keys;
-        for (int c = 0; c < 20; ++c) {
+        for (int c = 0; c < 30; ++c) {
             const int name = int(random.bounded(MethodComponents));
             const double lo = random.bounded(2) == 0 ? 0.0 : random.bounded(5.0);
             keys.push_back(module.InsertComponent(mix, lo, lo + 5 + random.bounded(20.0),
@@ -153,5 +156,6 @@ int main(int argc, char *argv[])
     std::printf("velmarident identify:   %8.1f ms\n", identifyMs);
     std::printf("  with --json:          %8.1f ms\n", jsonMs);
     std::printf("identify / cat:         %8.2f (limit 1)\n", identifyMs / catMs);
-    return identifyMs <= catMs ? 0 : 1;
+    std::printf("identify --json / cat:  %8.2f (limit 3)\n", jsonMs / catMs);
+    return identifyMs <= catMs && jsonMs <= 3 * catMs ? 0 : 1;
 }

@@ -8,6 +8,11 @@ UsageError::UsageError(const QString &message)
 CliArgs::CliArgs(QStringList args)
     : m_args(std::move(args))
 {
+    const qsizetype end = m_args.indexOf(QLatin1String("--"));
+    if (end >= 0) {
+        m_afterEnd = m_args.mid(end + 1);
+        m_args.resize(end);
+    }
 }
 
 bool CliArgs::takeFlag(const QString &name)
@@ -41,10 +46,11 @@ QStringList CliArgs::positional(int min, int max, const QString &missing)
     for (const QString &arg : m_args)
         if (arg.startsWith(QLatin1String("--")))
             throw UsageError(QStringLiteral("unknown option %1").arg(arg));
-    if (m_args.size() < min)
+    const QStringList all = m_args + m_afterEnd;
+    if (all.size() < min)
         throw UsageError(missing);
-    if (max >= 0 && m_args.size() > max)
+    if (max >= 0 && all.size() > max)
         throw UsageError(
-            QStringLiteral("too many arguments: %1").arg(m_args.mid(max).join(QLatin1Char(' '))));
-    return m_args;
+            QStringLiteral("too many arguments: %1").arg(all.mid(max).join(QLatin1Char(' '))));
+    return all;
 }

@@ -17,6 +17,7 @@ public:
 
 // Arguments of one command. Options are taken out by name; what is left are the
 // positional arguments. Anything starting with "--" that no one took is an error.
+// "--" ends the options: everything after it is positional, even "--x".
 class CliArgs
 {
 public:
@@ -32,4 +33,5 @@ public:
 
 private:
     QStringList m_args;
+    QStringList m_afterEnd; // after "--"
 };

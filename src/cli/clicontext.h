@@ -4,6 +4,7 @@
 #include "stderrdialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 // Exit codes of every velmarident command.
@@ -22,6 +23,10 @@ struct CliContext {
     static constexpr const char *Prefix = "velmarident: ";
 
     QString dbPath;
+    // The tool's arguments as given (without the program name).
+    QStringList arguments;
+    // The command being run, once it is known ("identify").
+    QString command;
     // How long a command waits for another program's write (--busy-timeout).
     int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs;
     StderrDialogs dialogs;

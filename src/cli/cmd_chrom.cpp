@@ -1,6 +1,6 @@
-// velmarident chrom FILE.chr [--json] [--signal]: the header summary of a
-// chromatogram with its identified components and groups named through its
-// embedded method; --signal also reads the signal and sums up each channel.
+// velmarident chrom FILE.chr... [--json] [--signal]: the header summary of
+// each chromatogram, under its path as given, with its identified components and groups named
+// through its embedded method; --signal also reads the signal and sums up each channel.
 #include "commands.h"
 
 #include "inputfiles.h"
@@ -211,23 +211,36 @@ int runChrom(CliContext &context, CliArgs &args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool withSignal = args.takeFlag(QStringLiteral("--signal"));
-    const QString path = args.positional(1, 1, QStringLiteral("chrom needs FILE.chr")).first();
-
-    if (!InputFiles::require(context, path))
-        return ExitBadInput;
+    const QStringList paths =
+        args.positional(1, -1, QStringLiteral("chrom needs at least one FILE.chr"));
 
     // Boxes of the module (open failure, old version, damaged file) go to stderr.
     auto module = std::make_unique<TChromModule>();
-    const InputFiles::Problem problem = InputFiles::loadChrom(context, *module, path, withSignal);
-    if (module->LoadChromFileName.isEmpty())
-        return ExitBadInput; // could not be opened: the message is out
-
-    // What was read is shown even when the file is old or damaged; the exit
-    // code (and in JSON the "error") tell that it could not be used as it is.
-    if (json)
-        writeBytes(context.out, jsonLine(*module, module->LoadChromFileName, withSignal, problem));
-    else
-        printText(context.out, *module, module->LoadChromFileName, withSignal);
-    context.out.flush();
-    return problem.isEmpty() ? ExitDone : ExitBadInput;
+    int result = ExitDone;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        if (!InputFiles::require(context, path)) {
+            result = ExitBadInput;
+            continue;
+        }
+        const InputFiles::Problem problem =
+            InputFiles::loadChrom(context, *module, path, withSignal);
+        if (module->LoadChromFileName.isEmpty()) {
+            result = ExitBadInput; // could not be opened: the message is out
+            continue;
+        }
+        // What was read is shown even when the file is old or damaged; the exit
+        // code (and in JSON the "error") tell that it could not be used as it is.
+        if (json) {
+            writeBytes(context.out, jsonLine(*module, path, withSignal, problem));
+        } else {
+            if (i > 0)
+                context.out << "\n";
+            printText(context.out, *module, path, withSignal);
+        }
+        context.out.flush();
+        if (!problem.isEmpty())
+            result = ExitBadInput;
+    }
+    return result;
 }

@@ -3,14 +3,22 @@
 // the embedded method and the identification records are read. Each file goes
 // through the database module's LoadIdents and the same batch identifier that
 // AllMixCompare uses, so the tool gives the window's results.
+//
+// Every file ends as one outcome (graded, without a grade, or unusable with
+// its reason), written as a text table or a JSON line as it comes, and as a
+// row of the summary table written at the end; a closing line on stderr
+// counts the three.
 #include "commands.h"
 
+#include "batchconsole.h"
+#include "batchpaths.h"
 #include "catalogueerror.h"
+#include "cataloguerevision.h"
+#include "fileintake.h"
 #include "identifyjson.h"
 #include "identifytable.h"
-#include "inputfiles.h"
-#include "jsonwriter.h"
-#include "progress.h"
+#include "runfacts.h"
+#include "summarytable.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "typegrades.h"
@@ -24,7 +32,10 @@ struct Options {
     QString typeName;
     int conc = 1;
     bool json = false;
-    QStringList files;
+    QString summary;
+    bool recursive = false;
+    std::optional<QString> filesFrom;
+    QStringList paths;
 };
 
 Options parseOptions(CliArgs &args)
@@ -41,8 +52,31 @@ Options parseOptions(CliArgs &args)
             throw UsageError(QStringLiteral("--conc takes 1, 2, 3 or 4"));
     }
     options.json = args.takeFlag(QStringLiteral("--json"));
-    options.files = args.positional(1, -1, QStringLiteral("identify needs at least one FILE.chr"));
+    if (const std::optional<QString> summary = args.takeOption(QStringLiteral("--summary"))) {
+        if (!SummaryTable::formatOf(*summary))
+            throw UsageError(QStringLiteral("--summary takes OUT.csv or OUT.xlsx"));
+        options.summary = *summary;
+    }
+    options.recursive = args.takeFlag(QStringLiteral("-r"));
+    options.recursive = args.takeFlag(QStringLiteral("--recursive")) || options.recursive;
+    options.filesFrom = args.takeOption(QStringLiteral("--files-from"));
+    options.paths = args.positional(options.filesFrom ? 0 : 1, -1,
+                                    QStringLiteral("identify needs at least one FILE.chr or "
+                                                   "FOLDER"));
+    if (options.paths.contains(QLatin1String("-")))
+        throw UsageError(QStringLiteral("a chromatogram is a file, not a stream: give a list of "
+                                        "paths on standard input with --files-from -"));
     return options;
+}
+
+int closingCount(CliContext &context, qsizetype files, int graded, int noGrade, int unusable)
+{
+    context.message(QStringLiteral("%1 files: %2 graded, %3 without a grade, %4 unusable")
+                        .arg(files)
+                        .arg(graded)
+                        .arg(noGrade)
+                        .arg(unusable));
+    return unusable > 0 ? ExitBadInput : ExitDone;
 }
 
 } // namespace
@@ -50,6 +84,16 @@ Options parseOptions(CliArgs &args)
 int runIdentify(CliContext &context, CliArgs &args)
 {
     const Options options = parseOptions(args);
+    RunFacts facts = RunFacts::collect(context.dbPath, context.arguments);
+
+    QStringList paths = options.paths;
+    if (options.filesFrom)
+        paths += BatchPaths::readList(*options.filesFrom);
+    const BatchPaths::Expanded inputs = BatchPaths::expand(paths, options.recursive);
+    for (const QString &problem : inputs.problems)
+        context.message(problem);
+    if (inputs.files.isEmpty())
+        return context.fail(QStringLiteral("no chromatogram files to identify"));
 
     std::unique_ptr<TDBModule> module;
     QString typeName;
@@ -57,8 +101,9 @@ int runIdentify(CliContext &context, CliArgs &args)
         module = std::make_unique<TDBModule>(context.dbPath, context.dialogs, nullptr,
                                              context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
-            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
+            return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
         typeName = module->ThemeTable.asString(QStringLiteral("Name"));
+        facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
     } catch (const CatalogueError &e) {
         return context.fail(e);
@@ -66,46 +111,71 @@ int runIdentify(CliContext &context, CliArgs &args)
     module->ConcNumber = options.conc;
     const BatchIdentifier &batch = module->IdentBatch;
 
+    BatchConsole console(context, inputs.files.size());
     TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
-        json = std::make_unique<IdentifyJson>(batch.grades(), typeName, options.conc);
-    int failed = 0;
-    Progress progress(context.err, options.files.size());
-    for (qsizetype i = 0; i < options.files.size(); ++i) {
-        const QString &file = options.files.at(i);
-        progress.step(i);
-        InputFiles::Problem problem;
-        if (InputFiles::require(context, file, &problem.text)) {
-            problem = InputFiles::loadChrom(context, chrom, file, false);
-            if (!problem.isEmpty())
-                context.message(file + QStringLiteral(": not identified"));
-        }
-        if (!problem.isEmpty()) {
-            // Not a result: no table, and in JSON a line that says why.
-            ++failed;
-            if (json)
-                writeBytes(context.out,
-                           IdentifyJson::errorLine(file, problem.text, problem.detail));
-            continue;
-        }
+        json = std::make_unique<IdentifyJson>(batch.grades(), facts.json());
+    SummaryTable summary;
+    const bool withDigest = options.json || !options.summary.isEmpty();
 
-        module->LoadIdents(chrom);
-        if (json) {
-            json->beginFile();
-            const int best = batch.compare(
-                module->InMix, module->IdentMethod, module->ResultTable, module->InDB,
-                [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                    const GradeVerdict &verdict) { json->grade(entry, rows, verdict); });
-            writeBytes(context.out,
-                       json->line(file, best, module->GetProbeText(chrom), module->ResultTable));
-        } else {
-            const int best = batch.compare(module->InMix, module->IdentMethod, module->ResultTable,
-                                           module->InDB);
-            IdentifyTable::write(context.out, file, module->ResultTable, best);
+    int graded = 0;
+    int noGrade = 0;
+    int unusable = 0;
+    QByteArray line;
+    for (qsizetype i = 0; i < inputs.files.size(); ++i) {
+        const QString &file = inputs.files.at(i);
+        console.step(i);
+        FileOutcome outcome;
+        outcome.type = typeName;
+        outcome.conc = options.conc;
+        line.resize(0);
+        if (FileIntake::read(console, chrom, file, outcome, withDigest)) {
+            module->LoadIdents(chrom);
+            if (json)
+                json->beginFile();
+            outcome.closest =
+                json ? batch.compare(
+                    module->InMix, module->IdentMethod, module->ResultTable, module->InDB,
+                    [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                        const GradeVerdict &verdict) { json->grade(entry, rows, verdict); })
+                     : batch.compare(module->InMix, module->IdentMethod, module->ResultTable,
+                                     module->InDB);
+            outcome.matches = module->ResultTable.rows();
+            outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
+                                                     : FileOutcome::Status::Graded;
+            if (!json)
+                IdentifyTable::append(line, file, outcome.matches, outcome.closest);
+        }
+        switch (outcome.status) {
+        case FileOutcome::Status::Graded:
+            ++graded;
+            break;
+        case FileOutcome::Status::NoGrade:
+            ++noGrade;
+            break;
+        case FileOutcome::Status::Unusable:
+            ++unusable;
+            break;
+        }
+        if (json)
+            json->line(line, outcome);
+        console.out().write(line);
+        if (!options.summary.isEmpty())
+            summary.add(outcome);
+    }
+    console.step(inputs.files.size());
+    bool written = console.finish();
+    if (!written)
+        context.message(console.out().failure());
+    if (!options.summary.isEmpty()) {
+        try {
+            summary.write(options.summary, facts);
+        } catch (const VelmarError &error) {
+            context.message(error.fullText());
+            written = false;
         }
     }
-    progress.step(options.files.size());
-    context.out.flush();
-    return failed > 0 ? ExitBadInput : ExitDone;
+    const int code = closingCount(context, inputs.files.size(), graded, noGrade, unusable);
+    return written ? code : ExitBadInput;
 }

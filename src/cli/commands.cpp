@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "commandhelp.h"
 #include "version.h"
 
 #include <exception>
@@ -9,8 +10,11 @@ namespace {
 const CliCommand commands[] = {
     {"init-db", "init-db PATH [--example]", runInitDb},
     {"method", "method FILE.met [--json]", runMethod},
-    {"chrom", "chrom FILE.chr [--json] [--signal]", runChrom},
-    {"identify", "identify --type NAME [--conc 1|2|3|4] [--json] FILE.chr...", runIdentify},
+    {"chrom", "chrom FILE.chr... [--json] [--signal]", runChrom},
+    {"identify",
+     "identify --type NAME [--conc 1|2|3|4] [--json] [--summary OUT.csv|OUT.xlsx]\n"
+     "      [-r] [--files-from LIST|-] [--] FILE.chr|FOLDER...",
+     runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
     {"report", reportUsage, runReport},
@@ -40,7 +44,24 @@ void printUsage(QTextStream &stream, const char *prefix = "")
            << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n";
     stream << prefix << "  program's write to the catalogue.\n";
     stream << prefix << "--json writes one JSON object per line.\n";
+    stream << prefix << "velmarident COMMAND --help shows a command's options and an example.\n";
     stream.flush();
+}
+
+// The command named on the line: the first argument that is not a global
+// option or its value; empty when there is none.
+QString commandName(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--db") || argument == QLatin1String("--busy-timeout")) {
+            ++i;
+            continue;
+        }
+        if (!argument.startsWith(QLatin1String("--")))
+            return argument;
+    }
+    return {};
 }
 
 // The value of --busy-timeout: a whole number of milliseconds, 0 not waiting at all.
@@ -55,12 +76,21 @@ int busyTimeout(const QString &value)
 
 int dispatch(CliContext &context, const QStringList &arguments)
 {
-    // --help and --version anywhere win over everything else.
-    if (arguments.contains(QLatin1String("--help"))) {
-        printUsage(context.out);
+    // --help and --version anywhere win over everything else; after a command
+    // --help shows that command's help.
+    const qsizetype end = arguments.indexOf(QLatin1String("--"));
+    const QStringList options = end < 0 ? arguments : arguments.mid(0, end);
+    if (options.contains(QLatin1String("--help"))) {
+        const QByteArray name = commandName(options).toUtf8();
+        const char *help = commandHelp(name.constData());
+        if (*help)
+            context.out << QString::fromUtf8(help);
+        else
+            printUsage(context.out);
+        context.out.flush();
         return ExitDone;
     }
-    if (arguments.contains(QLatin1String("--version"))) {
+    if (options.contains(QLatin1String("--version"))) {
         context.out << "velmarident " << GetExeVersion() << "\n";
         context.out.flush();
         return ExitDone;
@@ -84,6 +114,7 @@ int dispatch(CliContext &context, const QStringList &arguments)
     if (rest.isEmpty())
         throw UsageError(QStringLiteral("no command given"));
     const QString name = rest.takeFirst();
+    context.command = name;
     CliArgs args(rest);
     if (const std::optional<QString> db = args.takeOption(QStringLiteral("--db")))
         context.dbPath = *db;
@@ -111,6 +142,7 @@ const CliCommand *cliCommands(int &count)
 int runCli(const QStringList &arguments)
 {
     CliContext context;
+    context.arguments = arguments;
     return runGuarded(context, [&] { return dispatch(context, arguments); });
 }
 
@@ -119,9 +151,14 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
     try {
         return run();
     } catch (const UsageError &e) {
+        // One line that says what is wrong, and where to read more.
         context.out.flush();
         context.message(e.message());
-        printUsage(context.err, CliContext::Prefix);
+        bool known = false;
+        for (const CliCommand &command : commands)
+            known = known || context.command == QLatin1String(command.name);
+        context.message(known ? QStringLiteral("see velmarident %1 --help").arg(context.command)
+                              : QStringLiteral("see velmarident --help"));
         return ExitUsage;
     } catch (const VelmarError &e) {
         context.out.flush();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileoutcome.h"
 #include "gradecomparison.h"
 #include "identtables.h"
 
@@ -7,25 +8,27 @@
 #include <QString>
 #include <vector>
 
-// The JSON lines of identify: per file one object with the file, the type,
-// the concentration, the closest row, the sample text, the matching grades
-// and every grade's comparison row by row; a file that cannot be used gets a
-// line with its "error" (and "detail" when known) instead.
+// The JSON lines of identify, schema 1 (docs/identify-json.md): per file one
+// object with the file and its SHA-256, its status, the facts of its header,
+// the matching grades with the closest one, every grade's comparison row by
+// row, and the facts of the run. Every key is always there; what a file does
+// not have is null or an empty array.
 class IdentifyJson
 {
 public:
-    IdentifyJson(const GradeSet &grades, const QString &typeName, int conc);
+    static constexpr int Schema = 1;
+
+    // runJson: the "run" object, the same on every line.
+    IdentifyJson(const GradeSet &grades, QByteArray runJson);
 
     // Before the comparison of a file: gathers each grade's comparison as the
     // batch reports it (GradeVisitor).
     void beginFile();
     void grade(const GradeEntry &entry, const std::vector<InDBRow> &rows,
                const GradeVerdict &verdict);
-    // The whole line of the file.
-    QByteArray line(const QString &file, int best, const QString &sample,
-                    const ResultMemoryTable &results) const;
-
-    static QByteArray errorLine(const QString &file, const QString &error, const QString &detail);
+    // The whole line of the file, appended to out. The grades gathered since
+    // beginFile() are written only for a file that could be compared.
+    void line(QByteArray &out, const FileOutcome &outcome) const;
 
 private:
     // One grade's JSON, its name and the names, bounds and kinds of its rows
@@ -39,17 +42,16 @@ private:
 
     private:
         struct RowParts {
-            QByteArray beforeConc; // {"name":…,"gost_name":…,"conc":
-            QByteArray afterConc;  // ,"min":…,"max":…,"comp_yes":
-            QByteArray tail;       // ,"divide":…}
+            QByteArray beforeValue; // {"name":…,"standard_name":…,"measured":
+            QByteArray afterValue;  // ,"min":…,"max":…,"present":
+            QByteArray tail;        // ,"ratio":…}
         };
-        QByteArray m_head; // {"mix_name":…,"mix_number_display":…,"matched":
+        QByteArray m_head; // {"grade":…,"grade_number":…,"matched":
         std::vector<RowParts> m_rows;
     };
 
-    QString m_typeName;
-    int m_conc;
     std::vector<Grade> m_grades;
     std::size_t m_next = 0;
     QByteArray m_gradesText;
+    QByteArray m_run;
 };

@@ -20,11 +20,12 @@ QString padLeft(const QString &text, int width)
 
 } // namespace
 
-void write(QTextStream &out, const QString &file, const ResultMemoryTable &results, int best)
+void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow> &results, int best)
 {
-    out << file << "\n";
-    if (results.isEmpty()) {
-        out << "  Подходящих сортов нет\n";
+    QString out = file + QLatin1Char('\n');
+    if (results.empty()) {
+        out += QStringLiteral("  Подходящих сортов нет\n");
+        bytes += out.toUtf8();
         return;
     }
     const QString numberTitle = QStringLiteral("№");
@@ -34,20 +35,23 @@ void write(QTextStream &out, const QString &file, const ResultMemoryTable &resul
     int numberWidth = int(numberTitle.size());
     int gradeWidth = int(gradeTitle.size());
     int nameWidth = int(nameTitle.size());
-    for (const ResultRow &row : results.rows()) {
+    for (const ResultRow &row : results) {
         numberWidth = std::max(numberWidth, int(QString::number(row.Number).size()));
         gradeWidth = std::max(gradeWidth, int(QString::number(row.MixNumberDisplay).size()));
         nameWidth = std::max(nameWidth, int(row.MixName.size()));
     }
-    out << "  " << padLeft(numberTitle, numberWidth) << "  " << padLeft(gradeTitle, gradeWidth)
-        << "  " << padRight(nameTitle, nameWidth) << "  " << assTitle << "\n";
-    for (int i = 0; i < results.count(); ++i) {
-        const ResultRow &row = results.at(i);
-        out << (i + 1 == best ? "* " : "  ") << padLeft(QString::number(row.Number), numberWidth)
-            << "  " << padLeft(QString::number(row.MixNumberDisplay), gradeWidth) << "  "
-            << padRight(row.MixName, nameWidth) << "  " << NumberFormat::formatFixed(row.ASS, 7)
-            << "\n";
+    const QString gap = QStringLiteral("  ");
+    out += gap + padLeft(numberTitle, numberWidth) + gap + padLeft(gradeTitle, gradeWidth) + gap
+           + padRight(nameTitle, nameWidth) + gap + assTitle + QLatin1Char('\n');
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const ResultRow &row = results[i];
+        out += (int(i) + 1 == best ? QStringLiteral("* ") : gap)
+               + padLeft(QString::number(row.Number), numberWidth) + gap
+               + padLeft(QString::number(row.MixNumberDisplay), gradeWidth) + gap
+               + padRight(row.MixName, nameWidth) + gap + NumberFormat::formatFixed(row.ASS, 7)
+               + QLatin1Char('\n');
     }
+    bytes += out.toUtf8();
 }
 
 } // namespace IdentifyTable

@@ -2,13 +2,14 @@
 
 #include "identtables.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QTextStream>
+#include <vector>
 
 // The text output of identify: per file, its name and the matching grades as
 // a table with the grid's column titles; the closest grade is marked "*".
 namespace IdentifyTable {
 
-void write(QTextStream &out, const QString &file, const ResultMemoryTable &results, int best);
+void append(QByteArray &out, const QString &file, const std::vector<ResultRow> &results, int best);
 
 } // namespace IdentifyTable

@@ -27,10 +27,18 @@ bool require(CliContext &context, const QString &path, QString *reason)
 
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal)
 {
+    return loadChrom(chrom, path, withSignal, [&](const QString &text, const QString &detail) {
+        context.message(text, detail);
+    });
+}
+
+Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
+                  const std::function<void(const QString &, const QString &)> &report)
+{
     const bool loaded = chrom.LoadChromFile(path, withSignal, true, true);
     Problem problem;
     for (const VelmarError &error : chrom.LoadProblems()) {
-        context.message(error.message(), error.detail());
+        report(error.message(), error.detail());
         problem = {error.message(), error.detail()};
     }
     if (problem.isEmpty()

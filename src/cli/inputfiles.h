@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TChromModule;
 
 // The input files of the chrom, method and identify commands.
@@ -28,5 +30,8 @@ struct Problem {
 // opened, an obsolete version, a damaged chromatogram, a method that failed to
 // load) goes to stderr, each on its own lines; the last comes back as the problem.
 Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path, bool withSignal);
+// The same with the reader's problems handed to report (text, detail) instead.
+Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
+                  const std::function<void(const QString &, const QString &)> &report);
 
 } // namespace InputFiles

@@ -30,10 +30,16 @@ Progress::Progress(QTextStream &err, qsizetype total)
 
 Progress::~Progress()
 {
-    if (m_shown && m_drawn) {
-        m_err << "\r" << QString(40, QLatin1Char(' ')) << "\r";
-        m_err.flush();
-    }
+    wipe();
+}
+
+void Progress::wipe()
+{
+    if (!m_visible)
+        return;
+    m_visible = false;
+    m_err << "\r" << QString(40, QLatin1Char(' ')) << "\r";
+    m_err.flush();
 }
 
 void Progress::step(qsizetype done)
@@ -41,6 +47,7 @@ void Progress::step(qsizetype done)
     if (!m_shown || (done < m_total && m_timer.elapsed() < 200 * m_drawn))
         return;
     ++m_drawn;
+    m_visible = true;
     m_err << "\r" << CliContext::Prefix << done << "/" << m_total;
     m_err.flush();
 }

@@ -15,11 +15,14 @@ public:
     Progress &operator=(const Progress &) = delete;
 
     void step(qsizetype done);
+    // Wipes the line, if shown, before a message; the next step draws it anew.
+    void wipe();
 
 private:
     QTextStream &m_err;
     qsizetype m_total;
     bool m_shown;
     qint64 m_drawn = 0;
+    bool m_visible = false;
     QElapsedTimer m_timer;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TDBModule;
 
@@ -14,5 +15,12 @@ bool select(TDBModule &module, const QString &name);
 
 // "no type named "NAME" in the catalogue PATH"
 QString notFound(const QString &name, const QString &catalogue);
+// The same, followed by the names of the catalogue's types nearest to NAME
+// (a typing slip, a part of the name): "; nearest: "A", "B"".
+QString notFound(const TDBModule &module, const QString &name, const QString &catalogue);
+
+// Up to three type names nearest to name, nearest first: those that differ
+// by a few letters (letter case aside) or that hold name as a part.
+QStringList nearestNames(const QStringList &names, const QString &name);
 
 } // namespace TypeLookup

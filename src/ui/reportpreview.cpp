@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +31,9 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 760);
 
+    // The preview shows the pages as the report lays them out; the paper the
+    // printer was given applies when printing.
+    m_previewPrinter.setPageLayout(ReportRenderer::reportLayout());
     m_view = new QPrintPreviewWidget(&m_previewPrinter, this);
     m_view->setObjectName(QStringLiteral("PreviewView"));
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
@@ -76,6 +81,10 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     QAction *zoomOut = add(QStringLiteral("Уменьшить"), QStringLiteral("zoom-out"),
                            QStyle::SP_ArrowDown, QKeySequence(QKeySequence::ZoomOut));
     connect(zoomOut, &QAction::triggered, m_view, [this] { m_view->zoomOut(); });
+    QAction *actualSize =
+        add(QStringLiteral("Масштаб 100 %"), QStringLiteral("zoom-original"),
+            QStyle::SP_FileDialogDetailedView, QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(actualSize, &QAction::triggered, this, &ReportPreview::ShowActualSize);
     QAction *fitWidth = add(QStringLiteral("По ширине страницы"), QStringLiteral("zoom-fit-width"),
                             QStyle::SP_TitleBarMaxButton);
     connect(fitWidth, &QAction::triggered, m_view, &QPrintPreviewWidget::fitToWidth);
@@ -102,6 +111,26 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     connect(m_last, &QAction::triggered, this, [this] { ShowPage(PageCount()); });
     bar->addSeparator();
 
+    m_findEdit = new QLineEdit(bar);
+    m_findEdit->setObjectName(QStringLiteral("FindEdit"));
+    m_findEdit->setPlaceholderText(QStringLiteral("Найти текст"));
+    m_findEdit->setClearButtonEnabled(true);
+    m_findEdit->setMaximumWidth(220);
+    bar->addWidget(m_findEdit);
+    QAction *focusFind = new QAction(this);
+    focusFind->setShortcut(QKeySequence::Find);
+    addAction(focusFind);
+    connect(focusFind, &QAction::triggered, m_findEdit, [this] {
+        m_findEdit->setFocus(Qt::ShortcutFocusReason);
+        m_findEdit->selectAll();
+    });
+    m_findNext = add(QStringLiteral("Найти далее"), QStringLiteral("edit-find"),
+                     QStyle::SP_FileDialogContentsView, QKeySequence(QKeySequence::FindNext));
+    m_findNext->setObjectName(QStringLiteral("FindNextAction"));
+    connect(m_findNext, &QAction::triggered, this, [this] { FindText(m_findEdit->text()); });
+    connect(m_findEdit, &QLineEdit::returnPressed, m_findNext, &QAction::trigger);
+    bar->addSeparator();
+
     QAction *close = add(QStringLiteral("Закрыть"), QStringLiteral("window-close"),
                          QStyle::SP_DialogCloseButton);
     connect(close, &QAction::triggered, this, &QDialog::reject);
@@ -113,9 +142,9 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     layout->addWidget(m_view, 1);
 
     // The pages are drawn now, so their count is known before the previewer
-    // is shown.
+    // is shown; they open at their actual size.
     m_view->updatePreview();
-    m_view->fitToWidth();
+    ShowActualSize();
     updatePageState();
 }
 
@@ -137,10 +166,45 @@ void ReportPreview::ShowPage(int APage)
     updatePageState();
 }
 
+void ReportPreview::ShowActualSize()
+{
+    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_view->setZoomFactor(1.0);
+}
+
+bool ReportPreview::FindText(const QString &AText)
+{
+    if (AText.isEmpty())
+        return false;
+    // A new text is looked for from the top of the page on view; the same
+    // text again goes on after the last match.
+    const ReportSearch::Hit after = AText == m_foundText ? m_found : ReportSearch::Hit{};
+    const ReportSearch::Hit hit = ReportSearch::findNext(m_report, AText, after, CurrentPage() - 1);
+    m_foundText = AText;
+    m_found = hit;
+    m_view->updatePreview();
+    if (!hit.isValid()) {
+        m_dialogs.information(QStringLiteral("Текст «%1» в отчете не найден.").arg(AText));
+        return false;
+    }
+    ShowPage(hit.page + 1);
+    return true;
+}
+
 void ReportPreview::paintPages(QPrinter *APrinter)
 {
+    // The last match is marked on its page.
+    const auto markFound = [this](QPainter &painter, int page) {
+        if (page != m_found.page)
+            return;
+        const PreparedItem &item =
+            m_report.pages[std::size_t(page)].items[std::size_t(m_found.item)];
+        painter.fillRect(item.rect, QColor(255, 200, 0, 90));
+        painter.setPen(QPen(QColor(230, 140, 0), 1.5));
+        painter.drawRect(item.rect);
+    };
     try {
-        ReportRenderer::drawReport(m_report, *APrinter);
+        ReportRenderer::drawReport(m_report, *APrinter, markFound);
     } catch (const ReportError &e) {
         m_dialogs.error(e.message());
     }
@@ -200,8 +264,10 @@ void ReportPreview::Print(const PreparedReport &AReport, QPrinter &APrinter)
         if (chosen.pages.empty())
             return; // the range lies beyond the report's last page
     }
+    // The paper and margins chosen for the printer hold for a file too.
     if (APrinter.outputFormat() == QPrinter::PdfFormat && !APrinter.outputFileName().isEmpty())
-        ReportRenderer::writePdf(*pages, APrinter.outputFileName(), APrinter.docName());
+        ReportRenderer::writePdf(*pages, APrinter.outputFileName(), APrinter.docName(),
+                                 APrinter.pageLayout());
     else
         ReportRenderer::drawReport(*pages, APrinter);
 }

@@ -2,6 +2,7 @@
 
 #include "exportformats.h"
 #include "preparedreport.h"
+#include "reportsearch.h"
 
 #include <QDialog>
 #include <QPrinter>
@@ -10,12 +11,14 @@
 class Dialogs;
 class QAction;
 class QLabel;
+class QLineEdit;
 class QPrintPreviewWidget;
 class TExportMod;
 
 // The previewer of a prepared report: its pages as they will print, with
-// printing, export to a file in any format of the export module, zoom and
-// page navigation. Printing asks for the printer first.
+// printing, export to a file in any format of the export module, zoom, text
+// search and page navigation. It opens at 100 %. Printing asks for the
+// printer first.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
@@ -30,6 +33,12 @@ public:
     // 1-based.
     int CurrentPage() const;
     void ShowPage(int APage);
+    // Zoom 100 %: the page at its paper size.
+    void ShowActualSize();
+    // Shows the page of the next text holding AText (letter case ignored) and
+    // marks it; says so when the report holds none. False when none.
+    bool FindText(const QString &AText);
+    ReportSearch::Hit FoundText() const { return m_found; }
 
     // Asks for the printer (see AskPrinter) and prints every chosen page.
     void PrintReport();
@@ -45,7 +54,8 @@ public:
     std::function<bool(QPrinter &APrinter, int APageCount)> AskPrinter;
 
     // The report on a printer: the pages the printer's range names (all when
-    // none), one printer page each. A printer that writes PDF to a file
+    // none), one printer page each, on the printer's paper within its
+    // margins (scaled down where a page would not fit). A printer that writes PDF to a file
     // writes it through the checked save, so a failed write keeps the earlier
     // file. Throws ReportError.
     static void Print(const PreparedReport &AReport, QPrinter &APrinter);
@@ -70,6 +80,10 @@ private:
     QPrinter m_previewPrinter;
     QPrintPreviewWidget *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QAction *m_findNext = nullptr;
+    QString m_foundText;
+    ReportSearch::Hit m_found;
     QAction *m_print = nullptr;
     QAction *m_exportPdf = nullptr;
     QList<QAction *> m_exports;

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -84,6 +85,7 @@ void TMainIdentForm::SetupChromCommands()
         if (!file || menuAction->text() != QStringLiteral("&Файл"))
             continue;
         m_recentChromMenu = new QMenu(QStringLiteral("Последние хромато&граммы"), file);
+        m_recentChromMenu->setToolTipsVisible(true);
         m_recentChromMenu->setObjectName(QStringLiteral("RecentChromMenu"));
         QAction *before = nullptr;
         for (QAction *item : file->actions())
@@ -326,20 +328,29 @@ void TMainIdentForm::fillRecentChromMenu()
         old->deleteLater();
     }
     const QList<RecentChromFiles::Entry> entries = RecentChromFiles::entries();
+    int number = 0;
     for (const RecentChromFiles::Entry &entry : entries) {
-        QString caption = QFileInfo(entry.fileName).fileName();
-        if (entry.concNumber != 1)
-            caption +=
-                QStringLiteral(" (") + TResultChart::ConcTitle(entry.concNumber) + QLatin1Char(')');
+        // "&1 name (source)": a digit to choose it by, the source it opens
+        // with; the folder is in the tool tip and the status bar.
+        const QFileInfo file(entry.fileName);
+        QString name = file.fileName();
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption = QStringLiteral("&%1 %2 (%3)")
+                                    .arg(++number)
+                                    .arg(name, TResultChart::ConcTitle(entry.concNumber));
         auto *item = new QAction(caption, m_recentChromMenu);
         m_recentChromMenu->addAction(item);
-        item->setToolTip(entry.fileName);
-        item->setStatusTip(entry.fileName);
+        const QString folder = QDir::toNativeSeparators(file.absolutePath());
+        item->setToolTip(QStringLiteral("Папка: %1").arg(folder));
+        item->setStatusTip(QDir::toNativeSeparators(entry.fileName));
         connect(item, &QAction::triggered, this, [this, entry] {
             if (!QFileInfo(entry.fileName).isFile()) {
-                // Gone since: no longer offered.
+                // Gone since: said, and no longer offered.
                 RecentChromFiles::remove(entry.fileName);
                 fillRecentChromMenu();
+                m_dialogs.warning(QStringLiteral("Файл %1 не найден; он убран из списка "
+                                                 "последних хроматограмм.")
+                                      .arg(QDir::toNativeSeparators(entry.fileName)));
                 return;
             }
             LoadFile(entry.fileName, entry.concNumber);

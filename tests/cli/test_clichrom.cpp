@@ -147,7 +147,7 @@ void TestCliChrom::chromJson()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out.count('\n'), 1); // one object on one line
     const QJsonObject r = QJsonDocument::fromJson(run.out).object();
-    QCOMPARE(r.value(QLatin1String("file")).toString(), QStringLiteral("gas.chr"));
+    QCOMPARE(r.value(QLatin1String("file")).toString(), path(QStringLiteral("gas.chr")));
     QCOMPARE(r.value(QLatin1String("version")).toInt(), 14);
     QCOMPARE(r.value(QLatin1String("obsolete")).toBool(true), false);
     QCOMPARE(r.value(QLatin1String("operator")).toString(), QStringLiteral("Петров П.П."));
@@ -232,9 +232,10 @@ void TestCliChrom::failures_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("chrom without file") << QStringList{"chrom"} << 1 << "chrom needs FILE.chr";
-    QTest::newRow("chrom two files")
-        << QStringList{"chrom", "@gas.chr", "@gas.chr"} << 1 << "too many arguments: ";
+    QTest::newRow("chrom without file")
+        << QStringList{"chrom"} << 1 << "chrom needs at least one FILE.chr";
+    QTest::newRow("chrom two files, one missing")
+        << QStringList{"chrom", "@gas.chr", "@missing.chr"} << 2 << "No such file or directory";
     QTest::newRow("chrom unknown option")
         << QStringList{"chrom", "--fast", "@gas.chr"} << 1 << "unknown option --fast";
     QTest::newRow("method without file") << QStringList{"method"} << 1 << "method needs FILE.met";

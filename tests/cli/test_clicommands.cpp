@@ -32,9 +32,14 @@ void TestCliCommands::helpAndVersion_data()
     const QString usage = QStringLiteral("usage: velmarident [--db PATH] COMMAND [ARGS]");
     const QString version = QStringLiteral("velmarident ") + QStringLiteral(VELMAR_VERSION);
     QTest::newRow("--help alone") << QStringList{"--help"} << usage;
-    QTest::newRow("--help after a command") << QStringList{"identify", "--help"} << usage;
+    QTest::newRow("--help after a command: its own help")
+        << QStringList{"identify", "--help"}
+        << "usage: velmarident identify --type NAME [--conc 1|2|3|4] [--json]";
+    QTest::newRow("--help after --db and a command")
+        << QStringList{"--db", "x.db", "chrom", "--help"}
+        << "usage: velmarident chrom FILE.chr... [--json] [--signal]";
     QTest::newRow("--help among wrong options")
-        << QStringList{"chrom", "--fast", "x.chr", "--help"} << usage;
+        << QStringList{"--fast", "x.chr", "--help"} << usage;
     QTest::newRow("--version") << QStringList{"--version"} << version;
     QTest::newRow("--version after --db") << QStringList{"--db", "x.db", "--version"} << version;
 }
@@ -58,7 +63,8 @@ void TestCliCommands::guard_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("usage error") << 0 << 1 << "velmarident: wrong\nvelmarident: usage: velmarident";
+    QTest::newRow("usage error") << 0 << 1
+                                 << "velmarident: wrong\nvelmarident: see velmarident --help\n";
     QTest::newRow("standard exception") << 1 << 2 << "velmarident: disk gone\n";
     QTest::newRow("anything else") << 2 << 2 << "velmarident: unexpected error\n";
     QTest::newRow("no exception") << 3 << 0 << "";

@@ -167,7 +167,9 @@ void TestCliExchange::usageErrors()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: ") + message + QLatin1Char('\n')),
              qPrintable(run.err));
-    QVERIFY(run.err.contains(QStringLiteral("usage:")));
+    // One line, then where to read more.
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 2);
+    QVERIFY(run.err.contains(QStringLiteral("velmarident: see velmarident ")));
 }
 
 void TestCliExchange::badInput()

@@ -121,7 +121,8 @@ void TestCliIdentify::json()
     const QString wide = writeChrom(QStringLiteral("wide.chr"), 5, 0.5);
     const Run r = run({"identify", "--type", "БЕНЗИНЫ", "--json", close, wide});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.err,
+             QStringLiteral("velmarident: 2 files: 2 graded, 0 without a grade, 0 unusable\n"));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
 
@@ -129,41 +130,43 @@ void TestCliIdentify::json()
     QCOMPARE(first.value("file").toString(), close);
     QCOMPARE(first.value("type").toString(), QStringLiteral("Бензины"));
     QCOMPARE(first.value("conc").toInt(), 1);
-    QCOMPARE(first.value("sample").toString(),
-             QStringLiteral("Место отбора: Резервуар 3\r\nПартия 7"));
-    QCOMPARE(first.value("best").toInt(), 2);
-    const QJsonArray results = first.value("results").toArray();
+    QCOMPARE(first.value("schema").toInt(), 1);
+    QCOMPARE(first.value("status").toString(), QStringLiteral("graded"));
+    QCOMPARE(first.value("sample_place").toString(), QStringLiteral("Резервуар 3"));
+    QCOMPARE(first.value("sample").toString(), QStringLiteral("Партия 7"));
+    QCOMPARE(first.value("closest").toObject().value("grade").toString(), QStringLiteral("Узкий"));
+    const QJsonArray results = first.value("matches").toArray();
     QCOMPARE(results.size(), 2);
-    QCOMPARE(results[0].toObject().value("number").toInt(), 1);
-    QCOMPARE(results[0].toObject().value("mix_name").toString(), QStringLiteral("Широкий"));
-    QCOMPARE(results[0].toObject().value("mix_number_display").toInt(), 1);
-    QCOMPARE(results[0].toObject().value("ass").toDouble(), std::sqrt(9.0 / 2));
-    QCOMPARE(results[1].toObject().value("mix_name").toString(), QStringLiteral("Узкий"));
-    QCOMPARE(results[1].toObject().value("ass").toDouble(), 0.0);
+    QCOMPARE(results[0].toObject().value("grade").toString(), QStringLiteral("Широкий"));
+    QCOMPARE(results[0].toObject().value("grade_number").toInt(), 1);
+    QCOMPARE(results[0].toObject().value("rms").toDouble(), std::sqrt(9.0 / 2));
+    QCOMPARE(results[1].toObject().value("grade").toString(), QStringLiteral("Узкий"));
+    QCOMPARE(results[1].toObject().value("rms").toDouble(), 0.0);
 
     const QJsonArray grades = first.value("grades").toArray();
     QCOMPARE(grades.size(), 2);
     const QJsonObject narrow = grades[1].toObject();
-    QCOMPARE(narrow.value("mix_name").toString(), QStringLiteral("Узкий"));
-    QCOMPARE(narrow.value("mix_number_display").toInt(), 2);
+    QCOMPARE(narrow.value("grade").toString(), QStringLiteral("Узкий"));
+    QCOMPARE(narrow.value("grade_number").toInt(), 2);
     QVERIFY(narrow.value("matched").toBool());
     const QJsonArray rows = narrow.value("rows").toArray();
     QCOMPARE(rows.size(), 3);
     const QJsonObject ratio = rows[2].toObject();
     QCOMPARE(ratio.value("name").toString(), QStringLiteral("A/B"));
-    QCOMPARE(ratio.value("gost_name").toString(), QStringLiteral("A/B"));
-    QCOMPARE(ratio.value("conc").toDouble(), 4.0);
+    QCOMPARE(ratio.value("standard_name").toString(), QStringLiteral("A/B"));
+    QCOMPARE(ratio.value("measured").toDouble(), 4.0);
     QCOMPARE(ratio.value("min").toDouble(), 2.0);
     QCOMPARE(ratio.value("max").toDouble(), 6.0);
-    QVERIFY(ratio.value("comp_yes").toBool());
-    QVERIFY(ratio.value("comp_in_conc").toBool());
-    QVERIFY(ratio.value("divide").toBool());
-    QCOMPARE(rows[1].toObject().value("gost_name").toString(), QStringLiteral("Б"));
+    QVERIFY(ratio.value("present").toBool());
+    QVERIFY(ratio.value("in_range").toBool());
+    QVERIFY(ratio.value("ratio").toBool());
+    QCOMPARE(rows[1].toObject().value("standard_name").toString(), QStringLiteral("Б"));
 
     // The second file fits only the wide grade.
     const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
-    QCOMPARE(second.value("best").toInt(), 1);
-    QCOMPARE(second.value("results").toArray().size(), 1);
+    QCOMPARE(second.value("closest").toObject().value("grade").toString(),
+             QStringLiteral("Широкий"));
+    QCOMPARE(second.value("matches").toArray().size(), 1);
     QVERIFY(!second.value("grades").toArray()[1].toObject().value("matched").toBool());
 
     // Another concentration: 16 and 4 fit no grade.
@@ -171,8 +174,9 @@ void TestCliIdentify::json()
     QCOMPARE(conc2.exitCode, 0);
     const QJsonObject third = QJsonDocument::fromJson(conc2.out.toUtf8()).object();
     QCOMPARE(third.value("conc").toInt(), 2);
-    QCOMPARE(third.value("best").toInt(), 0);
-    QVERIFY(third.value("results").toArray().isEmpty());
+    QCOMPARE(third.value("status").toString(), QStringLiteral("no_grade"));
+    QVERIFY(third.value("closest").isNull());
+    QVERIFY(third.value("matches").toArray().isEmpty());
 }
 
 // Files of one batch with different methods: each file's components are named
@@ -186,13 +190,14 @@ void TestCliIdentify::methodChangesWithinBatch()
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    const int expectedBest[] = {2, 2, 1, 2};
+    const char *expectedBest[] = {"Узкий", "Узкий", "Широкий", "Узкий"};
     for (int i = 0; i < 4; ++i) {
         const QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
-        QCOMPARE(line.value("best").toInt(), expectedBest[i]);
+        QCOMPARE(line.value("closest").toObject().value("grade").toString(),
+                 QString::fromUtf8(expectedBest[i]));
         const QJsonArray rows =
             line.value("grades").toArray()[1].toObject().value("rows").toArray();
-        QCOMPARE(rows[0].toObject().value("conc").toDouble(), i == 2 ? 5.0 : 8.0);
+        QCOMPARE(rows[0].toObject().value("measured").toDouble(), i == 2 ? 5.0 : 8.0);
     }
 }
 
@@ -216,10 +221,11 @@ void TestCliIdentify::jsonTextsKeptExactly()
     QJsonParseError error;
     const QJsonObject line = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(line.value("results").toArray()[0].toObject().value("mix_name").toString(), gradeName);
+    QCOMPARE(line.value("matches").toArray()[0].toObject().value("grade").toString(), gradeName);
     const QJsonObject grade = line.value("grades").toArray()[0].toObject();
-    QCOMPARE(grade.value("mix_name").toString(), gradeName);
-    QCOMPARE(grade.value("rows").toArray()[0].toObject().value("gost_name").toString(), gostName);
+    QCOMPARE(grade.value("grade").toString(), gradeName);
+    QCOMPARE(grade.value("rows").toArray()[0].toObject().value("standard_name").toString(),
+             gostName);
 }
 
 void TestCliIdentify::textTable()
@@ -270,10 +276,12 @@ void TestCliIdentify::unusableFilesAreSkipped()
     QCOMPARE(line(2).value("file").toString(), broken);
     QCOMPARE(line(2).value("error").toString(), QStringLiteral("Ошибка загрузки метода"));
     QVERIFY(line(2).value("detail").toString().startsWith(QStringLiteral("the file cannot")));
-    QVERIFY(!line(2).contains(QStringLiteral("results")));
+    QCOMPARE(line(2).value("code").toString(), QStringLiteral("method_failed"));
+    QVERIFY(line(2).value("matches").toArray().isEmpty());
     QCOMPARE(line(3).value("file").toString(), good);
-    QVERIFY(!line(3).contains(QStringLiteral("error")));
-    QCOMPARE(line(3).value("best").toInt(), 2);
+    QVERIFY(line(3).value("error").isNull());
+    QCOMPARE(line(3).value("closest").toObject().value("grade").toString(),
+             QStringLiteral("Узкий"));
 
     // The text output shows no table for the broken file either.
     const Run text = run({"identify", "--type", "Бензины", broken});
@@ -319,8 +327,15 @@ void TestCliIdentify::cutFilesAreNotIdentified()
     QCOMPARE(failed.value("file").toString(), cutPath);
     QCOMPARE(failed.value("error").toString(), QStringLiteral("Ошибка приема хроматограммы"));
     QCOMPARE(failed.value("detail").toString(), detail);
-    QVERIFY(!failed.contains(QStringLiteral("results")));
-    QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).object().value("best").toInt(), 2);
+    QCOMPARE(failed.value("status").toString(), QStringLiteral("unusable"));
+    QVERIFY(failed.value("matches").toArray().isEmpty());
+    QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8())
+                 .object()
+                 .value("closest")
+                 .toObject()
+                 .value("grade")
+                 .toString(),
+             QStringLiteral("Узкий"));
 
     const Run text = run({"identify", "--type", "Бензины", cutPath});
     QCOMPARE(text.exitCode, 2);
@@ -335,7 +350,7 @@ void TestCliIdentify::usage_data()
     QTest::newRow("blank type") << QStringList{"identify", "--type", " ", "x.chr"}
                                 << "identify needs --type NAME";
     QTest::newRow("no file") << QStringList{"identify", "--type", "Бензины"}
-                             << "identify needs at least one FILE.chr";
+                             << "identify needs at least one FILE.chr or FOLDER";
     QTest::newRow("conc 0") << QStringList{"identify", "--type", "Бензины", "--conc", "0", "x"}
                             << "--conc takes 1, 2, 3 or 4";
     QTest::newRow("conc 5") << QStringList{"identify", "--type", "Бензины", "--conc", "5", "x"}
@@ -358,7 +373,7 @@ void TestCliIdentify::usage()
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.startsWith(QStringLiteral("velmarident: ") + message + QLatin1Char('\n')),
              qPrintable(r.err));
-    QVERIFY(r.err.contains(QStringLiteral("usage: velmarident")));
+    QVERIFY(r.err.contains(QStringLiteral("velmarident: see velmarident identify --help\n")));
 }
 
 void TestCliIdentify::unknownType()

@@ -229,7 +229,7 @@ void TestCliReport::usage()
     const Run run = velmarident(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QVERIFY(run.err.contains(QLatin1String("report catalogue --type NAME")));
+    QVERIFY(run.err.endsWith(QLatin1String("velmarident: see velmarident report --help\n")));
     QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
 }
 

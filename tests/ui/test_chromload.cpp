@@ -512,19 +512,27 @@ void TestChromLoad::recentAndDropped()
     QMenu *recent = f.form->RecentChromMenu();
     QVERIFY(recent);
     QTRY_COMPARE(recent->actions().size(), 2);
+    QVERIFY(recent->toolTipsVisible());
     const QList<QAction *> items = recent->actions();
-    QCOMPARE(items[0]->text(), QStringLiteral("second.chr"));
-    QCOMPARE(items[1]->text(), QStringLiteral("first.chr (Концентрация 2)"));
+    QCOMPARE(items[0]->text(), QStringLiteral("&1 second.chr (Концентрация)"));
+    QCOMPARE(items[1]->text(), QStringLiteral("&2 first.chr (Концентрация 2)"));
+    QCOMPARE(items[1]->toolTip(), QStringLiteral("Папка: ")
+                                      + QDir::toNativeSeparators(QFileInfo(second).absolutePath()));
     items[1]->trigger();
     QCOMPARE(f.form->StatusText(), QStringLiteral("first.chr"));
     QCOMPARE(f.db->ConcNumber, 2);
-    QTRY_COMPARE(recent->actions().first()->text(), QStringLiteral("first.chr (Концентрация 2)"));
+    QTRY_COMPARE(recent->actions().first()->text(),
+                 QStringLiteral("&1 first.chr (Концентрация 2)"));
 
-    // A file gone since is dropped from the list without a word.
+    // A file gone since is dropped from the list, and the operator is told.
     QFile::remove(second);
+    f.dialogs.expect(Kind::Warning,
+                     QStringLiteral("Файл %1 не найден; он убран из списка последних "
+                                    "хроматограмм.")
+                         .arg(QDir::toNativeSeparators(second)));
     recent->actions()[1]->trigger();
     QCOMPARE(recent->actions().size(), 1);
-    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
 }
 
 QTEST_MAIN(TestChromLoad)

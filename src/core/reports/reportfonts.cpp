@@ -56,7 +56,7 @@ QStringList missing(const QStringList &families)
             continue;
         const QString replacement = replacementOf(family);
         result << (replacement.isEmpty() ? family
-                                         : QStringLiteral("%1 (or %2)").arg(family, replacement));
+                                         : QStringLiteral("%1 (или %2)").arg(family, replacement));
     }
     result.removeDuplicates();
     return result;
@@ -67,8 +67,8 @@ void require(const QStringList &families)
     const QStringList absent = missing(families);
     if (absent.isEmpty())
         return;
-    throw ReportError(QStringLiteral("The report needs fonts that are not installed: %1. "
-                                     "On Debian install the package fonts-liberation2.")
+    throw ReportError(QStringLiteral("Для отчета нужны шрифты, которые не установлены: %1. "
+                                     "В Debian установите пакет fonts-liberation2.")
                           .arg(absent.join(QStringLiteral(", "))));
 }
 

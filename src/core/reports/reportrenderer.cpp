@@ -15,6 +15,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
 
 namespace ReportRenderer {
@@ -113,27 +114,73 @@ void drawPage(QPainter &painter, const PreparedPage &page)
     painter.restore();
 }
 
-void drawReport(const PreparedReport &report, QPagedPaintDevice &device)
+QPageLayout reportLayout()
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+namespace {
+
+const QString notStarted = QStringLiteral("Не удалось начать вывод отчета на устройство.");
+const QString notFinished = QStringLiteral("Не удалось завершить вывод отчета на устройство.");
+const QString alreadyFinished = QStringLiteral("Файл отчета уже закрыт.");
+
+QString pageRefused(int page)
+{
+    return QStringLiteral("Устройство вывода не приняло страницу %1 отчета.").arg(page);
+}
+
+// Draws a page in the device's printable area, whose top-left corner is the
+// painter's origin, scaled down when the page is larger than the area.
+void drawPageFitted(QPainter &painter, const PreparedPage &page,
+                    const std::function<void(QPainter &)> &overlay = {})
+{
+    const QPaintDevice *device = painter.device();
+    // drawPage's scale: report units to the device's pixels.
+    const double scale = device ? device->logicalDpiY() / ReportUnits::PerInch : 1.0;
+    double fit = 1.0;
+    if (device && !page.size.isEmpty()) {
+        fit = std::min({1.0, device->width() / (page.size.width() * scale),
+                        device->height() / (page.size.height() * scale)});
+    }
+    painter.save();
+    if (fit < 1.0)
+        painter.scale(fit, fit);
+    drawPage(painter, page);
+    if (overlay) {
+        painter.scale(scale, scale);
+        overlay(painter);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void drawReport(const PreparedReport &report, QPagedPaintDevice &device, const PageOverlay &overlay)
+{
     QPainter painter;
     if (!painter.begin(&device))
-        throw ReportError(QStringLiteral("The output device could not be started."));
+        throw ReportError(notStarted);
     for (int i = 0; i < report.pageCount(); ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
-            throw ReportError(QStringLiteral("The output device refused page %1.").arg(i + 1));
+            throw ReportError(pageRefused(i + 1));
         }
-        drawPage(painter, report.pages[std::size_t(i)]);
+        if (overlay)
+            drawPageFitted(painter, report.pages[std::size_t(i)],
+                           [&overlay, i](QPainter &p) { overlay(p, i); });
+        else
+            drawPageFitted(painter, report.pages[std::size_t(i)]);
     }
     if (!painter.end())
-        throw ReportError(QStringLiteral("The output device could not finish the report."));
+        throw ReportError(notFinished);
 }
 
-void writePdf(const PreparedReport &report, const QString &path, const QString &title)
+void writePdf(const PreparedReport &report, const QString &path, const QString &title,
+              const QPageLayout &layout)
 {
-    PdfDocument document(path, title);
+    PdfDocument document(path, title, layout);
     for (const PreparedPage &page : report.pages)
         document.addPage(page);
     document.commit();
@@ -142,7 +189,7 @@ void writePdf(const PreparedReport &report, const QString &path, const QString &
 // Every write of the PDF writer is checked: a full disk or a lost share
 // cancels the save and the earlier file stays as it was.
 struct PdfDocument::Writer {
-    Writer(const QString &path, const QString &title)
+    Writer(const QString &path, const QString &title, const QPageLayout &layout)
         : file(path)
     {
         file.create();
@@ -150,8 +197,7 @@ struct PdfDocument::Writer {
         writer->setResolution(int(ReportUnits::LayoutDpi));
         writer->setCreator(QStringLiteral("VelmarIdent"));
         writer->setTitle(title.isEmpty() ? QFileInfo(path).completeBaseName() : title);
-        writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        writer->setPageLayout(layout);
     }
 
     CheckedSaveFile file;
@@ -159,10 +205,10 @@ struct PdfDocument::Writer {
     QPainter painter;
 };
 
-PdfDocument::PdfDocument(const QString &path, const QString &title)
+PdfDocument::PdfDocument(const QString &path, const QString &title, const QPageLayout &layout)
 {
     try {
-        m_writer = std::make_unique<Writer>(path, title);
+        m_writer = std::make_unique<Writer>(path, title, layout);
     } catch (const FileWriteError &error) {
         throw ReportError(error.message());
     }
@@ -177,27 +223,27 @@ PdfDocument::~PdfDocument()
 void PdfDocument::addPage(const PreparedPage &page)
 {
     if (!m_writer)
-        throw ReportError(QStringLiteral("The report file is already finished."));
+        throw ReportError(alreadyFinished);
     QPainter &painter = m_writer->painter;
     if (m_pages == 0) {
         if (!painter.begin(m_writer->writer.get()))
-            throw ReportError(QStringLiteral("The output device could not be started."));
+            throw ReportError(notStarted);
     } else if (!m_writer->writer->newPage()) {
-        throw ReportError(QStringLiteral("The output device refused page %1.").arg(m_pages + 1));
+        throw ReportError(pageRefused(m_pages + 1));
     }
-    drawPage(painter, page);
+    drawPageFitted(painter, page);
     ++m_pages;
 }
 
 void PdfDocument::commit()
 {
     if (!m_writer)
-        throw ReportError(QStringLiteral("The report file is already finished."));
+        throw ReportError(alreadyFinished);
     QPainter &painter = m_writer->painter;
     if (m_pages == 0 && !painter.begin(m_writer->writer.get()))
-        throw ReportError(QStringLiteral("The output device could not be started."));
+        throw ReportError(notStarted);
     if (!painter.end())
-        throw ReportError(QStringLiteral("The output device could not finish the report."));
+        throw ReportError(notFinished);
     try {
         m_writer->writer.reset();
         m_writer->file.commit();

@@ -3,7 +3,9 @@
 #include "preparedreport.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -18,15 +20,24 @@ namespace ReportRenderer {
 // corner, scaling report units to the device's resolution.
 void drawPage(QPainter &painter, const PreparedPage &page);
 
-// Every page on a paged device (a printer, a PDF writer), one device page per
-// prepared page, A4 portrait without margins. Throws ReportError when the
-// device refuses to start or to add a page.
-void drawReport(const PreparedReport &report, QPagedPaintDevice &device);
+// The paper the reports are laid out for: A4 portrait without margins.
+QPageLayout reportLayout();
 
-// The report as a PDF file with its fonts embedded. The file is written
-// completely or not at all: the old file stays when anything fails. Throws
-// ReportError with the reason.
-void writePdf(const PreparedReport &report, const QString &path, const QString &title = QString());
+// Every page on a paged device (a printer, a previewer), one device page per
+// prepared page. The device keeps the paper and margins it was given: each
+// page is drawn from the top-left corner of the printable area, scaled down
+// where it would not fit whole (a printer's non-printable edge clips nothing).
+// Throws ReportError when the device refuses to start or to add a page.
+// `overlay`, when given, draws over each page (0-based) in report units.
+using PageOverlay = std::function<void(QPainter &painter, int page)>;
+void drawReport(const PreparedReport &report, QPagedPaintDevice &device,
+                const PageOverlay &overlay = {});
+
+// The report as a PDF file with its fonts embedded, on the given paper. The
+// file is written completely or not at all: the old file stays when anything
+// fails. Throws ReportError with the reason.
+void writePdf(const PreparedReport &report, const QString &path, const QString &title = QString(),
+              const QPageLayout &layout = reportLayout());
 
 // One page as a picture of the given resolution, on white.
 QImage pageImage(const PreparedPage &page, double dpi);
@@ -38,7 +49,8 @@ QImage pageImage(const PreparedPage &page, double dpi);
 class PdfDocument
 {
 public:
-    explicit PdfDocument(const QString &path, const QString &title = QString());
+    explicit PdfDocument(const QString &path, const QString &title = QString(),
+                         const QPageLayout &layout = reportLayout());
     ~PdfDocument();
 
     PdfDocument(const PdfDocument &) = delete;

@@ -1,0 +1,124 @@
+#include "batchpaths.h"
+
+#include "velmarerror.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace BatchPaths {
+
+namespace {
+
+bool isChromName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".chr"), Qt::CaseInsensitive);
+}
+
+// Names in the order a person expects: letter case and digits as numbers
+// ("probe2" before "probe10") do not decide unless all else is equal.
+void sortNames(QStringList &names)
+{
+    QCollator collator(QLocale::c());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+// A path inside the folder as the user spelled the folder.
+QString joined(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+void walk(const QString &folder, bool recursive, QStringList &files, QStringList &problems)
+{
+    QDir dir(folder);
+    if (!dir.isReadable()) {
+        problems << folder + QStringLiteral(": the folder cannot be read");
+        return;
+    }
+    QStringList chroms = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    chroms.erase(std::remove_if(chroms.begin(), chroms.end(),
+                                [](const QString &name) { return !isChromName(name); }),
+                 chroms.end());
+    sortNames(chroms);
+    for (const QString &name : std::as_const(chroms))
+        files << joined(folder, name);
+    if (!recursive)
+        return;
+    QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    sortNames(folders);
+    for (const QString &name : std::as_const(folders)) {
+        const QString sub = joined(folder, name);
+        // A link to a folder could lead back up the tree: walk real folders only.
+        if (QFileInfo(sub).isSymLink())
+            continue;
+        walk(sub, recursive, files, problems);
+    }
+}
+
+QStringList linesOf(QIODevice &file)
+{
+    QStringList list;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            list << QString::fromUtf8(line);
+    }
+    return list;
+}
+
+} // namespace
+
+Expanded expand(const QStringList &paths, bool recursive)
+{
+    Expanded result;
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            result.files << path; // the identification says what is wrong with it
+            continue;
+        }
+        const qsizetype before = result.files.size();
+        walk(path, recursive, result.files, result.problems);
+        if (result.files.size() == before)
+            result.problems << path + QStringLiteral(": no *.chr files");
+    }
+    return result;
+}
+
+QStringList readList(std::FILE *stream, const QString &name)
+{
+    QFile file;
+    if (!file.open(stream, QIODevice::ReadOnly))
+        throw VelmarError(QStringLiteral("%1: %2").arg(name, file.errorString()), {},
+                          VelmarError::Kind::File);
+    return linesOf(file);
+}
+
+QStringList readList(const QString &listFile)
+{
+    if (listFile == QLatin1String("-"))
+        return readList(stdin, QStringLiteral("standard input"));
+    QFile file(listFile);
+    if (QFileInfo(listFile).isDir() || !file.open(QIODevice::ReadOnly))
+        throw VelmarError(
+            QStringLiteral("%1: %2").arg(listFile, QFileInfo(listFile).isDir()
+                                                       ? QStringLiteral("it is a directory")
+                                                       : file.errorString()),
+            {}, VelmarError::Kind::File);
+    return linesOf(file);
+}
+
+} // namespace BatchPaths

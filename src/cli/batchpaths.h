@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+// The chromatograms of a batch from the paths named on the command line: a
+// file stands for itself, a folder for its *.chr files (the extension in any
+// letter case) in name order, and with recursive also for those of its
+// sub-folders, each folder's own files before its sub-folders'. The paths keep
+// the spelling they were given in, so the output names them as the user did.
+namespace BatchPaths {
+
+struct Expanded {
+    QStringList files;
+    // "FOLDER: reason" for every folder that could not be listed, and
+    // "FOLDER: no *.chr files" for one that holds none.
+    QStringList problems;
+};
+
+Expanded expand(const QStringList &paths, bool recursive);
+
+// The paths of a list file, one a line (UTF-8; a line end may be "\r\n";
+// empty lines are skipped). "-" reads standard input. Throws VelmarError
+// (Kind::File) when the file cannot be read.
+QStringList readList(const QString &listFile);
+QStringList readList(std::FILE *stream, const QString &name);
+
+} // namespace BatchPaths

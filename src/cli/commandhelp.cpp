@@ -1,0 +1,76 @@
+#include "commandhelp.h"
+
+#include <cstring>
+
+namespace {
+
+struct Help {
+    const char *command;
+    const char *text;
+};
+
+const Help helps[] = {
+    {"init-db", "usage: velmarident init-db PATH [--example]\n"
+                "Creates an empty catalogue at PATH.\n"
+                "  --example   fill it with the example types\n"
+                "example: velmarident init-db lab.db --example\n"},
+    {"method", "usage: velmarident method FILE.met [--json]\n"
+               "Lists the component and group names of a method, in method order.\n"
+               "  --json      one JSON object instead of text\n"
+               "example: velmarident method gases.met\n"},
+    {"chrom", "usage: velmarident chrom FILE.chr... [--json] [--signal]\n"
+              "Shows each chromatogram's header, identified components and groups, under\n"
+              "its path as given.\n"
+              "  --json      one JSON object per file\n"
+              "  --signal    also read the signal and sum up each channel\n"
+              "example: velmarident chrom day/probe1.chr day/probe2.chr\n"},
+    {"identify",
+     "usage: velmarident identify --type NAME [--conc 1|2|3|4] [--json]\n"
+     "           [--summary OUT.csv|OUT.xlsx] [-r] [--files-from LIST|-] [--] PATH...\n"
+     "Compares chromatograms with every grade of a type and lists the matching grades;\n"
+     "the closest is marked \"*\". A PATH that is a folder stands for its *.chr files\n"
+     "(the extension in any letter case) in name order. Files that cannot be used are\n"
+     "reported and the others go on; a closing line on stderr counts them.\n"
+     "  --type NAME        the type, its name without surrounding blanks, letter case\n"
+     "                     ignored when no type has exactly that name\n"
+     "  --conc N           the concentration of the chromatogram: 1 (default) … 4\n"
+     "  --json             one JSON object per file (see docs/identify-json.md)\n"
+     "  --summary OUT      also one table of the batch, CSV (\";\", decimal comma, UTF-8\n"
+     "                     with BOM) or XLSX by the extension; the earlier file is\n"
+     "                     replaced only by a complete one\n"
+     "  -r, --recursive    folders with their sub-folders\n"
+     "  --files-from LIST  also the paths in LIST, one a line; \"-\" reads them from\n"
+     "                     standard input (a chromatogram itself is never read from it)\n"
+     "  --                 ends the options: what follows are paths\n"
+     "exit codes: 0 every file graded or without a grade; 1 wrong usage; 2 a file\n"
+     "could not be used, or the output could not be written\n"
+     "example: velmarident identify --type \"Бензины автомобильные\" -r --summary day.xlsx "
+     "2026-12-12/\n"},
+    {"export-type", "usage: velmarident export-type --type NAME FILE.xml\n"
+                    "Writes one type to an exchange file (through a temporary file).\n"
+                    "example: velmarident export-type --type \"Дизельное топливо\" diesel.xml\n"},
+    {"import-type", "usage: velmarident import-type FILE.xml [--name NEW]\n"
+                    "Creates a user type for every type of the exchange file.\n"
+                    "  --name NEW  give the created type this name\n"
+                    "example: velmarident import-type diesel.xml --name \"Дизель 2\"\n"},
+    {"report", "usage: velmarident report catalogue --type NAME [--grades current|all|A-B]\n"
+               "           [--type-comment] [--grade-comment] [--no-components] -o OUT.pdf\n"
+               "       velmarident report result --type NAME [--conc N] [--range best|all]\n"
+               "           [--no-table] [--no-graph] [--conclusion TEXT] [--operator TEXT]\n"
+               "           FILE.chr -o OUT.pdf\n"
+               "       velmarident report compare --type NAME --grade NAME [--conc N]\n"
+               "           [--no-table] [--no-graph] [--conclusion TEXT] [--operator TEXT]\n"
+               "           FILE.chr -o OUT.pdf\n"
+               "Writes one of the three reports as PDF.\n"
+               "example: velmarident report result --type Бензины day/probe1.chr -o probe1.pdf\n"},
+};
+
+} // namespace
+
+const char *commandHelp(const char *command)
+{
+    for (const Help &help : helps)
+        if (std::strcmp(help.command, command) == 0)
+            return help.text;
+    return "";
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "identtables.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <vector>
+
+// What identify found out about one file of a batch: the facts of its header,
+// the grades it matches, or why it could not be used. Every output of the
+// batch (the text table, the JSON lines, the summary table) is written from it.
+struct FileOutcome {
+    enum class Status { Graded, NoGrade, Unusable };
+
+    QString file;      // as given
+    QByteArray sha256; // hex; empty when the file could not be read
+
+    Status status = Status::Unusable;
+    // Unusable only: a short stable word, the message without the file name
+    // and, when known, the reason.
+    QString code;
+    QString error;
+    QString detail;
+
+    // From the header, when it could be read.
+    bool headerRead = false;
+    QDate analysisDate; // invalid when the file holds no valid time
+    QTime analysisTime;
+    QString operatorName;
+    QString samplePlace;
+    QString sample;
+
+    QString type; // the type compared with
+    int conc = 1;
+    // The matching grades in the order of the grade list, and the closest
+    // one's 1-based row in it (0 when none matches).
+    std::vector<ResultRow> matches;
+    int closest = 0;
+
+    const ResultRow *closestMatch() const
+    {
+        return closest > 0 && std::size_t(closest) <= matches.size() ? &matches[closest - 1]
+                                                                     : nullptr;
+    }
+    // "ok", "Подходящих сортов нет", or the error with its reason.
+    QString statusText() const;
+    // "graded", "no_grade" or "unusable".
+    const char *statusWord() const;
+    // The analysis time as ISO 8601 without a zone, empty when there is none.
+    QString isoAnalysisTime() const;
+};

@@ -1,0 +1,85 @@
+#include "runfacts.h"
+
+#include "jsonwriter.h"
+#include "version.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString currentLogin()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+#endif
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+} // namespace
+
+RunFacts RunFacts::collect(const QString &catalogue, const QStringList &arguments)
+{
+    RunFacts facts;
+    facts.programVersion = GetExeVersion();
+    facts.catalogue = QFileInfo(catalogue).absoluteFilePath();
+    facts.login = currentLogin();
+    const QDateTime now = QDateTime::currentDateTime();
+    facts.started = now.addMSecs(-now.time().msec());
+    facts.commandLine = quotedCommandLine(QStringList{QStringLiteral("velmarident")} + arguments);
+    return facts;
+}
+
+QString RunFacts::quotedCommandLine(const QStringList &arguments)
+{
+    static const QRegularExpression plain(QStringLiteral("^[\\p{L}\\p{N}_@%+=:,./-]+$"));
+    QStringList quoted;
+    for (const QString &argument : arguments) {
+        if (plain.match(argument).hasMatch()) {
+            quoted << argument;
+        } else {
+            QString text = argument;
+            text.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+            quoted << QLatin1Char('\'') + text + QLatin1Char('\'');
+        }
+    }
+    return quoted.join(QLatin1Char(' '));
+}
+
+QList<RunFacts::Fact> RunFacts::captioned() const
+{
+    return {
+        {QStringLiteral("Версия программы"), programVersion},
+        {QStringLiteral("Каталог"), catalogue},
+        {QStringLiteral("Ревизия каталога"),
+         catalogueRevision ? QString::number(*catalogueRevision) : QString()},
+        {QStringLiteral("Пользователь"), login},
+        {QStringLiteral("Начало"), started.toString(Qt::ISODate)},
+        {QStringLiteral("Командная строка"), commandLine},
+    };
+}
+
+QByteArray RunFacts::json() const
+{
+    QByteArray out;
+    JsonWriter json(out);
+    json.beginObject();
+    json.value("program_version", programVersion);
+    json.value("catalogue", catalogue);
+    if (catalogueRevision)
+        json.value("catalogue_revision", *catalogueRevision);
+    else
+        json.null("catalogue_revision");
+    json.value("login", login);
+    json.value("started", started.toString(Qt::ISODate));
+    json.value("command_line", commandLine);
+    json.endObject();
+    return out;
+}

@@ -1,0 +1,449 @@
+// velmarident identify on a day's folder: folders walked, the summary table
+// read back with Python's csv module and openpyxl, the JSON lines checked
+// against their documented schema, a failed write leaving yesterday's table,
+// and the exit codes of a batch.
+#include "chromwriter.h"
+#include "fullfilesystem.h"
+#include "recordfields.h"
+#include "scripteddialogs.h"
+#include "tdbmodule.h"
+#include "tempcatalogue.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ChromWriter;
+
+class TestCliBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void folderWalk_data();
+    void folderWalk();
+    void csvSummary();
+    void xlsxSummary();
+    void failedWriteKeepsEarlierTable_data();
+    void failedWriteKeepsEarlierTable();
+    void jsonOfEveryStatusFitsSchema();
+    void exitCodes_data();
+    void exitCodes();
+    void fullStandardOutput();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QString err;
+    };
+    Run run(const QStringList &args, const QByteArray &input = {}, const QString &outputFile = {});
+    QJsonObject python(const QStringList &args);
+    QString day(const QString &relative) const { return m_dir.filePath(relative); }
+    static QByteArray sha256(const QString &path);
+    // A and B identified with concentrations a and b.
+    static QByteArray chromBytes(double a, double b, int version = 14, bool brokenMethod = false);
+    static void put(const QString &path, const QByteArray &bytes);
+
+    TempCatalogue m_catalogue;
+    QTemporaryDir m_dir;
+    QString m_python;
+};
+
+void TestCliBatch::initTestCase()
+{
+    // Debian's Python, which has the packaged readers, before any other on the path.
+    m_python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                   ? QStringLiteral("/usr/bin/python3")
+                   : QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QVERIFY2(!m_python.isEmpty(), "python3 reads the written files back");
+    ScriptedDialogs dialogs;
+    TDBModule module(m_catalogue.path(), dialogs);
+    const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
+    const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
+    module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
+    module.InsertComponent(wide, 0, 0, QStringLiteral("Z"), QStringLiteral("Z"), false, false);
+    const int narrow = module.InsertMix(QStringLiteral("Узкий"), {}, theme);
+    module.InsertComponent(narrow, 6, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
+    module.InsertComponent(narrow, 1, 3, QStringLiteral("B"), QStringLiteral("Б"), false, false);
+
+    // The day: two folders deep, Cyrillic and blanks in the names, an
+    // extension in capitals, a file that is no chromatogram by its name.
+    put(day("day/a.chr"), chromBytes(20, 2));            // no grade: A above both ranges
+    put(day("day/b.chr"), chromBytes(8, 2).left(20000)); // cut short
+    put(day("day/notes.txt"), "not a chromatogram");
+    QVERIFY(QDir().mkpath(day("day/пустая папка")));
+    put(day("day/Смена 1/проба 1.chr"), chromBytes(8, 2)); // both grades, "Узкий" exactly
+    put(day("day/Смена 1/вложенная/глубже.CHR"), chromBytes(1, 0.5)); // "Широкий" only
+}
+
+QByteArray TestCliBatch::chromBytes(double a, double b, int version, bool brokenMethod)
+{
+    MethodImage method;
+    method.addComp(QStringLiteral("A"));
+    method.addComp(QStringLiteral("B"));
+    if (brokenMethod) // the first component claims more points than the file holds
+        method.comps[0].grad.iNum_PointAll = 100000000;
+    ChromImage image;
+    image.setMethod(method);
+    image.header.bChrom_Version = rec::Byte(version);
+    SetRecordText(image.header.szProbaPlace, QStringLiteral("Резервуар; 3"));
+    SetRecordText(image.header.szProba, QStringLiteral("Партия \"7\""));
+    SetRecordText(image.header.szNameMan, QStringLiteral("Петров П.П."));
+    image.header.dtDateTime = ToRecordDateTime(QDateTime(QDate(2026, 1, 15), QTime(10, 30, 5)));
+    image.signal = {std::vector<rec::Integer>(10000, 7)};
+    image.addIdent(0, a, a, a, a);
+    image.addIdent(1, b, b, b, b);
+    image.syncCounts();
+    return image.write();
+}
+
+void TestCliBatch::put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!writeFile(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray TestCliBatch::sha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+TestCliBatch::Run TestCliBatch::run(const QStringList &args, const QByteArray &input,
+                                    const QString &outputFile)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(QStringLiteral(VELMARIDENT_EXE),
+                  QStringList{QStringLiteral("--db"), m_catalogue.path()} + args);
+    process.write(input);
+    process.closeWriteChannel();
+    Run result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QJsonObject TestCliBatch::python(const QStringList &args)
+{
+    QProcess process;
+    process.start(m_python, QStringList{QStringLiteral(READBACK_PY)} + args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning("%s", process.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+void TestCliBatch::folderWalk_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("a folder: its own *.chr in name order")
+        << QStringList{"day"} << QByteArray() << QStringList{"day/a.chr", "day/b.chr"};
+    QTest::newRow("-r: sub-folders after the folder's own files, the extension in any case")
+        << QStringList{"-r", "day/"} << QByteArray()
+        << QStringList{"day/a.chr", "day/b.chr", "day/Смена 1/проба 1.chr",
+                       "day/Смена 1/вложенная/глубже.CHR"};
+    QTest::newRow("--recursive from a sub-folder, files before it kept as given")
+        << QStringList{"--recursive", "day/a.chr", "day/Смена 1"} << QByteArray()
+        << QStringList{"day/a.chr", "day/Смена 1/проба 1.chr", "day/Смена 1/вложенная/глубже.CHR"};
+    QTest::newRow("--files-from -: one path a line, CR LF and empty lines too")
+        << QStringList{"--files-from", "-"}
+        << QByteArray("day/Смена 1/проба 1.chr\r\n\nday/a.chr\n")
+        << QStringList{"day/Смена 1/проба 1.chr", "day/a.chr"};
+    QTest::newRow("after --, a name like an option is a path")
+        << QStringList{"--", "day/a.chr"} << QByteArray() << QStringList{"day/a.chr"};
+}
+
+void TestCliBatch::folderWalk()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, files);
+    const Run r = run(QStringList{"identify", "--type", "Бензины", "--json"} + args, input);
+    QStringList found;
+    for (const QByteArray &line : r.out.split('\n'))
+        if (!line.isEmpty())
+            found << QJsonDocument::fromJson(line).object().value("file").toString();
+    QCOMPARE(found, files);
+    QVERIFY2(r.err.endsWith(QStringLiteral(" unusable\n")), qPrintable(r.err));
+}
+
+void TestCliBatch::csvSummary()
+{
+    const Run r = run({"identify", "--type", "Бензины", "-r", "--summary", "out.csv", "day"});
+    QCOMPARE(r.exitCode, 2); // the cut file
+    QVERIFY2(r.err.endsWith(
+                 QStringLiteral("velmarident: 4 files: 2 graded, 1 without a grade, 1 unusable\n")),
+             qPrintable(r.err));
+    const QJsonObject csv = python({"csv", day("out.csv")});
+    QVERIFY(csv.value("bom").toBool());
+    QVERIFY(csv.value("crlf").toBool());
+    const QJsonArray rows = csv.value("rows").toArray();
+    QCOMPARE(rows.size(), 5);
+    const auto field = [&](int row, int column) { return rows[row].toArray()[column].toString(); };
+    const QStringList header{"Файл",
+                             "Время анализа",
+                             "Оператор",
+                             "Место отбора",
+                             "Проба",
+                             "Тип",
+                             "Ближайший сорт",
+                             "№ сорта",
+                             "СКО",
+                             "Подходящих сортов",
+                             "Другие подходящие сорта",
+                             "Состояние",
+                             "SHA-256",
+                             "Версия программы",
+                             "Каталог",
+                             "Ревизия каталога",
+                             "Пользователь",
+                             "Начало",
+                             "Командная строка"};
+    QCOMPARE(rows[0].toVariant().toStringList(), header);
+
+    // No grade: the header's facts, no closest grade, the status in words.
+    QCOMPARE(field(1, 0), QStringLiteral("day/a.chr"));
+    QCOMPARE(field(1, 1), QStringLiteral("15.01.2026 10:30:05"));
+    QCOMPARE(field(1, 2), QStringLiteral("Петров П.П."));
+    QCOMPARE(field(1, 3), QStringLiteral("Резервуар; 3")); // quoted for the ";"
+    QCOMPARE(field(1, 4), QStringLiteral("Партия \"7\""));
+    QCOMPARE(field(1, 6), QString());
+    QCOMPARE(field(1, 9), QStringLiteral("0"));
+    QCOMPARE(field(1, 11), QStringLiteral("Подходящих сортов нет"));
+    QCOMPARE(field(1, 12).toLatin1(), sha256(day("day/a.chr")));
+
+    // The cut file is a row too, with its own message.
+    QCOMPARE(field(2, 0), QStringLiteral("day/b.chr"));
+    QVERIFY2(field(2, 11).startsWith(
+                 QStringLiteral("Ошибка приема хроматограммы: файл обрывается на байте 20000 из ")),
+             qPrintable(field(2, 11)));
+    QCOMPARE(field(2, 12).toLatin1(), sha256(day("day/b.chr")));
+    // Not the header of the file before it: a cut file has none to show.
+    QCOMPARE(field(2, 1), QString());
+    QCOMPARE(field(2, 2), QString());
+
+    // Both grades match; the exact one is the closest, the other listed.
+    QCOMPARE(field(3, 0), QStringLiteral("day/Смена 1/проба 1.chr"));
+    QCOMPARE(field(3, 6), QStringLiteral("Узкий"));
+    QCOMPARE(field(3, 7), QStringLiteral("2"));
+    QCOMPARE(field(3, 8), QStringLiteral("0"));
+    QCOMPARE(field(3, 9), QStringLiteral("2"));
+    QCOMPARE(field(3, 10), QStringLiteral("Широкий"));
+    QCOMPARE(field(3, 11), QStringLiteral("ok"));
+
+    // sqrt((1 - 5)² / 2) with the decimal comma.
+    QCOMPARE(field(4, 6), QStringLiteral("Широкий"));
+    QCOMPARE(field(4, 8), QStringLiteral("2,82842712474619"));
+
+    // The run's facts on every row.
+    QVERIFY(!field(4, 13).isEmpty());
+    QCOMPARE(field(4, 14), QFileInfo(m_catalogue.path()).absoluteFilePath());
+    QVERIFY(field(4, 15).toLongLong() > 0); // the catalogue's revision
+    QVERIFY(!field(4, 16).isEmpty());
+    QVERIFY(QDateTime::fromString(field(4, 17), Qt::ISODate).isValid());
+    QVERIFY2(
+        field(4, 18).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
+        qPrintable(field(4, 18)));
+}
+
+void TestCliBatch::xlsxSummary()
+{
+    const Run r = run({"identify", "--type", "Бензины", "-r", "--summary", "out.XLSX", "day"});
+    QCOMPARE(r.exitCode, 2);
+    const QJsonObject book = python({"xlsx", day("out.XLSX")});
+    QCOMPARE(book.value("sheets").toVariant().toStringList(),
+             (QStringList{"Результаты", "Сведения"}));
+    QVERIFY(book.value("header_bold").toBool());
+    QCOMPARE(book.value("freeze").toString(), QStringLiteral("A2"));
+    QCOMPARE(book.value("autofilter").toString(), QStringLiteral("A1:M5"));
+    const QJsonArray rows = book.value("rows").toArray();
+    QCOMPARE(rows.size(), 5);
+    const auto cell = [&](int row, int column) { return rows[row].toArray()[column].toObject(); };
+    QCOMPARE(cell(0, 7).value("value").toString(), QStringLiteral("№ сорта"));
+    // Times are dates, numbers are numbers.
+    QCOMPARE(cell(1, 1).value("type").toString(), QStringLiteral("datetime"));
+    QCOMPARE(cell(1, 1).value("value").toString(), QStringLiteral("2026-01-15T10:30:05"));
+    QCOMPARE(cell(1, 9).value("type").toString(), QStringLiteral("number"));
+    QCOMPARE(cell(1, 9).value("value").toDouble(), 0.0);
+    QCOMPARE(cell(3, 7).value("type").toString(), QStringLiteral("number"));
+    QCOMPARE(cell(3, 7).value("value").toDouble(), 2.0);
+    QCOMPARE(cell(4, 8).value("type").toString(), QStringLiteral("number"));
+    QCOMPARE(cell(4, 8).value("value").toDouble(), std::sqrt(8.0));
+    QCOMPARE(cell(3, 0).value("value").toString(), QStringLiteral("day/Смена 1/проба 1.chr"));
+    QCOMPARE(cell(3, 10).value("value").toString(), QStringLiteral("Широкий"));
+    QVERIFY(cell(2, 11).value("value").toString().startsWith(
+        QStringLiteral("Ошибка приема хроматограммы: файл обрывается на байте 20000 из ")));
+    QCOMPARE(cell(2, 12).value("value").toString().toLatin1(), sha256(day("day/b.chr")));
+    // The file column is as wide as its longest name, the hash column as the hash.
+    const QJsonObject widths = book.value("widths").toObject();
+    QVERIFY(widths.value("A").toDouble() >= 32);
+    QVERIFY(widths.value("M").toDouble() >= 64);
+
+    const QJsonArray facts = book.value("facts").toArray();
+    QCOMPARE(facts.size(), 7);
+    QCOMPARE(facts[2].toArray()[0].toString(), QStringLiteral("Каталог"));
+    QCOMPARE(facts[2].toArray()[1].toString(), QFileInfo(m_catalogue.path()).absoluteFilePath());
+    QCOMPARE(facts[6].toArray()[0].toString(), QStringLiteral("Командная строка"));
+}
+
+void TestCliBatch::failedWriteKeepsEarlierTable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV") << "day.csv";
+    QTest::newRow("XLSX") << "day.xlsx";
+}
+
+void TestCliBatch::failedWriteKeepsEarlierTable()
+{
+    QFETCH(QString, name);
+    FullFileSystem full(8 * 1024);
+    if (!full.usable())
+        QSKIP("no way to fill a file system here");
+    const QString target = QDir(full.folder()).filePath(name);
+    put(target, "yesterday's table");
+    full.engage();
+    // Hundreds of rows do not fit into what is left.
+    QByteArray list;
+    for (int i = 0; i < 400; ++i)
+        list += "day/Смена 1/проба 1.chr\n";
+    const Run r =
+        run({"identify", "--type", "Бензины", "--files-from", "-", "--summary", target}, list);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Невозможно ")), qPrintable(r.err));
+    QVERIFY2(
+        r.err.endsWith(QStringLiteral("400 files: 400 graded, 0 without a grade, 0 unusable\n")),
+        qPrintable(r.err));
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("yesterday's table"));
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(full.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestCliBatch::jsonOfEveryStatusFitsSchema()
+{
+    put(day("odd/old.chr"), chromBytes(8, 2, 13));
+    put(day("odd/method.chr"), chromBytes(8, 2, 14, true));
+    put(day("odd/tiny.chr"), "junk");
+    const QString output = day("lines.json");
+    const Run r = run({"identify", "--type", "Бензины", "--json", "day/Смена 1/проба 1.chr",
+                       "day/a.chr", "day/b.chr", "odd/old.chr", "odd/method.chr", "odd/tiny.chr",
+                       "odd/missing.chr", "/dev/null"},
+                      {}, output);
+    QCOMPARE(r.exitCode, 2);
+    QProcess check;
+    check.start(m_python, {QStringLiteral(READBACK_PY), QStringLiteral("schema"),
+                           QStringLiteral(SCHEMA_JSON), output});
+    QVERIFY(check.waitForFinished(60000));
+    const QString said = QString::fromUtf8(check.readAllStandardOutput());
+    QVERIFY2(check.exitCode() == 0, qPrintable(said));
+    QCOMPARE(said.trimmed(), QStringLiteral("ok 8"));
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QStringList statuses{"graded",   "no_grade", "unusable", "unusable",
+                               "unusable", "unusable", "unusable", "unusable"};
+    const QStringList codes{
+        "",        "",          "truncated", "obsolete", "method_failed", "not_a_chromatogram",
+        "missing", "not_a_file"};
+    for (int i = 0; i < 8; ++i) {
+        const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+        QCOMPARE(line.value("status").toString(), statuses[i]);
+        QCOMPARE(line.value("code").toString(), codes[i]);
+        // The message never repeats the file's name.
+        const QString name = QFileInfo(line.value("file").toString()).fileName();
+        QVERIFY2(!line.value("error").toString().contains(name), qPrintable(name));
+    }
+    const QJsonObject graded = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(graded.value("file_sha256").toString().toLatin1(),
+             sha256(day("day/Смена 1/проба 1.chr")));
+    QCOMPARE(graded.value("closest").toObject().value("grade").toString(), QStringLiteral("Узкий"));
+    QCOMPARE(graded.value("analysis_time").toString(), QStringLiteral("2026-01-15T10:30:05"));
+    // A grade that does not match has no deviation.
+    const QJsonObject noGrade = QJsonDocument::fromJson(lines[1]).object();
+    QVERIFY(noGrade.value("grades").toArray()[0].toObject().value("rms").isNull());
+    QCOMPARE(noGrade.value("grades").toArray()[0].toObject().value("matched").toBool(), false);
+}
+
+void TestCliBatch::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lastLine");
+    const QStringList identify{"identify", "--type", "Бензины"};
+    QTest::newRow("every file graded") << identify + QStringList{"day/Смена 1"} << 0
+                                       << "1 files: 1 graded, 0 without a grade, 0 unusable";
+    QTest::newRow("a file without a grade") << identify + QStringList{"day/a.chr"} << 0
+                                            << "1 files: 0 graded, 1 without a grade, 0 unusable";
+    QTest::newRow("an unusable file")
+        << identify + QStringList{"day"} << 2 << "2 files: 0 graded, 1 without a grade, 1 unusable";
+    QTest::newRow("a folder without chromatograms")
+        << identify + QStringList{"day/пустая папка"} << 2 << "no chromatogram files to identify";
+    QTest::newRow("unknown option")
+        << identify + QStringList{"--fast", "day"} << 1 << "see velmarident identify --help";
+    QTest::newRow("- as a path") << identify + QStringList{"-"} << 1
+                                 << "see velmarident identify --help";
+    QTest::newRow("summary of another kind")
+        << identify + QStringList{"--summary", "out.ods", "day"} << 1
+        << "see velmarident identify --help";
+    QTest::newRow("summary into a missing folder")
+        << identify + QStringList{"--summary", "nowhere/out.csv", "day/a.chr"} << 2
+        << "1 files: 0 graded, 1 without a grade, 0 unusable";
+    QTest::newRow("list file missing") << identify + QStringList{"--files-from", "list.txt"} << 2
+                                       << "list.txt: No such file or directory";
+    QTest::newRow("type that matches nothing")
+        << QStringList{"identify", "--type", "Бензин", "day"} << 2 << "nearest: \"Бензины\"";
+}
+
+void TestCliBatch::exitCodes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lastLine);
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    const QString last = r.err.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(last.endsWith(lastLine), qPrintable(r.err));
+    QVERIFY2(last.startsWith(QStringLiteral("velmarident: ")), qPrintable(r.err));
+}
+
+void TestCliBatch::fullStandardOutput()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    for (const char *format : {"--json", "--summary=x.csv"}) {
+        const Run r = run({"identify", "--type", "Бензины", format, "day/a.chr"}, {},
+                          QStringLiteral("/dev/full"));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("standard output: No space left on device")),
+                 qPrintable(r.err));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCliBatch)
+#include "test_clibatch.moc"
