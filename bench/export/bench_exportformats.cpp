@@ -12,7 +12,6 @@
 #include "exportformats.h"
 #include "printreports.h"
 #include "reports/bigcatalogue.h"
-#include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -57,9 +56,8 @@ int runChild(const QString &db, const QString &suffix, const QString &folder)
         ExportFormats::forFileName(QStringLiteral("x.") + suffix);
     if (!format)
         return 2;
-    ScriptedDialogs dialogs;
-    TDBModule module(db, dialogs);
-    if (!module.ThemeTable.locate(QStringLiteral("Name"), QStringLiteral("Большой тип")))
+    TDBModule module(db);
+    if (!module.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Большой тип")))
         return 2;
     TChromModule chrom;
     TReportVisibe switches;
@@ -122,8 +120,7 @@ int main(int argc, char *argv[])
 
     TempCatalogue catalogue;
     {
-        ScriptedDialogs dialogs;
-        TDBModule module(catalogue.path(), dialogs);
+        TDBModule module(catalogue.path());
         std::printf("building %d grades x %d components...\n", BigCatalogue::Grades,
                     BigCatalogue::ComponentsPerGrade);
         BigCatalogue::fill(module);

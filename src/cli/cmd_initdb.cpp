@@ -15,7 +15,7 @@ int runInitDb(CliContext &context, CliArgs &args)
     const QString path = args.positional(1, 1, QStringLiteral("init-db needs PATH")).first();
     try {
         if (example)
-            ExampleCatalogue::create(path, context.dialogs);
+            ExampleCatalogue::create(path);
         else
             CatalogueSchema::createFile(path);
     } catch (const VelmarError &error) {
