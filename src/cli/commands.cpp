@@ -11,12 +11,13 @@ const CliCommand commands[] = {
     {"init-db", "init-db PATH [--example]", runInitDb},
     {"method", "method FILE.met [--json]", runMethod},
     {"chrom", "chrom FILE.chr... [--json] [--signal]", runChrom},
+    {"types", "types [--json] [--grades]", runTypes},
     {"identify",
      "identify --type NAME [--conc 1|2|3|4] [--json] [--summary OUT.csv|OUT.xlsx]\n"
      "      [-r] [--files-from LIST|-] [--] FILE.chr|FOLDER...",
      runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
-    {"import-type", "import-type FILE.xml [--name NEW]", runImportType},
+    {"import-type", "import-type FILE.xml [--name NEW] [--replace]", runImportType},
     {"report", reportUsage, runReport},
     {"backup", "backup DEST", runBackup},
 };
