@@ -1,3 +1,4 @@
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "commands.h"
 #include "exchangecatalogue.h"
@@ -18,7 +19,7 @@ int runExportType(CliContext &context, CliArgs &args)
         TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, *type))
             return context.fail(TypeLookup::notFound(*type, context.dbPath));
-        const QString name = module.ThemeTable().asString(QStringLiteral("Name"));
+        const QString name = module.ThemeTable().asString(CatalogueColumns::Name);
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();

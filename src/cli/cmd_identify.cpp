@@ -13,6 +13,7 @@
 
 #include "batchconsole.h"
 #include "batchpaths.h"
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "cataloguerevision.h"
 #include "filedigest.h"
@@ -95,7 +96,7 @@ std::vector<TypeCandidate> everyType(TDBModule &module)
         if (!themes.setRecNo(row))
             continue;
         types.push_back(
-            {themes.asString(QStringLiteral("Name")).trimmed(),
+            {themes.asString(CatalogueColumns::Name).trimmed(),
              BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())), nullptr});
     }
     return types;
@@ -151,7 +152,7 @@ int runIdentify(CliContext &context, CliArgs &args)
                 return context.fail(
                     TypeLookup::notFound(*module, options.typeName, context.dbPath));
             session->holdGrades();
-            types.push_back({module->ThemeTable().asString(QStringLiteral("Name")),
+            types.push_back({module->ThemeTable().asString(CatalogueColumns::Name),
                              module->IdentBatch(), nullptr});
         }
     } catch (const CatalogueError &e) {

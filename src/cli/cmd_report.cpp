@@ -3,6 +3,7 @@
 // prepared by the same print functions the window uses.
 #include "commands.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "checkedsavefile.h"
@@ -180,7 +181,7 @@ Options parseOptions(CliArgs &args)
 // surrounding blanks) current; false when there is none.
 bool selectByName(TResultSet &set, const QString &name)
 {
-    const int column = set.fieldIndex(QStringLiteral("Name"));
+    const int column = set.fieldIndex(CatalogueColumns::Name);
     const QString wanted = name.trimmed();
     for (int row = 0; row < set.recordCount(); ++row)
         if (set.valueAt(row, column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)

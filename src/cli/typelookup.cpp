@@ -1,5 +1,6 @@
 #include "typelookup.h"
 
+#include "cataloguecolumns.h"
 #include "cliargs.h"
 #include "namematching.h"
 #include "tdbmodule.h"
@@ -14,8 +15,8 @@ bool select(TDBModule &module, const QString &name)
     TResultSet &themes = module.ThemeTable();
     if (!themes.isActive())
         return false;
-    const int column = themes.fieldIndex(QStringLiteral("Name"));
-    const int keyColumn = themes.fieldIndex(QStringLiteral("Theme"));
+    const int column = themes.fieldIndex(CatalogueColumns::Name);
+    const int keyColumn = themes.fieldIndex(CatalogueColumns::Theme);
     const QString wanted = name.trimmed();
     QList<int> exact;
     QList<int> caseless;
@@ -106,7 +107,7 @@ QString notFound(const TDBModule &module, const QString &name, const QString &ca
     const TResultSet &themes = module.ThemeTable();
     QStringList names;
     if (themes.isActive()) {
-        const int column = themes.fieldIndex(QStringLiteral("Name"));
+        const int column = themes.fieldIndex(CatalogueColumns::Name);
         for (int row = 0; row < themes.recordCount(); ++row)
             names << themes.valueAt(row, column).toString();
     }

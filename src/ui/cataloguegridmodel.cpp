@@ -1,5 +1,7 @@
 #include "cataloguegridmodel.h"
 
+#include "cataloguecolumns.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -51,7 +53,7 @@ void CatalogueGridModel::setRowColours(bool on)
         setCellColours({});
         return;
     }
-    const int enabledColumn = columnOf(QStringLiteral("Enabled"));
+    const int enabledColumn = columnOf(CatalogueColumns::Enabled);
     setCellColours([this, enabledColumn](int row, int) {
         CellColours colours;
         const bool switchedOff =

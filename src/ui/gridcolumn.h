@@ -34,9 +34,9 @@ struct GridColumn {
 using GridColumns = QList<GridColumn>;
 
 // The columns of the four catalogue grids.
-namespace CatalogueColumns {
+namespace CatalogueGridColumns {
 GridColumns themes();
 GridColumns mixes();
 GridColumns components();
 GridColumns divides();
-} // namespace CatalogueColumns
+} // namespace CatalogueGridColumns

@@ -1,5 +1,6 @@
 #include "tcompdivideform.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "centredcheckdelegate.h"
 #include "dialogs.h"
@@ -84,8 +85,8 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
 
     for (int row = 0; row < rows; ++row) {
         for (const auto &[column, field] :
-             {std::pair{NameColumn, QStringLiteral("Name")},
-              std::pair{GostNameColumn, QStringLiteral("GostName")}}) {
+             {std::pair{NameColumn, CatalogueColumns::Name},
+              std::pair{GostNameColumn, CatalogueColumns::GostName}}) {
             auto *name = new QTableWidgetItem(AList.valueAt(row, field).toString());
             name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             grid->setItem(row, column, name);
@@ -93,7 +94,7 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
         auto *group = new QTableWidgetItem;
         group->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         group->setCheckState(
-            AList.valueAt(row, QStringLiteral("IsGroup")).toBool() ? Qt::Checked : Qt::Unchecked);
+            AList.valueAt(row, CatalogueColumns::IsGroup).toBool() ? Qt::Checked : Qt::Unchecked);
         grid->setItem(row, IsGroupColumn, group);
     }
     if (rows > 0)
@@ -116,8 +117,8 @@ void TCompDivideForm::updateCreate()
     const bool both = dividend >= 0 && divisor >= 0;
     m_create->setEnabled(
         both
-        && m_db.CompListQuery1().valueAt(dividend, QStringLiteral("Component"))
-               != m_db.CompListQuery2().valueAt(divisor, QStringLiteral("Component")));
+        && m_db.CompListQuery1().valueAt(dividend, CatalogueColumns::Component)
+               != m_db.CompListQuery2().valueAt(divisor, CatalogueColumns::Component));
 }
 
 void TCompDivideForm::Button1Click()

@@ -1,5 +1,6 @@
 #include "tmainidentform.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguegrid.h"
@@ -145,7 +146,7 @@ void TMainIdentForm::FormCreate()
     const QString type = MainFormSettings::type();
     if (!type.isEmpty()) {
         try {
-            m_db.ThemeTable().locate(QStringLiteral("Name"), type, Qt::CaseInsensitive);
+            m_db.ThemeTable().locate(CatalogueColumns::Name, type, Qt::CaseInsensitive);
         } catch (const CatalogueError &e) {
             m_dialogs.error(e.message());
         }
@@ -186,7 +187,7 @@ void TMainIdentForm::FormDestroy()
     m_mixGrid->detach();
     m_compGrid->detach();
     if (m_db.ThemeTable().isActive() && !m_db.ThemeTable().isEmpty())
-        MainFormSettings::setType(m_db.ThemeTable().asString(QStringLiteral("Name")));
+        MainFormSettings::setType(m_db.ThemeTable().asString(CatalogueColumns::Name));
     MethodCompList.clear();
     MethodGroupList.clear();
 }
@@ -270,7 +271,7 @@ void TMainIdentForm::MixScrolled()
 void TMainIdentForm::SetAllReadOnly()
 {
     const bool userType = m_db.ThemeTable().isActive() && !m_db.ThemeTable().isEmpty()
-                          && m_db.ThemeTable().asBool(QStringLiteral("GostTheme"));
+                          && m_db.ThemeTable().asBool(CatalogueColumns::GostTheme);
     for (CatalogueGridModel *model : {m_themeModel, m_mixModel, m_compModel})
         model->setUserTypeColumnsReadOnly(!userType);
 }

@@ -9,6 +9,7 @@
 // leave the catalogue as it was.
 #include "tmainidentform.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguegridmodel.h"
@@ -67,7 +68,7 @@ void TMainIdentForm::createCatalogueCommands()
 
 bool TMainIdentForm::CurrentTypeIsStandard() const
 {
-    return m_themeModel->isColumnReadOnly(m_themeModel->columnOf(QStringLiteral("Name")));
+    return m_themeModel->isColumnReadOnly(m_themeModel->columnOf(CatalogueColumns::Name));
 }
 
 bool TMainIdentForm::catalogueWritable()
@@ -135,7 +136,7 @@ void TMainIdentForm::AddRecordActionExecute()
     case MixPage:
         runCatalogueChange([&] {
             m_db.InsertMix(nextNumber(m_db.MixTable()), QString(),
-                           m_db.ThemeTable().asInt(QStringLiteral("Theme")));
+                           m_db.ThemeTable().asInt(CatalogueColumns::Theme));
             m_db.MixRequery();
             m_db.MixTable().last();
         });
@@ -145,7 +146,7 @@ void TMainIdentForm::AddRecordActionExecute()
         // user clears its "Выкл." box.
         runCatalogueChange([&] {
             const QString name = nextNumber(m_db.ComponentTable());
-            m_db.InsertComponent(m_db.MixTable().asInt(QStringLiteral("Mix")), 0, 0, name, name,
+            m_db.InsertComponent(m_db.MixTable().asInt(CatalogueColumns::Mix), 0, 0, name, name,
                                  true, false);
             m_db.ComponentsRequery();
             m_db.ComponentTable().last();
@@ -204,10 +205,11 @@ QString TMainIdentForm::componentDeletionQuestion()
     int ratios = 0;
     if (m_db.ComponentTable().isActive() && !m_db.ComponentTable().isEmpty()) {
         QSqlQuery query(m_db.IdentConnect());
-        query.prepare(QStringLiteral("SELECT count(*) FROM Divides WHERE CompIndex1 = :Component "
-                                     "OR CompIndex2 = :Component"));
-        query.bindValue(QStringLiteral(":Component"),
-                        m_db.ComponentTable().asInt(QStringLiteral("Component")));
+        query.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = :%4 OR %3 = :%4")
+                          .arg(CatalogueTables::Divides, CatalogueColumns::CompIndex1,
+                               CatalogueColumns::CompIndex2, CatalogueColumns::Component));
+        query.bindValue(QLatin1Char(':') + CatalogueColumns::Component,
+                        m_db.ComponentTable().asInt(CatalogueColumns::Component));
         if (query.exec() && query.next())
             ratios = query.value(0).toInt();
     }
@@ -231,7 +233,7 @@ void TMainIdentForm::DoubleActionExecute()
     if (!catalogueWritable())
         return;
     // Any type may be duplicated; "Cancel" copies it under its own name.
-    const QString current = m_db.ThemeTable().asString(QStringLiteral("Name"));
+    const QString current = m_db.ThemeTable().asString(CatalogueColumns::Name);
     const QString name =
         m_dialogs.input(typeNameCaption, typeNamePrompt, current).value_or(current);
     if (name.trimmed().isEmpty()) {
@@ -255,7 +257,7 @@ void TMainIdentForm::DeleteAllCompsActionExecute()
     if (!m_db.MixTable().isActive() || m_db.MixTable().isEmpty())
         return;
     runCatalogueChange(
-        [this] { m_db.ClearComponents(m_db.MixTable().asInt(QStringLiteral("Mix"))); });
+        [this] { m_db.ClearComponents(m_db.MixTable().asInt(CatalogueColumns::Mix)); });
 }
 
 void TMainIdentForm::addFromMethodList(const QStringList &names, bool group, bool &complete)
@@ -267,7 +269,7 @@ void TMainIdentForm::addFromMethodList(const QStringList &names, bool group, boo
     // stops: some names of the list are missing.
     QStringList present;
     for (int row = 0; row < m_db.ComponentTable().recordCount(); ++row)
-        present << m_db.ComponentTable().valueAt(row, QStringLiteral("Name")).toString();
+        present << m_db.ComponentTable().valueAt(row, CatalogueColumns::Name).toString();
     complete = NameMatching::newNames(present, names).isEmpty();
 }
 

@@ -2,6 +2,7 @@
 // methods, running the comparison of the chromatogram with every grade of the
 // current type, and the views of its results (chart, comparison, found
 // components, matching grades, conclusion).
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "chromfiledrop.h"
 #include "dialogs.h"
@@ -246,7 +247,7 @@ void TMainIdentForm::FillComponentArray()
 {
     // The grade compared last is the current one: both views name it.
     const QString grade =
-        m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(QStringLiteral("Name"));
+        m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(CatalogueColumns::Name);
     m_compareGradeLabel->setText(grade.isEmpty() ? QString() : QStringLiteral("Сорт: ") + grade);
     ResultChart()->SetGradeName(grade);
     ResultChart()->FillComponentArray(m_db.InDB(), m_db.ConcNumber());

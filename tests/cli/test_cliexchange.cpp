@@ -545,9 +545,10 @@ void TestCliExchange::typesListed()
     const Run wrong =
         velmarident({QStringLiteral("--db"), db, QStringLiteral("types"), QStringLiteral("x")});
     QCOMPARE(wrong.exitCode, 1);
-    QCOMPARE(wrong.err,
-             QStringLiteral(
-                 "velmarident: too many arguments: x\nvelmarident: see velmarident types --help\n"));
+    QCOMPARE(
+        wrong.err,
+        QStringLiteral(
+            "velmarident: too many arguments: x\nvelmarident: see velmarident types --help\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

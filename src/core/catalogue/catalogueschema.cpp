@@ -1,5 +1,6 @@
 #include "catalogueschema.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "sqlstatement.h"
@@ -66,21 +67,22 @@ const char *const statements[] = {
 
 // The columns the program reads or writes, by table and view.
 struct TableColumns {
-    const char *table;
+    QString table;
     QStringList columns;
 };
 
 const QList<TableColumns> &usedColumns()
 {
+    using namespace CatalogueColumns;
+    namespace Table = CatalogueTables;
     static const QList<TableColumns> tables = {
-        {"Themes", {"Theme", "Name", "Comment", "GostTheme"}},
-        {"Mixs", {"Mix", "Name", "Theme", "Comment"}},
-        {"Components",
-         {"Component", "Mix", "Name", "GostName", "MinConc", "MaxConc", "IsGroup", "Enabled"}},
-        {"Divides", {"Divide", "Mix", "CompIndex1", "CompIndex2", "MinConc", "MaxConc", "Enabled"}},
-        {"DivideFull",
-         {"Divide", "Mix", "CompIndex1", "CompIndex2", "Name1", "IsGroup1", "Name2", "IsGroup2",
-          "MinConc", "MaxConc", "Enabled"}},
+        {Table::Themes, {Theme, Name, Comment, GostTheme}},
+        {Table::Mixs, {Mix, Name, Theme, Comment}},
+        {Table::Components, {Component, Mix, Name, GostName, MinConc, MaxConc, IsGroup, Enabled}},
+        {Table::Divides, {Divide, Mix, CompIndex1, CompIndex2, MinConc, MaxConc, Enabled}},
+        {Table::DivideFull,
+         {Divide, Mix, CompIndex1, CompIndex2, Name1, IsGroup1, Name2, IsGroup2, MinConc, MaxConc,
+          Enabled}},
     };
     return tables;
 }
@@ -95,9 +97,9 @@ struct RevisionTrigger {
 QList<RevisionTrigger> revisionTriggers()
 {
     QList<RevisionTrigger> triggers;
-    for (const char *table : {"Themes", "Mixs", "Components", "Divides"}) {
+    using namespace CatalogueTables;
+    for (const QString &tableName : {Themes, Mixs, Components, Divides}) {
         for (const char *event : {"Insert", "Update", "Delete"}) {
-            const QString tableName = QString::fromLatin1(table);
             const QString eventName = QString::fromLatin1(event);
             triggers.append({tableName + eventName + QStringLiteral("Revision"),
                              eventName.toUpper(), tableName});
@@ -197,7 +199,7 @@ void upgradeStep(const QSqlDatabase &db, int toVersion)
 void checkColumns(const QSqlDatabase &db, int version)
 {
     for (const TableColumns &table : usedColumns()) {
-        const QString name = QString::fromLatin1(table.table);
+        const QString &name = table.table;
         const QStringList present = columnsOf(db, name);
         for (const QString &column : table.columns) {
             if (!containsName(present, column)) {

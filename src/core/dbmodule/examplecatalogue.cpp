@@ -1,5 +1,6 @@
 #include "examplecatalogue.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
 #include "exchangexml.h"
@@ -26,10 +27,11 @@ void create(const QString &path)
         TDBModule module(path);
         const QList<int> keys = module.ImportThemes(themes, false, QString());
         for (int i = 0; i < keys.size(); ++i)
-            module.IdentCommand(
-                QStringLiteral("UPDATE Themes SET GostTheme=:GostTheme WHERE Theme=:Theme"),
-                {{QStringLiteral("GostTheme"), themes.at(i).gostTheme},
-                 {QStringLiteral("Theme"), keys.at(i)}});
+            module.IdentCommand(QStringLiteral("UPDATE %1 SET %2=:%2 WHERE %3=:%3")
+                                    .arg(CatalogueTables::Themes, CatalogueColumns::GostTheme,
+                                         CatalogueColumns::Theme),
+                                {{CatalogueColumns::GostTheme, themes.at(i).gostTheme},
+                                 {CatalogueColumns::Theme, keys.at(i)}});
     } catch (...) {
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(path + QLatin1String(suffix));

@@ -1,5 +1,6 @@
 #include "tdbmodule.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "sqlstatement.h"
 
@@ -44,32 +45,34 @@ TDBModule::~TDBModule()
 
 void TDBModule::setupResultSets()
 {
-    m_themeTable.setSql(QStringLiteral("SELECT * FROM Themes"));
-    m_mixTable.setSql(QStringLiteral("SELECT * FROM Mixs"));
-    m_componentTable.setSql(QStringLiteral("SELECT * FROM Components"));
-    m_divideTable.setSql(QStringLiteral("SELECT * FROM DivideFull"));
-    m_themeIndexQuery.setSql(QStringLiteral("Select Max(Theme) From Themes"));
-    m_mixIndexQuery.setSql(QStringLiteral("Select Max(Mix) From Mixs"));
-    m_compListQuery1.setSql(QStringLiteral("SELECT * FROM Components"));
-    m_compListQuery2.setSql(QStringLiteral("SELECT * FROM Components"));
-    m_mixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"));
-    m_themeListQuery.setSql(QStringLiteral("SELECT * FROM Themes"));
+    using namespace CatalogueTables;
+    namespace Column = CatalogueColumns;
+    m_themeTable.setSql(CatalogueSql::selectAll(Themes));
+    m_mixTable.setSql(CatalogueSql::selectAll(Mixs));
+    m_componentTable.setSql(CatalogueSql::selectAll(Components));
+    m_divideTable.setSql(CatalogueSql::selectAll(DivideFull));
+    m_themeIndexQuery.setSql(QStringLiteral("SELECT max(%1) FROM %2").arg(Column::Theme, Themes));
+    m_mixIndexQuery.setSql(QStringLiteral("SELECT max(%1) FROM %2").arg(Column::Mix, Mixs));
+    m_compListQuery1.setSql(CatalogueSql::selectAll(Components));
+    m_compListQuery2.setSql(CatalogueSql::selectAll(Components));
+    m_mixListQuery.setSql(CatalogueSql::selectWhere(Mixs, Column::Theme));
+    m_themeListQuery.setSql(CatalogueSql::selectAll(Themes));
 
     m_themeTable.setUpdateTarget(
-        QStringLiteral("Themes"), QStringLiteral("Theme"),
-        {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("GostTheme")});
+        CatalogueTables::Themes, CatalogueColumns::Theme,
+        {CatalogueColumns::Name, CatalogueColumns::Comment, CatalogueColumns::GostTheme});
     m_mixTable.setUpdateTarget(
-        QStringLiteral("Mixs"), QStringLiteral("Mix"),
-        {QStringLiteral("Name"), QStringLiteral("Theme"), QStringLiteral("Comment")});
-    m_componentTable.setUpdateTarget(QStringLiteral("Components"), QStringLiteral("Component"),
-                                     {QStringLiteral("Mix"), QStringLiteral("Name"),
-                                      QStringLiteral("GostName"), QStringLiteral("MinConc"),
-                                      QStringLiteral("MaxConc"), QStringLiteral("IsGroup"),
-                                      QStringLiteral("Enabled")});
+        CatalogueTables::Mixs, CatalogueColumns::Mix,
+        {CatalogueColumns::Name, CatalogueColumns::Theme, CatalogueColumns::Comment});
+    m_componentTable.setUpdateTarget(CatalogueTables::Components, CatalogueColumns::Component,
+                                     {CatalogueColumns::Mix, CatalogueColumns::Name,
+                                      CatalogueColumns::GostName, CatalogueColumns::MinConc,
+                                      CatalogueColumns::MaxConc, CatalogueColumns::IsGroup,
+                                      CatalogueColumns::Enabled});
     // Ratios are shown through the view; their three editable columns go to Divides.
     m_divideTable.setUpdateTarget(
-        QStringLiteral("Divides"), QStringLiteral("Divide"),
-        {QStringLiteral("MinConc"), QStringLiteral("MaxConc"), QStringLiteral("Enabled")});
+        CatalogueTables::Divides, CatalogueColumns::Divide,
+        {CatalogueColumns::MinConc, CatalogueColumns::MaxConc, CatalogueColumns::Enabled});
 
     const auto postError = [this](TResultSet &set, const CatalogueError &error) {
         PostError(set, error);

@@ -2,6 +2,8 @@
 // m_divideTable follow the current grade.
 #include "tdbmodule.h"
 
+#include "cataloguecolumns.h"
+
 int TDBModule::currentKey(const TResultSet &set, const QString &keyColumn) const
 {
     if (!set.isActive() || set.isEmpty())
@@ -21,22 +23,25 @@ void TDBModule::requeryChild(TResultSet &set, const QString &sql, const QString 
 
 void TDBModule::MixRequery()
 {
-    requeryChild(m_mixTable, QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"),
-                 QStringLiteral("Theme"), currentKey(m_themeTable, QStringLiteral("Theme")));
+    requeryChild(m_mixTable,
+                 CatalogueSql::selectWhere(CatalogueTables::Mixs, CatalogueColumns::Theme),
+                 CatalogueColumns::Theme, currentKey(m_themeTable, CatalogueColumns::Theme));
     ComponentsRequery();
     DividesRequery();
 }
 
 void TDBModule::ComponentsRequery()
 {
-    requeryChild(m_componentTable, QStringLiteral("SELECT * FROM Components Where Mix=:Mix"),
-                 QStringLiteral("Mix"), currentKey(m_mixTable, QStringLiteral("Mix")));
+    requeryChild(m_componentTable,
+                 CatalogueSql::selectWhere(CatalogueTables::Components, CatalogueColumns::Mix),
+                 CatalogueColumns::Mix, currentKey(m_mixTable, CatalogueColumns::Mix));
 }
 
 void TDBModule::DividesRequery()
 {
-    requeryChild(m_divideTable, QStringLiteral("SELECT * FROM DivideFull WHERE Mix=:Mix"),
-                 QStringLiteral("Mix"), currentKey(m_mixTable, QStringLiteral("Mix")));
+    requeryChild(m_divideTable,
+                 CatalogueSql::selectWhere(CatalogueTables::DivideFull, CatalogueColumns::Mix),
+                 CatalogueColumns::Mix, currentKey(m_mixTable, CatalogueColumns::Mix));
 }
 
 void TDBModule::ThemeTableAfterScroll()
@@ -59,10 +64,10 @@ void TDBModule::MixTableAfterScroll()
 void TDBModule::SaveMixPos()
 {
     if (m_mixTable.isActive() && !m_mixTable.isEmpty())
-        m_oldMix = m_mixTable.asInt(QStringLiteral("Mix"));
+        m_oldMix = m_mixTable.asInt(CatalogueColumns::Mix);
 }
 
 void TDBModule::RestoreMixPos()
 {
-    m_mixTable.locate(QStringLiteral("Mix"), m_oldMix);
+    m_mixTable.locate(CatalogueColumns::Mix, m_oldMix);
 }

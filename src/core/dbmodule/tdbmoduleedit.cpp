@@ -1,6 +1,7 @@
 // Inserting and deleting types, grades, components and ratios.
 #include "tdbmodule.h"
 
+#include "cataloguecolumns.h"
 #include "sqlstatement.h"
 
 #include <QVariant>
@@ -31,36 +32,40 @@ bool deleteRow(const QSqlDatabase &db, const QString &sql, const QString &keyCol
 
 int TDBModule::InsertTheme(const QString &AName, const QString &AComment)
 {
-    return int(IdentCommand(
-        QStringLiteral(
-            "INSERT INTO Themes (NAME,Comment,GostTheme) VALUES (:Name,:Comment,:GostTheme)"),
-        {{QStringLiteral("Name"), AName},
-         {QStringLiteral("Comment"), AComment},
-         {QStringLiteral("GostTheme"), true}}));
+    return int(IdentCommand(CatalogueSql::insert(CatalogueTables::Themes,
+                                                 {CatalogueColumns::Name, CatalogueColumns::Comment,
+                                                  CatalogueColumns::GostTheme}),
+                            {{CatalogueColumns::Name, AName},
+                             {CatalogueColumns::Comment, AComment},
+                             {CatalogueColumns::GostTheme, true}}));
 }
 
 int TDBModule::InsertMix(const QString &AName, const QString &AComment, int ATheme)
 {
-    return int(IdentCommand(
-        QStringLiteral("INSERT INTO Mixs (Name,Theme,Comment) VALUES (:Name,:Theme,:Comment)"),
-        {{QStringLiteral("Name"), AName},
-         {QStringLiteral("Theme"), ATheme},
-         {QStringLiteral("Comment"), AComment}}));
+    return int(IdentCommand(CatalogueSql::insert(CatalogueTables::Mixs,
+                                                 {CatalogueColumns::Name, CatalogueColumns::Theme,
+                                                  CatalogueColumns::Comment}),
+                            {{CatalogueColumns::Name, AName},
+                             {CatalogueColumns::Theme, ATheme},
+                             {CatalogueColumns::Comment, AComment}}));
 }
 
 int TDBModule::InsertComponent(int AMix, double AMinConc, double AMaxConc, const QString &AName,
                                const QString &AGostName, bool AEnabled, bool AIsGroup)
 {
-    return int(IdentCommand(
-        QStringLiteral("INSERT INTO Components (Mix,MinConc,MaxConc,Name,GostName,Enabled,IsGroup) "
-                       "VALUES (:Mix,:MinConc,:MaxConc,:Name,:GostName,:Enabled,:IsGroup)"),
-        {{QStringLiteral("Mix"), AMix},
-         {QStringLiteral("MinConc"), AMinConc},
-         {QStringLiteral("MaxConc"), AMaxConc},
-         {QStringLiteral("Name"), AName},
-         {QStringLiteral("GostName"), AGostName},
-         {QStringLiteral("Enabled"), AEnabled},
-         {QStringLiteral("IsGroup"), AIsGroup}}));
+    return int(
+        IdentCommand(CatalogueSql::insert(CatalogueTables::Components,
+                                          {CatalogueColumns::Mix, CatalogueColumns::MinConc,
+                                           CatalogueColumns::MaxConc, CatalogueColumns::Name,
+                                           CatalogueColumns::GostName, CatalogueColumns::Enabled,
+                                           CatalogueColumns::IsGroup}),
+                     {{CatalogueColumns::Mix, AMix},
+                      {CatalogueColumns::MinConc, AMinConc},
+                      {CatalogueColumns::MaxConc, AMaxConc},
+                      {CatalogueColumns::Name, AName},
+                      {CatalogueColumns::GostName, AGostName},
+                      {CatalogueColumns::Enabled, AEnabled},
+                      {CatalogueColumns::IsGroup, AIsGroup}}));
 }
 
 int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEnabled)
@@ -69,34 +74,36 @@ int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEn
     // refuses the ratio.
     const auto chosen = [](const TResultSet &list) {
         return list.isActive() && !list.isEmpty()
-                   ? QVariant(list.asInt(QStringLiteral("Component")))
+                   ? QVariant(list.asInt(CatalogueColumns::Component))
                    : QVariant();
     };
     const int key = int(IdentCommand(
-        QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2, Mix,Enabled,MinConc,MaxConc) "
-                       "VALUES (:CompIndex1,:CompIndex2, :Mix,:Enabled,:MinConc,:MaxConc)"),
-        {{QStringLiteral("CompIndex1"), chosen(m_compListQuery1)},
-         {QStringLiteral("CompIndex2"), chosen(m_compListQuery2)},
-         {QStringLiteral("Mix"), AMix},
-         {QStringLiteral("Enabled"), AEnabled},
-         {QStringLiteral("MinConc"), AMinConc},
-         {QStringLiteral("MaxConc"), AMaxConc}}));
+        CatalogueSql::insert(CatalogueTables::Divides,
+                             {CatalogueColumns::CompIndex1, CatalogueColumns::CompIndex2,
+                              CatalogueColumns::Mix, CatalogueColumns::Enabled,
+                              CatalogueColumns::MinConc, CatalogueColumns::MaxConc}),
+        {{CatalogueColumns::CompIndex1, chosen(m_compListQuery1)},
+         {CatalogueColumns::CompIndex2, chosen(m_compListQuery2)},
+         {CatalogueColumns::Mix, AMix},
+         {CatalogueColumns::Enabled, AEnabled},
+         {CatalogueColumns::MinConc, AMinConc},
+         {CatalogueColumns::MaxConc, AMaxConc}}));
     DividesRequery();
     return key;
 }
 
 int TDBModule::InsertEmptyDivide()
 {
-    return InsertDivide(currentKey(m_mixTable, QStringLiteral("Mix")), 0, 0, false);
+    return InsertDivide(currentKey(m_mixTable, CatalogueColumns::Mix), 0, 0, false);
 }
 
 void TDBModule::DeleteTheme()
 {
     if (!dropPendingEdit(m_themeTable))
         return;
-    const bool deleted =
-        deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Themes WHERE Theme=:Theme"),
-                  QStringLiteral("Theme"), m_themeTable.asInt(QStringLiteral("Theme")));
+    const bool deleted = deleteRow(
+        IdentConnect(), CatalogueSql::deleteWhere(CatalogueTables::Themes, CatalogueColumns::Theme),
+        CatalogueColumns::Theme, m_themeTable.asInt(CatalogueColumns::Theme));
     m_themeTable.requery();
     if (!deleted)
         throw CatalogueError::rowGone();
@@ -106,9 +113,9 @@ void TDBModule::DeleteMix()
 {
     if (!dropPendingEdit(m_mixTable))
         return;
-    const bool deleted =
-        deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Mixs WHERE Mix=:Mix"),
-                  QStringLiteral("Mix"), m_mixTable.asInt(QStringLiteral("Mix")));
+    const bool deleted = deleteRow(
+        IdentConnect(), CatalogueSql::deleteWhere(CatalogueTables::Mixs, CatalogueColumns::Mix),
+        CatalogueColumns::Mix, m_mixTable.asInt(CatalogueColumns::Mix));
     MixRequery();
     if (!deleted)
         throw CatalogueError::rowGone();
@@ -119,8 +126,9 @@ void TDBModule::DeleteComponent()
     if (!dropPendingEdit(m_componentTable))
         return;
     const bool deleted = deleteRow(
-        IdentConnect(), QStringLiteral("DELETE FROM Components WHERE Component=:Component"),
-        QStringLiteral("Component"), m_componentTable.asInt(QStringLiteral("Component")));
+        IdentConnect(),
+        CatalogueSql::deleteWhere(CatalogueTables::Components, CatalogueColumns::Component),
+        CatalogueColumns::Component, m_componentTable.asInt(CatalogueColumns::Component));
     ComponentsRequery();
     // The ratios that used the component went with it.
     DividesRequery();
@@ -133,8 +141,9 @@ void TDBModule::DeleteDivide()
     if (!dropPendingEdit(m_divideTable))
         return;
     const bool deleted =
-        deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Divides WHERE Divide=:Divide"),
-                  QStringLiteral("Divide"), m_divideTable.asInt(QStringLiteral("Divide")));
+        deleteRow(IdentConnect(),
+                  CatalogueSql::deleteWhere(CatalogueTables::Divides, CatalogueColumns::Divide),
+                  CatalogueColumns::Divide, m_divideTable.asInt(CatalogueColumns::Divide));
     DividesRequery();
     if (!deleted)
         throw CatalogueError::rowGone();
@@ -142,8 +151,8 @@ void TDBModule::DeleteDivide()
 
 void TDBModule::ClearComponents(int AMix)
 {
-    IdentCommand(QStringLiteral("DELETE FROM Components WHERE Mix=:Mix"),
-                 {{QStringLiteral("Mix"), AMix}});
+    IdentCommand(CatalogueSql::deleteWhere(CatalogueTables::Components, CatalogueColumns::Mix),
+                 {{CatalogueColumns::Mix, AMix}});
     ComponentsRequery();
     // The grade's ratios named its components and went with them.
     DividesRequery();
@@ -151,9 +160,10 @@ void TDBModule::ClearComponents(int AMix)
 
 void TDBModule::CreateCompListQuery(bool AFromNew, int AMix)
 {
-    const int mix = AFromNew ? AMix : currentKey(m_mixTable, QStringLiteral("Mix"));
+    const int mix = AFromNew ? AMix : currentKey(m_mixTable, CatalogueColumns::Mix);
     const QString sql =
-        QStringLiteral("SELECT * FROM Components WHERE Mix=") + QString::number(mix);
+        QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
+            .arg(CatalogueTables::Components, CatalogueColumns::Mix, QString::number(mix));
     for (TResultSet *list : {&m_compListQuery1, &m_compListQuery2}) {
         list->setSql(sql);
         list->close();

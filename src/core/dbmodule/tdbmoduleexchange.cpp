@@ -1,6 +1,7 @@
 // The exchange of types of the database module: export to and import from the
 // exchange file, and the duplication of a type. The type trees go between the
 // catalogue and the file through statements; the cursors move once at the end.
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "exchangecatalogue.h"
 #include "exchangexml.h"
@@ -22,9 +23,9 @@ QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
         return {};
     QList<int> keys;
     if (AOnlyCurrent) {
-        keys.append(m_themeTable.asInt(QStringLiteral("Theme")));
+        keys.append(m_themeTable.asInt(CatalogueColumns::Theme));
     } else {
-        const int column = m_themeTable.fieldIndex(QStringLiteral("Theme"));
+        const int column = m_themeTable.fieldIndex(CatalogueColumns::Theme);
         for (int row = 0; row < m_themeTable.recordCount(); ++row)
             keys.append(m_themeTable.valueAt(row, column).toInt());
     }

@@ -1,6 +1,7 @@
 // The identification operations of the database module: m_inMix from the
 // chromatogram, the comparison of the current grade, and of all grades of the
 // current type.
+#include "cataloguecolumns.h"
 #include "chromidents.h"
 #include "displaysuspension.h"
 #include "gradecomparison.h"
@@ -14,11 +15,11 @@ GradeDemands currentDemands(const TResultSet &components, const TResultSet &rati
 {
     GradeDemands demands;
     if (components.isActive() && !components.isEmpty()) {
-        const int name = components.fieldIndex(QStringLiteral("Name"));
-        const int gostName = components.fieldIndex(QStringLiteral("GostName"));
-        const int minConc = components.fieldIndex(QStringLiteral("MinConc"));
-        const int maxConc = components.fieldIndex(QStringLiteral("MaxConc"));
-        const int enabled = components.fieldIndex(QStringLiteral("Enabled"));
+        const int name = components.fieldIndex(CatalogueColumns::Name);
+        const int gostName = components.fieldIndex(CatalogueColumns::GostName);
+        const int minConc = components.fieldIndex(CatalogueColumns::MinConc);
+        const int maxConc = components.fieldIndex(CatalogueColumns::MaxConc);
+        const int enabled = components.fieldIndex(CatalogueColumns::Enabled);
         for (int row = 0; row < components.recordCount(); ++row)
             demands.components.push_back({components.valueAt(row, name).toString(),
                                           components.valueAt(row, gostName).toString(),
@@ -27,11 +28,11 @@ GradeDemands currentDemands(const TResultSet &components, const TResultSet &rati
                                           components.valueAt(row, enabled).toBool()});
     }
     if (ratios.isActive() && !ratios.isEmpty()) {
-        const int name1 = ratios.fieldIndex(QStringLiteral("Name1"));
-        const int name2 = ratios.fieldIndex(QStringLiteral("Name2"));
-        const int minConc = ratios.fieldIndex(QStringLiteral("MinConc"));
-        const int maxConc = ratios.fieldIndex(QStringLiteral("MaxConc"));
-        const int enabled = ratios.fieldIndex(QStringLiteral("Enabled"));
+        const int name1 = ratios.fieldIndex(CatalogueColumns::Name1);
+        const int name2 = ratios.fieldIndex(CatalogueColumns::Name2);
+        const int minConc = ratios.fieldIndex(CatalogueColumns::MinConc);
+        const int maxConc = ratios.fieldIndex(CatalogueColumns::MaxConc);
+        const int enabled = ratios.fieldIndex(CatalogueColumns::Enabled);
         for (int row = 0; row < ratios.recordCount(); ++row)
             demands.ratios.push_back(
                 {ratios.valueAt(row, name1).toString(), ratios.valueAt(row, name2).toString(),
@@ -121,7 +122,7 @@ int TDBModule::AllMixCompare()
 bool TDBModule::PositionOnMix()
 {
     const ResultRow *row = m_resultTable.current();
-    return row && m_mixTable.locate(QStringLiteral("Mix"), row->MixNumber);
+    return row && m_mixTable.locate(CatalogueColumns::Mix, row->MixNumber);
 }
 
 QString TDBModule::GetProbeText(const TChromModule &AChrom) const

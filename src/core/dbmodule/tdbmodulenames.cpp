@@ -1,6 +1,7 @@
 // Adding method names to a grade and synchronising method names across types.
 #include "tdbmodule.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "namematching.h"
 
@@ -23,8 +24,8 @@ void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
     try {
         QStringList existing;
         for (int row = 0; row < m_componentTable.recordCount(); ++row)
-            existing << textAt(m_componentTable, row, QStringLiteral("Name"));
-        const int mix = currentKey(m_mixTable, QStringLiteral("Mix"));
+            existing << textAt(m_componentTable, row, CatalogueColumns::Name);
+        const int mix = currentKey(m_mixTable, CatalogueColumns::Mix);
 
         for (const QString &name : NameMatching::newNames(existing, AList)) {
             // A pending edit that the database refused was reported by PostError;
@@ -33,10 +34,10 @@ void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
                 completed = false;
                 break;
             }
-            m_componentTable.setValue(QStringLiteral("Mix"), mix);
-            m_componentTable.setValue(QStringLiteral("Name"), name);
-            m_componentTable.setValue(QStringLiteral("GostName"), name);
-            m_componentTable.setValue(QStringLiteral("IsGroup"), Group);
+            m_componentTable.setValue(CatalogueColumns::Mix, mix);
+            m_componentTable.setValue(CatalogueColumns::Name, name);
+            m_componentTable.setValue(CatalogueColumns::GostName, name);
+            m_componentTable.setValue(CatalogueColumns::IsGroup, Group);
             // A rejected row was reported by PostError; the rest is not added.
             if (!m_componentTable.post()) {
                 completed = false;
@@ -59,12 +60,12 @@ void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
 void TDBModule::FillThemeMemoryList()
 {
     m_themeListQuery.requery();
-    const int current = currentKey(m_themeTable, QStringLiteral("Theme"));
+    const int current = currentKey(m_themeTable, CatalogueColumns::Theme);
     m_themeMemoryList.clear();
     for (int row = 0; row < m_themeListQuery.recordCount(); ++row) {
-        const int theme = m_themeListQuery.valueAt(row, QStringLiteral("Theme")).toInt();
+        const int theme = m_themeListQuery.valueAt(row, CatalogueColumns::Theme).toInt();
         m_themeMemoryList.push_back(
-            {theme, textAt(m_themeListQuery, row, QStringLiteral("Name")).left(100),
+            {theme, textAt(m_themeListQuery, row, CatalogueColumns::Name).left(100),
              theme == current});
     }
     m_themeListQuery.close();
@@ -74,8 +75,8 @@ void TDBModule::ReplaceComponents()
 {
     std::vector<NameMatching::SourceName> source;
     for (int row = 0; row < m_componentTable.recordCount(); ++row) {
-        source.push_back({textAt(m_componentTable, row, QStringLiteral("GostName")),
-                          textAt(m_componentTable, row, QStringLiteral("Name"))});
+        source.push_back({textAt(m_componentTable, row, CatalogueColumns::GostName),
+                          textAt(m_componentTable, row, CatalogueColumns::Name)});
     }
 
     // One transaction: either every chosen type is synchronised or none is.
@@ -85,29 +86,30 @@ void TDBModule::ReplaceComponents()
         for (const ThemeMemoryRow &theme : m_themeMemoryList) {
             if (!theme.Enabled)
                 continue;
-            m_mixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs WHERE Theme=")
-                                  + QString::number(theme.Theme));
+            m_mixListQuery.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
+                                      .arg(CatalogueTables::Mixs, CatalogueColumns::Theme,
+                                           QString::number(theme.Theme)));
             m_mixListQuery.close();
             m_mixListQuery.open();
             for (int grade = 0; grade < m_mixListQuery.recordCount(); ++grade) {
                 m_compReplaceQuery.setSql(
-                    QStringLiteral("SELECT * FROM Components WHERE Mix=:Mix"));
+                    CatalogueSql::selectWhere(CatalogueTables::Components, CatalogueColumns::Mix));
                 m_compReplaceQuery.setParam(
-                    QStringLiteral("Mix"),
-                    m_mixListQuery.valueAt(grade, QStringLiteral("Mix")).toInt());
+                    CatalogueColumns::Mix,
+                    m_mixListQuery.valueAt(grade, CatalogueColumns::Mix).toInt());
                 m_compReplaceQuery.requery();
                 std::vector<NameMatching::TargetComponent> targets;
                 for (int row = 0; row < m_compReplaceQuery.recordCount(); ++row) {
                     targets.push_back(
-                        {m_compReplaceQuery.valueAt(row, QStringLiteral("Component")).toInt(),
-                         textAt(m_compReplaceQuery, row, QStringLiteral("GostName"))});
+                        {m_compReplaceQuery.valueAt(row, CatalogueColumns::Component).toInt(),
+                         textAt(m_compReplaceQuery, row, CatalogueColumns::GostName)});
                 }
                 for (const NameMatching::Rename &rename : NameMatching::renames(source, targets)) {
-                    IdentCommand(
-                        QStringLiteral(
-                            "UPDATE Components SET Name=:AName WHERE Component=:ACompNumber"),
-                        {{QStringLiteral("AName"), rename.name},
-                         {QStringLiteral("ACompNumber"), rename.component}});
+                    IdentCommand(QStringLiteral("UPDATE %1 SET %2=:AName WHERE %3=:ACompNumber")
+                                     .arg(CatalogueTables::Components, CatalogueColumns::Name,
+                                          CatalogueColumns::Component),
+                                 {{QStringLiteral("AName"), rename.name},
+                                  {QStringLiteral("ACompNumber"), rename.component}});
                 }
             }
             m_componentTable.requery();

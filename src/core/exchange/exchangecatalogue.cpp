@@ -1,5 +1,6 @@
 #include "exchangecatalogue.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "exchangeerror.h"
@@ -14,6 +15,10 @@
 namespace ExchangeCatalogue {
 
 namespace {
+
+using namespace CatalogueColumns;
+namespace Table = CatalogueTables;
+using CatalogueSql::list;
 
 // Types, grades and components are never created without a name (the catalogue
 // refuses an empty one): an absent or empty name becomes a single space.
@@ -49,14 +54,16 @@ struct Inserts {
     QSqlQuery theme, mix, component, divide;
 
     explicit Inserts(const QSqlDatabase &db)
-        : theme(prepared(
-            db, QStringLiteral("INSERT INTO Themes (Name,Comment,GostTheme) VALUES (?,?,1)")))
-        , mix(prepared(db, QStringLiteral("INSERT INTO Mixs (Name,Theme,Comment) VALUES (?,?,?)")))
-        , component(prepared(db, QStringLiteral("INSERT INTO Components "
-                                                "(Mix,MinConc,MaxConc,Name,GostName,Enabled,"
-                                                "IsGroup) VALUES (?,?,?,?,?,?,?)")))
-        , divide(prepared(db, QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,"
-                                             "Enabled,MinConc,MaxConc) VALUES (?,?,?,?,?,?)")))
+        : theme(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,1)")
+                                 .arg(Table::Themes, list({Name, Comment, GostTheme}))))
+        , mix(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?)")
+                               .arg(Table::Mixs, list({Name, Theme, Comment}))))
+        , component(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?,?,?,?,?)")
+                                     .arg(Table::Components, list({Mix, MinConc, MaxConc, Name,
+                                                                   GostName, Enabled, IsGroup}))))
+        , divide(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?,?,?,?)")
+                                  .arg(Table::Divides, list({CompIndex1, CompIndex2, Mix, Enabled,
+                                                             MinConc, MaxConc}))))
     {
     }
 };
@@ -140,8 +147,10 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
     QList<ExchangeTheme> themes;
     for (const int key : themeKeys) {
         ExchangeTheme theme;
-        QSqlQuery row = select(
-            db, QStringLiteral("SELECT Name, Comment, GostTheme FROM Themes WHERE Theme=?"), key);
+        QSqlQuery row = select(db,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(list({Name, Comment, GostTheme}), Table::Themes, Theme),
+                               key);
         if (!row.next()) {
             SqlStatement::checkEnd(db, row);
             continue;
@@ -151,9 +160,10 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
         theme.gostTheme = row.value(2).toBool();
 
         QHash<int, qsizetype> mixIndex;
-        QSqlQuery mixes = select(
-            db, QStringLiteral("SELECT Mix, Name, Comment FROM Mixs WHERE Theme=? ORDER BY Mix"),
-            key);
+        QSqlQuery mixes = select(db,
+                                 QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %4")
+                                     .arg(list({Mix, Name, Comment}), Table::Mixs, Theme, Mix),
+                                 key);
         while (mixes.next()) {
             mixIndex.insert(mixes.value(0).toInt(), theme.mixes.size());
             theme.mixes.append({mixes.value(1).toString(), mixes.value(2).toString(), {}, {}});
@@ -161,9 +171,11 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
         SqlStatement::checkEnd(db, mixes);
         QSqlQuery components =
             select(db,
-                   QStringLiteral("SELECT c.Mix, c.MinConc, c.MaxConc, c.Name, c.GostName, "
-                                  "c.Enabled, c.IsGroup FROM Components c JOIN Mixs m ON "
-                                  "m.Mix = c.Mix WHERE m.Theme=? ORDER BY c.Mix, c.Component"),
+                   QStringLiteral("SELECT %1 FROM %2 c JOIN %3 m ON m.%4 = c.%4 WHERE m.%5=? "
+                                  "ORDER BY c.%4, c.%6")
+                       .arg(list({Mix, MinConc, MaxConc, Name, GostName, Enabled, IsGroup},
+                                 QStringLiteral("c")),
+                            Table::Components, Table::Mixs, Mix, Theme, Component),
                    key);
         while (components.next())
             theme.mixes[mixIndex.value(components.value(0).toInt())].components.append(
@@ -171,12 +183,14 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
                  components.value(3).toString(), components.value(4).toString(),
                  components.value(5).toBool(), components.value(6).toBool()});
         SqlStatement::checkEnd(db, components);
-        QSqlQuery divides = select(
-            db,
-            QStringLiteral("SELECT d.Mix, d.MinConc, d.MaxConc, d.Name1, d.Name2, d.Enabled, "
-                           "d.IsGroup1, d.IsGroup2 FROM DivideFull d JOIN Mixs m ON m.Mix = d.Mix "
-                           "WHERE m.Theme=? ORDER BY d.Mix, d.Divide"),
-            key);
+        QSqlQuery divides =
+            select(db,
+                   QStringLiteral("SELECT %1 FROM %2 d JOIN %3 m ON m.%4 = d.%4 WHERE m.%5=? "
+                                  "ORDER BY d.%4, d.%6")
+                       .arg(list({Mix, MinConc, MaxConc, Name1, Name2, Enabled, IsGroup1, IsGroup2},
+                                 QStringLiteral("d")),
+                            Table::DivideFull, Table::Mixs, Mix, Theme, Divide),
+                   key);
         while (divides.next())
             theme.mixes[mixIndex.value(divides.value(0).toInt())].divides.append(
                 {divides.value(1).toDouble(), divides.value(2).toDouble(),

@@ -1,5 +1,6 @@
 #include "typegrades.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "sqlstatement.h"
 #include "tresultset.h"
@@ -13,6 +14,8 @@ namespace TypeGrades {
 
 namespace {
 
+namespace Column = CatalogueColumns;
+
 // Grades per statement: keeps the statement text of a huge type within bounds.
 constexpr std::size_t KeysPerStatement = 20000;
 
@@ -25,7 +28,8 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql)
     return query;
 }
 
-// Runs the statement (with %1 standing for a list of grade keys) for all keys,
+// Runs the statement (its one placeholder left standing for a list of grade keys)
+// for all keys,
 // a slice at a time, and hands every row to take.
 template <typename Take>
 void forEachRow(const QSqlDatabase &db, const QString &sql, const std::vector<int> &keys, Take take)
@@ -66,8 +70,10 @@ GradeSet read(const QSqlDatabase &db, const std::vector<Grade> &grades)
     const auto demandsOf = [&](int mix) -> GradeDemands & { return demands[slot.value(mix)]; };
 
     forEachRow(db,
-               QStringLiteral("SELECT Mix, Name, GostName, MinConc, MaxConc, Enabled"
-                              " FROM Components WHERE Mix IN (%1) ORDER BY Mix, Component"),
+               QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%5) ORDER BY %3, %4")
+                   .arg(CatalogueSql::list({Column::Mix, Column::Name, Column::GostName,
+                                            Column::MinConc, Column::MaxConc, Column::Enabled}),
+                        CatalogueTables::Components, Column::Mix, Column::Component),
                keys, [&](const QSqlQuery &query) {
                    demandsOf(query.value(0).toInt())
                        .components.push_back({query.value(1).toString(), query.value(2).toString(),
@@ -75,8 +81,10 @@ GradeSet read(const QSqlDatabase &db, const std::vector<Grade> &grades)
                                               query.value(5).toBool()});
                });
     forEachRow(db,
-               QStringLiteral("SELECT Mix, Name1, Name2, MinConc, MaxConc, Enabled"
-                              " FROM DivideFull WHERE Mix IN (%1) ORDER BY Mix, Divide"),
+               QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%5) ORDER BY %3, %4")
+                   .arg(CatalogueSql::list({Column::Mix, Column::Name1, Column::Name2,
+                                            Column::MinConc, Column::MaxConc, Column::Enabled}),
+                        CatalogueTables::DivideFull, Column::Mix, Column::Divide),
                keys, [&](const QSqlQuery &query) {
                    demandsOf(query.value(0).toInt())
                        .ratios.push_back({query.value(1).toString(), query.value(2).toString(),
@@ -101,8 +109,8 @@ GradeSet read(const QSqlDatabase &db, const TResultSet &mixTable)
 {
     std::vector<Grade> grades;
     if (mixTable.isActive() && !mixTable.isEmpty()) {
-        const int mixColumn = mixTable.fieldIndex(QStringLiteral("Mix"));
-        const int nameColumn = mixTable.fieldIndex(QStringLiteral("Name"));
+        const int mixColumn = mixTable.fieldIndex(Column::Mix);
+        const int nameColumn = mixTable.fieldIndex(Column::Name);
         grades.reserve(std::size_t(mixTable.recordCount()));
         for (int row = 0; row < mixTable.recordCount(); ++row)
             grades.push_back({mixTable.valueAt(row, mixColumn).toInt(),

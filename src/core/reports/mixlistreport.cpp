@@ -1,4 +1,5 @@
 // The catalogue report MixListReport.
+#include "cataloguecolumns.h"
 #include "reportblocks.h"
 #include "reportdataset.h"
 #include "reportlayouts.h"
@@ -8,6 +9,14 @@
 using namespace ReportBlocks;
 
 namespace {
+
+namespace Column = CatalogueColumns;
+
+// The expression of one catalogue column of a dataset: [Dataset."Column"].
+QString field(const QString &dataset, const QString &column)
+{
+    return QStringLiteral("[%1.\"%2\"]").arg(dataset, column);
+}
 
 ReportCell &withFormat(ReportCell &cell, const DisplayFormat &format)
 {
@@ -46,18 +55,20 @@ std::unique_ptr<ReportTemplate> makeMixListReport(ReportSources &sources)
     // The type, printed even when it has no grades.
     ReportBand &type = report->addBand(band(19, &sources.themes));
     leftAligned(type.addCell(header(0, 3, 52.9, 16, QStringLiteral("Тип"), 10)));
-    type.addCell(value(52.9, 3, 628, 16, QStringLiteral("[Категории.\"Name\"]"), 10));
+    type.addCell(value(52.9, 3, 628, 16, field(QStringLiteral("Категории"), Column::Name), 10));
     type.addDetail(description(sources.switches.ThemeComment, width,
-                               QStringLiteral("Описание: [Категории.\"Comment\"]")));
+                               QStringLiteral("Описание: ")
+                                   + field(QStringLiteral("Категории"), Column::Comment)));
 
     // Each grade with its own small header row, printed even without components.
     ReportBand &grade = type.addDetail(band(44, &sources.mixes));
     grade.addCell(header(0, 12, 47.9, 16, QStringLiteral("№")));
     leftAligned(grade.addCell(header(47.9, 12, 633, 16, QStringLiteral("Сорт"), 10)));
     centred(grade.addCell(value(0, 28, 47.9, 16, QStringLiteral("[Line]"), 5)));
-    grade.addCell(value(47.9, 28, 633, 16, QStringLiteral("[Смеси.\"Name\"]"), 10));
+    grade.addCell(value(47.9, 28, 633, 16, field(QStringLiteral("Смеси"), Column::Name), 10));
     grade.addDetail(description(sources.switches.MixComment, width,
-                                QStringLiteral("Описание: [Смеси.\"Comment\"]")));
+                                QStringLiteral("Описание: ")
+                                    + field(QStringLiteral("Смеси"), Column::Comment)));
 
     // Components.
     ReportBand &components = grade.addDetail(band(16, &sources.components));
@@ -71,19 +82,20 @@ std::unique_ptr<ReportTemplate> makeMixListReport(ReportSources &sources)
     vCentred(ch.addCell(header(581, 0, 50, 32, QStringLiteral("Группа"), 3)));
     vCentred(ch.addCell(header(631, 0, 50, 32, QStringLiteral("Выкл."), 3)));
     centred(components.addCell(value(0, 0, 47.9, 16, QStringLiteral("[Line]"), 5)));
-    components.addCell(value(47.9, 0, 370.1, 16, QStringLiteral("[Компоненты.\"GostName\"]"), 10));
-    withFormat(
-        components.addCell(value(418, 0, 81, 16, QStringLiteral("[Компоненты.\"MinConc\"]"), 10)),
-        general);
-    withFormat(
-        components.addCell(value(498, 0, 84.9, 16, QStringLiteral("[Компоненты.\"MaxConc\"]"), 10)),
-        general);
-    withFormat(
-        components.addCell(value(581, 0, 50, 16, QStringLiteral("[Компоненты.\"IsGroup\"]"), 10)),
-        blankPlus);
-    withFormat(
-        components.addCell(value(631, 0, 50, 16, QStringLiteral("[Компоненты.\"Enabled\"]"), 10)),
-        blankPlus);
+    components.addCell(
+        value(47.9, 0, 370.1, 16, field(QStringLiteral("Компоненты"), Column::GostName), 10));
+    withFormat(components.addCell(
+                   value(418, 0, 81, 16, field(QStringLiteral("Компоненты"), Column::MinConc), 10)),
+               general);
+    withFormat(components.addCell(value(498, 0, 84.9, 16,
+                                        field(QStringLiteral("Компоненты"), Column::MaxConc), 10)),
+               general);
+    withFormat(components.addCell(
+                   value(581, 0, 50, 16, field(QStringLiteral("Компоненты"), Column::IsGroup), 10)),
+               blankPlus);
+    withFormat(components.addCell(
+                   value(631, 0, 50, 16, field(QStringLiteral("Компоненты"), Column::Enabled), 10)),
+               blankPlus);
 
     // Ratios, always in full, and an empty footer after them.
     ReportBand &ratios = grade.addDetail(band(16, &sources.divides));
@@ -97,16 +109,18 @@ std::unique_ptr<ReportTemplate> makeMixListReport(ReportSources &sources)
     vCentred(rh.addCell(header(583, 7, 98, 32, QStringLiteral("Выкл."), 3)));
     centred(ratios.addCell(value(0, 0, 47.9, 16, QStringLiteral("[Line]"), 5)));
     ratios.addCell(value(47.9, 0, 418.1, 16,
-                         QStringLiteral("[Соотношения.\"Name1\"] / [Соотношения.\"Name2\"]"), 10));
-    withFormat(
-        ratios.addCell(value(466, 0, 81, 16, QStringLiteral("[Соотношения.\"MinConc\"]"), 10)),
-        general);
-    withFormat(
-        ratios.addCell(value(546, 0, 84.9, 16, QStringLiteral("[Соотношения.\"MaxConc\"]"), 10)),
-        general);
-    withFormat(
-        ratios.addCell(value(631, 0, 50, 16, QStringLiteral("[Соотношения.\"Enabled\"]"), 10)),
-        blankPlus);
+                         field(QStringLiteral("Соотношения"), Column::Name1) + QStringLiteral(" / ")
+                             + field(QStringLiteral("Соотношения"), Column::Name2),
+                         10));
+    withFormat(ratios.addCell(value(466, 0, 81, 16,
+                                    field(QStringLiteral("Соотношения"), Column::MinConc), 10)),
+               general);
+    withFormat(ratios.addCell(value(546, 0, 84.9, 16,
+                                    field(QStringLiteral("Соотношения"), Column::MaxConc), 10)),
+               general);
+    withFormat(ratios.addCell(value(631, 0, 50, 16,
+                                    field(QStringLiteral("Соотношения"), Column::Enabled), 10)),
+               blankPlus);
     ratios.footer = band(12);
 
     report->pageFooter = pageFooter(width);

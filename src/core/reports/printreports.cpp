@@ -1,5 +1,6 @@
 #include "printreports.h"
 
+#include "cataloguecolumns.h"
 #include "cataloguerevision.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -63,16 +64,16 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
     TDBModule &module = m_reports.module();
     // The type and grade are put back by key: names may repeat (duplicating a
     // type repeats all its grade names), keys do not.
-    const std::optional<int> theme = currentKey(module.ThemeTable(), QStringLiteral("Theme"));
-    const std::optional<int> mix = currentKey(module.MixTable(), QStringLiteral("Mix"));
+    const std::optional<int> theme = currentKey(module.ThemeTable(), CatalogueColumns::Theme);
+    const std::optional<int> mix = currentKey(module.MixTable(), CatalogueColumns::Mix);
     struct Restore {
         TDBModule &module;
         std::optional<int> theme;
         std::optional<int> mix;
         ~Restore()
         {
-            if (theme && module.ThemeTable().locate(QStringLiteral("Theme"), *theme) && mix)
-                module.MixTable().locate(QStringLiteral("Mix"), *mix);
+            if (theme && module.ThemeTable().locate(CatalogueColumns::Theme, *theme) && mix)
+                module.MixTable().locate(CatalogueColumns::Mix, *mix);
         }
     } restore{module, theme, mix};
 

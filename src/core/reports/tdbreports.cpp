@@ -1,5 +1,6 @@
 #include "tdbreports.h"
 
+#include "cataloguecolumns.h"
 #include "reportlayouts.h"
 #include "tdbmodule.h"
 
@@ -108,8 +109,8 @@ void TDBReports::FrMixDBDataSetFirst()
     // another grade.
     TResultSet &components = m_module.ComponentTable();
     const int mix =
-        m_module.MixTable().isEmpty() ? -1 : m_module.MixTable().asInt(QStringLiteral("Mix"));
-    if (!components.isActive() || components.param(QStringLiteral("Mix")).toInt() != mix)
+        m_module.MixTable().isEmpty() ? -1 : m_module.MixTable().asInt(CatalogueColumns::Mix);
+    if (!components.isActive() || components.param(CatalogueColumns::Mix).toInt() != mix)
         m_module.ComponentsRequery();
 }
 
