@@ -80,10 +80,14 @@ bool isAllTypes(const QString &name)
 }
 
 // A type compared with: its name, its grades read once, and its JSON writer.
+// With --type all each type has its own view of the chromatogram (the method's
+// names numbered against its own grades once per method).
 struct TypeCandidate {
     QString name;
     BatchIdentifier batch;
     std::unique_ptr<IdentifyJson> json;
+    InMixTable inMix;
+    MethodNames method;
 };
 
 // Every type of the catalogue in the order of the types page, each with its
@@ -97,7 +101,10 @@ std::vector<TypeCandidate> everyType(TDBModule &module)
             continue;
         types.push_back(
             {themes.asString(CatalogueColumns::Name).trimmed(),
-             BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())), nullptr});
+             BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())),
+             nullptr,
+             {},
+             {}});
     }
     return types;
 }
@@ -152,8 +159,12 @@ int runIdentify(CliContext &context, CliArgs &args)
                 return context.fail(
                     TypeLookup::notFound(*module, options.typeName, context.dbPath));
             session->holdGrades();
+            // Compared through the module's own batch, which the session loads.
             types.push_back({module->ThemeTable().asString(CatalogueColumns::Name),
-                             module->IdentBatch(), nullptr});
+                             module->IdentBatch(),
+                             nullptr,
+                             {},
+                             {}});
         }
     } catch (const CatalogueError &e) {
         return context.fail(e);
@@ -165,6 +176,16 @@ int runIdentify(CliContext &context, CliArgs &args)
         for (TypeCandidate &type : types)
             type.json = std::make_unique<IdentifyJson>(type.batch.grades(), facts.json());
     SummaryTable summary;
+
+    // The chromatogram the session took, compared with one type's grades.
+    const auto compare = [&](TypeCandidate &type, const GradeComparison::GradeVisitor &visit) {
+        if (!allTypes)
+            return module->IdentBatch().compare(module->InMix(), module->IdentMethod(),
+                                                module->ResultTable(), module->InDB(), visit);
+        type.batch.load(chrom, options.conc, type.inMix, type.method);
+        return type.batch.compare(type.inMix, type.method, module->ResultTable(), module->InDB(),
+                                  visit);
+    };
 
     int graded = 0;
     int noGrade = 0;
@@ -182,13 +203,12 @@ int runIdentify(CliContext &context, CliArgs &args)
             session->take(options.conc);
             // Of several types the one whose closest grade is closest; it is
             // compared once more below, so its results are the ones kept.
-            const TypeCandidate *chosen = &types.front();
+            TypeCandidate *chosen = &types.front();
             if (allTypes) {
                 chosen = nullptr;
                 double best = 0;
-                for (const TypeCandidate &type : types) {
-                    const int closest = type.batch.compare(module->InMix(), module->IdentMethod(),
-                                                           module->ResultTable(), module->InDB());
+                for (TypeCandidate &type : types) {
+                    const int closest = compare(type, {});
                     if (closest == IdentificationSession::NoGrade)
                         continue;
                     const double deviation =
@@ -207,14 +227,13 @@ int runIdentify(CliContext &context, CliArgs &args)
                 json = chosen->json.get();
                 if (json)
                     chosen->json->beginFile();
-                outcome.closest = chosen->batch.compare(
-                    module->InMix(), module->IdentMethod(), module->ResultTable(), module->InDB(),
-                    json ? GradeComparison::GradeVisitor([&](const GradeEntry &entry,
-                                                             const std::vector<InDBRow> &rows,
-                                                             const GradeVerdict &verdict) {
-                        chosen->json->grade(entry, rows, verdict);
-                    })
-                         : GradeComparison::GradeVisitor());
+                outcome.closest = compare(
+                    *chosen, json ? GradeComparison::GradeVisitor(
+                                 [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                                     const GradeVerdict &verdict) {
+                                     chosen->json->grade(entry, rows, verdict);
+                                 })
+                                  : GradeComparison::GradeVisitor());
                 outcome.matches = module->ResultTable().rows();
             }
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
