@@ -1,7 +1,8 @@
 # Report benchmarks: the catalogue report of a big type (preparing against
 # drawing to PDF), the result report of 50 matching grades, and the peak
 # memory of the tool's result report for 100 to 10,000 matching grades.
-add_executable(bench_catalogreport reports/bench_catalogreport.cpp)
+add_executable(bench_catalogreport reports/bench_catalogreport.cpp reports/bigcatalogue.cpp
+    reports/bigcatalogue.h)
 target_link_libraries(bench_catalogreport PRIVATE velmar_testsupport Qt6::Sql)
 
 add_executable(bench_resultreport reports/bench_resultreport.cpp)

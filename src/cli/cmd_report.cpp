@@ -1,19 +1,23 @@
-// velmarident report: the catalogue, result and comparison reports as PDF
-// files, configured and prepared by the same print functions the window uses.
+// velmarident report: the catalogue, result and comparison reports as PDF or
+// any other export format (chosen by the output's ending), configured and
+// prepared by the same print functions the window uses.
 #include "commands.h"
 
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "checkedsavefile.h"
+#include "exportdocument.h"
+#include "exportformats.h"
+#include "filewriteerror.h"
 #include "identificationsession.h"
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
-#include "reportrenderer.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
+#include "texportmod.h"
 #include "treportvisibe.h"
 #include "typelookup.h"
 
@@ -23,11 +27,14 @@
 
 const char reportUsage[] =
     "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
-    "      [--grade-comment] [--no-components] -o OUT.pdf\n"
+    "      [--grade-comment] [--no-components] -o OUT\n"
     "  report result --type NAME [--conc N] [--range best|all] [--no-table] [--no-graph]\n"
-    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT.pdf\n"
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT\n"
     "  report compare --type NAME --grade NAME [--conc N] [--no-table] [--no-graph]\n"
-    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT.pdf";
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT\n"
+    "                                OUT's ending chooses the format: .pdf .rtf .html .htm\n"
+    "                                .odt .ods .xml (Excel 2003) .xlsx .bmp .jpg .jpeg .gif\n"
+    "                                .tif .tiff (pictures: one file per page, one TIFF)";
 
 bool cliCommandNeedsGui(const QStringList &arguments)
 {
@@ -55,6 +62,7 @@ struct Options {
     QString typeName;
     QString gradeName;
     QString output;
+    std::optional<ExportFormat> format;
     QString chromatogram;
     int conc = 1;
     PrintSettings settings;
@@ -115,9 +123,12 @@ Options parseOptions(CliArgs &args)
     if (!type || type->trimmed().isEmpty())
         throw UsageError(QStringLiteral("report %1 needs --type NAME").arg(which));
     if (!output || output->isEmpty())
-        throw UsageError(QStringLiteral("report %1 needs -o OUT.pdf").arg(which));
+        throw UsageError(QStringLiteral("report %1 needs -o OUT").arg(which));
     options.typeName = *type;
     options.output = *output;
+    // An unknown ending is refused after the output's place was checked: a
+    // name that would replace an input is the graver mistake to report.
+    options.format = ExportFormats::forFileName(*output);
 
     const bool catalogue = options.kind == Kind::Catalogue;
     if (catalogue != (positional.size() == 1))
@@ -191,6 +202,9 @@ int runReport(CliContext &context, CliArgs &args)
     if (!options.chromatogram.isEmpty())
         inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
     CheckedSaveFile::checkTarget(options.output, inputs);
+    if (!options.format)
+        throw UsageError(QStringLiteral("-o OUT must end in .pdf, .rtf, .html, .htm, .odt, .ods, "
+                                        ".xml, .xlsx, .bmp, .jpg, .jpeg, .gif, .tif or .tiff"));
     try {
         TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
@@ -202,17 +216,16 @@ int runReport(CliContext &context, CliArgs &args)
         PrintReports printing(reports, chrom);
         printing.Settings = options.settings;
 
-        // Pages go to the file as they are prepared: a report of any length is
+        // Pages go to the file as they are prepared: a PDF of any length is
         // written in the memory of one page. The file is begun with the first
         // page, once the inputs were found usable.
-        std::optional<ReportRenderer::PdfDocument> pdf;
-        const PrintReports::PageSink toPdf = [&](PreparedPage &&page) {
-            if (!pdf)
-                pdf.emplace(options.output);
-            pdf->addPage(page);
+        const TExportMod exports;
+        ExportDocument output(exports, *options.format, options.output);
+        const PrintReports::PageSink toFile = [&output](PreparedPage &&page) {
+            output.addPage(std::move(page));
         };
         if (options.kind == Kind::Catalogue) {
-            printing.PrintMixReport(toPdf);
+            printing.PrintMixReport(toFile);
         } else {
             IdentificationSession session(module, chrom);
             if (!InputFiles::require(context, options.chromatogram)
@@ -232,7 +245,7 @@ int runReport(CliContext &context, CliArgs &args)
                     context.message(QStringLiteral("no grade of the type matches ")
                                     + options.chromatogram);
                 session.prepareReports(printing);
-                printing.PrintResultReport(toPdf);
+                printing.PrintResultReport(toFile);
             } else {
                 if (!selectByName(module.MixTable(), options.gradeName)) {
                     return context.fail(
@@ -240,17 +253,17 @@ int runReport(CliContext &context, CliArgs &args)
                 }
                 session.compareCurrentGrade();
                 session.prepareReports(printing);
-                printing.PrintCompareReport(toPdf);
+                printing.PrintCompareReport(toFile);
             }
         }
-        if (!pdf)
-            pdf.emplace(options.output);
-        pdf->commit();
-        context.out << options.output << ": " << pdf->pageCount() << " pages\n";
+        const int pages = output.commit();
+        context.out << options.output << ": " << pages << " pages\n";
         context.out.flush();
     } catch (const CatalogueError &e) {
         return context.fail(e);
     } catch (const ReportError &e) {
+        return context.fail(e);
+    } catch (const FileWriteError &e) {
         return context.fail(e);
     }
     return ExitDone;

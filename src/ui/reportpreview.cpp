@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "reporterror.h"
 #include "reportrenderer.h"
+#include "texportmod.h"
 #include "themeicons.h"
 
 #include <QAction>
@@ -18,11 +19,12 @@
 #include <algorithm>
 
 ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, Dialogs &dialogs,
-                             QWidget *parent)
+                             const TExportMod &AExports, QWidget *parent)
     : QDialog(parent)
     , m_report(AReport)
     , m_printer(APrinter)
     , m_dialogs(dialogs)
+    , m_exportMod(AExports)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Просмотр отчета"));
@@ -60,10 +62,16 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
         ThemeIcons::icon(QStringLiteral("document-export"), QStyle::SP_DialogSaveButton));
     exportButton->setToolTip(QStringLiteral("Экспорт"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
-    m_exportPdf = new QAction(QStringLiteral("Документ PDF"), exportButton);
-    m_exportPdf->setObjectName(QStringLiteral("ExportPdf"));
-    connect(m_exportPdf, &QAction::triggered, this, &ReportPreview::ExportPdf);
-    exportButton->addAction(m_exportPdf);
+    for (const ExportFilter &filter : m_exportMod.Filters()) {
+        auto *action = new QAction(filter.caption, exportButton);
+        action->setObjectName(QStringLiteral("Export") + filter.suffixes.first().toUpper());
+        const ExportFormat format = filter.format;
+        connect(action, &QAction::triggered, this, [this, format] { Export(format); });
+        exportButton->addAction(action);
+        m_exports << action;
+        if (format == ExportFormat::Pdf)
+            m_exportPdf = action;
+    }
     bar->addWidget(exportButton);
     bar->addSeparator();
 
@@ -212,7 +220,8 @@ void ReportPreview::updatePageState()
     m_next->setEnabled(page < count);
     m_last->setEnabled(page < count);
     m_print->setEnabled(count > 0);
-    m_exportPdf->setEnabled(count > 0);
+    for (QAction *action : std::as_const(m_exports))
+        action->setEnabled(count > 0);
 }
 
 void ReportPreview::PrintReport()
@@ -226,18 +235,19 @@ void ReportPreview::PrintReport()
     }
 }
 
-void ReportPreview::ExportPdf()
+void ReportPreview::Export(ExportFormat AFormat)
 {
-    QString path = m_dialogs.saveFile(QStringLiteral("Экспорт в PDF"),
-                                      QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("1"));
+    const ExportFilter &filter = ExportFormats::filter(AFormat);
+    QString path = m_dialogs.saveFile(QStringLiteral("Экспорт: ") + filter.caption,
+                                      filter.dialogFilter(), filter.proposedName);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
+        path += QLatin1Char('.') + filter.suffixes.first();
     try {
-        ReportRenderer::writePdf(m_report, path);
-    } catch (const ReportError &e) {
-        m_dialogs.error(QStringLiteral("Не удалось сохранить отчет в файл ") + path, e.message());
+        m_exportMod.Export(m_report, AFormat, path);
+    } catch (const VelmarError &e) {
+        m_dialogs.error(QStringLiteral("Не удалось сохранить отчет в файл ") + path, e.fullText());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportformats.h"
 #include "preparedreport.h"
 #include "reportsearch.h"
 
@@ -12,17 +13,19 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPrintPreviewWidget;
+class TExportMod;
 
 // The previewer of a prepared report: its pages as they will print, with
-// printing, export to a file, zoom, text search and page navigation. It opens
-// at 100 %. Printing asks for the printer first.
+// printing, export to a file in any format of the export module, zoom, text
+// search and page navigation. It opens at 100 %. Printing asks for the
+// printer first.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
 
 public:
     ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, Dialogs &dialogs,
-                  QWidget *parent = nullptr);
+                  const TExportMod &AExports, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
     const PreparedReport &Report() const { return m_report; }
@@ -39,9 +42,12 @@ public:
 
     // Asks for the printer (see AskPrinter) and prints every chosen page.
     void PrintReport();
-    // Asks for a PDF file name and writes the report there, replacing a file
-    // of that name. A failed write keeps the earlier file and is reported.
-    void ExportPdf();
+    // Asks for a file name (proposing the format's name) and writes the
+    // report there in AFormat, replacing a file of that name. A name without
+    // an ending gets the format's. A failed write keeps the earlier file and
+    // is reported.
+    void Export(ExportFormat AFormat);
+    void ExportPdf() { Export(ExportFormat::Pdf); }
 
     // Asks which printer a report of APageCount pages goes to; false when the
     // user cancelled. Without it printing goes to the printer as it is.
@@ -57,6 +63,8 @@ public:
     // The commands, for tests and the screenshots.
     QAction *PrintCommand() const { return m_print; }
     QAction *ExportPdfCommand() const { return m_exportPdf; }
+    // The export list, one entry per format, in the module's order.
+    const QList<QAction *> &ExportCommands() const { return m_exports; }
     QPrintPreviewWidget *View() const { return m_view; }
 
 private:
@@ -66,6 +74,7 @@ private:
     PreparedReport m_report;
     QPrinter &m_printer;
     Dialogs &m_dialogs;
+    const TExportMod &m_exportMod;
     // The preview draws on a printer of its own: the preview engine never
     // touches the printer the report prints on.
     QPrinter m_previewPrinter;
@@ -77,6 +86,7 @@ private:
     ReportSearch::Hit m_found;
     QAction *m_print = nullptr;
     QAction *m_exportPdf = nullptr;
+    QList<QAction *> m_exports;
     QAction *m_first = nullptr;
     QAction *m_prior = nullptr;
     QAction *m_next = nullptr;

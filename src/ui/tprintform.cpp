@@ -355,7 +355,7 @@ void TPrintForm::PrintCompareReport()
 void TPrintForm::output(const PreparedReport &AReport, bool AAsk)
 {
     if (m_previewMode) {
-        ReportPreview preview(AReport, m_printer, m_dialogs, this);
+        ReportPreview preview(AReport, m_printer, m_dialogs, m_exports, this);
         preview.AskPrinter = AskPrinter;
         preview.exec();
         return;

@@ -2,6 +2,7 @@
 
 #include "printreports.h"
 #include "tdbreports.h"
+#include "texportmod.h"
 #include "treportvisibe.h"
 
 #include <QDialog>
@@ -70,6 +71,7 @@ public:
     void PrintCompareReport();
 
     TReportVisibe &Switches() { return m_switches; }
+    const TExportMod &Exports() const { return m_exports; }
     TDBReports &Reports() { return m_reports; }
     PrintReports &Printing() { return m_printing; }
     // The printer the reports go to; the printer set-up changes it.
@@ -106,6 +108,7 @@ private:
     TDBModule &m_db;
     Dialogs &m_dialogs;
     TReportVisibe m_switches;
+    TExportMod m_exports; // the previewer's export formats
     TDBReports m_reports;
     PrintReports m_printing;
     QPrinter m_printer;

@@ -24,6 +24,8 @@ private slots:
     void initTestCase();
     void reportsAsPdf_data();
     void reportsAsPdf();
+    void formatByEnding_data();
+    void formatByEnding();
     void usage_data();
     void usage();
     void inputsThatCannotBeUsed_data();
@@ -145,6 +147,40 @@ void TestCliReport::reportsAsPdf()
     QCOMPARE(lines.size() - 2, images);
 }
 
+void TestCliReport::formatByEnding_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("start"); // the format's signature
+
+    QTest::newRow("rtf") << "out.rtf" << QByteArray("{\\rtf1");
+    QTest::newRow("html") << "out.html" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("htm") << "out.htm" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("odt") << "out.odt" << QByteArray("PK\x03\x04");
+    QTest::newRow("ods in capitals") << "OUT.ODS" << QByteArray("PK\x03\x04");
+    QTest::newRow("xml") << "out.xml" << QByteArray("<?xml");
+    QTest::newRow("xlsx") << "out.xlsx" << QByteArray("PK\x03\x04");
+    QTest::newRow("bmp") << "out.bmp" << QByteArray("BM");
+    QTest::newRow("jpg") << "out.jpg" << QByteArray("\xff\xd8\xff");
+    QTest::newRow("jpeg") << "out.jpeg" << QByteArray("\xff\xd8\xff");
+    QTest::newRow("gif") << "out.gif" << QByteArray("GIF8");
+    QTest::newRow("tif") << "out.tif" << QByteArray("II*\0");
+    QTest::newRow("tiff") << "out.tiff" << QByteArray("II*\0");
+}
+
+void TestCliReport::formatByEnding()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, start);
+    const QString out = path(file);
+    const Run run = velmarident({QStringLiteral("report"), QStringLiteral("catalogue"),
+                                 QStringLiteral("--type"), Diesel, QStringLiteral("-o"), out});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith(out + QStringLiteral(": ")), qPrintable(run.out));
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(start.size()), start);
+}
+
 void TestCliReport::usage_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -155,7 +191,7 @@ void TestCliReport::usage_data()
     QTest::newRow("unknown kind") << QStringList{"report", "list", "--type", Diesel, "-o", "x.pdf"}
                                   << "report takes catalogue, result or compare";
     QTest::newRow("no output") << QStringList{"report", "catalogue", "--type", Diesel}
-                               << "needs -o OUT.pdf";
+                               << "needs -o OUT";
     QTest::newRow("no type") << QStringList{"report", "catalogue", "-o", "x.pdf"}
                              << "needs --type NAME";
     QTest::newRow("bad grades") << QStringList{"report",   "catalogue", "--type", Diesel,
@@ -179,6 +215,11 @@ void TestCliReport::usage_data()
     QTest::newRow("bad conc") << QStringList{"report", "result", "--type", Diesel, "--conc",
                                              "5",      "f.chr",  "-o",     "x.pdf"}
                               << "--conc takes 1, 2, 3 or 4";
+    QTest::newRow("unknown ending")
+        << QStringList{"report", "catalogue", "--type", Diesel, "-o", "x.txt"}
+        << "-o OUT must end in .pdf, .rtf";
+    QTest::newRow("no ending") << QStringList{"report", "catalogue", "--type", Diesel, "-o", "x"}
+                               << "-o OUT must end in";
 }
 
 void TestCliReport::usage()

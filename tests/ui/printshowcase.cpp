@@ -95,8 +95,8 @@ int main(int argc, char **argv)
         double deviation = 0;
         db.CompareOneMix(deviation);
         form.Printing().Settings.CompareCheckBox = {true, true, true, true};
-        auto *preview =
-            new ReportPreview(form.Printing().PrintCompareReport(), form.Printer(), dialogs);
+        auto *preview = new ReportPreview(form.Printing().PrintCompareReport(), form.Printer(),
+                                          dialogs, form.Exports());
         window.reset(preview);
     } else {
         std::fprintf(stderr, "usage: print_showcase mix|mix-range|results|compare|preview\n");

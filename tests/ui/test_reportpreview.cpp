@@ -4,6 +4,7 @@
 #include "reportpreview.h"
 #include "reportrenderer.h"
 #include "scripteddialogs.h"
+#include "texportmod.h"
 
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -102,7 +103,8 @@ void TestReportPreview::opensAtActualSizeAndFinds()
 {
     ScriptedDialogs dialogs;
     QPrinter printer;
-    ReportPreview preview(threePages(), printer, dialogs);
+    const TExportMod exports;
+    ReportPreview preview(threePages(), printer, dialogs, exports);
     QCOMPARE(preview.View()->zoomMode(), QPrintPreviewWidget::CustomZoom);
     QCOMPARE(preview.View()->zoomFactor(), 1.0);
     QCOMPARE(preview.PageCount(), 3);

@@ -13,6 +13,7 @@
 CheckedSaveFile::CheckedSaveFile(const QString &fileName, QObject *parent)
     : QIODevice(parent)
     , m_fileName(fileName)
+    , m_reportedName(fileName)
     , m_file(fileName)
 {
 }
@@ -51,8 +52,9 @@ void CheckedSaveFile::create()
 {
     checkTarget(m_fileName);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
+        throw FileWriteError(
+            QStringLiteral("Невозможно создать файл \"%1\": %2")
+                .arg(QDir::toNativeSeparators(m_reportedName), m_file.errorString()));
     m_failure.clear();
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -93,7 +95,7 @@ bool CheckedSaveFile::writeBuffer()
 void CheckedSaveFile::fail(const QString &reason)
 {
     if (m_failure.isEmpty())
-        m_failure = cannotWrite(m_fileName, reason);
+        m_failure = cannotWrite(m_reportedName, reason);
     setErrorString(m_failure);
 }
 
@@ -109,7 +111,7 @@ void CheckedSaveFile::commit()
 {
     if (!m_file.isOpen())
         throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": файл не создан")
-                                 .arg(QDir::toNativeSeparators(m_fileName)));
+                                 .arg(QDir::toNativeSeparators(m_reportedName)));
     if (!m_failure.isEmpty())
         cancelAndThrow();
     // The last buffered bytes reach the disk here; a full disk often shows only now.

@@ -39,6 +39,10 @@ public:
 
     QString fileName() const { return m_fileName; }
 
+    // The name the messages give: the file's own unless set. A file written in
+    // a staging place before it moves to its final name is reported by that name.
+    void setReportedName(const QString &name) { m_reportedName = name; }
+
     // Creates the temporary file and opens the device for writing. Throws
     // FileWriteError when the file cannot be created (missing folder, no access)
     // or the path names something other than a regular file.
@@ -65,6 +69,7 @@ private:
     [[noreturn]] void cancelAndThrow();
 
     QString m_fileName;
+    QString m_reportedName;
     QSaveFile m_file;
     QByteArray m_buffer;
     QString m_failure;

@@ -24,7 +24,8 @@ struct PreparedItem {
 
     Kind kind = Kind::Text;
     QRectF rect;
-    QString name; // the cell's name, for named objects
+    QString name;            // the cell's name, for named objects
+    bool pageFooter = false; // printed by the page footer band
 
     // Text and Picture: fill and frame.
     QColor fill; // invalid: none
@@ -33,6 +34,10 @@ struct PreparedItem {
     // Text: the whole text and its laid-out lines.
     QString text;
     ReportFont font;
+    // How the lines sit in the rect, for outputs that lay text out again
+    // (document and spreadsheet cells).
+    CellStyle::HAlign hAlign = CellStyle::HAlign::Left;
+    CellStyle::VAlign vAlign = CellStyle::VAlign::Top;
     std::vector<PreparedLine> lines;
 
     // Gradient: from the top edge colour to the bottom edge colour.

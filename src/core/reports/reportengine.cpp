@@ -256,6 +256,8 @@ void ReportEngine::output(const LaidBand &laid, double top, double height)
             item.frame = cell.style.frame;
             item.text = lc.text;
             item.font = cell.style.font;
+            item.hAlign = cell.style.hAlign;
+            item.vAlign = cell.style.vAlign;
             // Only whole lines that fit the cell print.
             const double lineRoom = lc.rect.height() - 2 * cell.style.gapY + cell.style.lineSpacing;
             const int available = int(lc.block->lines.size()) - lc.firstLine;
@@ -296,8 +298,11 @@ void ReportEngine::finishPage()
     if (m_report->pageFooter) {
         m_expressions.line = 1;
         const LaidBand footer = layBand(*m_report->pageFooter);
+        const std::size_t first = m_page.items.size();
         output(footer, m_report->pageSize.height() - m_report->margins.bottom() - footer.height,
                footer.height);
+        for (std::size_t i = first; i < m_page.items.size(); ++i)
+            m_page.items[i].pageFooter = true;
     }
     // The counting pass keeps no page.
     if (m_sink)

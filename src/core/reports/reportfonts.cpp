@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
 
 namespace ReportFonts {
 
@@ -32,7 +33,10 @@ bool installed(const QString &family)
 
 QString resolve(const QString &family)
 {
+    // Pages may be drawn on several threads at once (page pictures).
+    static QMutex lock;
     static QHash<QString, QString> resolved;
+    const QMutexLocker locker(&lock);
     if (const auto it = resolved.constFind(family); it != resolved.constEnd())
         return *it;
     QString result;

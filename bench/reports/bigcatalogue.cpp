@@ -1,0 +1,57 @@
+#include "bigcatalogue.h"
+
+#include "tdbmodule.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace BigCatalogue {
+
+namespace {
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        qFatal("%s", qPrintable(query.lastError().text()));
+}
+
+} // namespace
+
+int fill(TDBModule &module)
+{
+    const int theme = module.InsertTheme(QStringLiteral("Большой тип"),
+                                         QStringLiteral("Тип для измерения скорости отчёта"));
+    QSqlDatabase db = module.IdentConnect();
+    db.transaction();
+    QRandomGenerator random(42);
+    QSqlQuery mix(db);
+    mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, ?)"));
+    QSqlQuery component(db);
+    component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
+                                     "MaxConc, Enabled, IsGroup) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (int g = 0; g < Grades; ++g) {
+        mix.addBindValue(QStringLiteral("Сорт %1").arg(g + 1));
+        mix.addBindValue(theme);
+        mix.addBindValue(QStringLiteral("Описание сорта %1").arg(g + 1));
+        exec(mix);
+        const int mixKey = mix.lastInsertId().toInt();
+        for (int c = 0; c < ComponentsPerGrade; ++c) {
+            // Bounds as people type them: at most two decimals.
+            const double lo = random.bounded(3) == 0 ? 0.0 : random.bounded(5000) / 100.0;
+            component.addBindValue(mixKey);
+            component.addBindValue(QStringLiteral("Компонент %1").arg(c + 1));
+            component.addBindValue(QStringLiteral("Компонент по ГОСТ номер %1").arg(c + 1));
+            component.addBindValue(lo);
+            component.addBindValue(lo + random.bounded(6000) / 100.0);
+            component.addBindValue(random.bounded(10) == 0);
+            component.addBindValue(random.bounded(8) == 0);
+            exec(component);
+        }
+    }
+    db.commit();
+    return theme;
+}
+
+} // namespace BigCatalogue

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <cmath>
+
+// Report units (1/96 inch) in the units of the file formats, and colours as
+// the formats write them.
+namespace ExportUnits {
+
+constexpr double PointsPerUnit = 72.0 / 96.0;
+constexpr double TwipsPerUnit = 1440.0 / 96.0;
+
+constexpr double toPoints(double units)
+{
+    return units * PointsPerUnit;
+}
+
+inline int toTwips(double units)
+{
+    return int(std::lround(units * TwipsPerUnit));
+}
+
+// "12.75pt": lengths of the OpenDocument and SpreadsheetML formats.
+inline QString points(double units)
+{
+    return QString::number(toPoints(units), 'f', 2) + QStringLiteral("pt");
+}
+
+// "#c0c0c0".
+inline QString hex(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+// The colour half-way between two, for formats without gradients.
+inline QColor middle(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+} // namespace ExportUnits

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "preparedreport.h"
+
+#include <QString>
+
+// The report as one HTML page of fixed width: every report page is a box of
+// the page's size, and every item sits where it prints, each text line on its
+// baseline. Pictures are embedded as PNG, so the page is one file.
+namespace HtmlExport {
+
+// Throws FileWriteError; the earlier file stays when the write fails.
+void write(const PreparedReport &report, const QString &fileName);
+
+} // namespace HtmlExport

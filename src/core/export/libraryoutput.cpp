@@ -1,0 +1,49 @@
+#include "libraryoutput.h"
+
+#include "checkedsavefile.h"
+#include "filewriteerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+LibraryOutput::LibraryOutput(const QString &target)
+    : m_target(target)
+    , m_file(QFileInfo(target).absolutePath() + QStringLiteral("/.velmar-export-XXXXXX.tmp"))
+{
+    if (!m_file.open())
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(m_target), m_file.errorString()));
+    // The library opens the file itself.
+    m_file.close();
+}
+
+QByteArray LibraryOutput::libraryPath() const
+{
+    return QFile::encodeName(m_file.fileName());
+}
+
+void LibraryOutput::fail(const QString &reason) const
+{
+    throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(m_target), reason));
+}
+
+void LibraryOutput::commit()
+{
+    QFile written(m_file.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        fail(written.errorString());
+    CheckedSaveFile file(m_target);
+    file.create();
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = written.read(block.data(), block.size());
+        if (read < 0)
+            fail(written.errorString());
+        if (read == 0)
+            break;
+        file.write(block.constData(), read);
+    }
+    file.commit();
+}

@@ -1,0 +1,54 @@
+#include "texportmod.h"
+
+#include "htmlexport.h"
+#include "odfexport.h"
+#include "pagepictures.h"
+#include "reporterror.h"
+#include "reportrenderer.h"
+#include "rtfexport.h"
+#include "spreadsheetmlexport.h"
+#include "tiffexport.h"
+#include "xlsxexport.h"
+
+TExportMod::TExportMod()
+    : m_filters(ExportFormats::all())
+{
+}
+
+void TExportMod::Export(const PreparedReport &AReport, ExportFormat AFormat,
+                        const QString &AFileName) const
+{
+    if (AReport.pageCount() == 0)
+        throw ReportError(QStringLiteral("В отчете нет страниц"));
+    switch (AFormat) {
+    case ExportFormat::Pdf:
+        ReportRenderer::writePdf(AReport, AFileName);
+        break;
+    case ExportFormat::Rtf:
+        RtfExport::write(AReport, AFileName);
+        break;
+    case ExportFormat::Html:
+        HtmlExport::write(AReport, AFileName);
+        break;
+    case ExportFormat::Odt:
+        OdfExport::writeText(AReport, AFileName);
+        break;
+    case ExportFormat::Ods:
+        OdfExport::writeSpreadsheet(AReport, AFileName);
+        break;
+    case ExportFormat::SpreadsheetXml:
+        SpreadsheetMlExport::write(AReport, AFileName);
+        break;
+    case ExportFormat::Xlsx:
+        XlsxExport::write(AReport, AFileName);
+        break;
+    case ExportFormat::Bmp:
+    case ExportFormat::Jpeg:
+    case ExportFormat::Gif:
+        PagePictures::write(AReport, AFormat, AFileName);
+        break;
+    case ExportFormat::Tiff:
+        TiffExport::write(AReport, AFileName);
+        break;
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "preparedreport.h"
+
+#include <QString>
+
+// The report as one TIFF file of as many pages, written by libtiff: RGB,
+// PackBits compressed (the white of a page packs as well as with LZW, at a
+// tenth of the time), at the resolution of the page pictures.
+namespace TiffExport {
+
+// Throws FileWriteError (with libtiff's reason) or ReportError.
+void write(const PreparedReport &report, const QString &fileName);
+
+} // namespace TiffExport

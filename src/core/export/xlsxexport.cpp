@@ -1,0 +1,203 @@
+#include "xlsxexport.h"
+
+#include "celllooks.h"
+#include "exportgrid.h"
+#include "exportunits.h"
+#include "libraryoutput.h"
+#include "numbertext.h"
+#include "pictureitem.h"
+#include "reporterror.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cmath>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace XlsxExport {
+
+namespace {
+
+// Excel holds at most 1023 manual page breaks in a sheet.
+constexpr std::size_t MaxPageBreaks = 1023;
+constexpr uint8_t PaperA4 = 9;
+
+lxw_color_t rgb(const QColor &color)
+{
+    return lxw_color_t(color.rgb() & 0xffffff);
+}
+
+uint8_t border(const ReportFrame &frame, int side)
+{
+    if (!(frame.sides & side))
+        return LXW_BORDER_NONE;
+    switch (frameWeight(frame)) {
+    case 1:
+        return LXW_BORDER_THIN;
+    case 2:
+        return LXW_BORDER_MEDIUM;
+    default:
+        return LXW_BORDER_THICK;
+    }
+}
+
+class Formats
+{
+public:
+    explicit Formats(lxw_workbook *workbook)
+        : m_workbook(workbook)
+    {
+    }
+
+    lxw_format *format(const CellLook &look)
+    {
+        const int id = m_looks.id(look);
+        if (std::size_t(id) < m_formats.size())
+            return m_formats[std::size_t(id)];
+        lxw_format *format = workbook_add_format(m_workbook);
+        const QByteArray family = look.font.family.toUtf8();
+        format_set_font_name(format, family.constData());
+        format_set_font_size(format, ExportUnits::toPoints(look.font.size));
+        format_set_font_color(format, rgb(look.font.color));
+        if (look.font.bold)
+            format_set_bold(format);
+        format_set_align(format, look.hAlign == CellStyle::HAlign::Center  ? LXW_ALIGN_CENTER
+                                 : look.hAlign == CellStyle::HAlign::Right ? LXW_ALIGN_RIGHT
+                                                                           : LXW_ALIGN_LEFT);
+        format_set_align(format,
+                         look.vAlign == CellStyle::VAlign::Center   ? LXW_ALIGN_VERTICAL_CENTER
+                         : look.vAlign == CellStyle::VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM
+                                                                    : LXW_ALIGN_VERTICAL_TOP);
+        format_set_text_wrap(format);
+        if (look.fill.isValid()) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, rgb(look.fill));
+        }
+        if (look.frame.sides != 0) {
+            const lxw_color_t colour = rgb(look.frame.color);
+            format_set_left(format, border(look.frame, ReportFrame::Left));
+            format_set_top(format, border(look.frame, ReportFrame::Top));
+            format_set_right(format, border(look.frame, ReportFrame::Right));
+            format_set_bottom(format, border(look.frame, ReportFrame::Bottom));
+            format_set_left_color(format, colour);
+            format_set_top_color(format, colour);
+            format_set_right_color(format, colour);
+            format_set_bottom_color(format, colour);
+        }
+        if (look.decimals >= 0) {
+            const QByteArray pattern = NumberText{0, look.decimals}.format().toLatin1();
+            format_set_num_format(format, pattern.constData());
+        }
+        m_formats.push_back(format);
+        return format;
+    }
+
+private:
+    lxw_workbook *m_workbook;
+    CellLooks m_looks;
+    std::vector<lxw_format *> m_formats;
+};
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook *workbook) const
+    {
+        if (workbook)
+            workbook_close(workbook);
+    }
+};
+
+} // namespace
+
+void write(const PreparedReport &report, const QString &fileName)
+{
+    LibraryOutput output(fileName);
+    const QByteArray path = output.libraryPath();
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(path.constData()));
+    if (!workbook)
+        output.fail(QStringLiteral("libxlsxwriter could not start the workbook"));
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), "Отчет");
+
+    const QByteArray title = QFileInfo(fileName).completeBaseName().toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char *>(title.constData());
+    properties.author = const_cast<char *>("VelmarIdent");
+    workbook_set_properties(workbook.get(), &properties);
+
+    const ExportGrid grid(report);
+    for (int column = 0; column < grid.columnCount(); ++column)
+        worksheet_set_column_pixels(sheet, lxw_col_t(column), lxw_col_t(column),
+                                    uint32_t(std::lround(grid.columnWidth(column))), nullptr);
+    worksheet_gridlines(sheet, LXW_HIDE_ALL_GRIDLINES);
+    worksheet_set_paper(sheet, PaperA4);
+    worksheet_set_portrait(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    if (!grid.columns().empty() && !report.pages.empty()) {
+        const double left = grid.columns().front() / 96.0;
+        const double right =
+            std::max(0.0, report.pages.front().size.width() - grid.columns().back()) / 96.0;
+        worksheet_set_margins(sheet, left, right, 0.4, 0.4);
+    }
+
+    Formats formats(workbook.get());
+    std::vector<QByteArray> pictures; // kept until the workbook is written
+    std::vector<lxw_row_t> breaks;
+    lxw_row_t first = 0;
+    for (int index = 0; index < report.pageCount(); ++index) {
+        const GridPage page = grid.page(index);
+        if (first + lxw_row_t(page.rowCount()) > LXW_ROW_MAX)
+            throw ReportError(QStringLiteral("Отчет не помещается на лист Excel: больше %1 строк")
+                                  .arg(LXW_ROW_MAX));
+        if (index > 0 && breaks.size() < MaxPageBreaks)
+            breaks.push_back(first);
+        for (int row = 0; row < page.rowCount(); ++row)
+            worksheet_set_row(sheet, first + lxw_row_t(row),
+                              ExportUnits::toPoints(page.rowHeight(row)), nullptr);
+        for (const GridCell &cell : page.cells) {
+            const std::optional<NumberText> value = NumberText::parse(cell.text);
+            lxw_format *format = formats.format(CellLook::of(cell, value ? value->decimals : -1));
+            const lxw_row_t row = first + lxw_row_t(cell.row);
+            const auto column = lxw_col_t(cell.column);
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                worksheet_merge_range(sheet, row, column, row + lxw_row_t(cell.rowSpan - 1),
+                                      column + lxw_col_t(cell.columnSpan - 1), "", format);
+            if (value) {
+                worksheet_write_number(sheet, row, column, value->value, format);
+            } else if (!cell.text.isEmpty()) {
+                const QByteArray text = cell.text.toUtf8();
+                worksheet_write_string(sheet, row, column, text.constData(), format);
+            } else if (cell.rowSpan == 1 && cell.columnSpan == 1) {
+                worksheet_write_blank(sheet, row, column, format);
+            }
+            if (cell.picture) {
+                pictures.push_back(PictureItem::png(*cell.picture));
+                const QByteArray &png = pictures.back();
+                if (!png.isEmpty()) {
+                    lxw_image_options options{};
+                    options.x_scale = 1;
+                    options.y_scale = 1;
+                    options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+                    worksheet_insert_image_buffer_opt(
+                        sheet, row, column,
+                        reinterpret_cast<const unsigned char *>(png.constData()),
+                        std::size_t(png.size()), &options);
+                }
+            }
+        }
+        first += lxw_row_t(page.rowCount());
+    }
+    if (!breaks.empty()) {
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(sheet, breaks.data());
+    }
+
+    // The system's reason (a full disk) where there is one, else the library's.
+    errno = 0;
+    const lxw_error error = workbook_close(workbook.release());
+    const int systemError = errno;
+    if (error != LXW_NO_ERROR)
+        output.fail(systemError != 0 ? qt_error_string(systemError)
+                                     : QString::fromUtf8(lxw_strerror(error)));
+    output.commit();
+}
+
+} // namespace XlsxExport

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "preparedreport.h"
+
+#include <QString>
+
+// The report as an Excel workbook (XLSX) written by libxlsxwriter: one sheet
+// for the whole report, each page's rows after the previous page's with a
+// page break between them, pages fitted to the paper's width, numbers kept
+// as numbers, pictures included.
+namespace XlsxExport {
+
+// Throws FileWriteError; the earlier file stays when the write fails.
+void write(const PreparedReport &report, const QString &fileName);
+
+} // namespace XlsxExport

@@ -1,0 +1,237 @@
+// The parts of the export formats that decide what lands where: the list of
+// formats and their file names, numbers recognised in report texts, and the
+// grid the table-shaped formats lay the pages on.
+#include "exportformats.h"
+#include "exportgrid.h"
+#include "numbertext.h"
+#include "texportmod.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<NumberText>)
+
+namespace {
+
+PreparedItem text(double left, double top, double width, double height, const QString &line)
+{
+    PreparedItem item;
+    item.rect = QRectF(left, top, width, height);
+    if (!line.isEmpty())
+        item.lines.push_back({line, QPointF(left + 2, top + 10)});
+    return item;
+}
+
+PreparedItem gradient(double left, double top, double width, double height)
+{
+    PreparedItem item;
+    item.kind = PreparedItem::Kind::Gradient;
+    item.rect = QRectF(left, top, width, height);
+    item.topColor = Qt::white;
+    item.bottomColor = QColor(0xAA, 0xAA, 0xAA);
+    return item;
+}
+
+const GridCell *cellWithText(const GridPage &page, const QString &text)
+{
+    for (const GridCell &cell : page.cells)
+        if (cell.text == text)
+            return &cell;
+    return nullptr;
+}
+
+} // namespace
+
+class TestExportParts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void elevenFormatsInTheList();
+    void formatByFileName_data();
+    void formatByFileName();
+    void pageFileNames_data();
+    void pageFileNames();
+    void numbersInReportTexts_data();
+    void numbersInReportTexts();
+    void gridJoinsNearEdgesAndSpansCells();
+    void gridOverlapsAndBackgrounds();
+};
+
+void TestExportParts::elevenFormatsInTheList()
+{
+    const TExportMod exports;
+    QStringList captions;
+    QStringList proposed;
+    for (const ExportFilter &filter : exports.Filters()) {
+        captions << filter.caption;
+        proposed << filter.proposedName;
+    }
+    QCOMPARE(captions.size(), 11);
+    QCOMPARE(captions.first(), QStringLiteral("Документ PDF"));
+    // Every format but the two OpenDocument ones proposes "1".
+    QCOMPARE(proposed, (QStringList{"1", "1", "1", "", "", "1", "1", "1", "1", "1", "1"}));
+    QCOMPARE(ExportFormats::filter(ExportFormat::Html).dialogFilter(),
+             QStringLiteral("Страница HTML (*.html *.htm)"));
+}
+
+void TestExportParts::formatByFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format"); // -1: none
+
+    QTest::newRow("pdf") << "a/report.pdf" << int(ExportFormat::Pdf);
+    QTest::newRow("capitals") << "REPORT.PDF" << int(ExportFormat::Pdf);
+    QTest::newRow("htm") << "r.htm" << int(ExportFormat::Html);
+    QTest::newRow("xml is the spreadsheet") << "r.xml" << int(ExportFormat::SpreadsheetXml);
+    QTest::newRow("jpeg") << "r.jpeg" << int(ExportFormat::Jpeg);
+    QTest::newRow("tif") << "r.tif" << int(ExportFormat::Tiff);
+    QTest::newRow("dots before") << "r.v1.xlsx" << int(ExportFormat::Xlsx);
+    QTest::newRow("unknown") << "r.txt" << -1;
+    QTest::newRow("old workbook") << "r.xls" << -1;
+    QTest::newRow("none") << "report" << -1;
+    QTest::newRow("dot in the folder only") << "a.pdf/report" << -1;
+}
+
+void TestExportParts::formatByFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const std::optional<ExportFormat> found = ExportFormats::forFileName(name);
+    QCOMPARE(found ? int(*found) : -1, format);
+}
+
+void TestExportParts::pageFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first page") << "/d/1.bmp" << 1 << "/d/1.bmp";
+    QTest::newRow("second page") << "/d/1.bmp" << 2 << "/d/1_2.bmp";
+    QTest::newRow("tenth page") << "/d/отчет.jpg" << 10 << "/d/отчет_10.jpg";
+    QTest::newRow("two dots") << "/d/a.b.gif" << 3 << "/d/a.b_3.gif";
+    QTest::newRow("no ending") << "/d.x/page" << 2 << "/d.x/page_2";
+}
+
+void TestExportParts::pageFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, page);
+    QFETCH(QString, expected);
+    QCOMPARE(ExportFormats::pageFileName(name, page), expected);
+}
+
+void TestExportParts::numbersInReportTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+
+    QTest::newRow("whole") << "42" << true << 42.0 << 0;
+    QTest::newRow("zero") << "0" << true << 0.0 << 0;
+    QTest::newRow("decimal comma") << "12,5" << true << 12.5 << 1;
+    QTest::newRow("fixed decimals") << "3,500000" << true << 3.5 << 6;
+    QTest::newRow("negative") << "-0,25" << true << -0.25 << 2;
+    QTest::newRow("leading zero") << "007" << false << 0.0 << 0;
+    QTest::newRow("decimal point") << "12.5" << false << 0.0 << 0;
+    QTest::newRow("exponent") << "1E-7" << false << 0.0 << 0;
+    QTest::newRow("no decimals after comma") << "12," << false << 0.0 << 0;
+    QTest::newRow("comma only") << "," << false << 0.0 << 0;
+    QTest::newRow("blank") << " " << false << 0.0 << 0;
+    QTest::newRow("thousands") << "1 000" << false << 0.0 << 0;
+    QTest::newRow("plus") << "+1" << false << 0.0 << 0;
+    QTest::newRow("16 digits") << "1234567890123456" << false << 0.0 << 0;
+    QTest::newRow("other digits") << "١٢" << false << 0.0 << 0;
+    QTest::newRow("name with number") << "Сорт 1" << false << 0.0 << 0;
+}
+
+void TestExportParts::numbersInReportTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    const std::optional<NumberText> parsed = NumberText::parse(text);
+    QCOMPARE(parsed.has_value(), number);
+    if (!parsed)
+        return;
+    QCOMPARE(parsed->value, value);
+    QCOMPARE(parsed->decimals, decimals);
+    QCOMPARE(parsed->format(),
+             decimals == 0 ? QStringLiteral("0") : "0." + QString(decimals, QLatin1Char('0')));
+}
+
+void TestExportParts::gridJoinsNearEdgesAndSpansCells()
+{
+    // Two header cells overlapping by two units share a grid line; a cell
+    // over both columns below them spans two columns; a tall cell beside two
+    // short ones spans two rows.
+    PreparedReport report;
+    PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    page.items = {text(0, 0, 400, 16, "Компонент"),   text(398, 0, 94, 16, "Концентрация"),
+                  text(0, 16, 492, 16, "Вся строка"), text(0, 32, 100, 32, "Высокая"),
+                  text(100, 32, 392, 16, "Верх"),     text(100, 48, 392, 16, "Низ")};
+    report.pages.push_back(page);
+    const ExportGrid grid(report);
+    QCOMPARE(grid.columns(), (std::vector<double>{0, 100, 398, 492}));
+    const GridPage laid = grid.page(0);
+    QCOMPARE(laid.rows, (std::vector<double>{0, 16, 32, 48, 64}));
+
+    const GridCell *header = cellWithText(laid, "Компонент");
+    QVERIFY(header);
+    QCOMPARE(header->columnSpan, 2);
+    QCOMPARE(cellWithText(laid, "Концентрация")->column, 2);
+    QCOMPARE(cellWithText(laid, "Вся строка")->columnSpan, 3);
+    const GridCell *tall = cellWithText(laid, "Высокая");
+    QCOMPARE(tall->rowSpan, 2);
+    QCOMPARE(tall->columnSpan, 1);
+    QCOMPARE(laid.ownerAt(3, 0, grid.columnCount()), laid.ownerAt(2, 0, grid.columnCount()));
+    QCOMPARE(cellWithText(laid, "Низ")->row, 3);
+    // The cells come by row, then column.
+    for (std::size_t i = 1; i < laid.cells.size(); ++i)
+        QVERIFY(laid.cells[i - 1].row < laid.cells[i].row
+                || (laid.cells[i - 1].row == laid.cells[i].row
+                    && laid.cells[i - 1].column < laid.cells[i].column));
+}
+
+void TestExportParts::gridOverlapsAndBackgrounds()
+{
+    // A title strip: a gradient behind two texts with a gap between them. An
+    // empty framed cell with a text laid over it later takes the text; a text
+    // over a cell that has one adds its lines.
+    PreparedReport report;
+    PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    page.items = {gradient(0, 0, 694, 26),
+                  text(0, 0, 395, 26, "VelmarIdent"),
+                  text(401, 0, 293, 26, "Дата"),
+                  text(0, 40, 200, 20, ""),
+                  text(0, 40, 200, 20, "Поверх пустой"),
+                  text(0, 40, 200, 20, "Ещё одна")};
+    report.pages.push_back(page);
+    const ExportGrid grid(report);
+    const GridPage laid = grid.page(0);
+    const QColor strip = QColor(0xD4, 0xD4, 0xD4);
+
+    QCOMPARE(cellWithText(laid, "VelmarIdent")->fill, strip);
+    QCOMPARE(cellWithText(laid, "Дата")->fill, strip);
+    // The gap between the two texts is a blank cell in the strip's colour.
+    QCOMPARE(grid.columns(), (std::vector<double>{0, 200, 395, 401, 694}));
+    const int gapColumn = 2;
+    const int gap = laid.ownerAt(0, gapColumn, grid.columnCount());
+    QVERIFY(gap >= 0);
+    QVERIFY(laid.cells[std::size_t(gap)].text.isEmpty());
+    QCOMPARE(laid.cells[std::size_t(gap)].fill, strip);
+
+    QVERIFY(!cellWithText(laid, "Поверх пустой"));
+    QVERIFY(cellWithText(laid, "Поверх пустой\nЕщё одна"));
+    int cellsAt40 = 0;
+    for (const GridCell &cell : laid.cells)
+        cellsAt40 += laid.rows[std::size_t(cell.row)] == 40;
+    QCOMPARE(cellsAt40, 1);
+}
+
+QTEST_MAIN(TestExportParts)
+#include "test_exportparts.moc"
