@@ -123,14 +123,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     std::printf("building %d grades x %d components + %d ratios...\n", Grades, ComponentsPerGrade,
                 RatiosPerGrade);
     const int theme = fillCatalogue(module);
-    module.ThemeTable.requery();
-    module.ThemeTable.locate(QStringLiteral("Theme"), theme);
-    if (module.MixTable.recordCount() != Grades)
-        qFatal("the type has %d grades", module.MixTable.recordCount());
+    module.ThemeTable().requery();
+    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
+    if (module.MixTable().recordCount() != Grades)
+        qFatal("the type has %d grades", module.MixTable().recordCount());
 
     QStringList method;
     std::vector<InMixRow> inMix;
@@ -139,9 +139,9 @@ int main(int argc, char *argv[])
         method << componentName(i);
         inMix.push_back({i + 1, componentName(i), random.bounded(80.0), false});
     }
-    module.InMix.assign(inMix);
+    module.InMix().assign(inMix);
     module.SetMethodNames(MethodNames(method, {}));
-    module.MixTable.setRecNo(Grades / 2);
+    module.MixTable().setRecNo(Grades / 2);
 
     std::vector<qint64> compareTimes;
     std::vector<qint64> readTimes;
@@ -157,18 +157,18 @@ int main(int argc, char *argv[])
     // Where the time goes: reading the grades, comparing them in memory.
     QElapsedTimer part;
     part.start();
-    const GradeSet grades = TypeGrades::read(module.IdentConnect(), module.MixTable);
+    const GradeSet grades = TypeGrades::read(module.IdentConnect(), module.MixTable());
     const double readGradesMs = part.nsecsElapsed() / 1e6;
     part.restart();
-    GradeComparison::compareAll(grades, module.InMix, module.IdentMethod, module.ResultTable,
-                                module.InDB);
+    GradeComparison::compareAll(grades, module.InMix(), module.IdentMethod(), module.ResultTable(),
+                                module.InDB());
     const double compareOnlyMs = part.nsecsElapsed() / 1e6;
 
     const double compareMs = median(compareTimes) / 1e6;
     const double readMs = median(readTimes) / 1e6;
     const double ratio = compareMs / readMs;
     std::printf("rows read by the SQL statement: %lld\n", static_cast<long long>(rows));
-    std::printf("matching grades: %d, closest row: %d\n", module.ResultTable.count(), best);
+    std::printf("matching grades: %d, closest row: %d\n", module.ResultTable().count(), best);
     std::printf("AllMixCompare:      %8.1f ms (median of %d)\n", compareMs, Runs);
     std::printf("  reading the grades: %8.1f ms\n", readGradesMs);
     std::printf("  comparing them:     %8.1f ms\n", compareOnlyMs);

@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     TempCatalogue catalogue;
     {
         ScriptedDialogs dialogs;
-        TDBModule module(catalogue.path(), dialogs);
+        TDBModule module(catalogue.path());
         fillCatalogue(module);
     }
     QTemporaryDir temporary;

@@ -73,11 +73,11 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     std::printf("building %d grades x %d components...\n", Grades, ComponentsPerGrade);
     const int theme = fillCatalogue(module);
-    module.ThemeTable.requery();
-    module.ThemeTable.locate(QStringLiteral("Theme"), theme);
+    module.ThemeTable().requery();
+    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
 
     TChromModule chrom;
     TReportVisibe switches;

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Тип"), {});
     QRandomGenerator random(5);
     std::vector<InMixRow> inMix;
@@ -44,9 +44,9 @@ int main(int argc, char *argv[])
             module.InsertComponent(mix, 0, 100, names[c], QStringLiteral("ГОСТ ") + names[c], false,
                                    false);
     }
-    module.ThemeTable.requery();
-    module.ThemeTable.locate(QStringLiteral("Theme"), theme);
-    module.InMix.assign(inMix);
+    module.ThemeTable().requery();
+    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
+    module.InMix().assign(inMix);
     module.SetMethodNames(MethodNames(names, {}));
 
     TChromModule chrom;
@@ -54,17 +54,17 @@ int main(int argc, char *argv[])
     TDBReports reports(module, switches);
     PrintReports printing(reports, chrom);
     printing.MinAssRecNo = module.AllMixCompare();
-    module.OnMixScrolled = [&module] {
+    QObject::connect(&module, &TDBModule::gradeScrolled, &module, [&module] {
         double deviation = 0;
         module.CompareOneMix(deviation);
-    };
-    module.AllowScrollEvent = true;
-    if (module.ResultTable.count() != Grades)
-        qFatal("%d grades matched", module.ResultTable.count());
+    });
+    module.SetAllowScrollEvent(true);
+    if (module.ResultTable().count() != Grades)
+        qFatal("%d grades matched", module.ResultTable().count());
     printing.Settings.ResultPrintTypeSelect = 1;
     printing.Settings.ResultDetailBox = {true, true, true, true};
-    module.PrintedEnding = QStringLiteral("Заключение.\n");
-    module.PrintedOperator = QStringLiteral("Оператор");
+    module.SetPrintedEnding(QStringLiteral("Заключение.\n"));
+    module.SetPrintedOperator(QStringLiteral("Оператор"));
 
     QElapsedTimer timer;
     timer.start();
@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
 
     if (argc > 1)
         ReportRenderer::writePdf(report, QString::fromLocal8Bit(argv[1]));
-    std::printf("matching grades:    %d\n", module.ResultTable.count());
+    std::printf("matching grades:    %d\n", module.ResultTable().count());
     std::printf("pages:              %d\n", report.pageCount());
     std::printf("prepare (2 passes): %8.1f ms\n", prepareMs);
     std::printf("draw to PDF:        %8.1f ms\n", drawMs);

@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
     {
-        TDBModule module(catalogue.path(), dialogs);
+        TDBModule module(catalogue.path());
         fillCatalogue(module);
     }
     // Two chromatograms of different concentrations, opened in turn: every
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     const auto fileOfRun = [&files](int run) { return files[run % files.size()]; };
 
     // The engine alone.
-    TDBModule engine(catalogue.path(), dialogs);
+    TDBModule engine(catalogue.path());
     TChromModule engineChrom;
     std::vector<qint64> engineTimes;
     int matches = 0;
@@ -131,12 +131,12 @@ int main(int argc, char *argv[])
         engine.LoadIdents(engineChrom);
         engine.AllMixCompare();
         engineTimes.push_back(timer.nsecsElapsed());
-        matches = engine.ResultTable.count();
+        matches = engine.ResultTable().count();
     }
 
     // The window: the result page is the active one, so each load ends with
     // it painted.
-    TDBModule db(catalogue.path(), dialogs);
+    TDBModule db(catalogue.path());
     TChromModule chrom;
     TMainIdentForm form(db, chrom, dialogs);
     form.FormCreate();
@@ -197,8 +197,8 @@ int main(int argc, char *argv[])
         form.EnableGrids();
     });
     const double suspendMs = timed([&] {
-        db.MixTable.disableControls();
-        db.MixTable.enableControls();
+        db.MixTable().disableControls();
+        db.MixTable().enableControls();
     });
     const double scrollMs = timed([&] { db.MixTableAfterScroll(); });
     const double compareMs = timed([&] { db.AllMixCompare(); });

@@ -44,7 +44,7 @@ public:
         QFile::copy(QStringLiteral(VELMARIDENT2_EXE), exe());
         QFile::setPermissions(exe(), QFile::permissions(exe()) | QFile::ExeOwner);
         ScriptedDialogs dialogs;
-        ExampleCatalogue::create(database(), dialogs);
+        ExampleCatalogue::create(database());
         QSettings settings(configFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("MainForm/Type"), type);
     }
@@ -61,7 +61,7 @@ private:
 void addBigType(const QString &database)
 {
     ScriptedDialogs dialogs;
-    TDBModule module(database, dialogs);
+    TDBModule module(database);
     const int theme = module.InsertTheme(bigType, {});
     QSqlDatabase db = module.IdentConnect();
     db.transaction();

@@ -25,7 +25,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     // The catalogue comes first: it is looked for even when another copy runs.
     CatalogueLocation::Found catalogue;
     try {
-        catalogue = CatalogueLocation::find(CatalogueLocation::standardPlaces(), dialogs);
+        catalogue = CatalogueLocation::find(CatalogueLocation::standardPlaces());
     } catch (const VelmarError &e) {
         dialogs.error(e.message());
         return 0;
@@ -46,7 +46,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     // the main window.
     std::unique_ptr<TDBModule> dbModule;
     try {
-        dbModule = std::make_unique<TDBModule>(dbFile, dialogs);
+        dbModule = std::make_unique<TDBModule>(dbFile);
     } catch (const CatalogueError &e) {
         dialogs.error(e.message(), e.detail());
         return 1;

@@ -25,7 +25,7 @@ int CliContext::fail(const QString &text, const QString &detail)
 void CliContext::locateCatalogue()
 {
     const CatalogueLocation::Found found =
-        CatalogueLocation::find(CatalogueLocation::standardPlaces(), dialogs);
+        CatalogueLocation::find(CatalogueLocation::standardPlaces());
     dbPath = found.path;
     if (found.created)
         message(QStringLiteral("личный каталог создан из примера: ")

@@ -13,10 +13,10 @@ int runExportType(CliContext &context, CliArgs &args)
     if (!type)
         throw UsageError(QStringLiteral("export-type needs --type NAME"));
     try {
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, *type))
             return context.fail(TypeLookup::notFound(*type, context.dbPath));
-        const QString name = module.ThemeTable.asString(QStringLiteral("Name"));
+        const QString name = module.ThemeTable().asString(QStringLiteral("Name"));
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
@@ -34,7 +34,7 @@ int runImportType(CliContext &context, CliArgs &args)
     const QString file =
         args.positional(1, 1, QStringLiteral("import-type needs FILE.xml")).first();
     try {
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         // Counted by what this import created: the re-read type list also
         // holds what other programs added meanwhile.
         const QList<int> created =

@@ -98,18 +98,18 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<TDBModule> module;
     QString typeName;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath, context.dialogs, nullptr,
-                                             context.busyTimeoutMs);
+        module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(*module, options.typeName))
             return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
-        typeName = module->ThemeTable.asString(QStringLiteral("Name"));
+        typeName = module->ThemeTable().asString(QStringLiteral("Name"));
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
-        module->IdentBatch.setGrades(TypeGrades::read(module->IdentConnect(), module->MixTable));
+        module->IdentBatch().setGrades(
+            TypeGrades::read(module->IdentConnect(), module->MixTable()));
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    module->ConcNumber = options.conc;
-    const BatchIdentifier &batch = module->IdentBatch;
+    module->SetConcNumber(options.conc);
+    const BatchIdentifier &batch = module->IdentBatch();
 
     BatchConsole console(context, inputs.files.size());
     TChromModule chrom;
@@ -136,12 +136,12 @@ int runIdentify(CliContext &context, CliArgs &args)
                 json->beginFile();
             outcome.closest =
                 json ? batch.compare(
-                    module->InMix, module->IdentMethod, module->ResultTable, module->InDB,
+                    module->InMix(), module->IdentMethod(), module->ResultTable(), module->InDB(),
                     [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
                         const GradeVerdict &verdict) { json->grade(entry, rows, verdict); })
-                     : batch.compare(module->InMix, module->IdentMethod, module->ResultTable,
-                                     module->InDB);
-            outcome.matches = module->ResultTable.rows();
+                     : batch.compare(module->InMix(), module->IdentMethod(), module->ResultTable(),
+                                     module->InDB());
+            outcome.matches = module->ResultTable().rows();
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
                                                      : FileOutcome::Status::Graded;
             if (!json)

@@ -32,7 +32,7 @@ int runInitDb(CliContext &context, CliArgs &args)
     }
     try {
         if (example)
-            ExampleCatalogue::create(path, context.dialogs);
+            ExampleCatalogue::create(path);
         else
             CatalogueSchema::createFile(path);
     } catch (const VelmarError &error) {

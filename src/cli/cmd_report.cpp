@@ -197,7 +197,7 @@ int runReport(CliContext &context, CliArgs &args)
         inputs.append({options.chromatogram, QStringLiteral("хроматограмма")});
     CheckedSaveFile::checkTarget(options.output, inputs);
     try {
-        TDBModule module(context.dbPath, context.dialogs, nullptr, context.busyTimeoutMs);
+        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         if (!TypeLookup::select(module, options.typeName)) {
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         }
@@ -222,25 +222,25 @@ int runReport(CliContext &context, CliArgs &args)
             if (!InputFiles::require(context, options.chromatogram)
                 || !InputFiles::loadChrom(context, chrom, options.chromatogram, false).isEmpty())
                 return ExitBadInput;
-            module.ConcNumber = options.conc;
+            module.SetConcNumber(options.conc);
             module.LoadIdents(chrom);
-            module.PrintedProbe = capturedText(module.GetProbeText(chrom));
-            module.PrintedEnding = capturedText(options.conclusion.value_or(QString()));
-            module.PrintedOperator = options.operatorName.value_or(QString());
+            module.SetPrintedProbe(capturedText(module.GetProbeText(chrom)));
+            module.SetPrintedEnding(capturedText(options.conclusion.value_or(QString())));
+            module.SetPrintedOperator(options.operatorName.value_or(QString()));
             // As in the window: a grade that becomes current is compared.
-            module.OnMixScrolled = [&module] {
+            QObject::connect(&module, &TDBModule::gradeScrolled, &module, [&module] {
                 double deviation = 0;
                 module.CompareOneMix(deviation);
-            };
+            });
             if (options.kind == Kind::Result) {
                 printing.MinAssRecNo = module.AllMixCompare();
-                module.AllowScrollEvent = true;
-                if (module.ResultTable.isEmpty())
+                module.SetAllowScrollEvent(true);
+                if (module.ResultTable().isEmpty())
                     context.message(QStringLiteral("no grade of the type matches ")
                                     + options.chromatogram);
                 printing.PrintResultReport(toPdf);
             } else {
-                if (!selectByName(module.MixTable, options.gradeName)) {
+                if (!selectByName(module.MixTable(), options.gradeName)) {
                     return context.fail(
                         QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }

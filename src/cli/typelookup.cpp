@@ -10,7 +10,7 @@ namespace TypeLookup {
 
 bool select(TDBModule &module, const QString &name)
 {
-    TResultSet &themes = module.ThemeTable;
+    TResultSet &themes = module.ThemeTable();
     if (!themes.isActive())
         return false;
     const int column = themes.fieldIndex(QStringLiteral("Name"));
@@ -85,7 +85,7 @@ QStringList nearestNames(const QStringList &names, const QString &name)
 
 QString notFound(const TDBModule &module, const QString &name, const QString &catalogue)
 {
-    const TResultSet &themes = module.ThemeTable;
+    const TResultSet &themes = module.ThemeTable();
     QStringList names;
     if (themes.isActive()) {
         const int column = themes.fieldIndex(QStringLiteral("Name"));

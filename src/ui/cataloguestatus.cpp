@@ -13,7 +13,7 @@ CatalogueStatus::CatalogueStatus(TDBModule &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("CatalogueStatus"));
     for (TResultSet *set :
-         {&m_db.ThemeTable, &m_db.MixTable, &m_db.ComponentTable, &m_db.DivideTable}) {
+         {&m_db.ThemeTable(), &m_db.MixTable(), &m_db.ComponentTable(), &m_db.DivideTable()}) {
         connect(set, &TResultSet::dataReset, this, &CatalogueStatus::scheduleRefresh);
         connect(set, &TResultSet::stateChanged, this, &CatalogueStatus::scheduleRefresh);
     }

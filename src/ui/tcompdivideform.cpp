@@ -28,11 +28,12 @@ QGroupBox *groupWith(const QString &title, QWidget *grid)
 
 } // namespace
 
-TCompDivideForm::TCompDivideForm(TDBModule &ADBModule, QWidget *parent)
+TCompDivideForm::TCompDivideForm(TDBModule &ADBModule, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_db(ADBModule)
-    , m_dividend(makeGrid(ADBModule.CompListQuery1))
-    , m_divisor(makeGrid(ADBModule.CompListQuery2))
+    , m_dialogs(dialogs)
+    , m_dividend(makeGrid(ADBModule.CompListQuery1()))
+    , m_divisor(makeGrid(ADBModule.CompListQuery2()))
     , m_create(new QPushButton(QStringLiteral("Создать")))
     , m_exit(new QPushButton(QStringLiteral("Выход")))
 {
@@ -115,8 +116,8 @@ void TCompDivideForm::updateCreate()
     const bool both = dividend >= 0 && divisor >= 0;
     m_create->setEnabled(
         both
-        && m_db.CompListQuery1.valueAt(dividend, QStringLiteral("Component"))
-               != m_db.CompListQuery2.valueAt(divisor, QStringLiteral("Component")));
+        && m_db.CompListQuery1().valueAt(dividend, QStringLiteral("Component"))
+               != m_db.CompListQuery2().valueAt(divisor, QStringLiteral("Component")));
 }
 
 void TCompDivideForm::Button1Click()
@@ -124,7 +125,7 @@ void TCompDivideForm::Button1Click()
     try {
         m_db.InsertEmptyDivide();
     } catch (const CatalogueError &error) {
-        m_db.dialogs().error(error.message());
+        m_dialogs.error(error.message());
     }
 }
 

@@ -4,6 +4,7 @@
 
 class QPushButton;
 class QTableWidget;
+class Dialogs;
 class TDBModule;
 class TResultSet;
 
@@ -16,14 +17,16 @@ class TResultSet;
 // component's name as the ratios grid will show it, then its name in the
 // standard.
 //
+// A ratio the catalogue refuses is shown through the dialogs.
+//
 // Usage: DBModule.CreateCompListQuery(false, 0); TCompDivideForm(DBModule,
-// window).exec().
+// dialogs, window).exec().
 class TCompDivideForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TCompDivideForm(TDBModule &ADBModule, QWidget *parent = nullptr);
+    TCompDivideForm(TDBModule &ADBModule, Dialogs &dialogs, QWidget *parent = nullptr);
 
     QTableWidget *DividendGrid() const { return m_dividend; }
     QTableWidget *DivisorGrid() const { return m_divisor; }
@@ -39,6 +42,7 @@ private:
     void updateCreate();
 
     TDBModule &m_db;
+    Dialogs &m_dialogs;
     QTableWidget *m_dividend;
     QTableWidget *m_divisor;
     QPushButton *m_create;

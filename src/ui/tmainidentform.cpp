@@ -55,10 +55,13 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
     // The window's answers to the catalogue: re-apply the editability after a
-    // change of type; let events through during long operations.
-    m_db.OnSetAllReadOnly = [this] { SetAllReadOnly(); };
-    m_db.OnMixScrolled = [this] { MixScrolled(); };
-    m_db.OnLetEventsThrough = [this] { letEventsThrough(); };
+    // change of type; compare a grade that became current; let events through
+    // during long operations; show an edit the catalogue refused.
+    connect(&m_db, &TDBModule::typeScrolled, this, &TMainIdentForm::SetAllReadOnly);
+    connect(&m_db, &TDBModule::gradeScrolled, this, &TMainIdentForm::MixScrolled);
+    connect(&m_db, &TDBModule::letEventsThrough, this, &TMainIdentForm::letEventsThrough);
+    connect(&m_db, &TDBModule::editRefused, this,
+            [this](const VelmarError &error) { m_dialogs.error(error.message()); });
 
     resize(890, 627);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -71,29 +74,29 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
 TMainIdentForm::~TMainIdentForm()
 {
     FormDestroy();
-    m_db.OnSetAllReadOnly = nullptr;
-    m_db.OnMixScrolled = nullptr;
-    m_db.OnLetEventsThrough = nullptr;
+    // The module outlives the window; nothing it announces from here on (while
+    // the child widgets go) may reach the half-destroyed window.
+    disconnect(&m_db, nullptr, this, nullptr);
 }
 
 TResultSet *TMainIdentForm::ThemeSource() const
 {
-    return &m_db.ThemeTable;
+    return &m_db.ThemeTable();
 }
 
 TResultSet *TMainIdentForm::MixSource() const
 {
-    return &m_db.MixTable;
+    return &m_db.MixTable();
 }
 
 TResultSet *TMainIdentForm::ComponentSource() const
 {
-    return &m_db.ComponentTable;
+    return &m_db.ComponentTable();
 }
 
 TResultSet *TMainIdentForm::DivideSource() const
 {
-    return &m_db.DivideTable;
+    return &m_db.DivideTable();
 }
 
 void TMainIdentForm::BringToFront()
@@ -142,7 +145,7 @@ void TMainIdentForm::FormCreate()
     const QString type = MainFormSettings::type();
     if (!type.isEmpty()) {
         try {
-            m_db.ThemeTable.locate(QStringLiteral("Name"), type, Qt::CaseInsensitive);
+            m_db.ThemeTable().locate(QStringLiteral("Name"), type, Qt::CaseInsensitive);
         } catch (const CatalogueError &e) {
             m_dialogs.error(e.message());
         }
@@ -150,7 +153,7 @@ void TMainIdentForm::FormCreate()
 
     MainPageControlChange(MixPage);
 
-    m_db.AllowReadOnlyManage = true;
+    m_db.SetAllowReadOnlyManage(true);
     SetAllReadOnly();
     SetupChromCommands();
 }
@@ -182,8 +185,8 @@ void TMainIdentForm::FormDestroy()
     m_themeGrid->detach();
     m_mixGrid->detach();
     m_compGrid->detach();
-    if (m_db.ThemeTable.isActive() && !m_db.ThemeTable.isEmpty())
-        MainFormSettings::setType(m_db.ThemeTable.asString(QStringLiteral("Name")));
+    if (m_db.ThemeTable().isActive() && !m_db.ThemeTable().isEmpty())
+        MainFormSettings::setType(m_db.ThemeTable().asString(QStringLiteral("Name")));
     MethodCompList.clear();
     MethodGroupList.clear();
 }
@@ -266,8 +269,8 @@ void TMainIdentForm::MixScrolled()
 
 void TMainIdentForm::SetAllReadOnly()
 {
-    const bool userType = m_db.ThemeTable.isActive() && !m_db.ThemeTable.isEmpty()
-                          && m_db.ThemeTable.asBool(QStringLiteral("GostTheme"));
+    const bool userType = m_db.ThemeTable().isActive() && !m_db.ThemeTable().isEmpty()
+                          && m_db.ThemeTable().asBool(QStringLiteral("GostTheme"));
     for (CatalogueGridModel *model : {m_themeModel, m_mixModel, m_compModel})
         model->setUserTypeColumnsReadOnly(!userType);
 }

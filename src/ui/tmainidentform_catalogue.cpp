@@ -108,11 +108,11 @@ void TMainIdentForm::AddRecordActionExecute()
         m_dialogs.warning(addOnlyUserTypes);
         return;
     }
-    if (page == MixPage && (!m_db.ThemeTable.isActive() || m_db.ThemeTable.isEmpty())) {
+    if (page == MixPage && (!m_db.ThemeTable().isActive() || m_db.ThemeTable().isEmpty())) {
         m_dialogs.warning(noTypes);
         return;
     }
-    if (page >= ComponentPage && (!m_db.MixTable.isActive() || m_db.MixTable.isEmpty())) {
+    if (page >= ComponentPage && (!m_db.MixTable().isActive() || m_db.MixTable().isEmpty())) {
         m_dialogs.warning(noGrades);
         return;
     }
@@ -122,38 +122,38 @@ void TMainIdentForm::AddRecordActionExecute()
     switch (page) {
     case TypePage: {
         // "Cancel" keeps the proposal: a type is added either way.
-        const QString proposal = QStringLiteral("Тип №") + nextNumber(m_db.ThemeTable);
+        const QString proposal = QStringLiteral("Тип №") + nextNumber(m_db.ThemeTable());
         const QString name =
             m_dialogs.input(typeNameCaption, typeNamePrompt, proposal).value_or(proposal);
         runCatalogueChange([&] {
             m_db.InsertTheme(name, QString());
-            m_db.ThemeTable.requery();
-            m_db.ThemeTable.last();
+            m_db.ThemeTable().requery();
+            m_db.ThemeTable().last();
         });
         break;
     }
     case MixPage:
         runCatalogueChange([&] {
-            m_db.InsertMix(nextNumber(m_db.MixTable), QString(),
-                           m_db.ThemeTable.asInt(QStringLiteral("Theme")));
+            m_db.InsertMix(nextNumber(m_db.MixTable()), QString(),
+                           m_db.ThemeTable().asInt(QStringLiteral("Theme")));
             m_db.MixRequery();
-            m_db.MixTable.last();
+            m_db.MixTable().last();
         });
         break;
     case ComponentPage:
         // Both names are the number; the new row is switched off until the
         // user clears its "Выкл." box.
         runCatalogueChange([&] {
-            const QString name = nextNumber(m_db.ComponentTable);
-            m_db.InsertComponent(m_db.MixTable.asInt(QStringLiteral("Mix")), 0, 0, name, name, true,
-                                 false);
+            const QString name = nextNumber(m_db.ComponentTable());
+            m_db.InsertComponent(m_db.MixTable().asInt(QStringLiteral("Mix")), 0, 0, name, name,
+                                 true, false);
             m_db.ComponentsRequery();
-            m_db.ComponentTable.last();
+            m_db.ComponentTable().last();
         });
         break;
     case DividesPage:
         if (runCatalogueChange([&] { m_db.CreateCompListQuery(false, 0); })) {
-            TCompDivideForm CompDivideForm(m_db, this);
+            TCompDivideForm CompDivideForm(m_db, m_dialogs, this);
             CompDivideForm.exec();
         }
         break;
@@ -202,12 +202,12 @@ QString TMainIdentForm::componentDeletionQuestion()
     // The ratios of the grade that use the component go with it (the catalogue
     // deletes them in cascade): the question says how many.
     int ratios = 0;
-    if (m_db.ComponentTable.isActive() && !m_db.ComponentTable.isEmpty()) {
+    if (m_db.ComponentTable().isActive() && !m_db.ComponentTable().isEmpty()) {
         QSqlQuery query(m_db.IdentConnect());
         query.prepare(QStringLiteral("SELECT count(*) FROM Divides WHERE CompIndex1 = :Component "
                                      "OR CompIndex2 = :Component"));
         query.bindValue(QStringLiteral(":Component"),
-                        m_db.ComponentTable.asInt(QStringLiteral("Component")));
+                        m_db.ComponentTable().asInt(QStringLiteral("Component")));
         if (query.exec() && query.next())
             ratios = query.value(0).toInt();
     }
@@ -226,12 +226,12 @@ QString TMainIdentForm::componentDeletionQuestion()
 
 void TMainIdentForm::DoubleActionExecute()
 {
-    if (!m_db.ThemeTable.isActive() || m_db.ThemeTable.isEmpty())
+    if (!m_db.ThemeTable().isActive() || m_db.ThemeTable().isEmpty())
         return;
     if (!catalogueWritable())
         return;
     // Any type may be duplicated; "Cancel" copies it under its own name.
-    const QString current = m_db.ThemeTable.asString(QStringLiteral("Name"));
+    const QString current = m_db.ThemeTable().asString(QStringLiteral("Name"));
     const QString name =
         m_dialogs.input(typeNameCaption, typeNamePrompt, current).value_or(current);
     if (name.trimmed().isEmpty()) {
@@ -252,10 +252,10 @@ void TMainIdentForm::DeleteAllCompsActionExecute()
     }
     if (!catalogueWritable() || !m_dialogs.confirm(QStringLiteral("Удалить все записи?")))
         return;
-    if (!m_db.MixTable.isActive() || m_db.MixTable.isEmpty())
+    if (!m_db.MixTable().isActive() || m_db.MixTable().isEmpty())
         return;
     runCatalogueChange(
-        [this] { m_db.ClearComponents(m_db.MixTable.asInt(QStringLiteral("Mix"))); });
+        [this] { m_db.ClearComponents(m_db.MixTable().asInt(QStringLiteral("Mix"))); });
 }
 
 void TMainIdentForm::addFromMethodList(const QStringList &names, bool group, bool &complete)
@@ -266,8 +266,8 @@ void TMainIdentForm::addFromMethodList(const QStringList &names, bool group, boo
     // A row the database refused was reported by the module, which then
     // stops: some names of the list are missing.
     QStringList present;
-    for (int row = 0; row < m_db.ComponentTable.recordCount(); ++row)
-        present << m_db.ComponentTable.valueAt(row, QStringLiteral("Name")).toString();
+    for (int row = 0; row < m_db.ComponentTable().recordCount(); ++row)
+        present << m_db.ComponentTable().valueAt(row, QStringLiteral("Name")).toString();
     complete = NameMatching::newNames(present, names).isEmpty();
 }
 
@@ -299,7 +299,7 @@ void TMainIdentForm::AddFromMethodActionExecute()
         db.rollback();
     try {
         m_db.ComponentsRequery();
-        m_db.ComponentTable.last();
+        m_db.ComponentTable().last();
     } catch (const CatalogueError &e) {
         m_dialogs.error(e.message());
     }
@@ -311,12 +311,12 @@ void TMainIdentForm::SynchroActionExecute()
         return;
     if (!runCatalogueChange([this] { m_db.FillThemeMemoryList(); }))
         return;
-    m_db.ReplaceMode = false;
+    m_db.SetReplaceMode(false);
     {
         TThemeListForm ThemeListForm(m_db, this);
         ThemeListForm.exec();
     }
-    if (!m_db.ReplaceMode)
+    if (!m_db.ReplaceMode())
         return;
     // The dialog leaves the screen before the names are replaced.
     m_db.LetEventsThrough();

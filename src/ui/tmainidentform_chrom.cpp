@@ -52,19 +52,19 @@ void TMainIdentForm::SetupChromCommands()
     a.setAllowed(a.CalcAction, false);
 
     using namespace IdentificationGrids;
-    SetIdentificationModels(CompareModel(m_db.InDB, this), IdentModel(m_db.InMix, this));
+    SetIdentificationModels(CompareModel(m_db.InDB(), this), IdentModel(m_db.InMix(), this));
     SetupCompareGrid(m_compareGrid);
     SetupIdentGrid(m_identGrid);
     m_resultGrid->setModel(ResultModel(
-        m_db.ResultTable, [this] { return MinAssRecNo; }, this));
+        m_db.ResultTable(), [this] { return MinAssRecNo; }, this));
     SetupResultGrid(m_resultGrid);
     // An identification that finds no grade says so on the result page.
     new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
     connect(m_resultGrid, &QTableView::doubleClicked, this, [this] { ResultGridDblClick(); });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() < m_db.ResultTable.count())
-                    m_db.ResultTable.setCurrentIndex(current.row());
+                if (current.isValid() && current.row() < m_db.ResultTable().count())
+                    m_db.ResultTable().setCurrentIndex(current.row());
             });
 
     // A new comparison of the current grade (after a grade change, on entry of
@@ -143,7 +143,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         // What the reader met (cannot open, obsolete, damaged) is shown first.
         for (const VelmarError &problem : m_chrom.LoadProblems())
             m_dialogs.show(problem);
-        m_db.ConcNumber = AConcNumber;
+        m_db.SetConcNumber(AConcNumber);
         if (!loaded) {
             // Unable to open: the reader has said so. An old format: say it here.
             if (m_chrom.OldChrom)
@@ -161,7 +161,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
         for (int page = GraphPage; page <= EndingPage; ++page)
             if (!m_pages->isTabVisible(page))
                 m_pages->setTabVisible(page, true);
-        m_db.AllowScrollEvent = true;
+        m_db.SetAllowScrollEvent(true);
         FormComponentsPickList();
         FillComponentArray();
         m_actions->setAllowed(m_actions->PrintAction, true);
@@ -246,10 +246,10 @@ void TMainIdentForm::FillComponentArray()
 {
     // The grade compared last is the current one: both views name it.
     const QString grade =
-        m_db.MixTable.isEmpty() ? QString() : m_db.MixTable.asString(QStringLiteral("Name"));
+        m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(QStringLiteral("Name"));
     m_compareGradeLabel->setText(grade.isEmpty() ? QString() : QStringLiteral("Сорт: ") + grade);
     ResultChart()->SetGradeName(grade);
-    ResultChart()->FillComponentArray(m_db.InDB, m_db.ConcNumber);
+    ResultChart()->FillComponentArray(m_db.InDB(), m_db.ConcNumber());
 }
 
 void TMainIdentForm::RunIdentification()
@@ -259,8 +259,8 @@ void TMainIdentForm::RunIdentification()
     m_eventsThroughClock.start();
     CheckBrowseModeAll();
     DisableGrids();
-    m_db.MixTable.disableControls();
-    m_db.AllowScrollEvent = false;
+    m_db.MixTable().disableControls();
+    m_db.SetAllowScrollEvent(false);
     try {
         MinAssRecNo = m_db.AllMixCompare();
         // The current grade is compared once more by the scroll handling
@@ -273,8 +273,8 @@ void TMainIdentForm::RunIdentification()
     }
     // Whatever happened above, the views come back and follow the grades again.
     EnableGrids();
-    m_db.MixTable.enableControls();
-    m_db.AllowScrollEvent = true;
+    m_db.MixTable().enableControls();
+    m_db.SetAllowScrollEvent(true);
     try {
         m_db.MixTableAfterScroll();
     } catch (const CatalogueError &e) {
@@ -291,7 +291,7 @@ void TMainIdentForm::CalcActionExecute()
 
 void TMainIdentForm::ResultGridDblClick()
 {
-    if (m_db.ResultTable.isEmpty())
+    if (m_db.ResultTable().isEmpty())
         return;
     try {
         m_db.PositionOnMix();
@@ -308,7 +308,7 @@ void TMainIdentForm::ResultChartDblClick()
 
 QImage TMainIdentForm::ChartPicture()
 {
-    GraphData data = GraphData::fromRows(m_db.InDB.rows(), m_db.ConcNumber);
+    GraphData data = GraphData::fromRows(m_db.InDB().rows(), m_db.ConcNumber());
     data.view = ResultChart()->ZoomedView();
     return ConcentrationGraph::render(data);
 }

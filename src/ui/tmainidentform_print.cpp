@@ -84,9 +84,9 @@ void TMainIdentForm::PrinterSetupActionExecute()
 
 void TMainIdentForm::CapturePrintedTexts()
 {
-    m_db.PrintedOperator = OperatorEdit() ? OperatorEdit()->text() : QString();
-    m_db.PrintedEnding = capturedLines(EndingMemo());
-    m_db.PrintedProbe = capturedLines(ProbaMemo());
+    m_db.SetPrintedOperator(OperatorEdit() ? OperatorEdit()->text() : QString());
+    m_db.SetPrintedEnding(capturedLines(EndingMemo()));
+    m_db.SetPrintedProbe(capturedLines(ProbaMemo()));
 }
 
 void TMainIdentForm::ShowPrintDialog(bool APreviewMode)

@@ -68,10 +68,11 @@ CatalogueGrid *catalogueGrid(Dialogs &dialogs, const char *name, CatalogueGridMo
 
 void TMainIdentForm::createCatalogueModels()
 {
-    m_themeModel = new CatalogueGridModel(m_db.ThemeTable, CatalogueColumns::themes(), this);
-    m_mixModel = new CatalogueGridModel(m_db.MixTable, CatalogueColumns::mixes(), this);
-    m_compModel = new CatalogueGridModel(m_db.ComponentTable, CatalogueColumns::components(), this);
-    m_divideModel = new CatalogueGridModel(m_db.DivideTable, CatalogueColumns::divides(), this);
+    m_themeModel = new CatalogueGridModel(m_db.ThemeTable(), CatalogueColumns::themes(), this);
+    m_mixModel = new CatalogueGridModel(m_db.MixTable(), CatalogueColumns::mixes(), this);
+    m_compModel =
+        new CatalogueGridModel(m_db.ComponentTable(), CatalogueColumns::components(), this);
+    m_divideModel = new CatalogueGridModel(m_db.DivideTable(), CatalogueColumns::divides(), this);
     m_compModel->setRowColours(true);
     m_divideModel->setRowColours(true);
     // A database failure met while moving or editing in a grid is shown as any
@@ -105,8 +106,8 @@ QWidget *TMainIdentForm::createSelectionHeader(QWidget *parent)
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setHorizontalSpacing(6);
     layout->setVerticalSpacing(2);
-    m_selectedType = new DataFieldLabel(m_db.ThemeTable, QStringLiteral("Name"), header);
-    m_selectedMix = new DataFieldLabel(m_db.MixTable, QStringLiteral("Name"), header);
+    m_selectedType = new DataFieldLabel(m_db.ThemeTable(), QStringLiteral("Name"), header);
+    m_selectedMix = new DataFieldLabel(m_db.MixTable(), QStringLiteral("Name"), header);
     for (DataFieldLabel *label : {m_selectedType, m_selectedMix}) {
         QFont bold = label->font();
         bold.setBold(true);
@@ -140,8 +141,8 @@ QWidget *TMainIdentForm::createTypePage(QWidget *parent)
     bold.setBold(true);
     caption->setFont(bold);
     QGroupBox *description = titledGroup(QStringLiteral("Описание"), strip);
-    m_themeComment =
-        inGroup(description, new DataMemo(m_db.ThemeTable, QStringLiteral("Comment"), description));
+    m_themeComment = inGroup(
+        description, new DataMemo(m_db.ThemeTable(), QStringLiteral("Comment"), description));
     m_themeComment->setObjectName(QStringLiteral("ThemeCommentMemo"));
     stripLayout->addWidget(caption);
     stripLayout->addWidget(description);
@@ -162,7 +163,7 @@ QWidget *TMainIdentForm::createMixPage(QWidget *parent)
     m_mixGrid->setCutAllowed(true);
     QGroupBox *description = titledGroup(QStringLiteral("Описание"), splitter);
     m_mixComment =
-        inGroup(description, new DataMemo(m_db.MixTable, QStringLiteral("Comment"), description));
+        inGroup(description, new DataMemo(m_db.MixTable(), QStringLiteral("Comment"), description));
     m_mixComment->setObjectName(QStringLiteral("MixCommentMemo"));
 
     splitter->addWidget(m_mixGrid);

@@ -268,20 +268,20 @@ void TPrintForm::SavePrintSettings()
 
 void TPrintForm::PrintTypeSelectClick()
 {
-    const bool hasGrades = m_db.MixTable.isActive() && m_db.MixTable.recordCount() > 0;
+    const bool hasGrades = m_db.MixTable().isActive() && m_db.MixTable().recordCount() > 0;
     m_diapasonBox->setVisible(m_printTypeSelect->checkedId() == 2 && hasGrades);
 }
 
 void TPrintForm::PrepareToShow(bool APreviewMode, int APage)
 {
-    const int grades = m_db.MixTable.isActive() ? m_db.MixTable.recordCount() : 0;
+    const int grades = m_db.MixTable().isActive() ? m_db.MixTable().recordCount() : 0;
     for (QSpinBox *field : {m_mixDiapasonStart, m_mixDiapasonEnd})
         field->setRange(1, std::max(1, grades));
     m_mixDiapasonStart->setValue(1);
     m_mixDiapasonEnd->setValue(std::max(1, grades));
 
-    m_pages->setTabVisible(ResultSheet, !m_db.ResultTable.isEmpty());
-    m_pages->setTabVisible(CompareSheet, !m_db.InMix.isEmpty());
+    m_pages->setTabVisible(ResultSheet, !m_db.ResultTable().isEmpty());
+    m_pages->setTabVisible(CompareSheet, !m_db.InMix().isEmpty());
 
     SetPreviewMode(APreviewMode);
 

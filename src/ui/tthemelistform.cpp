@@ -61,9 +61,9 @@ TThemeListForm::TThemeListForm(TDBModule &ADBModule, QWidget *parent)
 void TThemeListForm::fillGrid()
 {
     const QSignalBlocker blocker(m_grid);
-    m_grid->setRowCount(int(m_db.ThemeMemoryList.size()));
+    m_grid->setRowCount(int(m_db.ThemeMemoryList().size()));
     for (int row = 0; row < m_grid->rowCount(); ++row) {
-        const ThemeMemoryRow &theme = m_db.ThemeMemoryList[std::size_t(row)];
+        const ThemeMemoryRow &theme = m_db.ThemeMemoryList()[std::size_t(row)];
         auto *name = new QTableWidgetItem(theme.Name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_grid->setItem(row, NameColumn, name);
@@ -79,14 +79,14 @@ void TThemeListForm::fillGrid()
 void TThemeListForm::gridItemChanged(QTableWidgetItem *item)
 {
     if (item->column() != EnabledColumn || item->row() < 0
-        || item->row() >= int(m_db.ThemeMemoryList.size()))
+        || item->row() >= int(m_db.ThemeMemoryList().size()))
         return;
-    m_db.ThemeMemoryList[std::size_t(item->row())].Enabled = item->checkState() == Qt::Checked;
+    m_db.ThemeMemoryList()[std::size_t(item->row())].Enabled = item->checkState() == Qt::Checked;
 }
 
 void TThemeListForm::Button1Click()
 {
-    m_db.ReplaceMode = true;
+    m_db.SetReplaceMode(true);
     accept();
 }
 
@@ -97,6 +97,6 @@ void TThemeListForm::Button2Click()
 
 void TThemeListForm::reject()
 {
-    m_db.ReplaceMode = false;
+    m_db.SetReplaceMode(false);
     QDialog::reject();
 }

@@ -218,7 +218,7 @@ void TestApp::secondCopyBringsFirstForward()
     QVERIFY(first.IsFirstInstance());
     TempCatalogue catalogue;
     SilentDialogs dialogs;
-    TDBModule dbModule(catalogue.path(), dialogs);
+    TDBModule dbModule(catalogue.path());
     TChromModule chromModule;
     TMainIdentForm window(dbModule, chromModule, dialogs);
     connect(&first, &PrevInstUnit::activationRequested, &window, &TMainIdentForm::BringToFront);

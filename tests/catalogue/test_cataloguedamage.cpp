@@ -6,6 +6,7 @@
 #include "catalogueerror.h"
 #include "exchangecatalogue.h"
 #include "rawconnection.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -106,7 +107,7 @@ void TestCatalogueDamage::damagedCatalogueNotOpened()
     CatalogueDamage::overwriteLastLeaf(catalogue.path(), QStringLiteral("Components"));
     ScriptedDialogs dialogs;
     try {
-        TDBModule module(catalogue.path(), dialogs);
+        TDBModule module(catalogue.path());
         QFAIL("a damaged catalogue was opened");
     } catch (const CatalogueError &error) {
         QCOMPARE(error.kind(), VelmarError::Kind::Damaged);
@@ -150,11 +151,12 @@ void TestCatalogueDamage::editOfVanishedRow()
     TempCatalogue catalogue;
     fill(catalogue.path());
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
-    QVERIFY(module.MixTable.locate(QStringLiteral("Mix"), 2));
+    TDBModule module(catalogue.path());
+    showRefusedEdits(module, dialogs);
+    QVERIFY(module.MixTable().locate(QStringLiteral("Mix"), 2));
     TResultSet *set = nullptr;
-    for (TResultSet *candidate :
-         {&module.ThemeTable, &module.MixTable, &module.ComponentTable, &module.DivideTable})
+    for (TResultSet *candidate : {&module.ThemeTable(), &module.MixTable(),
+                                  &module.ComponentTable(), &module.DivideTable()})
         if (candidate->name() == table)
             set = candidate;
     QVERIFY(set);
@@ -203,9 +205,10 @@ void TestCatalogueDamage::deletionOfVanishedRow()
     TempCatalogue catalogue;
     fill(catalogue.path());
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
-    QVERIFY(module.MixTable.locate(QStringLiteral("Mix"), 2));
-    QCOMPARE(module.DivideTable.recordCount(), 1);
+    TDBModule module(catalogue.path());
+    showRefusedEdits(module, dialogs);
+    QVERIFY(module.MixTable().locate(QStringLiteral("Mix"), 2));
+    QCOMPARE(module.DivideTable().recordCount(), 1);
     {
         // The whole type goes: every row the module shows is gone.
         RawConnection other(catalogue.path());
@@ -225,8 +228,8 @@ void TestCatalogueDamage::deletionOfVanishedRow()
         QCOMPARE(error.kind(), VelmarError::Kind::Conflict);
     }
     // Re-read: the tables show the empty catalogue.
-    const TResultSet *sets[] = {&module.ThemeTable, &module.MixTable, &module.ComponentTable,
-                                &module.DivideTable};
+    const TResultSet *sets[] = {&module.ThemeTable(), &module.MixTable(), &module.ComponentTable(),
+                                &module.DivideTable()};
     QCOMPARE(sets[which]->recordCount(), 0);
 }
 

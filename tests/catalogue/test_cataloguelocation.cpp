@@ -52,7 +52,7 @@ public:
         settings.sync();
     }
 
-    Found find() { return CatalogueLocation::find(m_places, m_dialogs); }
+    Found find() { return CatalogueLocation::find(m_places); }
 
     // The message of the refusal, or a failure when there was none.
     QString refusal()
@@ -217,8 +217,8 @@ void TestCatalogueLocation::personalMadeOnceFromExample()
              QStringLiteral("личный каталог ") + QDir::toNativeSeparators(machine.personal()));
     {
         ScriptedDialogs dialogs;
-        TDBModule module(first.path, dialogs);
-        QVERIFY(module.ThemeTable.recordCount() > 0);
+        TDBModule module(first.path);
+        QVERIFY(module.ThemeTable().recordCount() > 0);
     }
     // Nothing but the catalogue is left in the folder.
     QCOMPARE(QDir(machine.places().personalFolder).entryList(QDir::Files),

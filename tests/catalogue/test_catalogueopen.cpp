@@ -4,6 +4,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
@@ -45,7 +46,7 @@ QString TestCatalogueOpen::openError(const QString &path, int busyTimeoutMs)
 {
     ScriptedDialogs dialogs;
     try {
-        TDBModule module(path, dialogs, nullptr, busyTimeoutMs);
+        TDBModule module(path, nullptr, busyTimeoutMs);
     } catch (const CatalogueError &error) {
         return error.message();
     }
@@ -56,16 +57,17 @@ void TestCatalogueOpen::newCatalogueIsEmptyAndUsable()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
-    QVERIFY(module.ThemeTable.isActive());
-    QVERIFY(module.ThemeTable.isEmpty());
-    QVERIFY(module.MixTable.isEmpty());
-    QCOMPARE(module.MixTable.param(QStringLiteral("Theme")).toInt(), -1);
-    QCOMPARE(module.ComponentTable.param(QStringLiteral("Mix")).toInt(), -1);
-    QVERIFY(module.DivideTable.isActive());
-    QCOMPARE(module.OldMix, 0);
-    QVERIFY(!module.AllowScrollEvent);
-    QVERIFY(!module.AllowReadOnlyManage);
+    TDBModule module(catalogue.path());
+    showRefusedEdits(module, dialogs);
+    QVERIFY(module.ThemeTable().isActive());
+    QVERIFY(module.ThemeTable().isEmpty());
+    QVERIFY(module.MixTable().isEmpty());
+    QCOMPARE(module.MixTable().param(QStringLiteral("Theme")).toInt(), -1);
+    QCOMPARE(module.ComponentTable().param(QStringLiteral("Mix")).toInt(), -1);
+    QVERIFY(module.DivideTable().isActive());
+    QCOMPARE(module.OldMix(), 0);
+    QVERIFY(!module.AllowScrollEvent());
+    QVERIFY(!module.AllowReadOnlyManage());
 
     QSqlQuery query(module.IdentConnect());
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
@@ -237,7 +239,8 @@ void TestCatalogueOpen::readOnlyCatalogue()
     TempCatalogue catalogue;
     const QString path = catalogue.path();
     ScriptedDialogs ownerDialogs;
-    auto owner = std::make_unique<TDBModule>(path, ownerDialogs);
+    auto owner = std::make_unique<TDBModule>(path);
+    showRefusedEdits(*owner, ownerDialogs);
     owner->InsertTheme(QStringLiteral("Т"), QString());
     if (!inUse)
         owner.reset();
@@ -274,10 +277,11 @@ void TestCatalogueOpen::readOnlyCatalogue()
               .replace(QLatin1String("%2"), catalogue.folder());
     {
         ScriptedDialogs dialogs;
-        TDBModule module(path, dialogs);
+        TDBModule module(path);
+        showRefusedEdits(module, dialogs);
         QVERIFY(module.IsReadOnly());
-        QCOMPARE(module.ThemeTable.recordCount(), 1);
-        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
+        QCOMPARE(module.ThemeTable().recordCount(), 1);
+        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Т"));
 
         QElapsedTimer timer;
         timer.start();
@@ -290,18 +294,18 @@ void TestCatalogueOpen::readOnlyCatalogue()
         QVERIFY2(timer.elapsed() < 1000, "the refusal waited");
 
         // A grid edit is refused with the same message and shows the stored name.
-        module.ThemeTable.edit();
-        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
+        module.ThemeTable().edit();
+        module.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
         dialogs.expect(ScriptedDialogs::Kind::Error, readOnlyText);
-        module.ThemeTable.post();
+        module.ThemeTable().post();
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readOnlyText});
-        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Т"));
+        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Т"));
 
         if (inUse) {
             // What the owner writes meanwhile is seen at the next reading.
             owner->InsertTheme(QStringLiteral("Второй"), QString());
-            module.ThemeTable.requery();
-            QCOMPARE(module.ThemeTable.recordCount(), 2);
+            module.ThemeTable().requery();
+            QCOMPARE(module.ThemeTable().recordCount(), 2);
         }
     }
     QCOMPARE(QDir(catalogue.folder()).entryList(files), before);
@@ -324,9 +328,10 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         ScriptedDialogs dialogs;
         QElapsedTimer timer;
         timer.start();
-        TDBModule module(catalogue.path(), dialogs, nullptr, 300);
+        TDBModule module(catalogue.path(), nullptr, 300);
+        showRefusedEdits(module, dialogs);
         // The other program's new row is not committed yet.
-        QCOMPARE(module.ThemeTable.recordCount(), 1);
+        QCOMPARE(module.ThemeTable().recordCount(), 1);
         QVERIFY2(timer.elapsed() < 250, "opening waited for the writer");
         QVERIFY(!module.IsReadOnly());
 
@@ -344,22 +349,22 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         QVERIFY(timer.elapsed() >= 250);
 
         // A grid edit meanwhile is refused for that reason and undone.
-        module.ThemeTable.edit();
-        module.ThemeTable.setValue(QStringLiteral("Name"), QStringLiteral("новое"));
+        module.ThemeTable().edit();
+        module.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("новое"));
         dialogs.expect(ScriptedDialogs::Kind::Error);
-        QVERIFY(!module.ThemeTable.post());
+        QVERIFY(!module.ThemeTable().post());
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("Невозможно внести значение в базу.\n")
                                            + CatalogueConnection::busyText()),
                  qPrintable(errors.first()));
-        QCOMPARE(module.ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("свой"));
+        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("свой"));
 
         // Once the other program lets go, writing goes through.
         QVERIFY(other.commit());
         module.InsertTheme(QStringLiteral("Т"), QString());
-        module.ThemeTable.requery();
-        QCOMPARE(module.ThemeTable.recordCount(), 3);
+        module.ThemeTable().requery();
+        QCOMPARE(module.ThemeTable().recordCount(), 3);
     }
     other = QSqlDatabase();
     CatalogueConnection::close(name);
@@ -369,13 +374,15 @@ void TestCatalogueOpen::modulesUseSeparateConnections()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    auto first = std::make_unique<TDBModule>(catalogue.path(), dialogs);
-    TDBModule second(catalogue.path(), dialogs);
+    auto first = std::make_unique<TDBModule>(catalogue.path());
+    TDBModule second(catalogue.path());
+    showRefusedEdits(*first, dialogs);
+    showRefusedEdits(second, dialogs);
     QVERIFY(first->IdentConnect().connectionName() != second.IdentConnect().connectionName());
     first->InsertTheme(QStringLiteral("Т"), QString());
     first.reset();
-    second.ThemeTable.requery();
-    QCOMPARE(second.ThemeTable.recordCount(), 1);
+    second.ThemeTable().requery();
+    QCOMPARE(second.ThemeTable().recordCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueOpen)

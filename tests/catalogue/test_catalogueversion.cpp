@@ -63,7 +63,7 @@ QString TestCatalogueVersion::openError(const QString &path)
 {
     ScriptedDialogs dialogs;
     try {
-        TDBModule module(path, dialogs);
+        TDBModule module(path);
     } catch (const CatalogueError &error) {
         return error.message();
     }
@@ -90,7 +90,7 @@ void TestCatalogueVersion::newCatalogueIsCurrent()
     }
     // The program's own edits count as well.
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Т"), {});
     module.InsertMix(QStringLiteral("С"), {}, theme);
     QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(2));
@@ -175,10 +175,10 @@ void TestCatalogueVersion::olderVersionUpgraded()
 
     ScriptedDialogs dialogs;
     {
-        TDBModule module(catalogue.path(), dialogs);
+        TDBModule module(catalogue.path());
         QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
         QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(0));
-        QCOMPARE(module.ComponentTable.recordCount(), 2);
+        QCOMPARE(module.ComponentTable().recordCount(), 2);
         module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
         QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(1));
     }
@@ -197,7 +197,7 @@ void TestCatalogueVersion::olderVersionUpgraded()
         QCOMPARE(old.value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
     }
     // Opened again, it is current: no second copy.
-    TDBModule again(catalogue.path(), dialogs);
+    TDBModule again(catalogue.path());
     QVERIFY(!QFile::exists(catalogue.path() + QStringLiteral(".v1-2.bak")));
 }
 

@@ -3,6 +3,7 @@
 // the module-wide helpers.
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
@@ -80,7 +81,8 @@ private:
 void TestTDBModule::buildFixture()
 {
     {
-        TDBModule db(m_catalogue->path(), m_dialogs);
+        TDBModule db(m_catalogue->path());
+        showRefusedEdits(db, m_dialogs);
         QCOMPARE(db.InsertTheme(QStringLiteral("Бензины"), QStringLiteral("АИ")), int(Petrol));
         QCOMPARE(db.InsertTheme(QStringLiteral("Дизели"), QString()), int(Diesel));
         QCOMPARE(db.InsertTheme(QStringLiteral("Пустой"), QString()), int(NoGrades));
@@ -96,10 +98,11 @@ void TestTDBModule::buildFixture()
         db.InsertComponent(Summer, 0, 1, QStringLiteral("tol"), QStringLiteral("ТОЛУОЛ"), false,
                            false);
         db.CreateCompListQuery(true, Ai92);
-        db.CompListQuery2.next();
+        db.CompListQuery2().next();
         db.InsertDivide(Ai92, 0.5, 2, false);
     }
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path());
+    showRefusedEdits(*m_db, m_dialogs);
 }
 
 void TestTDBModule::init()
@@ -144,68 +147,69 @@ QStringList TestTDBModule::componentNames(int mix)
 
 void TestTDBModule::chainAfterOpen()
 {
-    QCOMPARE(m_db->ThemeTable.recordCount(), 3);
-    QCOMPARE(m_db->ThemeTable.asInt(QStringLiteral("Theme")), int(Petrol));
-    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), (QStringList{"АИ-92", "АИ-95"}));
-    QCOMPARE(m_db->MixTable.asInt(QStringLiteral("Mix")), int(Ai92));
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")),
+    QCOMPARE(m_db->ThemeTable().recordCount(), 3);
+    QCOMPARE(m_db->ThemeTable().asInt(QStringLiteral("Theme")), int(Petrol));
+    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), (QStringList{"АИ-92", "АИ-95"}));
+    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Ai92));
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(m_db->DivideTable.recordCount(), 1);
-    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name1")), QStringLiteral("Бензол"));
-    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name2")), QStringLiteral("Толуол"));
-    QCOMPARE(m_db->DivideTable.asDouble(QStringLiteral("MinConc")), 0.5);
-    QVERIFY(m_db->ThemeIndexQuery.isActive());
-    QCOMPARE(m_db->ThemeIndexQuery.valueAt(0, 0).toInt(), 3);
-    QCOMPARE(m_db->MixIndexQuery.valueAt(0, 0).toInt(), 3);
+    QCOMPARE(m_db->DivideTable().recordCount(), 1);
+    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name1")), QStringLiteral("Бензол"));
+    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name2")), QStringLiteral("Толуол"));
+    QCOMPARE(m_db->DivideTable().asDouble(QStringLiteral("MinConc")), 0.5);
+    QVERIFY(m_db->ThemeIndexQuery().isActive());
+    QCOMPARE(m_db->ThemeIndexQuery().valueAt(0, 0).toInt(), 3);
+    QCOMPARE(m_db->MixIndexQuery().valueAt(0, 0).toInt(), 3);
 }
 
 void TestTDBModule::chainFollowsMoves()
 {
-    m_db->MixTable.next();
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
-    QVERIFY(m_db->DivideTable.isEmpty());
+    m_db->MixTable().next();
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
+    QVERIFY(m_db->DivideTable().isEmpty());
 
-    m_db->ThemeTable.locate(QStringLiteral("Name"), QStringLiteral("ДИЗЕЛИ"), Qt::CaseInsensitive);
-    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"Летнее"});
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"tol"});
+    m_db->ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("ДИЗЕЛИ"),
+                              Qt::CaseInsensitive);
+    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"Летнее"});
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"tol"});
 
-    m_db->ThemeTable.first();
-    QCOMPARE(m_db->MixTable.recNo(), 1);
-    QCOMPARE(m_db->ComponentTable.recordCount(), 2);
+    m_db->ThemeTable().first();
+    QCOMPARE(m_db->MixTable().recNo(), 1);
+    QCOMPARE(m_db->ComponentTable().recordCount(), 2);
 }
 
 void TestTDBModule::chainUnderEmptyParent()
 {
-    m_db->ThemeTable.last();
-    QCOMPARE(m_db->ThemeTable.asInt(QStringLiteral("Theme")), int(NoGrades));
-    QVERIFY(m_db->MixTable.isEmpty());
-    QCOMPARE(m_db->MixTable.param(QStringLiteral("Theme")).toInt(), int(NoGrades));
-    QVERIFY(m_db->ComponentTable.isEmpty());
-    QVERIFY(m_db->DivideTable.isEmpty());
-    QCOMPARE(m_db->ComponentTable.param(QStringLiteral("Mix")).toInt(), -1);
-    QCOMPARE(m_db->DivideTable.param(QStringLiteral("Mix")).toInt(), -1);
+    m_db->ThemeTable().last();
+    QCOMPARE(m_db->ThemeTable().asInt(QStringLiteral("Theme")), int(NoGrades));
+    QVERIFY(m_db->MixTable().isEmpty());
+    QCOMPARE(m_db->MixTable().param(QStringLiteral("Theme")).toInt(), int(NoGrades));
+    QVERIFY(m_db->ComponentTable().isEmpty());
+    QVERIFY(m_db->DivideTable().isEmpty());
+    QCOMPARE(m_db->ComponentTable().param(QStringLiteral("Mix")).toInt(), -1);
+    QCOMPARE(m_db->DivideTable().param(QStringLiteral("Mix")).toInt(), -1);
 }
 
 void TestTDBModule::hooksRunOnlyWhileAllowed()
 {
     int readOnlyCalls = 0;
     QStringList componentsSeen;
-    m_db->OnSetAllReadOnly = [&] { ++readOnlyCalls; };
-    m_db->OnMixScrolled = [&] {
-        componentsSeen << column(m_db->ComponentTable, QStringLiteral("Name")).join(',');
-    };
+    connect(m_db.get(), &TDBModule::typeScrolled, this, [&] { ++readOnlyCalls; });
+    connect(m_db.get(), &TDBModule::gradeScrolled, this, [&] {
+        componentsSeen << column(m_db->ComponentTable(), QStringLiteral("Name")).join(',');
+    });
 
-    m_db->ThemeTable.next();
-    m_db->MixTable.first();
+    m_db->ThemeTable().next();
+    m_db->MixTable().first();
     QCOMPARE(readOnlyCalls, 0);
     QVERIFY(componentsSeen.isEmpty());
 
-    m_db->AllowReadOnlyManage = true;
-    m_db->AllowScrollEvent = true;
-    m_db->ThemeTable.first();
+    m_db->SetAllowReadOnlyManage(true);
+    m_db->SetAllowScrollEvent(true);
+    m_db->ThemeTable().first();
     QCOMPARE(readOnlyCalls, 1);
     componentsSeen.clear();
-    m_db->MixTable.next();
+    m_db->MixTable().next();
     // The hook sees the components of the grade that just became current.
     QCOMPARE(componentsSeen, QStringList{"Ксилол"});
 }
@@ -214,17 +218,17 @@ void TestTDBModule::insertThemeAndMix()
 {
     const int theme = m_db->InsertTheme(QStringLiteral("Новый"), QString());
     QCOMPARE(theme, 4);
-    QCOMPARE(m_db->ThemeTable.recordCount(), 3); // visible once the caller re-runs it
-    m_db->ThemeTable.requery();
-    QVERIFY(m_db->ThemeTable.last());
-    QCOMPARE(m_db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Новый"));
-    QCOMPARE(m_db->ThemeTable.asBool(QStringLiteral("GostTheme")), true);
-    QVERIFY(m_db->MixTable.isEmpty());
+    QCOMPARE(m_db->ThemeTable().recordCount(), 3); // visible once the caller re-runs it
+    m_db->ThemeTable().requery();
+    QVERIFY(m_db->ThemeTable().last());
+    QCOMPARE(m_db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Новый"));
+    QCOMPARE(m_db->ThemeTable().asBool(QStringLiteral("GostTheme")), true);
+    QVERIFY(m_db->MixTable().isEmpty());
 
     QCOMPARE(m_db->InsertMix(QStringLiteral("1"), QStringLiteral("коммент"), theme), 4);
     m_db->MixRequery();
-    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"1"});
-    QCOMPARE(m_db->MixTable.asString(QStringLiteral("Comment")), QStringLiteral("коммент"));
+    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"1"});
+    QCOMPARE(m_db->MixTable().asString(QStringLiteral("Comment")), QStringLiteral("коммент"));
 
     // Required names and existing parents are enforced by the catalogue.
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertTheme(QString(), QString()));
@@ -236,14 +240,14 @@ void TestTDBModule::insertComponent()
 {
     const int key = m_db->InsertComponent(Ai95, 0.25, 7.5, QStringLiteral("C9"),
                                           QStringLiteral("нонан"), true, true);
-    m_db->MixTable.next();
-    QVERIFY(m_db->ComponentTable.last()); // the chain re-read the grade's components
-    QCOMPARE(m_db->ComponentTable.asInt(QStringLiteral("Component")), key);
-    QCOMPARE(m_db->ComponentTable.asDouble(QStringLiteral("MinConc")), 0.25);
-    QCOMPARE(m_db->ComponentTable.asDouble(QStringLiteral("MaxConc")), 7.5);
-    QCOMPARE(m_db->ComponentTable.asString(QStringLiteral("GostName")), QStringLiteral("нонан"));
-    QCOMPARE(m_db->ComponentTable.asBool(QStringLiteral("Enabled")), true);
-    QCOMPARE(m_db->ComponentTable.asBool(QStringLiteral("IsGroup")), true);
+    m_db->MixTable().next();
+    QVERIFY(m_db->ComponentTable().last()); // the chain re-read the grade's components
+    QCOMPARE(m_db->ComponentTable().asInt(QStringLiteral("Component")), key);
+    QCOMPARE(m_db->ComponentTable().asDouble(QStringLiteral("MinConc")), 0.25);
+    QCOMPARE(m_db->ComponentTable().asDouble(QStringLiteral("MaxConc")), 7.5);
+    QCOMPARE(m_db->ComponentTable().asString(QStringLiteral("GostName")), QStringLiteral("нонан"));
+    QCOMPARE(m_db->ComponentTable().asBool(QStringLiteral("Enabled")), true);
+    QCOMPARE(m_db->ComponentTable().asBool(QStringLiteral("IsGroup")), true);
     QCOMPARE(scalar(QStringLiteral("SELECT typeof(Enabled) FROM Components WHERE Component=5")),
              QVariant(QStringLiteral("integer")));
 }
@@ -251,24 +255,24 @@ void TestTDBModule::insertComponent()
 void TestTDBModule::insertDivide()
 {
     m_db->CreateCompListQuery(false, 0);
-    m_db->CompListQuery1.last();  // dividend Толуол
-    m_db->CompListQuery2.first(); // divisor Бензол
+    m_db->CompListQuery1().last();  // dividend Толуол
+    m_db->CompListQuery2().first(); // divisor Бензол
     const int key = m_db->InsertEmptyDivide();
     // Visible at once.
-    QCOMPARE(m_db->DivideTable.recordCount(), 2);
-    QVERIFY(m_db->DivideTable.locate(QStringLiteral("Divide"), key));
-    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name1")), QStringLiteral("Толуол"));
-    QCOMPARE(m_db->DivideTable.asString(QStringLiteral("Name2")), QStringLiteral("Бензол"));
-    QCOMPARE(m_db->DivideTable.asInt(QStringLiteral("Mix")), int(Ai92));
-    QCOMPARE(m_db->DivideTable.asDouble(QStringLiteral("MaxConc")), 0.0);
-    QCOMPARE(m_db->DivideTable.asBool(QStringLiteral("Enabled")), false);
+    QCOMPARE(m_db->DivideTable().recordCount(), 2);
+    QVERIFY(m_db->DivideTable().locate(QStringLiteral("Divide"), key));
+    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name1")), QStringLiteral("Толуол"));
+    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name2")), QStringLiteral("Бензол"));
+    QCOMPARE(m_db->DivideTable().asInt(QStringLiteral("Mix")), int(Ai92));
+    QCOMPARE(m_db->DivideTable().asDouble(QStringLiteral("MaxConc")), 0.0);
+    QCOMPARE(m_db->DivideTable().asBool(QStringLiteral("Enabled")), false);
 }
 
 void TestTDBModule::insertDivideWithoutChosenComponents()
 {
-    m_db->MixTable.next();
+    m_db->MixTable().next();
     m_db->CreateCompListQuery(true, 999); // a grade without components
-    QVERIFY(m_db->CompListQuery1.isEmpty());
+    QVERIFY(m_db->CompListQuery1().isEmpty());
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertEmptyDivide());
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Divides")).toInt(), 1);
 }
@@ -301,38 +305,38 @@ void TestTDBModule::deleteCurrentRow()
     QFETCH(QString, remaining);
 
     if (table == QLatin1String("Theme")) {
-        m_db->ThemeTable.first();
+        m_db->ThemeTable().first();
         m_db->DeleteTheme();
         // The first remaining type is current and its grades are shown.
-        QCOMPARE(m_db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Дизели"));
-        QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"Летнее"});
-        QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"tol"});
-        QVERIFY(m_db->DivideTable.isEmpty());
+        QCOMPARE(m_db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Дизели"));
+        QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"Летнее"});
+        QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"tol"});
+        QVERIFY(m_db->DivideTable().isEmpty());
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("Дизели,Пустой|Летнее|1|0"));
     } else if (table == QLatin1String("Mix")) {
         m_db->DeleteMix();
-        QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"АИ-95"});
-        QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
-        QVERIFY(m_db->DivideTable.isEmpty());
+        QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"АИ-95"});
+        QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
+        QVERIFY(m_db->DivideTable().isEmpty());
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("АИ-95,Летнее|2|0"));
     } else if (table == QLatin1String("Component")) {
-        m_db->ComponentTable.last();
+        m_db->ComponentTable().last();
         m_db->DeleteComponent();
-        QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Бензол"});
+        QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Бензол"});
         // The ratio named the deleted component and is gone from the view too.
-        QVERIFY(m_db->DivideTable.isEmpty());
+        QVERIFY(m_db->DivideTable().isEmpty());
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("Бензол,Ксилол,tol|0"));
     } else {
         m_db->DeleteDivide();
-        QVERIFY(m_db->DivideTable.isEmpty());
-        QCOMPARE(m_db->ComponentTable.recordCount(), 2);
+        QVERIFY(m_db->DivideTable().isEmpty());
+        QCOMPARE(m_db->ComponentTable().recordCount(), 2);
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("4|0"));
     }
 }
 
 void TestTDBModule::deleteOnEmptyTablesDoesNothing()
 {
-    m_db->ThemeTable.last(); // the type without grades
+    m_db->ThemeTable().last(); // the type without grades
     m_db->DeleteMix();
     m_db->DeleteComponent();
     m_db->DeleteDivide();
@@ -341,14 +345,14 @@ void TestTDBModule::deleteOnEmptyTablesDoesNothing()
                                    "(SELECT count(*) FROM Divides)"))
                  .toString(),
              QStringLiteral("3/4/1"));
-    QCOMPARE(m_db->ThemeTable.recNo(), 3);
+    QCOMPARE(m_db->ThemeTable().recNo(), 3);
 }
 
 void TestTDBModule::clearComponents()
 {
     m_db->ClearComponents(Ai92);
-    QVERIFY(m_db->ComponentTable.isEmpty());
-    QVERIFY(m_db->DivideTable.isEmpty());
+    QVERIFY(m_db->ComponentTable().isEmpty());
+    QVERIFY(m_db->DivideTable().isEmpty());
     QVERIFY(componentNames(Ai92).isEmpty());
     QCOMPARE(componentNames(Ai95), QStringList{"Ксилол"});
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Divides")).toInt(), 0);
@@ -357,13 +361,13 @@ void TestTDBModule::clearComponents()
 void TestTDBModule::createCompListQuery()
 {
     m_db->CreateCompListQuery(false, Summer); // the current grade, АИ-92
-    QCOMPARE(column(m_db->CompListQuery1, QStringLiteral("Name")),
+    QCOMPARE(column(m_db->CompListQuery1(), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(column(m_db->CompListQuery2, QStringLiteral("Name")),
+    QCOMPARE(column(m_db->CompListQuery2(), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол"}));
     m_db->CreateCompListQuery(true, Summer);
-    QCOMPARE(column(m_db->CompListQuery1, QStringLiteral("Name")), QStringList{"tol"});
-    QCOMPARE(m_db->CompListQuery2.sql(), QStringLiteral("SELECT * FROM Components WHERE Mix=3"));
+    QCOMPARE(column(m_db->CompListQuery1(), QStringLiteral("Name")), QStringList{"tol"});
+    QCOMPARE(m_db->CompListQuery2().sql(), QStringLiteral("SELECT * FROM Components WHERE Mix=3"));
 }
 
 void TestTDBModule::addCompsFromMethod_data()
@@ -392,8 +396,8 @@ void TestTDBModule::addCompsFromMethod()
     QSignalSpy refresh(m_db.get(), &TDBModule::displayRefreshNeeded);
     m_db->AddCompsFromMethod(names, group);
     QCOMPARE(componentNames(Ai92), expected);
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), expected);
-    QCOMPARE(m_db->ComponentTable.recNo(), expected.size());
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), expected);
+    QCOMPARE(m_db->ComponentTable().recNo(), expected.size());
     QCOMPARE(refresh.count(), 1);
     QVERIFY(m_dialogs.shown.isEmpty());
 
@@ -419,16 +423,16 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
     m_db->AddCompsFromMethod({"Ксилол", "", "Нонан"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол", "Ксилол"}));
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")),
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол", "Ксилол"}));
-    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
     QVERIFY(!m_db->ControlsDisabled());
     QCOMPARE(refresh.count(), 1);
 
     // Under a type without grades there is no grade to add to: the database
     // names the missing grade.
     m_dialogs.clear();
-    m_db->ThemeTable.last();
+    m_db->ThemeTable().last();
     m_dialogs.expect(ScriptedDialogs::Kind::Error);
     m_db->AddCompsFromMethod({"Ксилол"}, false);
     const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
@@ -444,29 +448,29 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
 // not overwritten with a method name.
 void TestTDBModule::addCompsFromMethodAfterRejectedPendingEdit()
 {
-    m_db->ComponentTable.edit();
-    m_db->ComponentTable.setValue(QStringLiteral("Name"), QString(""));
+    m_db->ComponentTable().edit();
+    m_db->ComponentTable().setValue(QStringLiteral("Name"), QString(""));
     m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
     m_db->AddCompsFromMethod({"Ксилол", "Нонан"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")),
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
     QVERIFY(!m_db->ControlsDisabled());
 }
 
 void TestTDBModule::fillThemeMemoryList()
 {
-    m_db->ThemeTable.next();
+    m_db->ThemeTable().next();
     m_db->FillThemeMemoryList();
-    QCOMPARE(int(m_db->ThemeMemoryList.size()), 3);
-    QCOMPARE(m_db->ThemeMemoryList[1].Theme, int(Diesel));
-    QCOMPARE(m_db->ThemeMemoryList[1].Name, QStringLiteral("Дизели"));
-    QVERIFY(!m_db->ThemeMemoryList[0].Enabled);
-    QVERIFY(m_db->ThemeMemoryList[1].Enabled);
-    QVERIFY(!m_db->ThemeMemoryList[2].Enabled);
-    QVERIFY(!m_db->ThemeListQuery.isActive());
+    QCOMPARE(int(m_db->ThemeMemoryList().size()), 3);
+    QCOMPARE(m_db->ThemeMemoryList()[1].Theme, int(Diesel));
+    QCOMPARE(m_db->ThemeMemoryList()[1].Name, QStringLiteral("Дизели"));
+    QVERIFY(!m_db->ThemeMemoryList()[0].Enabled);
+    QVERIFY(m_db->ThemeMemoryList()[1].Enabled);
+    QVERIFY(!m_db->ThemeMemoryList()[2].Enabled);
+    QVERIFY(!m_db->ThemeListQuery().isActive());
 }
 
 void TestTDBModule::replaceComponents_data()
@@ -511,43 +515,43 @@ void TestTDBModule::replaceComponents()
     m_db->ComponentsRequery();
 
     m_db->FillThemeMemoryList();
-    for (ThemeMemoryRow &row : m_db->ThemeMemoryList)
+    for (ThemeMemoryRow &row : m_db->ThemeMemoryList())
         row.Enabled = ticked.contains(row.Theme);
     m_db->ReplaceComponents();
 
     QCOMPARE(componentNames(Ai92), ai92);
     QCOMPARE(componentNames(Ai95), ai95);
     QCOMPARE(componentNames(Summer), summer);
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), ai92);
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), ai92);
 }
 
 void TestTDBModule::restoreMixPos()
 {
-    m_db->MixTable.last();
+    m_db->MixTable().last();
     m_db->SaveMixPos();
-    QCOMPARE(m_db->OldMix, int(Ai95));
-    m_db->MixTable.first();
+    QCOMPARE(m_db->OldMix(), int(Ai95));
+    m_db->MixTable().first();
     m_db->RestoreMixPos();
-    QCOMPARE(m_db->MixTable.asInt(QStringLiteral("Mix")), int(Ai95));
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Ai95));
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
 
     // The remembered grade is deleted: the current grade stays where it is.
     m_db->DeleteMix();
     m_db->InsertMix(QStringLiteral("АИ-98"), QString(), Petrol);
     m_db->MixRequery();
-    m_db->MixTable.last();
+    m_db->MixTable().last();
     m_db->RestoreMixPos();
-    QCOMPARE(m_db->MixTable.asString(QStringLiteral("Name")), QStringLiteral("АИ-98"));
+    QCOMPARE(m_db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("АИ-98"));
 
     // Under an empty type the remembered key is kept.
-    m_db->ThemeTable.last();
+    m_db->ThemeTable().last();
     m_db->SaveMixPos();
-    QCOMPARE(m_db->OldMix, int(Ai95));
+    QCOMPARE(m_db->OldMix(), int(Ai95));
 }
 
 void TestTDBModule::postErrorRestoresTheRow()
 {
-    for (TResultSet *set : {&m_db->ThemeTable, &m_db->MixTable, &m_db->ComponentTable}) {
+    for (TResultSet *set : {&m_db->ThemeTable(), &m_db->MixTable(), &m_db->ComponentTable()}) {
         m_dialogs.clear();
         const QString stored = set->asString(QStringLiteral("Name"));
         set->edit();
@@ -564,15 +568,15 @@ void TestTDBModule::postErrorRestoresTheRow()
 
 void TestTDBModule::checkBrowseModeAll()
 {
-    m_db->DivideTable.edit();
-    m_db->DivideTable.setValue(QStringLiteral("MaxConc"), 3.5);
-    m_db->MixTable.edit(); // opened but nothing changed
-    m_db->ThemeTable.edit();
-    m_db->ThemeTable.setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
+    m_db->DivideTable().edit();
+    m_db->DivideTable().setValue(QStringLiteral("MaxConc"), 3.5);
+    m_db->MixTable().edit(); // opened but nothing changed
+    m_db->ThemeTable().edit();
+    m_db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
 
     m_db->CheckBrowseModeAll();
     for (TResultSet *set :
-         {&m_db->ThemeTable, &m_db->MixTable, &m_db->ComponentTable, &m_db->DivideTable})
+         {&m_db->ThemeTable(), &m_db->MixTable(), &m_db->ComponentTable(), &m_db->DivideTable()})
         QCOMPARE(set->state(), TResultSet::State::Browse);
     QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Divides")).toDouble(), 3.5);
     QCOMPARE(scalar(QStringLiteral("SELECT Comment FROM Themes WHERE Theme=1")).toString(),
@@ -583,16 +587,16 @@ void TestTDBModule::checkBrowseModeAll()
 void TestTDBModule::disableControlsNests()
 {
     QSignalSpy moduleRefresh(m_db.get(), &TDBModule::displayRefreshNeeded);
-    QSignalSpy themeResets(&m_db->ThemeTable, &TResultSet::dataReset);
+    QSignalSpy themeResets(&m_db->ThemeTable(), &TResultSet::dataReset);
     m_db->DisableControls();
     m_db->DisableControls();
-    m_db->ThemeTable.requery();
+    m_db->ThemeTable().requery();
     m_db->EnableControls();
     QCOMPARE(moduleRefresh.count(), 0);
-    QVERIFY(m_db->ThemeTable.controlsDisabled());
+    QVERIFY(m_db->ThemeTable().controlsDisabled());
     m_db->EnableControls();
     QCOMPARE(moduleRefresh.count(), 1);
-    QVERIFY(!m_db->ThemeTable.controlsDisabled());
+    QVERIFY(!m_db->ThemeTable().controlsDisabled());
     QCOMPARE(themeResets.count(), 0);
 }
 
@@ -629,10 +633,11 @@ void TestTDBModule::postErrorTexts()
     // Grade names unique within a type, as a catalogue may demand.
     SqlStatement::execute(m_db->IdentConnect(),
                           QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)"), {});
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs, nullptr, 50);
-    TResultSet &set = table == QLatin1String("ThemeTable") ? m_db->ThemeTable
-                      : table == QLatin1String("MixTable") ? m_db->MixTable
-                                                           : m_db->ComponentTable;
+    m_db = std::make_unique<TDBModule>(m_catalogue->path(), nullptr, 50);
+    showRefusedEdits(*m_db, m_dialogs);
+    TResultSet &set = table == QLatin1String("ThemeTable") ? m_db->ThemeTable()
+                      : table == QLatin1String("MixTable") ? m_db->MixTable()
+                                                           : m_db->ComponentTable();
     const QVariant stored = set.value(field);
     set.edit();
     set.setValue(field, value);
@@ -664,40 +669,40 @@ void TestTDBModule::postErrorTexts()
 // move; what was typed into them is stored first.
 void TestTDBModule::chainMovesStorePendingEdits()
 {
-    m_db->ComponentTable.edit();
-    m_db->ComponentTable.setValue(QStringLiteral("MaxConc"), 2.5);
-    m_db->DivideTable.edit();
-    m_db->DivideTable.setValue(QStringLiteral("MaxConc"), 7.0);
-    QVERIFY(m_db->MixTable.next());
+    m_db->ComponentTable().edit();
+    m_db->ComponentTable().setValue(QStringLiteral("MaxConc"), 2.5);
+    m_db->DivideTable().edit();
+    m_db->DivideTable().setValue(QStringLiteral("MaxConc"), 7.0);
+    QVERIFY(m_db->MixTable().next());
     QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Components WHERE Component=1")).toDouble(),
              2.5);
     QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Divides")).toDouble(), 7.0);
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
 
-    m_db->MixTable.edit();
-    m_db->MixTable.setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
-    m_db->ComponentTable.edit(); // opened, nothing typed
-    QVERIFY(m_db->ThemeTable.next());
+    m_db->MixTable().edit();
+    m_db->MixTable().setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
+    m_db->ComponentTable().edit(); // opened, nothing typed
+    QVERIFY(m_db->ThemeTable().next());
     QCOMPARE(scalar(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix=2")).toString(),
              QStringLiteral("зимний"));
-    QCOMPARE(column(m_db->MixTable, QStringLiteral("Name")), QStringList{"Летнее"});
-    for (TResultSet *set : {&m_db->MixTable, &m_db->ComponentTable, &m_db->DivideTable})
+    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"Летнее"});
+    for (TResultSet *set : {&m_db->MixTable(), &m_db->ComponentTable(), &m_db->DivideTable()})
         QCOMPARE(set->state(), TResultSet::State::Browse);
     QVERIFY(m_dialogs.shown.isEmpty());
 }
 
 void TestTDBModule::refusedEditOnChainMoveIsReportedOnce()
 {
-    m_db->ComponentTable.setRecNo(2);
-    m_db->ComponentTable.edit();
-    m_db->ComponentTable.setValue(QStringLiteral("Name"), QString());
+    m_db->ComponentTable().setRecNo(2);
+    m_db->ComponentTable().edit();
+    m_db->ComponentTable().setValue(QStringLiteral("Name"), QString());
     m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
-    QVERIFY(m_db->MixTable.next());
+    QVERIFY(m_db->MixTable().next());
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
     // The chain went on to the next grade.
-    QCOMPARE(column(m_db->ComponentTable, QStringLiteral("Name")), QStringList{"Ксилол"});
-    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
 }
 
 QTEST_GUILESS_MAIN(TestTDBModule)

@@ -67,7 +67,7 @@ void TestCliBatch::initTestCase()
                    : QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!m_python.isEmpty(), "python3 reads the written files back");
     ScriptedDialogs dialogs;
-    TDBModule module(m_catalogue.path(), dialogs);
+    TDBModule module(m_catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
     const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
     module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);

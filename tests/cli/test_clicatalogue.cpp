@@ -130,8 +130,8 @@ void TestCliCatalogue::backupWhileAnotherEdits()
     }
     // The program opens the copy as a catalogue of its own.
     ScriptedDialogs dialogs;
-    TDBModule module(copy, dialogs);
-    QVERIFY(module.ThemeTable.recordCount() >= committed);
+    TDBModule module(copy);
+    QVERIFY(module.ThemeTable().recordCount() >= committed);
 }
 
 void TestCliCatalogue::backupRefusesTheCatalogueItself()

@@ -266,7 +266,7 @@ void TestCliExchange::exportToAFullDisk()
     QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
     {
         ScriptedDialogs dialogs;
-        TDBModule module(db, dialogs);
+        TDBModule module(db);
         QSqlDatabase connection = module.IdentConnect();
         QVERIFY(connection.transaction());
         const int theme = module.InsertTheme(QStringLiteral("Большой"), {});

@@ -57,7 +57,7 @@ private:
 void TestCliIdentify::initTestCase()
 {
     ScriptedDialogs dialogs;
-    TDBModule module(m_catalogue.path(), dialogs);
+    TDBModule module(m_catalogue.path());
     const int other = module.InsertTheme(QStringLiteral("Дизели"), {});
     module.InsertMix(QStringLiteral("Чужой"), {}, other);
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
@@ -210,7 +210,7 @@ void TestCliIdentify::jsonTextsKeptExactly()
         QStringLiteral("a\"b\\c\td\ne\rf") + QChar(0x01) + QString::fromUtf8("\xF0\x9F\x98\x80");
     {
         ScriptedDialogs dialogs;
-        TDBModule module(m_catalogue.path(), dialogs);
+        TDBModule module(m_catalogue.path());
         const int theme = module.InsertTheme(QStringLiteral("Особые"), {});
         const int mix = module.InsertMix(gradeName, {}, theme);
         module.InsertComponent(mix, 0, 10, QStringLiteral("A"), gostName, false, false);

@@ -46,8 +46,8 @@ void TestCliInitDb::createsAnEmptyCatalogue()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
     ScriptedDialogs dialogs;
-    TDBModule db(path, dialogs);
-    QVERIFY(db.ThemeTable.isEmpty());
+    TDBModule db(path);
+    QVERIFY(db.ThemeTable().isEmpty());
     QCOMPARE(db.InsertTheme(QStringLiteral("Тип"), QString()), 1);
 }
 

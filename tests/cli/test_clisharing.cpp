@@ -61,7 +61,7 @@ Run velmarident(const QStringList &arguments, bool unprivileged = false)
 void fillCatalogue(const QString &path)
 {
     ScriptedDialogs dialogs;
-    TDBModule module(path, dialogs);
+    TDBModule module(path);
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
     const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
     module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
@@ -243,8 +243,8 @@ void TestCliSharing::writerGivesUpAndSaysWhy()
                  qPrintable(run.err));
     }
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
-    QCOMPARE(module.ThemeTable.recordCount(), 1);
+    TDBModule module(catalogue.path());
+    QCOMPARE(module.ThemeTable().recordCount(), 1);
 }
 
 // A catalogue in a folder this user may not write (a read-only share): identify

@@ -3,6 +3,7 @@
 #include "dieselexample.h"
 #include "exchangeerror.h"
 #include "exchangexml.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -22,7 +23,9 @@ namespace {
 struct Catalogue {
     TempCatalogue file;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(file.path(), dialogs);
+    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(file.path());
+
+    Catalogue() { showRefusedEdits(*module, dialogs); }
 
     QString xmlPath(const QString &name) const { return file.folder() + QLatin1Char('/') + name; }
 
@@ -46,10 +49,10 @@ struct Catalogue {
         m.InsertComponent(mix, 2, 4, QStringLiteral("C11"), QStringLiteral("н-Ундекан"), false,
                           false);
         m.CreateCompListQuery(true, mix);
-        m.CompListQuery1.locate(QStringLiteral("Name"), QStringLiteral("C10"));
-        m.CompListQuery2.locate(QStringLiteral("Name"), QStringLiteral("C11"));
+        m.CompListQuery1().locate(QStringLiteral("Name"), QStringLiteral("C10"));
+        m.CompListQuery2().locate(QStringLiteral("Name"), QStringLiteral("C11"));
         m.InsertDivide(mix, 0.4, 1.1, false);
-        m.ThemeTable.requery();
+        m.ThemeTable().requery();
         return theme;
     }
 
@@ -135,7 +138,7 @@ void TestTypeExchange::dieselExportedAsOneLine()
     c.module->ExportUserTypes(path, true);
     QCOMPARE(readAll(path), QByteArray(dieselXml));
     // The only type stays current.
-    QCOMPARE(c.module->ThemeTable.recNo(), 1);
+    QCOMPARE(c.module->ThemeTable().recNo(), 1);
 }
 
 void TestTypeExchange::exportThenImportMakesAUserCopy()
@@ -144,22 +147,22 @@ void TestTypeExchange::exportThenImportMakesAUserCopy()
     const int original = c.addDiesel();
     // Stored as a standard type: the copy must still become a user type.
     c.module->IdentCommand(QStringLiteral("UPDATE Themes SET GostTheme=0"));
-    c.module->ThemeTable.requery();
+    c.module->ThemeTable().requery();
     const QByteArray originalTree = c.currentTree();
-    c.module->ThemeTable.first();
+    c.module->ThemeTable().first();
 
     const QString path = c.xmlPath(QStringLiteral("types.xml"));
     c.module->ExportUserTypes(path, true);
     c.module->ImportUserType(path, false, QString());
 
-    QCOMPARE(c.module->ThemeTable.recordCount(), 2);
-    QCOMPARE(c.module->ThemeTable.recNo(), 2);
-    QVERIFY(c.module->ThemeTable.asInt(QStringLiteral("Theme")) != original);
-    QVERIFY(c.module->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(c.module->ThemeTable().recordCount(), 2);
+    QCOMPARE(c.module->ThemeTable().recNo(), 2);
+    QVERIFY(c.module->ThemeTable().asInt(QStringLiteral("Theme")) != original);
+    QVERIFY(c.module->ThemeTable().asBool(QStringLiteral("GostTheme")));
     // Grades, components and ratios of the new type are at hand.
-    QCOMPARE(c.module->MixTable.recordCount(), 1);
-    QCOMPARE(c.module->ComponentTable.recordCount(), 2);
-    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+    QCOMPARE(c.module->MixTable().recordCount(), 1);
+    QCOMPARE(c.module->ComponentTable().recordCount(), 2);
+    QCOMPARE(c.module->DivideTable().recordCount(), 1);
     QByteArray copyTree = c.currentTree();
     copyTree.replace("<GostTheme>true</GostTheme>", "<GostTheme>false</GostTheme>");
     QCOMPARE(copyTree, originalTree);
@@ -176,7 +179,7 @@ void TestTypeExchange::exportWalksTheTypeCursor()
     c.addDiesel(QStringLiteral("Первый"));
     c.module->InsertTheme(QStringLiteral("Второй"), QString());
     c.addDiesel(QStringLiteral("Третий"));
-    TResultSet &themes = c.module->ThemeTable;
+    TResultSet &themes = c.module->ThemeTable();
 
     themes.setRecNo(2);
     const QString one = c.xmlPath(QStringLiteral("one.xml"));
@@ -184,7 +187,7 @@ void TestTypeExchange::exportWalksTheTypeCursor()
     QCOMPARE(ExchangeXml::readFile(one).size(), 1);
     QCOMPARE(ExchangeXml::readFile(one).at(0).name, QStringLiteral("Второй"));
     QCOMPARE(themes.recNo(), 3); // on the type after the exported one
-    QCOMPARE(c.module->MixTable.param(QStringLiteral("Theme")).toInt(),
+    QCOMPARE(c.module->MixTable().param(QStringLiteral("Theme")).toInt(),
              themes.asInt(QStringLiteral("Theme")));
 
     themes.setRecNo(2);
@@ -224,11 +227,11 @@ void TestTypeExchange::copyCutsTheNameAndLeavesNoFile()
     QCOMPARE(QDir(workDir.path()).entryList(QDir::Files), QStringList{"tmp.xml"});
     QCOMPARE(readAll(workDir.filePath(QStringLiteral("tmp.xml"))), QByteArray("mine"));
     QCOMPARE(QDir(c.file.folder()).entryList(QDir::Files), before);
-    QCOMPARE(c.module->ThemeTable.recordCount(), 2);
-    QCOMPARE(c.module->ThemeTable.recNo(), 2);
-    QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Name")), longName.left(99));
-    QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Comment")), QStringLiteral("Летнее"));
-    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+    QCOMPARE(c.module->ThemeTable().recordCount(), 2);
+    QCOMPARE(c.module->ThemeTable().recNo(), 2);
+    QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Name")), longName.left(99));
+    QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Comment")), QStringLiteral("Летнее"));
+    QCOMPARE(c.module->DivideTable().recordCount(), 1);
 }
 
 void TestTypeExchange::copyKeepsFullPrecision()
@@ -238,12 +241,12 @@ void TestTypeExchange::copyKeepsFullPrecision()
     const int mix = c.module->InsertMix(QStringLiteral("М"), QString(), theme);
     c.module->InsertComponent(mix, 1.0 / 3.0, 0.1 + 0.2, QStringLiteral("C1"), QString(), true,
                               true);
-    c.module->ThemeTable.requery();
+    c.module->ThemeTable().requery();
     c.module->CopyCurrentPosition(QStringLiteral("Копия"));
-    QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MinConc")), 1.0 / 3.0);
-    QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MaxConc")), 0.1 + 0.2);
-    QVERIFY(c.module->ComponentTable.asBool(QStringLiteral("Enabled")));
-    QVERIFY(c.module->ComponentTable.asBool(QStringLiteral("IsGroup")));
+    QCOMPARE(c.module->ComponentTable().asDouble(QStringLiteral("MinConc")), 1.0 / 3.0);
+    QCOMPARE(c.module->ComponentTable().asDouble(QStringLiteral("MaxConc")), 0.1 + 0.2);
+    QVERIFY(c.module->ComponentTable().asBool(QStringLiteral("Enabled")));
+    QVERIFY(c.module->ComponentTable().asBool(QStringLiteral("IsGroup")));
 }
 
 void TestTypeExchange::copyAfterPendingEdit_data()
@@ -274,7 +277,7 @@ void TestTypeExchange::copyAfterPendingEdit()
     Catalogue c;
     c.addDiesel();
     TResultSet &edited =
-        table == QLatin1String("MixTable") ? c.module->MixTable : c.module->ComponentTable;
+        table == QLatin1String("MixTable") ? c.module->MixTable() : c.module->ComponentTable();
     edited.edit();
     edited.setValue(field, value);
 
@@ -284,13 +287,13 @@ void TestTypeExchange::copyAfterPendingEdit()
                                         "повторяющееся значение"));
     c.module->CopyCurrentPosition(QStringLiteral("Копия"));
     QCOMPARE(c.dialogs.texts(ScriptedDialogs::Kind::Error).size(), errors);
-    QCOMPARE(c.module->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Копия"));
+    QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Копия"));
     QCOMPARE(c.rows(QStringLiteral("SELECT m.Name FROM Mixs m JOIN Themes t ON t.Theme = m.Theme "
                                    "WHERE t.Name = 'Копия'")),
              QStringList{"ДТ-Л"});
-    QCOMPARE(c.module->ComponentTable.recordCount(), 2);
-    QCOMPARE(c.module->ComponentTable.asDouble(QStringLiteral("MinConc")), copiedMinConc);
-    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+    QCOMPARE(c.module->ComponentTable().recordCount(), 2);
+    QCOMPARE(c.module->ComponentTable().asDouble(QStringLiteral("MinConc")), copiedMinConc);
+    QCOMPARE(c.module->DivideTable().recordCount(), 1);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Components WHERE Name = 'C10'")), 2);
 }
 
@@ -374,7 +377,7 @@ void TestTypeExchange::copyModeNamesEveryType()
     QCOMPARE(c.rows(QStringLiteral("SELECT Name FROM Themes ORDER BY Theme")),
              (QStringList{"Первый", "Второй", "Новый", "Новый"}));
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Divides")), 4);
-    QCOMPARE(c.module->ThemeTable.recNo(), 4);
+    QCOMPARE(c.module->ThemeTable().recNo(), 4);
 }
 
 void TestTypeExchange::documentWithDeclarationImported()
@@ -385,7 +388,7 @@ void TestTypeExchange::documentWithDeclarationImported()
         QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- экспорт -->\r\n")
             + dieselXml);
     c.module->ImportUserType(path, false, QString());
-    QCOMPARE(c.module->ThemeTable.recordCount(), 1);
+    QCOMPARE(c.module->ThemeTable().recordCount(), 1);
     QCOMPARE(c.currentTree(), QByteArray(dieselXml));
 }
 
@@ -442,7 +445,7 @@ void TestTypeExchange::failingInsertUndoesTheWholeImport()
                                                  "отказ</Name></Component></Mix></Theme></USER>"));
     QVERIFY_THROWS_EXCEPTION(CatalogueError, c.module->ImportUserType(path, false, QString()));
     QCOMPARE(c.totalRows(), rowsBefore);
-    QCOMPARE(c.module->DivideTable.recordCount(), 1);
+    QCOMPARE(c.module->DivideTable().recordCount(), 1);
 
     // The connection is usable again: the next import goes through.
     c.module->IdentCommand(QStringLiteral("DROP TRIGGER refuse"));
@@ -475,14 +478,14 @@ void TestTypeExchange::gradeChangeOnceAtTheEnd()
         for (int i = 0; i < 5; ++i)
             c.module->InsertMix(QStringLiteral("Сорт %1").arg(i), QString(), theme);
     }
-    c.module->ThemeTable.requery();
+    c.module->ThemeTable().requery();
     const QString path = c.xmlPath(QStringLiteral("types.xml"));
     c.module->ExportUserTypes(path, true);
-    c.module->ThemeTable.first();
+    c.module->ThemeTable().first();
     TDBModule &m = *c.module;
     int gradeChanges = 0;
-    m.AllowScrollEvent = true;
-    m.OnMixScrolled = [&] { ++gradeChanges; };
+    m.SetAllowScrollEvent(true);
+    QObject::connect(&m, &TDBModule::gradeScrolled, &m, [&] { ++gradeChanges; });
 
     if (operation == QLatin1String("export current")) {
         m.ExportUserTypes(path, true);
@@ -490,7 +493,7 @@ void TestTypeExchange::gradeChangeOnceAtTheEnd()
         m.ExportUserTypes(path, false);
         QCOMPARE(ExchangeXml::readFile(path).size(), 3);
     } else if (operation == QLatin1String("export last")) {
-        m.ThemeTable.last();
+        m.ThemeTable().last();
         gradeChanges = 0;
         m.ExportUserTypes(path, true);
     } else if (operation == QLatin1String("import")) {
@@ -499,14 +502,14 @@ void TestTypeExchange::gradeChangeOnceAtTheEnd()
         m.CopyCurrentPosition(QStringLiteral("Копия"));
     }
     QCOMPARE(gradeChanges, operation == QLatin1String("export last") ? 0 : 1);
-    QCOMPARE(m.ThemeTable.recNo(), themeRecNo);
-    QCOMPARE(m.MixTable.param(QStringLiteral("Theme")).toInt(),
-             m.ThemeTable.asInt(QStringLiteral("Theme")));
-    QCOMPARE(m.MixTable.recordCount(), 6);
-    QCOMPARE(m.ComponentTable.param(QStringLiteral("Mix")).toInt(),
-             m.MixTable.asInt(QStringLiteral("Mix")));
-    QCOMPARE(m.DivideTable.param(QStringLiteral("Mix")).toInt(),
-             m.MixTable.asInt(QStringLiteral("Mix")));
+    QCOMPARE(m.ThemeTable().recNo(), themeRecNo);
+    QCOMPARE(m.MixTable().param(QStringLiteral("Theme")).toInt(),
+             m.ThemeTable().asInt(QStringLiteral("Theme")));
+    QCOMPARE(m.MixTable().recordCount(), 6);
+    QCOMPARE(m.ComponentTable().param(QStringLiteral("Mix")).toInt(),
+             m.MixTable().asInt(QStringLiteral("Mix")));
+    QCOMPARE(m.DivideTable().param(QStringLiteral("Mix")).toInt(),
+             m.MixTable().asInt(QStringLiteral("Mix")));
 }
 
 QTEST_GUILESS_MAIN(TestTypeExchange)

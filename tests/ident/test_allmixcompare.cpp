@@ -3,6 +3,7 @@
 // the display suspension that the comparisons hold while they run.
 #include "gradecomparison.h"
 #include "insertratio.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -58,7 +59,7 @@ private:
     void selectType();
     void setChromatogram(const QString &text, const QStringList &method);
     QStringList resultNames() const;
-    int currentMix() const { return m_module->MixTable.asInt(QStringLiteral("Mix")); }
+    int currentMix() const { return m_module->MixTable().asInt(QStringLiteral("Mix")); }
 
     std::unique_ptr<TempCatalogue> m_catalogue;
     ScriptedDialogs m_dialogs;
@@ -69,7 +70,8 @@ private:
 void TestAllMixCompare::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_module = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_module = std::make_unique<TDBModule>(m_catalogue->path());
+    showRefusedEdits(*m_module, m_dialogs);
     m_module->InsertTheme(QStringLiteral("Другой тип"), {});
     m_theme = m_module->InsertTheme(QStringLiteral("Бензины"), {});
 }
@@ -96,8 +98,8 @@ int TestAllMixCompare::addGrade(const QString &name, const std::vector<Component
 
 void TestAllMixCompare::selectType()
 {
-    m_module->ThemeTable.requery();
-    QVERIFY(m_module->ThemeTable.locate(QStringLiteral("Theme"), m_theme));
+    m_module->ThemeTable().requery();
+    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_theme));
 }
 
 // "A=8; B=2; g:G=6": components, and groups marked "g:".
@@ -113,14 +115,14 @@ void TestAllMixCompare::setChromatogram(const QString &text, const QStringList &
                         item.section(QLatin1Char('='), 1).toDouble(), group});
     }
     components.insert(components.end(), groups.begin(), groups.end());
-    m_module->InMix.assign(components);
+    m_module->InMix().assign(components);
     m_module->SetMethodNames(MethodNames(method, {}));
 }
 
 QStringList TestAllMixCompare::resultNames() const
 {
     QStringList names;
-    for (const ResultRow &row : m_module->ResultTable.rows())
+    for (const ResultRow &row : m_module->ResultTable().rows())
         names << row.MixName;
     return names;
 }
@@ -133,11 +135,11 @@ void TestAllMixCompare::closestGradeAndCurrentGradeKept()
         addGrade(QStringLiteral("Близкий"), {{"A", 6, 10}, {"B", 1, 3}}, {{"A", "B", 2, 6}});
     selectType();
     setChromatogram(QStringLiteral("A=8; B=2"), {"A", "B"});
-    QVERIFY(m_module->MixTable.locate(QStringLiteral("Mix"), failing));
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), failing));
 
     QCOMPARE(m_module->AllMixCompare(), 2);
 
-    const auto &results = m_module->ResultTable;
+    const auto &results = m_module->ResultTable();
     QCOMPARE(results.count(), 2);
     QCOMPARE(results.at(0).Number, 1);
     QCOMPARE(results.at(0).MixNumber, far);
@@ -152,13 +154,13 @@ void TestAllMixCompare::closestGradeAndCurrentGradeKept()
 
     // The grade current before stays current, its components shown.
     QCOMPARE(currentMix(), failing);
-    QCOMPARE(m_module->ComponentTable.recordCount(), 1);
-    QCOMPARE(m_module->ComponentTable.asDouble(QStringLiteral("MinConc")), 9.0);
-    QVERIFY(m_module->DivideTable.isEmpty());
+    QCOMPARE(m_module->ComponentTable().recordCount(), 1);
+    QCOMPARE(m_module->ComponentTable().asDouble(QStringLiteral("MinConc")), 9.0);
+    QVERIFY(m_module->DivideTable().isEmpty());
     // InDB holds the last grade compared.
-    QCOMPARE(m_module->InDB.count(), 3);
-    QCOMPARE(m_module->InDB.at(2).Name, QStringLiteral("A/B"));
-    QCOMPARE(m_module->InDB.at(2).Conc, 4.0);
+    QCOMPARE(m_module->InDB().count(), 3);
+    QCOMPARE(m_module->InDB().at(2).Name, QStringLiteral("A/B"));
+    QCOMPARE(m_module->InDB().at(2).Conc, 4.0);
 }
 
 void TestAllMixCompare::equalDeviationsGoToTheEarlierGrade()
@@ -172,8 +174,8 @@ void TestAllMixCompare::equalDeviationsGoToTheEarlierGrade()
 
     // Deviations 3, 2, 0, 0: the third grade, not the fourth.
     QCOMPARE(m_module->AllMixCompare(), 3);
-    QCOMPARE(m_module->ResultTable.count(), 4);
-    QCOMPARE(m_module->ResultTable.currentIndex(), 2);
+    QCOMPARE(m_module->ResultTable().count(), 4);
+    QCOMPARE(m_module->ResultTable().currentIndex(), 2);
 }
 
 void TestAllMixCompare::noMatch_data()
@@ -197,18 +199,18 @@ void TestAllMixCompare::noMatch()
     selectType();
     setChromatogram(chrom, {"A", "Z"});
     // Results of an earlier run do not survive.
-    m_module->ResultTable.append({0, 99, QStringLiteral("старый"), 1, 1});
-    m_module->InDB.append({});
+    m_module->ResultTable().append({0, 99, QStringLiteral("старый"), 1, 1});
+    m_module->InDB().append({});
 
     QCOMPARE(m_module->AllMixCompare(), 0);
-    QVERIFY(m_module->ResultTable.isEmpty());
+    QVERIFY(m_module->ResultTable().isEmpty());
     if (withGrades) {
         QCOMPARE(currentMix(), first);
-        QCOMPARE(m_module->InDB.count(), 1); // the last grade's demand, failed
-        QVERIFY(!m_module->InDB.at(0).matches());
+        QCOMPARE(m_module->InDB().count(), 1); // the last grade's demand, failed
+        QVERIFY(!m_module->InDB().at(0).matches());
     } else {
-        QVERIFY(m_module->MixTable.isEmpty());
-        QCOMPARE(m_module->InDB.count(), 1); // untouched: no grade was compared
+        QVERIFY(m_module->MixTable().isEmpty());
+        QCOMPARE(m_module->InDB().count(), 1); // untouched: no grade was compared
     }
 }
 
@@ -221,7 +223,7 @@ void TestAllMixCompare::hugeDeviationsStillGiveTheClosest()
 
     QCOMPARE(m_module->AllMixCompare(), 1);
     QCOMPARE(resultNames(), (QStringList{"Широкий", "Шире"}));
-    QVERIFY(m_module->ResultTable.at(0).ASS > 1e6);
+    QVERIFY(m_module->ResultTable().at(0).ASS > 1e6);
 }
 
 void TestAllMixCompare::sameResultAsComparingGradeByGrade()
@@ -247,24 +249,24 @@ void TestAllMixCompare::sameResultAsComparingGradeByGrade()
     }
     selectType();
     setChromatogram(QStringLiteral("A=2; B=5; C=1; C=7; E=0; g:D=3"), {"A", "B", "C", "E"});
-    m_module->MixTable.setRecNo(17);
+    m_module->MixTable().setRecNo(17);
     const int current = currentMix();
 
     const int best = m_module->AllMixCompare();
-    const std::vector<ResultRow> results = m_module->ResultTable.rows();
-    const std::vector<InDBRow> lastInDB = m_module->InDB.rows();
+    const std::vector<ResultRow> results = m_module->ResultTable().rows();
+    const std::vector<InDBRow> lastInDB = m_module->InDB().rows();
     QCOMPARE(currentMix(), current);
 
     // The walk, grade by grade.
     std::vector<ResultRow> walked;
     double bestAss = std::numeric_limits<double>::infinity();
     int walkedBest = 0;
-    for (bool more = m_module->MixTable.first(); more; more = m_module->MixTable.next()) {
+    for (bool more = m_module->MixTable().first(); more; more = m_module->MixTable().next()) {
         double ass = 0;
         if (m_module->CompareOneMix(ass)) {
             walked.push_back({int(walked.size()) + 1, currentMix(),
-                              m_module->MixTable.asString(QStringLiteral("Name")), ass,
-                              m_module->MixTable.recNo()});
+                              m_module->MixTable().asString(QStringLiteral("Name")), ass,
+                              m_module->MixTable().recNo()});
             if (ass < bestAss) {
                 bestAss = ass;
                 walkedBest = int(walked.size());
@@ -282,10 +284,10 @@ void TestAllMixCompare::sameResultAsComparingGradeByGrade()
     }
     QCOMPARE(best, walkedBest);
 
-    QCOMPARE(lastInDB.size(), m_module->InDB.rows().size());
+    QCOMPARE(lastInDB.size(), m_module->InDB().rows().size());
     for (std::size_t i = 0; i < lastInDB.size(); ++i) {
         const InDBRow &a = lastInDB[i];
-        const InDBRow &b = m_module->InDB.at(int(i));
+        const InDBRow &b = m_module->InDB().at(int(i));
         QCOMPARE(a.Name, b.Name);
         QCOMPARE(a.Conc, b.Conc);
         QCOMPARE(a.CompYes, b.CompYes);
@@ -301,7 +303,7 @@ void TestAllMixCompare::compareOneMixCountsSwitchedOffRows()
     double ass = -1;
     QVERIFY(m_module->CompareOneMix(ass));
     QCOMPARE(ass, std::sqrt(9.0 / 2));
-    QCOMPARE(m_module->InDB.count(), 1);
+    QCOMPARE(m_module->InDB().count(), 1);
 
     // Deleting the switched-off row takes it out of the divisor as well.
     m_module->IdentCommand(QStringLiteral("DELETE FROM Components WHERE Mix=:Mix AND Name='B'"),
@@ -336,51 +338,51 @@ void TestAllMixCompare::suspensionIsBalanced()
     };
 
     bool heldMeanwhile = true;
-    m_module->OnLetEventsThrough = [&] {
-        heldMeanwhile = heldMeanwhile && m_module->InMix.controlsDisabled()
-                        && m_module->ResultTable.controlsDisabled()
-                        && m_module->ComponentTable.controlsDisabled();
-    };
+    connect(m_module.get(), &TDBModule::letEventsThrough, this, [&] {
+        heldMeanwhile = heldMeanwhile && m_module->InMix().controlsDisabled()
+                        && m_module->ResultTable().controlsDisabled()
+                        && m_module->ComponentTable().controlsDisabled();
+    });
     int resultRefreshes = 0;
-    m_module->ResultTable.onChanged = [&] { ++resultRefreshes; };
+    m_module->ResultTable().onChanged = [&] { ++resultRefreshes; };
 
     // Nothing suspended before: nothing suspended after, the views told.
     compare();
-    QVERIFY(!m_module->InMix.controlsDisabled());
-    QVERIFY(!m_module->ResultTable.controlsDisabled());
-    QVERIFY(!m_module->ComponentTable.controlsDisabled());
+    QVERIFY(!m_module->InMix().controlsDisabled());
+    QVERIFY(!m_module->ResultTable().controlsDisabled());
+    QVERIFY(!m_module->ComponentTable().controlsDisabled());
     QCOMPARE(resultRefreshes, 1);
     if (!all)
         QVERIFY(heldMeanwhile);
 
     // The caller's two levels survive any number of comparisons.
-    m_module->InMix.disableControls();
-    m_module->InMix.disableControls();
-    m_module->ResultTable.disableControls();
+    m_module->InMix().disableControls();
+    m_module->InMix().disableControls();
+    m_module->ResultTable().disableControls();
     compare();
     compare();
-    QVERIFY(m_module->InMix.controlsDisabled());
-    QVERIFY(m_module->ResultTable.controlsDisabled());
-    QVERIFY(!m_module->ComponentTable.controlsDisabled());
+    QVERIFY(m_module->InMix().controlsDisabled());
+    QVERIFY(m_module->ResultTable().controlsDisabled());
+    QVERIFY(!m_module->ComponentTable().controlsDisabled());
     QCOMPARE(resultRefreshes, 1);
-    m_module->InMix.enableControls();
-    QVERIFY(m_module->InMix.controlsDisabled());
-    m_module->InMix.enableControls();
-    m_module->ResultTable.enableControls();
-    QVERIFY(!m_module->InMix.controlsDisabled());
+    m_module->InMix().enableControls();
+    QVERIFY(m_module->InMix().controlsDisabled());
+    m_module->InMix().enableControls();
+    m_module->ResultTable().enableControls();
+    QVERIFY(!m_module->InMix().controlsDisabled());
     QCOMPARE(resultRefreshes, 2);
 }
 
 void TestAllMixCompare::disableControlsCoversTheMemoryTables()
 {
     int refreshes = 0;
-    m_module->InMix.onChanged = [&] { ++refreshes; };
+    m_module->InMix().onChanged = [&] { ++refreshes; };
     m_module->DisableControls();
-    QVERIFY(m_module->ResultTable.controlsDisabled());
+    QVERIFY(m_module->ResultTable().controlsDisabled());
     setChromatogram(QStringLiteral("A=1"), {});
     QCOMPARE(refreshes, 0);
     m_module->EnableControls();
-    QVERIFY(!m_module->ResultTable.controlsDisabled());
+    QVERIFY(!m_module->ResultTable().controlsDisabled());
     QCOMPARE(refreshes, 1);
 }
 
@@ -394,26 +396,22 @@ void TestAllMixCompare::positionOnMix()
     QCOMPARE(currentMix(), first);
 
     int compared = 0;
-    int graphs = 0;
-    m_module->AllowScrollEvent = true;
-    m_module->OnMixScrolled = [&] {
+    m_module->SetAllowScrollEvent(true);
+    connect(m_module.get(), &TDBModule::gradeScrolled, this, [&] {
         double ass = 0;
         m_module->CompareOneMix(ass);
         ++compared;
-    };
-    m_module->OnSetReportGraph = [&] { ++graphs; };
+    });
 
-    m_module->PositionOnMix(); // the current result row is the closest grade
+    QVERIFY(m_module->PositionOnMix()); // the current result row is the closest grade
     QCOMPARE(currentMix(), second);
     QCOMPARE(compared, 1);
-    QCOMPARE(graphs, 1);
-    QCOMPARE(m_module->InDB.at(0).Min, 6.0);
+    QCOMPARE(m_module->InDB().at(0).Min, 6.0);
 
-    m_module->ResultTable.setCurrentIndex(0);
-    m_module->PositionOnMix();
+    m_module->ResultTable().setCurrentIndex(0);
+    QVERIFY(m_module->PositionOnMix());
     QCOMPARE(currentMix(), first);
-    QCOMPARE(m_module->InDB.at(0).Min, 0.0);
-    QCOMPARE(graphs, 2);
+    QCOMPARE(m_module->InDB().at(0).Min, 0.0);
 }
 
 void TestAllMixCompare::positionOnMixForAGradeNoLongerListed()
@@ -423,26 +421,23 @@ void TestAllMixCompare::positionOnMixForAGradeNoLongerListed()
     selectType();
     setChromatogram(QStringLiteral("A=8"), {"A"});
     QCOMPARE(m_module->AllMixCompare(), 2);
-    QCOMPARE(m_module->ResultTable.current()->MixNumber, second);
+    QCOMPARE(m_module->ResultTable().current()->MixNumber, second);
 
-    QVERIFY(m_module->MixTable.locate(QStringLiteral("Mix"), second));
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), second));
     m_module->DeleteMix();
     QCOMPARE(currentMix(), first);
     double ass = 0;
     m_module->CompareOneMix(ass);
-    const std::vector<InDBRow> before = m_module->InDB.rows();
-    int graphs = 0;
-    m_module->OnSetReportGraph = [&] { ++graphs; };
+    const std::vector<InDBRow> before = m_module->InDB().rows();
 
-    m_module->PositionOnMix();
+    QVERIFY(!m_module->PositionOnMix());
     QCOMPARE(currentMix(), first);
-    QCOMPARE(graphs, 0);
-    QCOMPARE(m_module->InDB.count(), int(before.size()));
-    QCOMPARE(m_module->InDB.at(0).Min, before[0].Min);
+    QCOMPARE(m_module->InDB().count(), int(before.size()));
+    QCOMPARE(m_module->InDB().at(0).Min, before[0].Min);
 
     // Nothing happens either with no result rows at all.
-    m_module->ResultTable.clear();
-    m_module->PositionOnMix();
+    m_module->ResultTable().clear();
+    QVERIFY(!m_module->PositionOnMix());
     QCOMPARE(currentMix(), first);
 }
 

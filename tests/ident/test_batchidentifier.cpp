@@ -123,16 +123,16 @@ void TestBatchIdentifier::sameResultsAsTheModule()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     QRandomGenerator random(20261212);
     fillCatalogue(module, theme, random);
-    module.ThemeTable.requery();
-    QVERIFY(module.ThemeTable.locate(QStringLiteral("Theme"), theme));
-    QCOMPARE(module.MixTable.recordCount(), 30);
+    module.ThemeTable().requery();
+    QVERIFY(module.ThemeTable().locate(QStringLiteral("Theme"), theme));
+    QCOMPARE(module.MixTable().recordCount(), 30);
 
     // The batch as the tool drives it: grades read once, files one by one.
-    BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable));
+    BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable()));
     InMixTable inMix;
     MethodNames method;
     ResultMemoryTable results;
@@ -158,12 +158,12 @@ void TestBatchIdentifier::sameResultsAsTheModule()
                 seen.push_back({rows, verdict});
             });
 
-        module.ConcNumber = conc;
+        module.SetConcNumber(conc);
         module.LoadIdents(chrom);
         QCOMPARE(module.AllMixCompare(), best);
-        QCOMPARE(module.ResultTable.count(), results.count());
+        QCOMPARE(module.ResultTable().count(), results.count());
         for (int i = 0; i < results.count(); ++i) {
-            const ResultRow &a = module.ResultTable.at(i);
+            const ResultRow &a = module.ResultTable().at(i);
             const ResultRow &b = results.at(i);
             QCOMPARE(a.Number, b.Number);
             QCOMPARE(a.MixNumber, b.MixNumber);
@@ -171,8 +171,8 @@ void TestBatchIdentifier::sameResultsAsTheModule()
             QCOMPARE(a.ASS, b.ASS);
             QCOMPARE(a.MixNumberDisplay, b.MixNumberDisplay);
         }
-        QCOMPARE(module.ResultTable.currentIndex(), results.currentIndex());
-        compareRows(module.InDB.rows(), inDB.rows());
+        QCOMPARE(module.ResultTable().currentIndex(), results.currentIndex());
+        compareRows(module.InDB().rows(), inDB.rows());
         if (QTest::currentTestFailed())
             return;
         matches += results.count();
@@ -180,13 +180,13 @@ void TestBatchIdentifier::sameResultsAsTheModule()
         // Every grade alone, as the window compares the current grade.
         QCOMPARE(seen.size(), std::size_t(30));
         int g = 0;
-        for (bool more = module.MixTable.first(); more; more = module.MixTable.next(), ++g) {
+        for (bool more = module.MixTable().first(); more; more = module.MixTable().next(), ++g) {
             double ass = 0;
             const bool matched = module.CompareOneMix(ass);
             QCOMPARE(matched, seen[std::size_t(g)].verdict.matched);
             if (matched)
                 QCOMPARE(ass, seen[std::size_t(g)].verdict.ASS);
-            compareRows(module.InDB.rows(), seen[std::size_t(g)].rows);
+            compareRows(module.InDB().rows(), seen[std::size_t(g)].rows);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -201,13 +201,13 @@ void TestBatchIdentifier::methodChangeSeenWithEqualNameCount()
 {
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path(), dialogs);
+    TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     const int mix = module.InsertMix(QStringLiteral("Сорт"), {}, theme);
     module.InsertComponent(mix, 1, 5, QStringLiteral("Метан"), {}, false, false);
-    module.ThemeTable.requery();
-    QVERIFY(module.ThemeTable.locate(QStringLiteral("Theme"), theme));
-    BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable));
+    module.ThemeTable().requery();
+    QVERIFY(module.ThemeTable().locate(QStringLiteral("Theme"), theme));
+    BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable()));
 
     TChromModule chrom;
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "chromidents.h"
 #include "chromwriter.h"
 #include "recordfields.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -68,7 +69,8 @@ ChromImage sampleImage()
 void TestLoadIdents::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_module = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_module = std::make_unique<TDBModule>(m_catalogue->path());
+    showRefusedEdits(*m_module, m_dialogs);
     m_chrom = std::make_unique<TChromModule>();
 }
 
@@ -107,20 +109,20 @@ void TestLoadIdents::concNumber()
     QFETCH(int, concNumber);
     QFETCH(double, etan);
     QFETCH(double, alkanes);
-    m_module->ConcNumber = concNumber;
+    m_module->SetConcNumber(concNumber);
     load(sampleImage());
-    QCOMPARE(m_module->InMix.count(), 5);
-    QCOMPARE(m_module->InMix.at(0).Conc, etan);
-    QCOMPARE(m_module->InMix.at(4).Conc, alkanes);
+    QCOMPARE(m_module->InMix().count(), 5);
+    QCOMPARE(m_module->InMix().at(0).Conc, etan);
+    QCOMPARE(m_module->InMix().at(4).Conc, alkanes);
     // A value that is not a number never reaches the table.
-    QVERIFY(std::isfinite(m_module->InMix.at(3).Conc));
+    QVERIFY(std::isfinite(m_module->InMix().at(3).Conc));
 }
 
 void TestLoadIdents::namesAndOrder()
 {
-    m_module->ConcNumber = 2;
+    m_module->SetConcNumber(2);
     load(sampleImage());
-    const InMixTable &inMix = m_module->InMix;
+    const InMixTable &inMix = m_module->InMix();
     QCOMPARE(inMix.count(), 5);
     const QStringList names{"Etan", "Metan", "", "Metan", "Alkanes"};
     const QList<int> numbers{1, 2, 3, 4, 1};
@@ -133,18 +135,18 @@ void TestLoadIdents::namesAndOrder()
     QCOMPARE(inMix.at(0).Conc, 2.5);
 
     // The method's names come along, so the comparison knows them.
-    QVERIFY(m_module->IdentMethod.isKnown(QStringLiteral("METAN")));
-    QVERIFY(m_module->IdentMethod.isKnown(QStringLiteral("alkanes")));
-    QVERIFY(!m_module->IdentMethod.isKnown(QStringLiteral("Propan")));
+    QVERIFY(m_module->IdentMethod().isKnown(QStringLiteral("METAN")));
+    QVERIFY(m_module->IdentMethod().isKnown(QStringLiteral("alkanes")));
+    QVERIFY(!m_module->IdentMethod().isKnown(QStringLiteral("Propan")));
 }
 
 void TestLoadIdents::emptyChromatogram()
 {
-    m_module->InMix.append({1, QStringLiteral("old"), 1, false});
+    m_module->InMix().append({1, QStringLiteral("old"), 1, false});
     ChromImage image;
     image.syncCounts();
     load(image);
-    QVERIFY(m_module->InMix.isEmpty());
+    QVERIFY(m_module->InMix().isEmpty());
     QCOMPARE(m_module->GetProbeText(*m_chrom), QString());
 }
 

@@ -2,6 +2,7 @@
 // QAbstractItemModelTester, while the database module compares a chromatogram
 // with the grades of a type in a real catalogue.
 #include "memorytablemodel.h"
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -44,7 +45,8 @@ private:
 void TestMemoryTableModel::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path());
+    showRefusedEdits(*m_db, m_dialogs);
     const int theme = m_db->InsertTheme(QStringLiteral("Бензины"), {});
     const int first = m_db->InsertMix(QStringLiteral("Первый"), {}, theme);
     m_db->InsertComponent(first, 0, 10, QStringLiteral("A"), QStringLiteral("ГОСТ A"), false,
@@ -62,10 +64,10 @@ void TestMemoryTableModel::init()
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,MinConc,"
                        "MaxConc) VALUES (:A,:B,:Mix,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), third}});
-    m_db->ThemeTable.requery();
+    m_db->ThemeTable().requery();
 
     m_inMix = std::make_unique<MemoryTableModel<InMixRow>>(
-        m_db->InMix,
+        m_db->InMix(),
         std::vector<MemoryTableModel<InMixRow>::Column>{
             {{"№", Kind::RowNumber}, {}},
             {{"Наименование"}, [](const InMixRow &r) { return QVariant(r.Name); }},
@@ -73,7 +75,7 @@ void TestMemoryTableModel::init()
             {{"Группа", Kind::CheckBox}, [](const InMixRow &r) { return QVariant(r.Group); }},
         });
     m_inDB = std::make_unique<MemoryTableModel<InDBRow>>(
-        m_db->InDB,
+        m_db->InDB(),
         std::vector<MemoryTableModel<InDBRow>::Column>{
             {{"Наименование"}, [](const InDBRow &r) { return QVariant(r.Name); }},
             {{"В хроматограмме", Kind::Fixed, 3},
@@ -85,7 +87,7 @@ void TestMemoryTableModel::init()
             {{"Есть", Kind::CheckBox}, [](const InDBRow &r) { return QVariant(r.CompYes); }},
         });
     m_results = std::make_unique<MemoryTableModel<ResultRow>>(
-        m_db->ResultTable,
+        m_db->ResultTable(),
         std::vector<MemoryTableModel<ResultRow>::Column>{
             {{"№", Kind::Integer}, [](const ResultRow &r) { return QVariant(r.Number); }},
             {{"Наименование сорта"}, [](const ResultRow &r) { return QVariant(r.MixName); }},
@@ -112,7 +114,7 @@ void TestMemoryTableModel::cleanup()
 void TestMemoryTableModel::setChromatogram(const std::vector<InMixRow> &rows,
                                            const QStringList &method)
 {
-    m_db->InMix.assign(rows);
+    m_db->InMix().assign(rows);
     m_db->SetMethodNames(MethodNames(method, {}));
 }
 
@@ -132,16 +134,16 @@ void TestMemoryTableModel::followsTheComparison()
     QVERIFY(m_results->index(1, 2).data().toString().contains(QLatin1Char(',')));
 
     // The grade compared last: its demands and verdicts.
-    QCOMPARE(m_inDB->rowCount(), m_db->InDB.count());
+    QCOMPARE(m_inDB->rowCount(), m_db->InDB().count());
     QVERIFY(m_inDB->rowCount() > 0);
-    QCOMPARE(m_inDB->index(0, 0).data().toString(), m_db->InDB.at(0).Name);
+    QCOMPARE(m_inDB->index(0, 0).data().toString(), m_db->InDB().at(0).Name);
 
     m_results->setCurrentRow(1);
-    QCOMPARE(m_db->ResultTable.currentIndex(), 1);
+    QCOMPARE(m_db->ResultTable().currentIndex(), 1);
     m_db->PositionOnMix();
-    QCOMPARE(m_db->MixTable.asString(QStringLiteral("Name")), QStringLiteral("Второй"));
+    QCOMPARE(m_db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Второй"));
 
-    m_db->ResultTable.clear();
+    m_db->ResultTable().clear();
     QCOMPARE(m_results->rowCount(), 0);
 }
 
@@ -152,9 +154,9 @@ void TestMemoryTableModel::suspendedTableIsOneReset()
     QCOMPARE(resets.count(), 1);
     m_db->DisableControls();
     m_db->DisableControls();
-    m_db->InMix.clear();
-    m_db->InMix.append({1, "B", 2, false});
-    m_db->InMix.append({2, "C", 3, false});
+    m_db->InMix().clear();
+    m_db->InMix().append({1, "B", 2, false});
+    m_db->InMix().append({2, "C", 3, false});
     QCOMPARE(resets.count(), 1);
     QCOMPARE(m_inMix->rowCount(), 1); // what the views were told
     QCOMPARE(m_inMix->index(0, 1).data().toString(), QStringLiteral("B"));
@@ -165,11 +167,11 @@ void TestMemoryTableModel::suspendedTableIsOneReset()
     QCOMPARE(m_inMix->rowCount(), 2);
 
     // Shrinking under suspension: rows the table no longer has read empty.
-    m_db->InMix.disableControls();
-    m_db->InMix.clear();
+    m_db->InMix().disableControls();
+    m_db->InMix().clear();
     QCOMPARE(m_inMix->rowCount(), 2);
     QCOMPARE(m_inMix->index(1, 1).data(), QVariant());
-    m_db->InMix.enableControls();
+    m_db->InMix().enableControls();
     QCOMPARE(m_inMix->rowCount(), 0);
 }
 
@@ -177,15 +179,15 @@ void TestMemoryTableModel::inPlaceChangesReachTheView()
 {
     setChromatogram({{1, "A", 1, false}}, {"A"});
     QSignalSpy resets(m_inMix.get(), &QAbstractItemModel::modelReset);
-    m_db->InMix.at(0).Conc = 2.25;
-    m_db->InMix.changed();
+    m_db->InMix().at(0).Conc = 2.25;
+    m_db->InMix().changed();
     QCOMPARE(resets.count(), 1);
     QCOMPARE(m_inMix->index(0, 2).data().toString(), QStringLiteral("2,25"));
 
     // The table's own hook and the model's listener both hear of changes.
     int hooked = 0;
-    m_db->InMix.onChanged = [&] { ++hooked; };
-    m_db->InMix.append({2, "B", 1, false});
+    m_db->InMix().onChanged = [&] { ++hooked; };
+    m_db->InMix().append({2, "B", 1, false});
     QCOMPARE(hooked, 1);
     QCOMPARE(m_inMix->rowCount(), 2);
 }
@@ -204,7 +206,7 @@ void TestMemoryTableModel::formatsAndHeaders()
     InDBRow ratio;
     ratio.Name = QStringLiteral("A/B");
     ratio.Divide = true;
-    m_db->InDB.assign({component, ratio});
+    m_db->InDB().assign({component, ratio});
     QCOMPARE(m_inDB->index(0, 1).data().toString(), QStringLiteral("0,333"));
     QCOMPARE(m_inDB->index(0, 2).data().toString(), QStringLiteral("0,5"));
     QCOMPARE(m_inDB->index(0, 3).data().toString(), QStringLiteral("1,25"));
@@ -217,7 +219,7 @@ void TestMemoryTableModel::formatsAndHeaders()
 
     // The closest grade green, the window's way.
     m_inDB->setCellColours([this](int row, int) {
-        return CellColours{QColor(), m_db->InDB.at(row).CompYes ? QColor(Qt::green) : QColor()};
+        return CellColours{QColor(), m_db->InDB().at(row).CompYes ? QColor(Qt::green) : QColor()};
     });
     QCOMPARE(m_inDB->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
              QColor(Qt::green));
@@ -229,7 +231,7 @@ void TestMemoryTableModel::modelGoneBeforeTheTable()
     m_testers.clear();
     m_inMix.reset();
     setChromatogram({{1, "A", 1, false}}, {"A"}); // no listener left behind
-    QCOMPARE(m_db->InMix.count(), 1);
+    QCOMPARE(m_db->InMix().count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMemoryTableModel)

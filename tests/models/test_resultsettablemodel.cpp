@@ -2,6 +2,7 @@
 // QAbstractItemModelTester, on a real catalogue: appends, cancels, posts,
 // re-reads, moves of the selection chain and suspended displays.
 #include "catalogueconnection.h"
+#include "refusededits.h"
 #include "resultsettablemodel.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
@@ -93,7 +94,8 @@ void TestResultSetTableModel::init()
     m_catalogue = std::make_unique<TempCatalogue>();
     m_dialogs.clear();
     {
-        TDBModule db(m_catalogue->path(), m_dialogs);
+        TDBModule db(m_catalogue->path());
+        showRefusedEdits(db, m_dialogs);
         const int petrol = db.InsertTheme(QStringLiteral("Бензины"), QString());
         const int diesel = db.InsertTheme(QStringLiteral("Дизели"), QString());
         db.InsertTheme(QStringLiteral("Пустой"), QString());
@@ -107,17 +109,17 @@ void TestResultSetTableModel::init()
         db.InsertComponent(ai95, 0, 5, QStringLiteral("Ксилол"), QStringLiteral("ксилол"), false,
                            false);
         db.CreateCompListQuery(true, ai92);
-        db.CompListQuery2.next();
+        db.CompListQuery2().next();
         db.InsertDivide(ai92, 0.5, 2, false);
-        db.CompListQuery1.next();
-        db.CompListQuery2.first();
+        db.CompListQuery1().next();
+        db.CompListQuery2().first();
         db.InsertDivide(ai92, 0.25, 1, false);
     }
     m_db = openModule();
-    m_themes = std::make_unique<ResultSetTableModel>(m_db->ThemeTable, themeColumns);
-    m_mixes = std::make_unique<ResultSetTableModel>(m_db->MixTable, mixColumns);
-    m_components = std::make_unique<ResultSetTableModel>(m_db->ComponentTable, componentColumns);
-    m_divides = std::make_unique<ResultSetTableModel>(m_db->DivideTable, divideColumns);
+    m_themes = std::make_unique<ResultSetTableModel>(m_db->ThemeTable(), themeColumns);
+    m_mixes = std::make_unique<ResultSetTableModel>(m_db->MixTable(), mixColumns);
+    m_components = std::make_unique<ResultSetTableModel>(m_db->ComponentTable(), componentColumns);
+    m_divides = std::make_unique<ResultSetTableModel>(m_db->DivideTable(), divideColumns);
     for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(m_themes.get()),
                                       static_cast<QAbstractItemModel *>(m_mixes.get()),
                                       static_cast<QAbstractItemModel *>(m_components.get()),
@@ -140,7 +142,9 @@ void TestResultSetTableModel::cleanup()
 
 std::unique_ptr<TDBModule> TestResultSetTableModel::openModule(int busyTimeoutMs)
 {
-    return std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs, nullptr, busyTimeoutMs);
+    auto module = std::make_unique<TDBModule>(m_catalogue->path(), nullptr, busyTimeoutMs);
+    showRefusedEdits(*module, m_dialogs);
+    return module;
 }
 
 QVariant TestResultSetTableModel::scalar(const QString &sql)
@@ -158,7 +162,7 @@ void TestResultSetTableModel::appendCancelAndPostAreRowChanges()
     QSignalSpy current(&model, &ResultSetTableModel::currentRowChanged);
     QCOMPARE(model.rowCount(), 2);
 
-    QVERIFY(m_db->ComponentTable.append());
+    QVERIFY(m_db->ComponentTable().append());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(1).toInt(), 2);
     QCOMPARE(model.rowCount(), 3);
@@ -169,7 +173,7 @@ void TestResultSetTableModel::appendCancelAndPostAreRowChanges()
     QCOMPARE(model.index(0, CompKey).data().toString(), QStringLiteral("*"));
     QCOMPARE(model.index(2, CompKey).data().toString(), QStringLiteral("*"));
 
-    m_db->ComponentTable.cancel();
+    m_db->ComponentTable().cancel();
     QCOMPARE(model.index(0, CompKey).data().toString(), QStringLiteral("1"));
     QCOMPARE(model.index(1, CompKey).data().toString(), QStringLiteral("2"));
     QCOMPARE(removed.count(), 1);
@@ -179,14 +183,14 @@ void TestResultSetTableModel::appendCancelAndPostAreRowChanges()
     QCOMPARE(current.last().at(0).toInt(), 0);
 
     // Appended through the model's own setData on the new row, then stored.
-    QVERIFY(m_db->ComponentTable.append());
+    QVERIFY(m_db->ComponentTable().append());
     QVERIFY(model.setData(model.index(2, CompName), QStringLiteral("Нонан")));
-    m_db->ComponentTable.setValue(QStringLiteral("Mix"), 1);
+    m_db->ComponentTable().setValue(QStringLiteral("Mix"), 1);
     QCOMPARE(model.index(2, CompName).data().toString(), QStringLiteral("Нонан"));
-    QVERIFY(m_db->ComponentTable.post());
+    QVERIFY(m_db->ComponentTable().post());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QString());
-    QCOMPARE(m_db->ComponentTable.asInt(QStringLiteral("Component")),
+    QCOMPARE(m_db->ComponentTable().asInt(QStringLiteral("Component")),
              scalar(QStringLiteral("SELECT max(Component) FROM Components")).toInt());
     QCOMPARE(model.index(2, CompKey).data().toString(), QStringLiteral("3"));
     QCOMPARE(model.index(2, CompMin).data().toString(), QStringLiteral("0")); // the default
@@ -232,8 +236,8 @@ void TestResultSetTableModel::suspendedDisplayIsOneReset()
     m_db->DisableControls();
     m_db->DisableControls();
     m_db->InsertTheme(QStringLiteral("Новый"), QString());
-    m_db->ThemeTable.requery();
-    m_db->ThemeTable.last();
+    m_db->ThemeTable().requery();
+    m_db->ThemeTable().last();
     // The views keep what they were told: three types, the grades of the first.
     QCOMPARE(m_themes->rowCount(), 3);
     QCOMPARE(m_mixes->rowCount(), 2);
@@ -254,7 +258,7 @@ void TestResultSetTableModel::suspendedDisplayIsOneReset()
 // each model whole pairs of notifications.
 void TestResultSetTableModel::suspensionAroundAnAppend()
 {
-    TResultSet &set = m_db->ComponentTable;
+    TResultSet &set = m_db->ComponentTable();
     QSignalSpy resets(m_components.get(), &QAbstractItemModel::modelReset);
     set.disableControls();
     QVERIFY(set.append());
@@ -318,7 +322,7 @@ void TestResultSetTableModel::flagsFollowWritabilityAndReadOnlySwitch()
     model.setColumnReadOnly(CompName, true);
     QVERIFY(!(model.flags(model.index(0, CompName)) & Qt::ItemIsEditable));
     QVERIFY(!model.setData(model.index(0, CompName), QStringLiteral("x")));
-    QCOMPARE(m_db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
     QVERIFY(model.flags(model.index(0, CompGost)) & Qt::ItemIsEditable);
     model.setAllColumnsReadOnly(true);
     QVERIFY(!(model.flags(model.index(0, CompOff)) & Qt::ItemIsUserCheckable));
@@ -368,7 +372,7 @@ void TestResultSetTableModel::setData()
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QCOMPARE(model.setData(model.index(0, column), value, role), accepted);
     QCOMPARE(changed.isEmpty(), !accepted);
-    QVERIFY(m_db->ComponentTable.post());
+    QVERIFY(m_db->ComponentTable().post());
     const QString field = componentColumns.at(column).field;
     const QVariant inCatalogue =
         scalar(QStringLiteral("SELECT %1 FROM Components WHERE Component=1").arg(field));
@@ -418,7 +422,7 @@ void TestResultSetTableModel::refusedMoveKeepsTheCurrentRow()
 
     // A refused appended row goes away again.
     m_dialogs.clear();
-    QVERIFY(m_db->ComponentTable.append());
+    QVERIFY(m_db->ComponentTable().append());
     QVERIFY(model.setData(model.index(2, CompGost), QStringLiteral("без имени")));
     m_dialogs.expect(ScriptedDialogs::Kind::Error, emptyOrRepeatedText);
     QVERIFY(!model.setCurrentRow(0));
@@ -437,7 +441,7 @@ void TestResultSetTableModel::databaseFailureIsReportedNotThrown()
     m_components.reset();
     m_divides.reset();
     m_db = openModule(50);
-    ResultSetTableModel model(m_db->DivideTable, divideColumns);
+    ResultSetTableModel model(m_db->DivideTable(), divideColumns);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy errors(&model, &ResultSetTableModel::errorOccurred);
 
@@ -454,7 +458,7 @@ void TestResultSetTableModel::databaseFailureIsReportedNotThrown()
     QVERIFY2(errors.at(0).at(0).toString().contains(QLatin1String("locked")),
              qPrintable(errors.at(0).at(0).toString()));
     QCOMPARE(model.currentRow(), 0);
-    QCOMPARE(m_db->DivideTable.state(), TResultSet::State::Edit);
+    QCOMPARE(m_db->DivideTable().state(), TResultSet::State::Edit);
     QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("9"));
 
     QVERIFY(model.setCurrentRow(1));
@@ -468,7 +472,7 @@ void TestResultSetTableModel::cellColours()
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     // Switched-off rows grey, the rest alternating.
     model.setCellColours([this](int row, int) {
-        const bool off = m_db->ComponentTable.valueAt(row, QStringLiteral("Enabled")).toBool();
+        const bool off = m_db->ComponentTable().valueAt(row, QStringLiteral("Enabled")).toBool();
         return CellColours{row % 2 ? QColor(Qt::yellow) : QColor(),
                            off ? QColor(Qt::gray) : QColor()};
     });

@@ -1,14 +1,16 @@
 #include "reportfixture.h"
 
 #include "insertratio.h"
+#include "refusededits.h"
 #include <QHash>
 
 ReportFixture::ReportFixture()
-    : module(std::make_unique<TDBModule>(catalogue.path(), dialogs))
+    : module(std::make_unique<TDBModule>(catalogue.path()))
     , chrom(std::make_unique<TChromModule>())
     , reports(std::make_unique<TDBReports>(*module, switches))
     , printing(std::make_unique<PrintReports>(*reports, *chrom))
 {
+    showRefusedEdits(*module, dialogs);
 }
 
 ReportFixture::~ReportFixture() = default;
@@ -34,8 +36,8 @@ int ReportFixture::addGrade(int type, const QString &name, const std::vector<Com
 
 void ReportFixture::selectType(int type)
 {
-    module->ThemeTable.requery();
-    module->ThemeTable.locate(QStringLiteral("Theme"), type);
+    module->ThemeTable().requery();
+    module->ThemeTable().locate(QStringLiteral("Theme"), type);
 }
 
 void ReportFixture::setChromatogram(const QString &text)
@@ -48,25 +50,25 @@ void ReportFixture::setChromatogram(const QString &text)
             {int(rows.size()) + 1, name, item.section(QLatin1Char('='), 1).toDouble(), false});
         names << name;
     }
-    module->InMix.assign(rows);
+    module->InMix().assign(rows);
     module->SetMethodNames(MethodNames(names, {}));
 }
 
 void ReportFixture::compareOnScroll()
 {
-    module->OnMixScrolled = [this] {
+    QObject::connect(module.get(), &TDBModule::gradeScrolled, module.get(), [this] {
         double deviation = 0;
         module->CompareOneMix(deviation);
-    };
-    module->AllowScrollEvent = true;
+    });
+    module->SetAllowScrollEvent(true);
 }
 
 int ReportFixture::currentTheme() const
 {
-    return module->ThemeTable.asInt(QStringLiteral("Theme"));
+    return module->ThemeTable().asInt(QStringLiteral("Theme"));
 }
 
 int ReportFixture::currentMix() const
 {
-    return module->MixTable.isEmpty() ? -1 : module->MixTable.asInt(QStringLiteral("Mix"));
+    return module->MixTable().isEmpty() ? -1 : module->MixTable().asInt(QStringLiteral("Mix"));
 }

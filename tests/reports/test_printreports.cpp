@@ -195,7 +195,7 @@ void TestPrintReports::gradeRange()
     for (int i = 1; i <= 6; ++i)
         f->addGrade(m_type, QStringLiteral("G%1").arg(i), {{"A", 0, double(i)}});
     f->selectType(m_type);
-    f->module->MixTable.setRecNo(current);
+    f->module->MixTable().setRecNo(current);
     const int before = f->currentMix();
     f->printing->Settings.PrintTypeSelect = select;
     f->printing->Settings.MixDiapasonStart = start;
@@ -255,7 +255,7 @@ void TestPrintReports::currentTypeAndGradeRestoredByKey()
     const int second = f->addGrade(copy, QStringLiteral("Дубль"), {{"A", 1, 2}});
     f->addGrade(m_type, QStringLiteral("Дубль"), {{"A", 1, 2}});
     f->selectType(copy);
-    QVERIFY(f->module->MixTable.locate(QStringLiteral("Mix"), second));
+    QVERIFY(f->module->MixTable().locate(QStringLiteral("Mix"), second));
 
     f->printing->Settings.PrintTypeSelect = 2;
     f->printing->Settings.MixDiapasonStart = 1;
@@ -274,8 +274,8 @@ void TestPrintReports::resultReportOnePagePerGrade()
     f->setChromatogram(QStringLiteral("A=4.5"));
     f->printing->MinAssRecNo = f->module->AllMixCompare();
     f->compareOnScroll();
-    QCOMPARE(f->module->ResultTable.count(), 3);
-    f->module->PrintedProbe = QStringLiteral("Проба [1]\r\n");
+    QCOMPARE(f->module->ResultTable().count(), 3);
+    f->module->SetPrintedProbe(QStringLiteral("Проба [1]\r\n"));
     f->printing->Settings.ResultPrintTypeSelect = 1;
     f->printing->Settings.ResultDetailBox = {true, false, false, false};
     const PreparedReport report = f->printing->PrintResultReport();
@@ -312,15 +312,15 @@ void TestPrintReports::closestGradeWhateverRowIsSelected()
     f->printing->MinAssRecNo = f->module->AllMixCompare();
     f->compareOnScroll();
     QCOMPARE(f->printing->MinAssRecNo, 2);
-    f->module->ResultTable.setCurrentIndex(2);
+    f->module->ResultTable().setCurrentIndex(2);
     f->printing->Settings.ResultPrintTypeSelect = 0;
     const PreparedReport report = f->printing->PrintResultReport();
     QVERIFY(find(report, QStringLiteral("Ближний")));
     QVERIFY(!find(report, QStringLiteral("Дальний")));
     QVERIFY(!find(report, QStringLiteral("Средний")));
-    QCOMPARE(f->module->ResultTable.currentIndex(), 2);
+    QCOMPARE(f->module->ResultTable().currentIndex(), 2);
     // The grade cursor stays on the grade printed.
-    QCOMPARE(f->module->MixTable.asString(QStringLiteral("Name")), QStringLiteral("Ближний"));
+    QCOMPARE(f->module->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Ближний"));
 
     // "Выбранный": the selected row.
     f->printing->Settings.ResultPrintTypeSelect = 2;
@@ -385,9 +385,9 @@ void TestPrintReports::sampleAndConclusionSwitches()
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=5"));
     f->printing->MinAssRecNo = f->module->AllMixCompare();
-    f->module->PrintedProbe = probe;
-    f->module->PrintedEnding = ending;
-    f->module->PrintedOperator = QStringLiteral("Иванов [И.И.]");
+    f->module->SetPrintedProbe(probe);
+    f->module->SetPrintedEnding(ending);
+    f->module->SetPrintedOperator(QStringLiteral("Иванов [И.И.]"));
     f->printing->Settings.ResultDetailBox = {true, true, endingOn, operatorOn};
     f->printing->Settings.CompareCheckBox = {true, true, endingOn, operatorOn};
 
@@ -421,7 +421,7 @@ void TestPrintReports::comparisonReportOfTheCurrentGrade()
                                     {"B", 0, 1}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("B=12.5"));
-    QVERIFY(f->module->MixTable.locate(QStringLiteral("Mix"), second));
+    QVERIFY(f->module->MixTable().locate(QStringLiteral("Mix"), second));
     double deviation = 0;
     f->module->CompareOneMix(deviation);
     f->chrom->LoadChromFileName = QStringLiteral("проба[7].chr");
@@ -448,7 +448,7 @@ void TestPrintReports::graphOfEachGradeFromTheSnapshot()
     f->addGrade(m_type, QStringLiteral("Второй"), {{"A", 4, 6}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=5;B=2"));
-    f->module->ConcNumber = 3;
+    f->module->SetConcNumber(3);
     f->printing->MinAssRecNo = f->module->AllMixCompare();
     f->reports->GraphView = GraphRanges{0, 1, 0, 8};
     f->printing->Settings.ResultPrintTypeSelect = 1;
@@ -515,11 +515,11 @@ void TestPrintReports::resultReportPageByPage()
     }
 
     // A sink that fails ends preparing; the cursors are back.
-    const int row = f->module->ResultTable.currentIndex();
+    const int row = f->module->ResultTable().currentIndex();
     QVERIFY_THROWS_EXCEPTION(ReportError, f->printing->PrintResultReport([](PreparedPage &&) {
         throw ReportError(QStringLiteral("disk full"));
     }));
-    QCOMPARE(f->module->ResultTable.currentIndex(), row);
+    QCOMPARE(f->module->ResultTable().currentIndex(), row);
 }
 
 QTEST_MAIN(TestPrintReports)

@@ -47,15 +47,15 @@ void fillCatalogue(TDBModule &db)
             db.InsertComponent(grade, d.min * (1 - 0.02 * k), d.max * (1 + 0.02 * k),
                                QString::fromUtf8(d.name), QString::fromUtf8(d.name), false, false);
     }
-    db.ThemeTable.requery();
-    db.ThemeTable.locate(QStringLiteral("Theme"), type);
+    db.ThemeTable().requery();
+    db.ThemeTable().locate(QStringLiteral("Theme"), type);
     std::vector<InMixRow> rows;
     QStringList names;
     for (const Demand &d : Demands) {
         rows.push_back({int(rows.size()) + 1, QString::fromUtf8(d.name), d.measured, false});
         names << QString::fromUtf8(d.name);
     }
-    db.InMix.assign(rows);
+    db.InMix().assign(rows);
     db.SetMethodNames(MethodNames(names, {}));
 }
 
@@ -68,19 +68,19 @@ int main(int argc, char **argv)
 
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule db(catalogue.path(), dialogs);
+    TDBModule db(catalogue.path());
     TChromModule chrom;
     fillCatalogue(db);
     TPrintForm form(db, chrom, dialogs);
     form.SetMinAssRecNo(db.AllMixCompare());
-    db.AllowScrollEvent = true;
-    db.OnMixScrolled = [&db] {
+    db.SetAllowScrollEvent(true);
+    QObject::connect(&db, &TDBModule::gradeScrolled, &db, [&db] {
         double deviation = 0;
         db.CompareOneMix(deviation);
-    };
-    db.PrintedProbe = QStringLiteral("Проба № 17, бензин с АЗС № 4\n");
-    db.PrintedEnding = QStringLiteral("Образец соответствует марке АИ-92-К5.\n");
-    db.PrintedOperator = QStringLiteral("Петрова А. В.");
+    });
+    db.SetPrintedProbe(QStringLiteral("Проба № 17, бензин с АЗС № 4\n"));
+    db.SetPrintedEnding(QStringLiteral("Образец соответствует марке АИ-92-К5.\n"));
+    db.SetPrintedOperator(QStringLiteral("Петрова А. В."));
 
     std::unique_ptr<QWidget> window;
     if (what == QLatin1String("mix") || what == QLatin1String("mix-range")) {

@@ -1,6 +1,7 @@
 // The three small dialogs of the catalogue commands on a real catalogue: the
 // ratio dialog adding ratios, the synchronisation dialog choosing types and
 // carrying its answer back, and the About box.
+#include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
@@ -76,7 +77,8 @@ void TestCatalogDialogs::init()
 {
     m_catalogue = std::make_unique<TempCatalogue>();
     m_dialogs.clear();
-    m_db = std::make_unique<TDBModule>(m_catalogue->path(), m_dialogs);
+    m_db = std::make_unique<TDBModule>(m_catalogue->path());
+    showRefusedEdits(*m_db, m_dialogs);
     QCOMPARE(m_db->InsertTheme(QStringLiteral("Бензины"), QString()), int(Petrol));
     QCOMPARE(m_db->InsertTheme(QStringLiteral("Дизели"), QString()), int(Diesel));
     QCOMPARE(m_db->InsertTheme(QStringLiteral("Газы"), QString()), int(Gases));
@@ -85,8 +87,8 @@ void TestCatalogDialogs::init()
     QCOMPARE(m_db->InsertComponent(Ai92, 1, 2, "benz", "Бензол", false, false), int(Benzene));
     QCOMPARE(m_db->InsertComponent(Ai92, 5, 9, "tol", "Толуол", false, false), int(Toluene));
     QCOMPARE(m_db->InsertComponent(Ai92, 10, 30, "arom", "Ароматика", false, true), int(Aromatics));
-    m_db->ThemeTable.requery(); // first type, first grade current
-    QCOMPARE(m_db->MixTable.asInt(QStringLiteral("Mix")), int(Ai92));
+    m_db->ThemeTable().requery(); // first type, first grade current
+    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Ai92));
 }
 
 void TestCatalogDialogs::cleanup()
@@ -110,7 +112,7 @@ QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 {
     m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db);
+    TCompDivideForm form(*m_db, m_dialogs);
     QCOMPARE(form.windowTitle(), QStringLiteral("Создать соотношение концентраций"));
     QCOMPARE(form.size(), QSize(857, 485));
     QCOMPARE(form.CreateButton()->text(), QStringLiteral("Создать"));
@@ -153,7 +155,7 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 {
     m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db);
+    TCompDivideForm form(*m_db, m_dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTableWidget *dividend = form.DividendGrid();
@@ -171,7 +173,7 @@ void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 {
     m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db);
+    TCompDivideForm form(*m_db, m_dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -189,7 +191,7 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
         {Toluene, Benzene}, {Toluene, Aromatics}, {Toluene, Aromatics}};
     QCOMPARE(ratioEnds(), expected);
     // The ratios page sees them, and the dialog stays open for more.
-    QCOMPARE(m_db->DivideTable.recordCount(), 3);
+    QCOMPARE(m_db->DivideTable().recordCount(), 3);
     QVERIFY(form.isVisible());
     QVERIFY(m_dialogs.shown.isEmpty());
 
@@ -200,10 +202,10 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 
 void TestCatalogDialogs::ratioDialogWithoutComponents()
 {
-    m_db->ThemeTable.locate(QStringLiteral("Theme"), int(Diesel));
-    QCOMPARE(m_db->MixTable.asInt(QStringLiteral("Mix")), int(Summer));
+    m_db->ThemeTable().locate(QStringLiteral("Theme"), int(Diesel));
+    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Summer));
     m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db);
+    TCompDivideForm form(*m_db, m_dialogs);
     QCOMPARE(form.DividendGrid()->rowCount(), 0);
     QCOMPARE(form.DivisorGrid()->rowCount(), 0);
     QVERIFY(!form.CreateButton()->isEnabled());
@@ -246,7 +248,7 @@ void TestCatalogDialogs::themeListTicksTypes()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 0));
 
     QList<bool> chosen;
-    for (const ThemeMemoryRow &row : m_db->ThemeMemoryList)
+    for (const ThemeMemoryRow &row : m_db->ThemeMemoryList())
         chosen << row.Enabled;
     QCOMPARE(chosen, (QList<bool>{false, false, true}));
     QCOMPARE(grid->item(0, 1)->checkState(), Qt::Unchecked);
@@ -273,7 +275,7 @@ void TestCatalogDialogs::themeListAnswer()
     QFETCH(int, result);
 
     m_db->FillThemeMemoryList();
-    m_db->ReplaceMode = !replace;
+    m_db->SetReplaceMode(!replace);
     TThemeListForm form(*m_db);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -288,7 +290,7 @@ void TestCatalogDialogs::themeListAnswer()
 
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), result);
-    QCOMPARE(m_db->ReplaceMode, replace);
+    QCOMPARE(m_db->ReplaceMode(), replace);
 }
 
 void TestCatalogDialogs::aboutShowsVersions()

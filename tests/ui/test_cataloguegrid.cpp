@@ -135,27 +135,27 @@ void TestCatalogueGrid::editabilityFollowsType()
     QFETCH(bool, inUser);
     WindowFixture f;
     // A ratio in the standard type's first grade, so that grid has a row too.
-    const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
-    const int component = f.db->ComponentTable.asInt(QStringLiteral("Component"));
+    const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
+    const int component = f.db->ComponentTable().asInt(QStringLiteral("Component"));
     f.db->IdentCommand(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, "
                                       "MinConc, MaxConc, Enabled) VALUES (:Mix, :C, :C, 0, 1, 0)"),
                        {{QStringLiteral("Mix"), mix}, {QStringLiteral("C"), component}});
     f.db->DividesRequery();
 
     CatalogueGrid *view = gridByName(*f.form, grid);
-    QVERIFY(!f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    QVERIFY(!f.db->ThemeTable().asBool(QStringLiteral("GostTheme")));
     QCOMPARE(editable(view, 0, field), inStandard);
 
     // Choosing the user type in the types grid switches at once...
     f.choosePage(TMainIdentForm::TypePage);
     CatalogueGrid *types = f.form->ThemeDBGrid();
-    types->setCurrentIndex(types->model()->index(f.db->ThemeTable.recordCount() - 1, 1));
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+    types->setCurrentIndex(types->model()->index(f.db->ThemeTable().recordCount() - 1, 1));
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
     QVERIFY(view->model()->rowCount() > 0);
     QCOMPARE(editable(view, 0, field), inUser);
 
     // ...and a move by code back to a standard type switches back.
-    f.db->ThemeTable.first();
+    f.db->ThemeTable().first();
     QCOMPARE(types->currentIndex().row(), 0);
     QCOMPARE(editable(view, 0, field), inStandard);
 }
@@ -166,7 +166,7 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::ComponentPage);
     CatalogueGrid *grid = f.form->CompGrid();
-    const int key = f.db->ComponentTable.valueAt(1, QStringLiteral("Component")).toInt();
+    const int key = f.db->ComponentTable().valueAt(1, QStringLiteral("Component")).toInt();
 
     // "1.5" typed into a minimum concentration is entered as 1,5.
     QLineEdit *editor = openEditor(grid, 1, QStringLiteral("MinConc"));
@@ -175,7 +175,7 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     typeText(editor, QStringLiteral("1.5"));
     QCOMPARE(editor->text(), QStringLiteral("1,5"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
     QSqlQuery stored(f.db->IdentConnect());
     stored.exec(QStringLiteral("SELECT MinConc FROM Components WHERE Component = %1").arg(key));
     QVERIFY(stored.next());
@@ -189,8 +189,8 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     typeText(editor, QStringLiteral("Прим. 1"));
     QCOMPARE(editor->text(), QStringLiteral("Прим. 1"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Browse);
-    QCOMPARE(f.db->ComponentTable.valueAt(0, QStringLiteral("GostName")).toString(),
+    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ComponentTable().valueAt(0, QStringLiteral("GostName")).toString(),
              QStringLiteral("Прим. 1"));
     QCOMPARE(cellText(grid, 0, QStringLiteral("GostName")), QStringLiteral("Прим. 1"));
 }
@@ -217,7 +217,7 @@ void TestCatalogueGrid::textThatIsNoNumberRefused()
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::ComponentPage);
     CatalogueGrid *grid = f.form->CompGrid();
-    const int key = f.db->ComponentTable.valueAt(0, QStringLiteral("Component")).toInt();
+    const int key = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
 
     QLineEdit *editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
     QVERIFY(editor);
@@ -252,47 +252,47 @@ void TestCatalogueGrid::enterStoresRowAndMovesOn()
     const QModelIndex group = model.index(0, model.columnOf(QStringLiteral("IsGroup")));
     grid->setCurrentIndex(group);
     QVERIFY(model.setData(group, Qt::Checked, Qt::CheckStateRole));
-    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Edit);
+    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Edit);
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(f.db->ComponentTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
     QCOMPARE(grid->currentIndex().column(), model.columnOf(QStringLiteral("Enabled")));
     // Past the last column: the first column of the next row.
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(grid->currentIndex().column(), 0);
-    QCOMPARE(f.db->ComponentTable.currentRow(), 1);
+    QCOMPARE(f.db->ComponentTable().currentRow(), 1);
 }
 
 void TestCatalogueGrid::rowNumbersWhileEditing()
 {
     WindowFixture f; // the first type, three grades
     CatalogueGrid *grid = f.form->MixDBGrid();
-    const int rows = f.db->MixTable.recordCount();
+    const int rows = f.db->MixTable().recordCount();
     QCOMPARE(rows, 3);
     for (int row = 0; row < rows; ++row)
         QCOMPARE(cellText(grid, row, QStringLiteral("Mix")), QString::number(row + 1));
 
     // While a row is inserted every row shows "*".
-    QVERIFY(f.db->MixTable.append());
+    QVERIFY(f.db->MixTable().append());
     QCOMPARE(grid->model()->rowCount(), rows + 1);
     for (int row = 0; row <= rows; ++row)
         QCOMPARE(cellText(grid, row, QStringLiteral("Mix")), QStringLiteral("*"));
-    f.db->MixTable.cancel();
+    f.db->MixTable().cancel();
     QCOMPARE(grid->model()->rowCount(), rows);
     QCOMPARE(cellText(grid, 0, QStringLiteral("Mix")), QStringLiteral("1"));
 
     // While a row is edited only that row does.
-    f.db->MixTable.setRecNo(2);
-    f.db->MixTable.edit();
+    f.db->MixTable().setRecNo(2);
+    f.db->MixTable().edit();
     QCOMPARE(cellText(grid, 0, QStringLiteral("Mix")), QStringLiteral("1"));
     QCOMPARE(cellText(grid, 1, QStringLiteral("Mix")), QStringLiteral("*"));
-    f.db->MixTable.cancel();
+    f.db->MixTable().cancel();
     QCOMPARE(cellText(grid, 1, QStringLiteral("Mix")), QStringLiteral("2"));
 
     // An empty table shows no numbers.
-    f.db->ThemeTable.last();
-    f.db->MixTable.setParam(QStringLiteral("Theme"), -1);
-    f.db->MixTable.requery();
+    f.db->ThemeTable().last();
+    f.db->MixTable().setParam(QStringLiteral("Theme"), -1);
+    f.db->MixTable().requery();
     QCOMPARE(grid->model()->rowCount(), 0);
 }
 
@@ -339,12 +339,12 @@ void TestCatalogueGrid::gridAndTableKeepOneCurrentRow()
     CatalogueGrid *grid = f.form->MixDBGrid();
     // A move in the grid moves the table, and the selection chain follows.
     grid->setCurrentIndex(grid->model()->index(2, 1));
-    QCOMPARE(f.db->MixTable.currentRow(), 2);
-    QCOMPARE(f.db->ComponentTable.asInt(QStringLiteral("Mix")),
-             f.db->MixTable.asInt(QStringLiteral("Mix")));
+    QCOMPARE(f.db->MixTable().currentRow(), 2);
+    QCOMPARE(f.db->ComponentTable().asInt(QStringLiteral("Mix")),
+             f.db->MixTable().asInt(QStringLiteral("Mix")));
     QCOMPARE(f.form->SelectedMixLabel()->text(), QStringLiteral("БТ"));
     // A move by code shows in the grid, in the column the user was in.
-    f.db->MixTable.first();
+    f.db->MixTable().first();
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(grid->currentIndex().column(), 1);
     // A new type re-reads the grades: the grid shows them from the first.
@@ -361,7 +361,7 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     CatalogueGrid *grid = f.form->ThemeDBGrid();
-    const int row = f.db->ThemeTable.currentRow();
+    const int row = f.db->ThemeTable().currentRow();
     grid->setFocus();
 
     // An emptied name is refused by the catalogue when the focus leaves the grid.
@@ -376,8 +376,8 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     QTRY_VERIFY(f.form->ThemeCommentMemo()->hasFocus());
 
     QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
-    QCOMPARE(f.db->ThemeTable.state(), TResultSet::State::Browse);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QCOMPARE(f.db->ThemeTable().state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
     QCOMPARE(cellText(grid, row, QStringLiteral("Name")), ExampleNames::diesel);
     QCOMPARE(f.form->SelectedTypeLabel()->text(), ExampleNames::diesel);
 
@@ -391,17 +391,17 @@ void TestCatalogueGrid::commentEditorsFollowAndStore()
 {
     WindowFixture f;
     DataMemo *memo = f.form->MixCommentMemo();
-    QCOMPARE(memo->toPlainText(), f.db->MixTable.asString(QStringLiteral("Comment")));
-    f.db->MixTable.next();
-    QCOMPARE(memo->toPlainText(), f.db->MixTable.asString(QStringLiteral("Comment")));
+    QCOMPARE(memo->toPlainText(), f.db->MixTable().asString(QStringLiteral("Comment")));
+    f.db->MixTable().next();
+    QCOMPARE(memo->toPlainText(), f.db->MixTable().asString(QStringLiteral("Comment")));
 
     // The comment of a standard type's grade can be changed; it is stored with
     // the row, here when the page changes.
-    const int key = f.db->MixTable.asInt(QStringLiteral("Mix"));
+    const int key = f.db->MixTable().asInt(QStringLiteral("Mix"));
     memo->setPlainText(QStringLiteral("Новое описание. Вторая фраза"));
-    QCOMPARE(f.db->MixTable.state(), TResultSet::State::Edit);
+    QCOMPARE(f.db->MixTable().state(), TResultSet::State::Edit);
     f.choosePage(TMainIdentForm::TypePage);
-    QCOMPARE(f.db->MixTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->MixTable().state(), TResultSet::State::Browse);
     QSqlQuery stored(f.db->IdentConnect());
     stored.exec(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix = %1").arg(key));
     QVERIFY(stored.next());
@@ -412,7 +412,7 @@ void TestCatalogueGrid::boundControlsWaitWhileSuspended()
 {
     WindowFixture f;
     f.selectType(ExampleNames::lpg);
-    QVERIFY(f.db->MixTable.recordCount() > 1);
+    QVERIFY(f.db->MixTable().recordCount() > 1);
     DataMemo *memo = f.form->MixCommentMemo();
     DataFieldLabel *label = f.form->SelectedMixLabel();
     const QString firstName = label->text();
@@ -420,14 +420,14 @@ void TestCatalogueGrid::boundControlsWaitWhileSuspended()
 
     // Walked through with its controls suspended, the grades table shows
     // nothing of the walk...
-    f.db->MixTable.disableControls();
-    f.db->MixTable.last();
+    f.db->MixTable().disableControls();
+    f.db->MixTable().last();
     QCOMPARE(label->text(), firstName);
     QCOMPARE(memo->toPlainText(), firstComment);
     // ...and where it stopped once they are resumed.
-    f.db->MixTable.enableControls();
-    QCOMPARE(label->text(), f.db->MixTable.asString(QStringLiteral("Name")));
-    QCOMPARE(memo->toPlainText(), f.db->MixTable.asString(QStringLiteral("Comment")));
+    f.db->MixTable().enableControls();
+    QCOMPARE(label->text(), f.db->MixTable().asString(QStringLiteral("Name")));
+    QCOMPARE(memo->toPlainText(), f.db->MixTable().asString(QStringLiteral("Comment")));
     QVERIFY(label->text() != firstName);
 }
 
@@ -446,13 +446,13 @@ void TestCatalogueGrid::clipboardAndFind()
     // Pasting into a standard type's name changes nothing.
     QGuiApplication::clipboard()->setText(QStringLiteral("Вставлено"));
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(f.db->ThemeTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ThemeTable().state(), TResultSet::State::Browse);
     QCOMPARE(cellText(grid, 0, QStringLiteral("Name")), ExampleNames::lpg);
 
     // Ctrl+F asks what to find and goes to the next row that has it.
     f.dialogs.inputAnswers.enqueue(QStringLiteral("бензин"));
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")),
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")),
              QStringLiteral("Бензины автомобильные"));
     f.dialogs.inputAnswers.enqueue(QStringLiteral("нет такого"));
     f.dialogs.expect(ScriptedDialogs::Kind::Information, QStringLiteral("Не найдено: нет такого"));
@@ -462,11 +462,11 @@ void TestCatalogueGrid::clipboardAndFind()
 
     // In a user type the name takes what is pasted, and is stored with Enter.
     f.selectType(ExampleNames::diesel);
-    grid->setCurrentIndex(model.index(f.db->ThemeTable.currentRow(), name));
+    grid->setCurrentIndex(model.index(f.db->ThemeTable().currentRow(), name));
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Вставлено"));
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Вставлено"));
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(f.db->ThemeTable.state(), TResultSet::State::Browse);
+    QCOMPARE(f.db->ThemeTable().state(), TResultSet::State::Browse);
     QCOMPARE(f.form->SelectedTypeLabel()->text(), QStringLiteral("Вставлено"));
 }
 
@@ -506,20 +506,20 @@ void TestCatalogueGrid::modelsKeepQtRules()
             grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
 
     // Walk every type and grade, edit, append and cancel, suspend the display.
-    for (bool more = f.db->ThemeTable.first(); more && !f.db->ThemeTable.eof();
-         more = f.db->ThemeTable.next()) {
-        for (bool grade = f.db->MixTable.first(); grade && !f.db->MixTable.eof();
-             grade = f.db->MixTable.next()) {
+    for (bool more = f.db->ThemeTable().first(); more && !f.db->ThemeTable().eof();
+         more = f.db->ThemeTable().next()) {
+        for (bool grade = f.db->MixTable().first(); grade && !f.db->MixTable().eof();
+             grade = f.db->MixTable().next()) {
         }
     }
     f.selectType(ExampleNames::diesel);
-    QVERIFY(f.db->MixTable.append());
-    f.db->MixTable.cancel();
-    f.db->ComponentTable.edit();
-    f.db->ComponentTable.setValue(QStringLiteral("MinConc"), 1.75);
-    QVERIFY(f.db->ComponentTable.post());
+    QVERIFY(f.db->MixTable().append());
+    f.db->MixTable().cancel();
+    f.db->ComponentTable().edit();
+    f.db->ComponentTable().setValue(QStringLiteral("MinConc"), 1.75);
+    QVERIFY(f.db->ComponentTable().post());
     f.db->DisableControls();
-    f.db->ThemeTable.first();
+    f.db->ThemeTable().first();
     f.db->EnableControls();
     f.form->DisableGrids();
     f.form->EnableGrids();

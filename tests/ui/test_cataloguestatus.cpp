@@ -30,8 +30,8 @@ void TestCatalogueStatus::statusNamesRevision()
 
     // An edit stored through the grid's result set: the note follows once the
     // event loop has run.
-    fixture.db->ThemeTable.setValue(QStringLiteral("Comment"), QStringLiteral("правка"));
-    QVERIFY(fixture.db->ThemeTable.post());
+    fixture.db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("правка"));
+    QVERIFY(fixture.db->ThemeTable().post());
     QCoreApplication::processEvents();
     QCOMPARE(fixture.form->CatalogueStatusText(), expected());
     QVERIFY(fixture.form->CatalogueStatusText() != before);

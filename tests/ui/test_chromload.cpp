@@ -167,7 +167,7 @@ void TestChromLoad::loadThroughCommand()
                            a.OpenChromFileActionConc3, a.OpenChromFileActionConc4};
     commands[source - 1]->trigger();
 
-    QCOMPARE(f.db->ConcNumber, source);
+    QCOMPARE(f.db->ConcNumber(), source);
     QCOMPARE(f.form->ResultChart()->AxisY()->titleText(), axisTitle);
     QCOMPARE(f.form->StatusText(), QStringLiteral("пробa.chr"));
     QVERIFY(a.CalcAction->isEnabled());
@@ -178,14 +178,14 @@ void TestChromLoad::loadThroughCommand()
     QAbstractItemModel *ident = f.form->InChromIdentGrid()->model();
     QCOMPARE(ident->rowCount(), 4);
     QCOMPARE(cell(ident, 2, 1), QStringLiteral("Сумма C3"));
-    QCOMPARE(f.db->InMix.at(2).Conc, sumC3);
+    QCOMPARE(f.db->InMix().at(2).Conc, sumC3);
     QCOMPARE(f.form->ProbaMemo()->toPlainText().contains(QStringLiteral("Партия 7")), true);
     QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
 
     // Cancelling the dialog opens nothing.
     f.dialogs.fileAnswers.enqueue(QString());
     a.OpenChromFileActionConc1->trigger();
-    QCOMPARE(f.db->ConcNumber, source);
+    QCOMPARE(f.db->ConcNumber(), source);
 }
 
 void TestChromLoad::closestGradeGreen()
@@ -194,28 +194,29 @@ void TestChromLoad::closestGradeGreen()
     loadLpg(f);
     QAbstractItemModel *results = f.form->ResultGrid()->model();
     const int rows = results->rowCount();
-    QCOMPARE(rows, f.db->ResultTable.count());
+    QCOMPARE(rows, f.db->ResultTable().count());
     QVERIFY(rows >= 2);
     int closest = 0;
     for (int row = 0; row < rows; ++row)
-        if (f.db->ResultTable.at(row).ASS < f.db->ResultTable.at(closest).ASS)
+        if (f.db->ResultTable().at(row).ASS < f.db->ResultTable().at(closest).ASS)
             closest = row;
     QCOMPARE(f.form->MinAssRecNo, closest + 1);
     for (int row = 0; row < rows; ++row) {
         QCOMPARE(foreground(results, row) == green, row == closest);
         QCOMPARE(cell(results, row, 0), QString::number(row + 1));
     }
-    QCOMPARE(cell(results, closest, 2), f.db->ResultTable.at(closest).MixName);
+    QCOMPARE(cell(results, closest, 2), f.db->ResultTable().at(closest).MixName);
     QCOMPARE(f.form->ResultGrid()->columnWidth(2), 446);
 
     // The comparison and the chart name the grade they show: the current
     // one, which need not be the closest, and follow it.
     const QString shown =
-        QStringLiteral("Сорт: ") + f.db->MixTable.asString(QStringLiteral("Name"));
+        QStringLiteral("Сорт: ") + f.db->MixTable().asString(QStringLiteral("Name"));
     QCOMPARE(f.form->CompareGradeLabel()->text(), shown);
     QCOMPARE(f.form->ResultChart()->GradeTitle(), shown);
-    f.db->MixTable.last();
-    const QString last = QStringLiteral("Сорт: ") + f.db->MixTable.asString(QStringLiteral("Name"));
+    f.db->MixTable().last();
+    const QString last =
+        QStringLiteral("Сорт: ") + f.db->MixTable().asString(QStringLiteral("Name"));
     QVERIFY(last != shown);
     QCOMPARE(f.form->CompareGradeLabel()->text(), last);
     QCOMPARE(f.form->ResultChart()->GradeTitle(), last);
@@ -265,7 +266,7 @@ void TestChromLoad::compareColours()
 
     QAbstractItemModel *compare = f.form->InChromCompareGrid()->model();
     QVERIFY(compare);
-    QCOMPARE(compare->rowCount(), f.db->InDB.count());
+    QCOMPARE(compare->rowCount(), f.db->InDB().count());
     int row = -1;
     for (int r = 0; r < compare->rowCount(); ++r)
         if (cell(compare, r, 0) == QStringLiteral("C10"))
@@ -288,13 +289,13 @@ void TestChromLoad::resultDoubleClick()
     loadLpg(f);
     QTableView *grid = f.form->ResultGrid();
     QVERIFY(grid->model()->rowCount() >= 2);
-    const int before = f.db->MixTable.recNo();
+    const int before = f.db->MixTable().recNo();
     // The second result row, which is not the current grade.
     int row = 0;
-    for (int r = 0; r < f.db->ResultTable.count(); ++r)
-        if (f.db->ResultTable.at(r).MixNumberDisplay != before)
+    for (int r = 0; r < f.db->ResultTable().count(); ++r)
+        if (f.db->ResultTable().at(r).MixNumberDisplay != before)
             row = r;
-    const ResultRow result = f.db->ResultTable.at(row);
+    const ResultRow result = f.db->ResultTable().at(row);
     f.choosePage(TMainIdentForm::ResultPage);
     QTRY_VERIFY(grid->isVisible());
     QCoreApplication::processEvents();
@@ -303,12 +304,12 @@ void TestChromLoad::resultDoubleClick()
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
 
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
-    QCOMPARE(f.db->MixTable.asString(QStringLiteral("Name")), result.MixName);
+    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), result.MixName);
     // The comparison and the chart are those of the grade reached.
     const QString demand = result.MixName == QStringLiteral("ПТ") ? QStringLiteral("Сумма C3")
                                                                   : QStringLiteral("Сумма C4");
-    QCOMPARE(f.db->InDB.count(), 1);
-    QCOMPARE(f.db->InDB.at(0).Name, demand);
+    QCOMPARE(f.db->InDB().count(), 1);
+    QCOMPARE(f.db->InDB().at(0).Name, demand);
     QCOMPARE(f.form->ResultChart()->Series2()->count(), 1);
 
     // An empty result grid: a double click does nothing.
@@ -361,8 +362,8 @@ void TestChromLoad::obsoleteFileKeepsResults()
 {
     WindowFixture f;
     loadLpg(f);
-    const int results = f.db->ResultTable.count();
-    const int found = f.db->InMix.count();
+    const int results = f.db->ResultTable().count();
+    const int found = f.db->InMix().count();
     Sample old;
     old.comps = {{QStringLiteral("Бензол"), 1.0}};
     old.version = 13;
@@ -371,9 +372,9 @@ void TestChromLoad::obsoleteFileKeepsResults()
     f.form->LoadFile(write(f.dir, QStringLiteral("old.chr"), chromBytes(old)), 3);
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Warning).last(), oldWarning);
-    QCOMPARE(f.db->ConcNumber, 3);
-    QCOMPARE(f.db->ResultTable.count(), results);
-    QCOMPARE(f.db->InMix.count(), found);
+    QCOMPARE(f.db->ConcNumber(), 3);
+    QCOMPARE(f.db->ResultTable().count(), results);
+    QCOMPARE(f.db->InMix().count(), found);
     QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
     // The chart takes the new source's title at its next redraw.
     f.form->FillComponentArray();
@@ -387,7 +388,7 @@ void TestChromLoad::missingFileDoesNothing()
     f.form->LoadFile(QString(), 4);
     f.form->LoadFile(f.dir.path(), 4); // a folder is no chromatogram either
     QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(f.db->ConcNumber, 1);
+    QCOMPARE(f.db->ConcNumber(), 1);
     QVERIFY(!f.form->MainPageControl()->isTabVisible(TMainIdentForm::GraphPage));
     QVERIFY(!f.form->Actions().CalcAction->isEnabled());
 }
@@ -402,12 +403,12 @@ void TestChromLoad::damagedFileReported()
     f.form->LoadFile(write(f.dir, QStringLiteral("damaged.chr"), chromBytes(damaged)), 3);
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     // The concentration source changes also when the load stops.
-    QCOMPARE(f.db->ConcNumber, 3);
+    QCOMPARE(f.db->ConcNumber(), 3);
     // The window goes on working: a sound file loads and identifies.
     f.dialogs.clear();
     f.form->LoadFile(write(f.dir, QStringLiteral("sound.chr"), chromBytes(lpgSample())), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
-    QVERIFY(f.db->ResultTable.count() >= 2);
+    QVERIFY(f.db->ResultTable().count() >= 2);
     QCOMPARE(f.form->StatusText(), QStringLiteral("sound.chr"));
 }
 
@@ -417,8 +418,8 @@ void TestChromLoad::cutFileKeepsResults()
     // where it ends; the results, texts and file name shown stay.
     WindowFixture f;
     loadLpg(f);
-    const int results = f.db->ResultTable.count();
-    const int found = f.db->InMix.count();
+    const int results = f.db->ResultTable().count();
+    const int found = f.db->InMix().count();
     Sample other = lpgSample();
     other.operatorName = QStringLiteral("Сидоров С.С.");
     const QByteArray whole = chromBytes(other);
@@ -429,8 +430,8 @@ void TestChromLoad::cutFileKeepsResults()
     QCOMPARE(f.dialogs.errorDetails(),
              QStringList{
                  QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
-    QCOMPARE(f.db->ResultTable.count(), results);
-    QCOMPARE(f.db->InMix.count(), found);
+    QCOMPARE(f.db->ResultTable().count(), results);
+    QCOMPARE(f.db->InMix().count(), found);
     QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
     QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
@@ -497,7 +498,7 @@ void TestChromLoad::recentAndDropped()
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(f.form.get(), &drop);
     QTRY_COMPARE(f.form->StatusText(), QStringLiteral("second.chr"));
-    QCOMPARE(f.db->ConcNumber, 1);
+    QCOMPARE(f.db->ConcNumber(), 1);
 
     // Anything else is refused.
     QMimeData other;
@@ -520,7 +521,7 @@ void TestChromLoad::recentAndDropped()
                                       + QDir::toNativeSeparators(QFileInfo(second).absolutePath()));
     items[1]->trigger();
     QCOMPARE(f.form->StatusText(), QStringLiteral("first.chr"));
-    QCOMPARE(f.db->ConcNumber, 2);
+    QCOMPARE(f.db->ConcNumber(), 2);
     QTRY_COMPARE(recent->actions().first()->text(),
                  QStringLiteral("&1 first.chr (Концентрация 2)"));
 

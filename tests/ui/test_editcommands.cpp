@@ -83,8 +83,8 @@ QStringList catalogueContents(TDBModule &db)
 QStringList typeNames(TDBModule &db)
 {
     QStringList names;
-    for (int row = 0; row < db.ThemeTable.recordCount(); ++row)
-        names << db.ThemeTable.valueAt(row, QStringLiteral("Name")).toString();
+    for (int row = 0; row < db.ThemeTable().recordCount(); ++row)
+        names << db.ThemeTable().valueAt(row, QStringLiteral("Name")).toString();
     return names;
 }
 
@@ -145,7 +145,7 @@ void TestEditCommands::addTypeProposesNextNumber()
     WindowFixture f(WindowFixture::Catalogue::Empty);
     for (const char *name : {"А", "Б", "В"})
         f.db->InsertTheme(QString::fromUtf8(name), QString());
-    f.db->ThemeTable.requery();
+    f.db->ThemeTable().requery();
     f.choosePage(TMainIdentForm::TypePage);
 
     f.dialogs.inputAnswers.enqueue(answer);
@@ -153,10 +153,10 @@ void TestEditCommands::addTypeProposesNextNumber()
 
     QCOMPARE(f.dialogs.texts(Kind::Input),
              QStringList{QStringLiteral("Введите название типа|Тип|Тип №4")});
-    QCOMPARE(f.db->ThemeTable.recordCount(), 4);
-    QCOMPARE(f.db->ThemeTable.recNo(), 4);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), added);
-    QVERIFY(f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(f.db->ThemeTable().recordCount(), 4);
+    QCOMPARE(f.db->ThemeTable().recNo(), 4);
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), added);
+    QVERIFY(f.db->ThemeTable().asBool(QStringLiteral("GostTheme")));
     // The new type is a user type: its columns are editable at once.
     QVERIFY(!f.form->CurrentTypeIsStandard());
 }
@@ -176,7 +176,7 @@ void TestEditCommands::refusedTypeNameCreatesNothing()
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
     QCOMPARE(catalogueContents(*f.db), before);
-    QCOMPARE(f.db->ThemeTable.recordCount(), 5);
+    QCOMPARE(f.db->ThemeTable().recordCount(), 5);
 }
 
 void TestEditCommands::standardTypeTakesANewTypeButNothingElse_data()
@@ -224,7 +224,7 @@ void TestEditCommands::standardTypeTakesANewTypeButNothingElse()
     f.dialogs.inputAnswers.enqueue(QStringLiteral("Новый"));
     f.form->Actions().AddRecordAction->trigger();
     QCOMPARE(count(*f.db, QStringLiteral("Themes")), 6);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), QStringLiteral("Новый"));
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Новый"));
 }
 
 void TestEditCommands::addGradeAndComponentNumbered()
@@ -234,21 +234,21 @@ void TestEditCommands::addGradeAndComponentNumbered()
     QVERIFY(!f.form->CurrentTypeIsStandard());
 
     f.choosePage(TMainIdentForm::MixPage);
-    const int grades = f.db->MixTable.recordCount();
-    const int theme = f.db->ThemeTable.asInt(QStringLiteral("Theme"));
+    const int grades = f.db->MixTable().recordCount();
+    const int theme = f.db->ThemeTable().asInt(QStringLiteral("Theme"));
     f.form->Actions().AddRecordAction->trigger();
-    QCOMPARE(f.db->MixTable.recordCount(), grades + 1);
-    QCOMPARE(f.db->MixTable.recNo(), grades + 1);
-    QCOMPARE(f.db->MixTable.asString(QStringLiteral("Name")), QString::number(grades + 1));
-    QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Theme")), theme);
+    QCOMPARE(f.db->MixTable().recordCount(), grades + 1);
+    QCOMPARE(f.db->MixTable().recNo(), grades + 1);
+    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QString::number(grades + 1));
+    QCOMPARE(f.db->MixTable().asInt(QStringLiteral("Theme")), theme);
 
     // A component of a grade with components: numbered after them.
-    f.db->MixTable.first();
-    const int components = f.db->ComponentTable.recordCount();
+    f.db->MixTable().first();
+    const int components = f.db->ComponentTable().recordCount();
     QVERIFY(components > 0);
     f.choosePage(TMainIdentForm::ComponentPage);
     f.form->Actions().AddRecordAction->trigger();
-    TResultSet &c = f.db->ComponentTable;
+    TResultSet &c = f.db->ComponentTable();
     QCOMPARE(c.recordCount(), components + 1);
     QCOMPARE(c.recNo(), components + 1);
     QCOMPARE(c.asString(QStringLiteral("Name")), QString::number(components + 1));
@@ -257,7 +257,7 @@ void TestEditCommands::addGradeAndComponentNumbered()
     QCOMPARE(c.asDouble(QStringLiteral("MaxConc")), 0.0);
     QVERIFY(c.asBool(QStringLiteral("Enabled"))); // switched off
     QVERIFY(!c.asBool(QStringLiteral("IsGroup")));
-    QCOMPARE(c.asInt(QStringLiteral("Mix")), f.db->MixTable.asInt(QStringLiteral("Mix")));
+    QCOMPARE(c.asInt(QStringLiteral("Mix")), f.db->MixTable().asInt(QStringLiteral("Mix")));
 }
 
 void TestEditCommands::nothingToAddTo_data()
@@ -279,7 +279,7 @@ void TestEditCommands::nothingToAddTo()
     f.choosePage(TMainIdentForm::TypePage);
     f.dialogs.inputAnswers.enqueue(QStringLiteral("Пустой"));
     f.form->Actions().AddRecordAction->trigger();
-    QVERIFY(f.db->MixTable.isEmpty());
+    QVERIFY(f.db->MixTable().isEmpty());
     const QStringList before = catalogueContents(*f.db);
 
     f.choosePage(page);
@@ -359,10 +359,10 @@ void TestEditCommands::deleteComponentNamesItsRatios()
     QFETCH(QString, question);
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    QVERIFY(f.db->ComponentTable.recordCount() > 1);
-    const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
-    const int first = f.db->ComponentTable.valueAt(0, QStringLiteral("Component")).toInt();
-    const int second = f.db->ComponentTable.valueAt(1, QStringLiteral("Component")).toInt();
+    QVERIFY(f.db->ComponentTable().recordCount() > 1);
+    const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
+    const int first = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
+    const int second = f.db->ComponentTable().valueAt(1, QStringLiteral("Component")).toInt();
     // The grade's own ratios are cleared first, so only the test's count.
     QSqlQuery clear(f.db->IdentConnect());
     QVERIFY(clear.exec(QStringLiteral("DELETE FROM Divides WHERE Mix = %1").arg(mix)));
@@ -370,7 +370,7 @@ void TestEditCommands::deleteComponentNamesItsRatios()
     for (int i = 0; i < ratios; ++i)
         insertRatio(*f.db, mix, i % 2 ? first : second, i % 2 ? second : first, 0, 1);
     f.choosePage(TMainIdentForm::ComponentPage);
-    f.db->ComponentTable.first();
+    f.db->ComponentTable().first();
 
     f.dialogs.confirmAnswers.enqueue(true);
     f.form->Actions().DeleteRecordAction->trigger();
@@ -400,8 +400,8 @@ void TestEditCommands::deleteAllComponents()
     f.selectType(type);
     const bool standard = f.form->CurrentTypeIsStandard();
     QCOMPARE(standard, type == ExampleNames::lpg);
-    const int mix = f.db->MixTable.asInt(QStringLiteral("Mix"));
-    const int inGrade = f.db->ComponentTable.recordCount();
+    const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
+    const int inGrade = f.db->ComponentTable().recordCount();
     const int all = count(*f.db, QStringLiteral("Components"));
     QVERIFY(inGrade > 0);
 
@@ -414,8 +414,8 @@ void TestEditCommands::deleteAllComponents()
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Confirm),
              standard ? QStringList() : QStringList{QStringLiteral("Удалить все записи?")});
-    QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Mix")), mix);
-    QCOMPARE(f.db->ComponentTable.recordCount(), cleared ? 0 : inGrade);
+    QCOMPARE(f.db->MixTable().asInt(QStringLiteral("Mix")), mix);
+    QCOMPARE(f.db->ComponentTable().recordCount(), cleared ? 0 : inGrade);
     // The other grades keep theirs.
     QCOMPARE(count(*f.db, QStringLiteral("Components")), cleared ? all - inGrade : all);
 }
@@ -441,7 +441,7 @@ void TestEditCommands::duplicate()
     WindowFixture f;
     f.selectType(ExampleNames::lpg); // a standard type can be duplicated too
     f.selectType(ExampleNames::diesel);
-    const int grades = f.db->MixTable.recordCount();
+    const int grades = f.db->MixTable().recordCount();
     const QStringList before = catalogueContents(*f.db);
 
     f.dialogs.inputAnswers.enqueue(answer);
@@ -457,9 +457,9 @@ void TestEditCommands::duplicate()
         return;
     }
     QCOMPARE(count(*f.db, QStringLiteral("Themes")), 6);
-    QCOMPARE(f.db->ThemeTable.recNo(), 6);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), copy);
-    QCOMPARE(f.db->MixTable.recordCount(), grades);
+    QCOMPARE(f.db->ThemeTable().recNo(), 6);
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), copy);
+    QCOMPARE(f.db->MixTable().recordCount(), grades);
     QCOMPARE(typeNames(*f.db).count(ExampleNames::diesel), copy == ExampleNames::diesel ? 2 : 1);
 }
 
@@ -468,7 +468,7 @@ void TestEditCommands::addFromMethod()
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::ComponentPage);
-    const int before = f.db->ComponentTable.recordCount();
+    const int before = f.db->ComponentTable().recordCount();
     f.form->MethodCompList = QStringList{QStringLiteral("Метан"), QStringLiteral("Этан")};
     f.form->MethodGroupList = QStringList{QStringLiteral("Сумма C3")};
     f.form->UpdateAddFromMethodAction();
@@ -478,13 +478,13 @@ void TestEditCommands::addFromMethod()
     // "Cancel" adds nothing.
     f.dialogs.confirmAnswers.enqueue(false);
     action->trigger();
-    QCOMPARE(f.db->ComponentTable.recordCount(), before);
+    QCOMPARE(f.db->ComponentTable().recordCount(), before);
 
     f.dialogs.confirmAnswers.enqueue(true);
     action->trigger();
     QCOMPARE(f.dialogs.texts(Kind::Confirm),
              QStringList(2, QStringLiteral("Добавить компоненты из метода?")));
-    TResultSet &c = f.db->ComponentTable;
+    TResultSet &c = f.db->ComponentTable();
     QCOMPARE(c.recordCount(), before + 3);
     const int name = c.fieldIndex(QStringLiteral("Name"));
     const int group = c.fieldIndex(QStringLiteral("IsGroup"));
@@ -512,9 +512,9 @@ void TestEditCommands::addFromMethodRefusedRowTakesBackTheRest()
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
     QCOMPARE(catalogueContents(*f.db), before);
-    QCOMPARE(f.db->ComponentTable.recordCount(),
+    QCOMPARE(f.db->ComponentTable().recordCount(),
              count(*f.db, QStringLiteral("Components WHERE Mix=")
-                              + QString::number(f.db->MixTable.asInt(QStringLiteral("Mix")))));
+                              + QString::number(f.db->MixTable().asInt(QStringLiteral("Mix")))));
 }
 
 void TestEditCommands::synchroWithNoTypeTickedShowsComponents()
@@ -532,7 +532,7 @@ void TestEditCommands::synchroWithNoTypeTickedShowsComponents()
     });
     f.form->Actions().SynchroAction->trigger();
 
-    QVERIFY(f.db->ReplaceMode);
+    QVERIFY(f.db->ReplaceMode());
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::ComponentPage));
     QCOMPARE(catalogueContents(*f.db), before);
 }
@@ -541,8 +541,8 @@ void TestEditCommands::synchroGivesMethodNames()
 {
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    const QString gostName = f.db->ComponentTable.asString(QStringLiteral("GostName"));
-    const QString methodName = f.db->ComponentTable.asString(QStringLiteral("Name"));
+    const QString gostName = f.db->ComponentTable().asString(QStringLiteral("GostName"));
+    const QString methodName = f.db->ComponentTable().asString(QStringLiteral("Name"));
     // A copy of the type whose component has another method name.
     f.db->CopyCurrentPosition(QStringLiteral("Копия"));
     f.db->IdentCommand(QStringLiteral("UPDATE Components SET Name='старое' WHERE Mix IN "
@@ -578,8 +578,8 @@ void TestEditCommands::ratioDialogCreatesOnePerPress()
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::DividesPage);
-    const int before = f.db->DivideTable.recordCount();
-    QVERIFY(f.db->ComponentTable.recordCount() > 1);
+    const int before = f.db->DivideTable().recordCount();
+    QVERIFY(f.db->ComponentTable().recordCount() > 1);
 
     whenShown<TCompDivideForm>([](TCompDivideForm *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Создать соотношение концентраций"));
@@ -593,15 +593,15 @@ void TestEditCommands::ratioDialogCreatesOnePerPress()
         dialog->ExitButton()->click();
     });
     f.form->Actions().AddRecordAction->trigger();
-    QCOMPARE(f.db->DivideTable.recordCount(), before + 3);
-    QCOMPARE(f.db->CompListQuery1.recordCount(), f.db->ComponentTable.recordCount());
+    QCOMPARE(f.db->DivideTable().recordCount(), before + 3);
+    QCOMPARE(f.db->CompListQuery1().recordCount(), f.db->ComponentTable().recordCount());
 }
 
 void TestEditCommands::exportWritesOnlyCurrentType()
 {
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    const int grades = f.db->MixTable.recordCount();
+    const int grades = f.db->MixTable().recordCount();
     const QString file = f.dir.filePath(QStringLiteral("diesel"));
     // A name typed without an extension gets ".xml".
     f.dialogs.fileAnswers.enqueue(file);
@@ -622,7 +622,7 @@ void TestEditCommands::importOfExportedFile()
 {
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    const int grades = f.db->MixTable.recordCount();
+    const int grades = f.db->MixTable().recordCount();
     const QString file = f.dir.filePath(QStringLiteral("diesel.xml"));
     f.dialogs.fileAnswers.enqueue(file);
     f.form->Actions().ExportAction->trigger();
@@ -631,11 +631,11 @@ void TestEditCommands::importOfExportedFile()
     f.dialogs.fileAnswers.enqueue(file);
     f.form->Actions().ImportAction->trigger();
     QCOMPARE(f.dialogs.texts(Kind::OpenFile), QStringList{QStringLiteral("Импорт типа")});
-    QCOMPARE(f.db->ThemeTable.recordCount(), 6);
-    QCOMPARE(f.db->ThemeTable.recNo(), 6);
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
-    QVERIFY(f.db->ThemeTable.asBool(QStringLiteral("GostTheme")));
-    QCOMPARE(f.db->MixTable.recordCount(), grades);
+    QCOMPARE(f.db->ThemeTable().recordCount(), 6);
+    QCOMPARE(f.db->ThemeTable().recNo(), 6);
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QVERIFY(f.db->ThemeTable().asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(f.db->MixTable().recordCount(), grades);
     QVERIFY(count(*f.db, QStringLiteral("Components")) > components);
 }
 
@@ -688,7 +688,7 @@ void TestEditCommands::damagedImportChangesNothing()
     QVERIFY2(message.contains(QStringLiteral(", строка ")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral(", столбец ")), qPrintable(message));
     QCOMPARE(catalogueContents(*f.db), before);
-    QCOMPARE(f.db->ThemeTable.recordCount(), 5);
+    QCOMPARE(f.db->ThemeTable().recordCount(), 5);
 }
 
 void TestEditCommands::aboutBox()

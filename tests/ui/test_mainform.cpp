@@ -86,15 +86,15 @@ void TestMainForm::startsOnGradesPageWithRememberedType()
     QFETCH(QString, current);
     WindowFixture f(WindowFixture::Catalogue::Example, stored);
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
-    QCOMPARE(f.db->ThemeTable.asString(QStringLiteral("Name")), current);
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), current);
     // The grades shown are those of that type, and the header names both.
-    QCOMPARE(f.db->MixTable.asInt(QStringLiteral("Theme")),
-             f.db->ThemeTable.asInt(QStringLiteral("Theme")));
+    QCOMPARE(f.db->MixTable().asInt(QStringLiteral("Theme")),
+             f.db->ThemeTable().asInt(QStringLiteral("Theme")));
     QCOMPARE(f.form->SelectedTypeLabel()->text(), current);
-    QCOMPARE(f.form->SelectedMixLabel()->text(), f.db->MixTable.asString(QStringLiteral("Name")));
-    QCOMPARE(f.form->Navigator().dataSource(), &f.db->MixTable);
+    QCOMPARE(f.form->SelectedMixLabel()->text(), f.db->MixTable().asString(QStringLiteral("Name")));
+    QCOMPARE(f.form->Navigator().dataSource(), &f.db->MixTable());
     QVERIFY(f.dialogs.shown.isEmpty());
-    QVERIFY(f.db->AllowReadOnlyManage);
+    QVERIFY(f.db->AllowReadOnlyManage());
 }
 
 void TestMainForm::captionAndHiddenPages()
@@ -147,12 +147,12 @@ void TestMainForm::navigatorFollowsPage()
 
     // The navigator moves the table it is bound to.
     f.choosePage(TMainIdentForm::TypePage);
-    f.db->ThemeTable.first();
+    f.db->ThemeTable().first();
     f.form->Navigator().lastAction()->trigger();
-    QCOMPARE(f.db->ThemeTable.recNo(), f.db->ThemeTable.recordCount());
+    QCOMPARE(f.db->ThemeTable().recNo(), f.db->ThemeTable().recordCount());
     QVERIFY(!f.form->Navigator().nextAction()->isEnabled());
     f.form->Navigator().priorAction()->trigger();
-    QCOMPARE(f.db->ThemeTable.recNo(), f.db->ThemeTable.recordCount() - 1);
+    QCOMPARE(f.db->ThemeTable().recNo(), f.db->ThemeTable().recordCount() - 1);
     QVERIFY(f.form->Navigator().firstAction()->isEnabled());
 }
 
@@ -162,7 +162,7 @@ void TestMainForm::pageShownByCodeKeepsNavigatorAndCommands()
     f.choosePage(TMainIdentForm::TypePage);
     f.form->ShowPage(TMainIdentForm::TabSheet5);
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::TabSheet5));
-    QCOMPARE(f.form->Navigator().dataSource(), &f.db->ThemeTable);
+    QCOMPARE(f.form->Navigator().dataSource(), &f.db->ThemeTable());
     QVERIFY(f.form->Actions().isAllowed(f.form->Actions().AddRecordAction));
 }
 
@@ -451,14 +451,14 @@ void TestMainForm::storedTypeOnExit()
     QCOMPARE(storedType(), ExampleNames::diesel);
     // The next start shows it.
     WindowFixture again(WindowFixture::Catalogue::Example, storedType());
-    QCOMPARE(again.db->ThemeTable.asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QCOMPARE(again.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
 }
 
 void TestMainForm::storedTypeUnchangedWithoutTypes()
 {
     {
         WindowFixture f(WindowFixture::Catalogue::Empty, QStringLiteral("Прежний тип"));
-        QVERIFY(f.db->ThemeTable.isEmpty());
+        QVERIFY(f.db->ThemeTable().isEmpty());
         QCOMPARE(f.form->SelectedTypeLabel()->text(), QString());
         f.form->close();
     }
@@ -498,16 +498,16 @@ void TestMainForm::disableAndEnableGrids()
     WindowFixture f;
     f.choosePage(TMainIdentForm::ComponentPage);
     f.form->DisableGrids();
-    QCOMPARE(f.form->OldSource, &f.db->ComponentTable);
+    QCOMPARE(f.form->OldSource, &f.db->ComponentTable());
     QVERIFY(!f.form->Navigator().dataSource());
     QVERIFY(!f.form->CompGrid()->isAttached());
     QVERIFY(f.form->ThemeDBGrid()->isAttached());
     // A walk over the grades while detached leaves the components grid alone.
-    f.db->MixTable.last();
+    f.db->MixTable().last();
     f.form->EnableGrids();
-    QCOMPARE(f.form->Navigator().dataSource(), &f.db->ComponentTable);
+    QCOMPARE(f.form->Navigator().dataSource(), &f.db->ComponentTable());
     QVERIFY(f.form->CompGrid()->isAttached());
-    QCOMPARE(f.form->CompGrid()->model()->rowCount(), f.db->ComponentTable.recordCount());
+    QCOMPARE(f.form->CompGrid()->model()->rowCount(), f.db->ComponentTable().recordCount());
 }
 
 QTEST_MAIN(TestMainForm)

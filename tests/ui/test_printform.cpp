@@ -79,9 +79,9 @@ void addPetrols(WindowFixture &f)
         db.InsertComponent(mix, k, k + 10, QStringLiteral("Бензол"), QStringLiteral("ГОСТ Бензол"),
                            false, false);
     }
-    db.ThemeTable.requery();
-    QVERIFY(db.ThemeTable.locate(QStringLiteral("Theme"), type));
-    QCOMPARE(db.MixTable.recordCount(), 6);
+    db.ThemeTable().requery();
+    QVERIFY(db.ThemeTable().locate(QStringLiteral("Theme"), type));
+    QCOMPARE(db.MixTable().recordCount(), 6);
 }
 
 // The identification as the window runs it, from a chromatogram holding
@@ -89,10 +89,10 @@ void addPetrols(WindowFixture &f)
 void identify(WindowFixture &f)
 {
     TDBModule &db = *f.db;
-    db.InMix.assign({{1, QStringLiteral("Бензол"), 12.0, false}});
+    db.InMix().assign({{1, QStringLiteral("Бензол"), 12.0, false}});
     db.SetMethodNames(MethodNames({QStringLiteral("Бензол")}, {}));
     f.form->MinAssRecNo = db.AllMixCompare();
-    db.AllowScrollEvent = true;
+    db.SetAllowScrollEvent(true);
     for (int page = TMainIdentForm::GraphPage; page <= TMainIdentForm::EndingPage; ++page)
         f.form->MainPageControl()->setTabVisible(page, true);
 }
@@ -168,8 +168,8 @@ void TestPrintForm::rangeFields()
     addPetrols(f);
     if (!withGrades) {
         const int type = f.db->InsertTheme(QStringLiteral("Пустой"), QString());
-        f.db->ThemeTable.requery();
-        QVERIFY(f.db->ThemeTable.locate(QStringLiteral("Theme"), type));
+        f.db->ThemeTable().requery();
+        QVERIFY(f.db->ThemeTable().locate(QStringLiteral("Theme"), type));
     }
     const int grades = withGrades ? 6 : 0;
     TPrintForm *form = f.form->PrintForm();
@@ -309,23 +309,23 @@ void TestPrintForm::textsCapturedForReports()
     f.form->ProbaMemo()->setPlainText(QStringLiteral("\n"));
     whenShown<TPrintForm>([](TPrintForm *form) { form->reject(); });
     f.form->PrintActionExecute();
-    QCOMPARE(f.db->PrintedOperator, QStringLiteral("Петрова"));
-    QCOMPARE(f.db->PrintedEnding, QStringLiteral("Годен\nк применению\n"));
-    QCOMPARE(f.db->PrintedProbe, QStringLiteral("\n\n"));
+    QCOMPARE(f.db->PrintedOperator(), QStringLiteral("Петрова"));
+    QCOMPARE(f.db->PrintedEnding(), QStringLiteral("Годен\nк применению\n"));
+    QCOMPARE(f.db->PrintedProbe(), QStringLiteral("\n\n"));
     QVERIFY(!f.form->PrintForm()->PreviewMode());
     QCOMPARE(f.form->PrintForm()->BitBtn1()->text(), QStringLiteral("Печать"));
 
     f.form->EndingMemo()->clear();
     whenShown<TPrintForm>([](TPrintForm *form) { form->reject(); });
     f.form->PreviewActionExecute();
-    QCOMPARE(f.db->PrintedEnding, QString());
+    QCOMPARE(f.db->PrintedEnding(), QString());
 }
 
 void TestPrintForm::startFiveEndTwoPreviewsGradesTwoToFive()
 {
     WindowFixture f(WindowFixture::Catalogue::Empty);
     addPetrols(f);
-    QVERIFY(f.db->MixTable.setRecNo(4));
+    QVERIFY(f.db->MixTable().setRecNo(4));
     TPrintForm *form = f.form->PrintForm();
     QStringList grades;
     int pages = 0;
@@ -354,7 +354,7 @@ void TestPrintForm::startFiveEndTwoPreviewsGradesTwoToFive()
     // Afterwards the views run again and the grade current before is current.
     QVERIFY(!f.db->ControlsDisabled());
     QVERIFY(!f.form->ResultChart()->isHidden());
-    QCOMPARE(f.db->MixTable.asString(QStringLiteral("Name")), QStringLiteral("Сорт 4"));
+    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Сорт 4"));
 }
 
 void TestPrintForm::closestGradeWithGraph()
@@ -362,9 +362,9 @@ void TestPrintForm::closestGradeWithGraph()
     WindowFixture f(WindowFixture::Catalogue::Empty);
     addPetrols(f);
     identify(f);
-    QCOMPARE(f.db->ResultTable.rows().size(), std::size_t(5));
+    QCOMPARE(f.db->ResultTable().rows().size(), std::size_t(5));
     QCOMPARE(f.form->MinAssRecNo, 5);
-    f.db->ResultTable.setCurrentIndex(1);
+    f.db->ResultTable().setCurrentIndex(1);
     f.form->ShowPage(TMainIdentForm::ResultPage);
     TPrintForm *form = f.form->PrintForm();
     QStringList grades;
@@ -391,7 +391,7 @@ void TestPrintForm::closestGradeWithGraph()
     // The window's chart drawn for the closest grade, turned onto the page.
     QCOMPARE(picture.size(), QSize(TResultChart::ReportHeight, TResultChart::ReportWidth));
     QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
-    QCOMPARE(f.db->ResultTable.currentIndex(), 1);
+    QCOMPARE(f.db->ResultTable().currentIndex(), 1);
 }
 
 void TestPrintForm::exportPdfFromPreviewer()

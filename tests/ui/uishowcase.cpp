@@ -61,7 +61,7 @@ void fillCatalogue(TDBModule &db)
         db.InsertComponent(grade, r.Min, r.Max, r.Name, r.GostName, false,
                            r.Name.startsWith(QStringLiteral("Аром")) || r.Name == "Олефины");
     }
-    db.ThemeTable.requery();
+    db.ThemeTable().requery();
 }
 
 } // namespace
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
-    TDBModule db(catalogue.path(), dialogs);
+    TDBModule db(catalogue.path());
     fillCatalogue(db);
 
     std::unique_ptr<QWidget> window;
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
         window = std::make_unique<TThemeListForm>(db);
     } else if (what == QLatin1String("ratio")) {
         db.CreateCompListQuery(false, 0);
-        window = std::make_unique<TCompDivideForm>(db);
+        window = std::make_unique<TCompDivideForm>(db, dialogs);
     } else if (what == QLatin1String("about")) {
         window = std::make_unique<TFAbout>();
     } else {

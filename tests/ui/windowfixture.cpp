@@ -34,10 +34,10 @@ WindowFixture::WindowFixture(Catalogue catalogue, const QString &type)
     }
     const QString path = dir.filePath(QStringLiteral("velmarbase2.db"));
     if (catalogue == Catalogue::Example)
-        ExampleCatalogue::create(path, dialogs);
+        ExampleCatalogue::create(path);
     else
         CatalogueSchema::createFile(path);
-    db = std::make_unique<TDBModule>(path, dialogs);
+    db = std::make_unique<TDBModule>(path);
     chrom = std::make_unique<TChromModule>();
     form = std::make_unique<TMainIdentForm>(*db, *chrom, dialogs);
     form->FormCreate();
@@ -55,7 +55,7 @@ WindowFixture::~WindowFixture()
 
 void WindowFixture::selectType(const QString &name)
 {
-    QVERIFY(db->ThemeTable.locate(QStringLiteral("Name"), name));
+    QVERIFY(db->ThemeTable().locate(QStringLiteral("Name"), name));
 }
 
 void WindowFixture::choosePage(int page)

@@ -75,7 +75,7 @@ bool personalAllowed(const QString &systemSettings)
 // Makes the personal catalogue from the example: under a name of its own
 // first, so a second program starting at the same moment never opens a half
 // made file; whichever finishes first gives the file.
-void makePersonal(const QString &path, Dialogs &dialogs)
+void makePersonal(const QString &path)
 {
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath()))
@@ -84,7 +84,7 @@ void makePersonal(const QString &path, Dialogs &dialogs)
                           {}, VelmarError::Kind::Write);
     const QString temporary =
         path + QStringLiteral(".%1.new").arg(QUuid::createUuid().toString(QUuid::Id128));
-    ExampleCatalogue::create(temporary, dialogs);
+    ExampleCatalogue::create(temporary);
     const bool renamed = QFile::rename(temporary, path);
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(temporary + QLatin1String(suffix));
@@ -127,7 +127,7 @@ Places standardPlaces()
     return places;
 }
 
-Found find(const Places &places, Dialogs &dialogs)
+Found find(const Places &places)
 {
     Found found;
     if (QFileInfo::exists(places.besideExecutable)) {
@@ -157,7 +157,7 @@ Found find(const Places &places, Dialogs &dialogs)
     found.path = QDir(places.personalFolder).absoluteFilePath(fileName());
     found.source = Source::Personal;
     if (!QFileInfo::exists(found.path)) {
-        makePersonal(found.path, dialogs);
+        makePersonal(found.path);
         found.created = true;
     }
     return found;

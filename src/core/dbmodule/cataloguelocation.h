@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class Dialogs;
-
 // Where the desktop program and the tool find their catalogue.
 //
 // A velmarbase2.db beside the executable is used first (a portable copy, the
@@ -54,6 +52,6 @@ Places standardPlaces();
 // search ends. Throws VelmarError (kind File) naming each place looked when
 // there is none; CatalogueError or ExchangeError when the personal catalogue
 // cannot be made.
-Found find(const Places &places, Dialogs &dialogs);
+Found find(const Places &places);
 
 } // namespace CatalogueLocation

@@ -14,7 +14,7 @@ QString sourcePath()
     return QStringLiteral(":/examples/catalogue.xml");
 }
 
-void create(const QString &path, Dialogs &dialogs)
+void create(const QString &path)
 {
     // Read first: a broken built-in file must not leave an empty catalogue.
     QFile source(sourcePath());
@@ -23,7 +23,7 @@ void create(const QString &path, Dialogs &dialogs)
     const QList<ExchangeTheme> themes = ExchangeXml::read(source, sourcePath());
     CatalogueSchema::createFile(path);
     try {
-        TDBModule module(path, dialogs);
+        TDBModule module(path);
         const QList<int> keys = module.ImportThemes(themes, false, QString());
         for (int i = 0; i < keys.size(); ++i)
             module.IdentCommand(

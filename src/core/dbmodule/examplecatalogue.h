@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class Dialogs;
-
 // The example catalogue delivered with the program: a few standard types of a
 // gas laboratory and one user type, kept as an exchange file built into the
 // library.
@@ -16,6 +14,6 @@ QString sourcePath();
 // import, every type keeps the GostTheme flag of the file, so the delivered
 // types are standard types. Refuses an existing file; leaves no file behind
 // when it fails. Throws CatalogueError or ExchangeError.
-void create(const QString &path, Dialogs &dialogs);
+void create(const QString &path);
 
 } // namespace ExampleCatalogue

@@ -1,7 +1,6 @@
 #include "tdbmodule.h"
 
 #include "catalogueerror.h"
-#include "dialogs.h"
 #include "sqlstatement.h"
 
 namespace {
@@ -12,24 +11,22 @@ const QString notStoredText = QStringLiteral("Невозможно внести 
 
 } // namespace
 
-TDBModule::TDBModule(const QString &databasePath, Dialogs &dialogs, QObject *parent,
-                     int busyTimeoutMs)
+TDBModule::TDBModule(const QString &databasePath, QObject *parent, int busyTimeoutMs)
     : QObject(parent)
     , m_databasePath(databasePath)
-    , m_dialogs(dialogs)
     , m_connectionName(CatalogueConnection::uniqueName())
     , m_busyTimeoutMs(busyTimeoutMs)
-    , ThemeTable(m_connectionName, QStringLiteral("ThemeTable"))
-    , MixTable(m_connectionName, QStringLiteral("MixTable"))
-    , ComponentTable(m_connectionName, QStringLiteral("ComponentTable"))
-    , DivideTable(m_connectionName, QStringLiteral("DivideTable"))
-    , ThemeIndexQuery(m_connectionName, QStringLiteral("ThemeIndexQuery"))
-    , MixIndexQuery(m_connectionName, QStringLiteral("MixIndexQuery"))
-    , CompListQuery1(m_connectionName, QStringLiteral("CompListQuery1"))
-    , CompListQuery2(m_connectionName, QStringLiteral("CompListQuery2"))
-    , MixListQuery(m_connectionName, QStringLiteral("MixListQuery"))
-    , ThemeListQuery(m_connectionName, QStringLiteral("ThemeListQuery"))
-    , CompReplaceQuery(m_connectionName, QStringLiteral("CompReplaceQuery"))
+    , m_themeTable(m_connectionName, QStringLiteral("ThemeTable"))
+    , m_mixTable(m_connectionName, QStringLiteral("MixTable"))
+    , m_componentTable(m_connectionName, QStringLiteral("ComponentTable"))
+    , m_divideTable(m_connectionName, QStringLiteral("DivideTable"))
+    , m_themeIndexQuery(m_connectionName, QStringLiteral("ThemeIndexQuery"))
+    , m_mixIndexQuery(m_connectionName, QStringLiteral("MixIndexQuery"))
+    , m_compListQuery1(m_connectionName, QStringLiteral("CompListQuery1"))
+    , m_compListQuery2(m_connectionName, QStringLiteral("CompListQuery2"))
+    , m_mixListQuery(m_connectionName, QStringLiteral("MixListQuery"))
+    , m_themeListQuery(m_connectionName, QStringLiteral("ThemeListQuery"))
+    , m_compReplaceQuery(m_connectionName, QStringLiteral("CompReplaceQuery"))
 {
     setupResultSets();
     try {
@@ -47,59 +44,59 @@ TDBModule::~TDBModule()
 
 void TDBModule::setupResultSets()
 {
-    ThemeTable.setSql(QStringLiteral("SELECT * FROM Themes"));
-    MixTable.setSql(QStringLiteral("SELECT * FROM Mixs"));
-    ComponentTable.setSql(QStringLiteral("SELECT * FROM Components"));
-    DivideTable.setSql(QStringLiteral("SELECT * FROM DivideFull"));
-    ThemeIndexQuery.setSql(QStringLiteral("Select Max(Theme) From Themes"));
-    MixIndexQuery.setSql(QStringLiteral("Select Max(Mix) From Mixs"));
-    CompListQuery1.setSql(QStringLiteral("SELECT * FROM Components"));
-    CompListQuery2.setSql(QStringLiteral("SELECT * FROM Components"));
-    MixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"));
-    ThemeListQuery.setSql(QStringLiteral("SELECT * FROM Themes"));
+    m_themeTable.setSql(QStringLiteral("SELECT * FROM Themes"));
+    m_mixTable.setSql(QStringLiteral("SELECT * FROM Mixs"));
+    m_componentTable.setSql(QStringLiteral("SELECT * FROM Components"));
+    m_divideTable.setSql(QStringLiteral("SELECT * FROM DivideFull"));
+    m_themeIndexQuery.setSql(QStringLiteral("Select Max(Theme) From Themes"));
+    m_mixIndexQuery.setSql(QStringLiteral("Select Max(Mix) From Mixs"));
+    m_compListQuery1.setSql(QStringLiteral("SELECT * FROM Components"));
+    m_compListQuery2.setSql(QStringLiteral("SELECT * FROM Components"));
+    m_mixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"));
+    m_themeListQuery.setSql(QStringLiteral("SELECT * FROM Themes"));
 
-    ThemeTable.setUpdateTarget(
+    m_themeTable.setUpdateTarget(
         QStringLiteral("Themes"), QStringLiteral("Theme"),
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("GostTheme")});
-    MixTable.setUpdateTarget(
+    m_mixTable.setUpdateTarget(
         QStringLiteral("Mixs"), QStringLiteral("Mix"),
         {QStringLiteral("Name"), QStringLiteral("Theme"), QStringLiteral("Comment")});
-    ComponentTable.setUpdateTarget(QStringLiteral("Components"), QStringLiteral("Component"),
-                                   {QStringLiteral("Mix"), QStringLiteral("Name"),
-                                    QStringLiteral("GostName"), QStringLiteral("MinConc"),
-                                    QStringLiteral("MaxConc"), QStringLiteral("IsGroup"),
-                                    QStringLiteral("Enabled")});
+    m_componentTable.setUpdateTarget(QStringLiteral("Components"), QStringLiteral("Component"),
+                                     {QStringLiteral("Mix"), QStringLiteral("Name"),
+                                      QStringLiteral("GostName"), QStringLiteral("MinConc"),
+                                      QStringLiteral("MaxConc"), QStringLiteral("IsGroup"),
+                                      QStringLiteral("Enabled")});
     // Ratios are shown through the view; their three editable columns go to Divides.
-    DivideTable.setUpdateTarget(
+    m_divideTable.setUpdateTarget(
         QStringLiteral("Divides"), QStringLiteral("Divide"),
         {QStringLiteral("MinConc"), QStringLiteral("MaxConc"), QStringLiteral("Enabled")});
 
     const auto postError = [this](TResultSet &set, const CatalogueError &error) {
         PostError(set, error);
     };
-    ThemeTable.setPostErrorHandler(postError);
-    MixTable.setPostErrorHandler(postError);
-    ComponentTable.setPostErrorHandler(postError);
+    m_themeTable.setPostErrorHandler(postError);
+    m_mixTable.setPostErrorHandler(postError);
+    m_componentTable.setPostErrorHandler(postError);
 
-    connect(&ThemeTable, &TResultSet::afterScroll, this, &TDBModule::ThemeTableAfterScroll);
-    connect(&MixTable, &TResultSet::afterScroll, this, &TDBModule::MixTableAfterScroll);
+    connect(&m_themeTable, &TResultSet::afterScroll, this, &TDBModule::ThemeTableAfterScroll);
+    connect(&m_mixTable, &TResultSet::afterScroll, this, &TDBModule::MixTableAfterScroll);
 }
 
 void TDBModule::DataModuleCreate()
 {
-    OldMix = 0;
-    AllowScrollEvent = false;
-    AllowReadOnlyManage = false;
+    m_oldMix = 0;
+    m_allowScrollEvent = false;
+    m_allowReadOnlyManage = false;
 
     IdentConnectBeforeConnect();
 
     try {
-        ThemeTable.open();
-        MixTable.open();
-        ComponentTable.open();
-        DivideTable.open();
-        ThemeIndexQuery.open();
-        MixIndexQuery.open();
+        m_themeTable.open();
+        m_mixTable.open();
+        m_componentTable.open();
+        m_divideTable.open();
+        m_themeIndexQuery.open();
+        m_mixIndexQuery.open();
     } catch (const CatalogueError &error) {
         // A damaged catalogue is named as such, with SQLite's reason.
         if (error.kind() == VelmarError::Kind::Damaged)
@@ -126,29 +123,29 @@ qint64 TDBModule::IdentCommand(const QString &sql, const QVariantMap &params)
 
 void TDBModule::CheckBrowseModeAll()
 {
-    DivideTable.checkBrowseMode();
-    ComponentTable.checkBrowseMode();
-    MixTable.checkBrowseMode();
-    ThemeTable.checkBrowseMode();
+    m_divideTable.checkBrowseMode();
+    m_componentTable.checkBrowseMode();
+    m_mixTable.checkBrowseMode();
+    m_themeTable.checkBrowseMode();
 }
 
 void TDBModule::DisableControls()
 {
     ++m_disableCount;
-    ThemeTable.disableControls();
-    MixTable.disableControls();
-    ResultTable.disableControls();
-    InMix.disableControls();
+    m_themeTable.disableControls();
+    m_mixTable.disableControls();
+    m_resultTable.disableControls();
+    m_inMix.disableControls();
     LetEventsThrough();
 }
 
 void TDBModule::EnableControls()
 {
     if (m_disableCount > 0) {
-        ThemeTable.enableControls();
-        MixTable.enableControls();
-        ResultTable.enableControls();
-        InMix.enableControls();
+        m_themeTable.enableControls();
+        m_mixTable.enableControls();
+        m_resultTable.enableControls();
+        m_inMix.enableControls();
         if (--m_disableCount == 0)
             emit displayRefreshNeeded();
     }
@@ -162,13 +159,15 @@ void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
     // (a busy or locked file, a full disk) says what the database reported.
     ADataSet.cancel();
     if (IsReadOnly())
-        m_dialogs.error(CatalogueConnection::readOnlyText(IdentConnect()));
+        emit editRefused(VelmarError(CatalogueConnection::readOnlyText(IdentConnect()), {},
+                                     VelmarError::Kind::ReadOnly));
     else if (AError.kind() == VelmarError::Kind::Conflict)
-        m_dialogs.error(AError.message());
+        emit editRefused(AError);
     else if (AError.isEmptyOrRepeatedValue())
-        m_dialogs.error(emptyOrRepeatedText);
+        emit editRefused(VelmarError(emptyOrRepeatedText, {}, VelmarError::Kind::Catalogue));
     else
-        m_dialogs.error(notStoredText + QLatin1Char('\n') + AError.message().trimmed());
+        emit editRefused(VelmarError(notStoredText + QLatin1Char('\n') + AError.message().trimmed(),
+                                     {}, AError.kind()));
 }
 
 bool TDBModule::IsReadOnly() const

@@ -16,7 +16,6 @@
 #include <QVariantMap>
 #include <functional>
 
-class Dialogs;
 class TChromModule;
 
 // The database module: the one connection to the catalogue, its result sets and
@@ -32,7 +31,6 @@ class TDBModule : public QObject
 
     // Declared first: the result sets below are built with the connection name.
     QString m_databasePath;
-    Dialogs &m_dialogs;
     QString m_connectionName;
     int m_busyTimeoutMs;
 
@@ -40,7 +38,7 @@ public:
     // Throws CatalogueError when the catalogue cannot be opened (missing, not a
     // file, not an SQLite catalogue). A catalogue this user may not change opens
     // read-only.
-    TDBModule(const QString &databasePath, Dialogs &dialogs, QObject *parent = nullptr,
+    TDBModule(const QString &databasePath, QObject *parent = nullptr,
               int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs);
     ~TDBModule() override;
 
@@ -53,48 +51,74 @@ public:
     // file or its folder): everything reads, every edit is refused at once.
     bool IsReadOnly() const;
     QString databasePath() const { return m_databasePath; }
-    Dialogs &dialogs() const { return m_dialogs; }
 
     // Runs one INSERT, UPDATE or DELETE with named parameters (":Name"), the
     // values bound by name; returns the key of an inserted row. Throws
     // CatalogueError when the database rejects the statement.
     qint64 IdentCommand(const QString &sql, const QVariantMap &params = {});
 
-    // --- Result sets -------------------------------------------------------
+    // --- Result sets and memory tables ------------------------------------
     // The linked result sets of the selection chain.
-    TResultSet ThemeTable;     // all types
-    TResultSet MixTable;       // grades of the current type
-    TResultSet ComponentTable; // components of the current grade
-    TResultSet DivideTable;    // ratios of the current grade (DivideFull)
+    TResultSet &ThemeTable() { return m_themeTable; }         // all types
+    TResultSet &MixTable() { return m_mixTable; }             // grades of the current type
+    TResultSet &ComponentTable() { return m_componentTable; } // components of the current grade
+    TResultSet &DivideTable() { return m_divideTable; }       // ratios of the current grade
+    const TResultSet &ThemeTable() const { return m_themeTable; }
+    const TResultSet &MixTable() const { return m_mixTable; }
+    const TResultSet &ComponentTable() const { return m_componentTable; }
+    const TResultSet &DivideTable() const { return m_divideTable; }
     // Largest keys after an insert.
-    TResultSet ThemeIndexQuery;
-    TResultSet MixIndexQuery;
+    TResultSet &ThemeIndexQuery() { return m_themeIndexQuery; }
+    TResultSet &MixIndexQuery() { return m_mixIndexQuery; }
     // Dividend and divisor lists of a new ratio.
-    TResultSet CompListQuery1;
-    TResultSet CompListQuery2;
+    TResultSet &CompListQuery1() { return m_compListQuery1; }
+    TResultSet &CompListQuery2() { return m_compListQuery2; }
     // Name synchronisation.
-    TResultSet MixListQuery;
-    TResultSet ThemeListQuery;
-    TResultSet CompReplaceQuery;
-
-    TThemeMemoryList ThemeMemoryList;
+    TResultSet &ThemeListQuery() { return m_themeListQuery; }
+    TThemeMemoryList &ThemeMemoryList() { return m_themeMemoryList; }
 
     // --- State -------------------------------------------------------------
-    QString PrintedOperator;
-    QString PrintedEnding;
-    QString PrintedProbe;
-    int ConcNumber = 1;
-    bool AllowScrollEvent = false;
-    bool AllowReadOnlyManage = false;
-    int OldMix = 0;
-    bool ReplaceMode = false;
+    // The texts the result and comparison reports print.
+    QString PrintedOperator() const { return m_printedOperator; }
+    QString PrintedEnding() const { return m_printedEnding; }
+    QString PrintedProbe() const { return m_printedProbe; }
+    void SetPrintedOperator(const QString &text) { m_printedOperator = text; }
+    void SetPrintedEnding(const QString &text) { m_printedEnding = text; }
+    void SetPrintedProbe(const QString &text) { m_printedProbe = text; }
+    // The concentration source (1-4) LoadIdents takes.
+    int ConcNumber() const { return m_concNumber; }
+    void SetConcNumber(int number) { m_concNumber = number; }
+    // While true, a change of the current grade announces gradeScrolled().
+    bool AllowScrollEvent() const { return m_allowScrollEvent; }
+    void SetAllowScrollEvent(bool allow) { m_allowScrollEvent = allow; }
+    // While true, a change of the current type announces typeScrolled().
+    bool AllowReadOnlyManage() const { return m_allowReadOnlyManage; }
+    void SetAllowReadOnlyManage(bool allow) { m_allowReadOnlyManage = allow; }
+    // The grade SaveMixPos remembered.
+    int OldMix() const { return m_oldMix; }
+    // The answer of the name synchronisation dialog: replace the names.
+    bool ReplaceMode() const { return m_replaceMode; }
+    void SetReplaceMode(bool replace) { m_replaceMode = replace; }
 
-    // --- Hooks into the main window ----------------------------------------
-    // After every change of the current type, while AllowReadOnlyManage.
-    std::function<void()> OnSetAllReadOnly;
-    // After every change of the current grade, while AllowScrollEvent: compare
-    // the grade and redraw the graph.
-    std::function<void()> OnMixScrolled;
+    // Holds the grade-change announcements off for a scope (an identification
+    // run moves through the grades) and gives back what was there.
+    class ScrollEventsHeld
+    {
+    public:
+        explicit ScrollEventsHeld(TDBModule &module)
+            : m_module(module)
+            , m_was(module.m_allowScrollEvent)
+        {
+            module.m_allowScrollEvent = false;
+        }
+        ~ScrollEventsHeld() { m_module.m_allowScrollEvent = m_was; }
+        ScrollEventsHeld(const ScrollEventsHeld &) = delete;
+        ScrollEventsHeld &operator=(const ScrollEventsHeld &) = delete;
+
+    private:
+        TDBModule &m_module;
+        bool m_was;
+    };
 
     // --- Module-wide helpers -----------------------------------------------
     // DivideTable, ComponentTable, MixTable, ThemeTable back to browsing.
@@ -105,10 +129,10 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
     // Post-error handler of ThemeTable, MixTable and ComponentTable: the row goes
-    // back to its stored values and the message box is shown: "Невозможно
-    // внести значение в базу. Пустое или повторяющееся значение" for a refused
-    // required or unique value, otherwise "Невозможно внести значение в базу."
-    // with the database's reason on the next line.
+    // back to its stored values and editRefused() announces the error:
+    // "Невозможно внести значение в базу. Пустое или повторяющееся значение"
+    // for a refused required or unique value, otherwise "Невозможно внести
+    // значение в базу." with the database's reason on the next line.
     void PostError(TResultSet &ADataSet, const CatalogueError &AError);
 
     // --- Selection chain ---------------------------------------------------
@@ -143,28 +167,26 @@ public:
     void RestoreMixPos();
 
     // --- Identification (defined in ident/) --------------------------------
-    InMixTable InMix;              // components and groups of the chromatogram
-    InDBTable InDB;                // demands and verdicts of the grade compared last
-    ResultMemoryTable ResultTable; // matching grades of the current type
+    InMixTable &InMix() { return m_inMix; } // the chromatogram's components and groups
+    InDBTable &InDB() { return m_inDB; }    // demands and verdicts of the grade compared last
+    ResultMemoryTable &ResultTable()
+    {
+        return m_resultTable;
+    } // matching grades of the current type
+    const InMixTable &InMix() const { return m_inMix; }
+    const InDBTable &InDB() const { return m_inDB; }
+    const ResultMemoryTable &ResultTable() const { return m_resultTable; }
     // The method's component and group names the comparison knows (its own
     // copy of the window's lists); LoadIdents takes them from the chromatogram.
-    MethodNames IdentMethod;
+    const MethodNames &IdentMethod() const { return m_identMethod; }
     // The identification proper: LoadIdents takes the chromatogram through
     // it, AllMixCompare gives it the grades of the current type and compares.
     // The command-line tool compares a batch of files through the same one.
-    BatchIdentifier IdentBatch;
-    // Where a long operation may let pending user-interface events through
-    // (between grades, between names, around DisableControls): the window sets
-    // it and makes sure no command can start meanwhile. The core never pumps
-    // the event loop by itself; without a hook nothing happens.
-    std::function<void()> OnLetEventsThrough;
-    void LetEventsThrough()
-    {
-        if (OnLetEventsThrough)
-            OnLetEventsThrough();
-    }
-    // After PositionOnMix made a grade current: refresh the report's graph.
-    std::function<void()> OnSetReportGraph;
+    BatchIdentifier &IdentBatch() { return m_identBatch; }
+    // Announces letEventsThrough(): where a long operation may let pending
+    // user-interface events through (between grades, between names, around
+    // DisableControls). The core never pumps the event loop by itself.
+    void LetEventsThrough() { emit letEventsThrough(); }
 
     // InMix (and IdentMethod) from the chromatogram the module holds, with the
     // concentration chosen by ConcNumber.
@@ -180,8 +202,9 @@ public:
     // row of the closest grade, or 0. The current grade stays current. The
     // display is suspended for the run as by CompareOneMix.
     int AllMixCompare();
-    // Makes the grade of the current ResultTable row the current grade.
-    void PositionOnMix();
+    // Makes the grade of the current ResultTable row the current grade; false
+    // (nothing moved) without a current row or when that grade is gone.
+    bool PositionOnMix();
     QString GetProbeText(const TChromModule &AChrom) const;
 
     // --- Exchange of types (tdbmoduleexchange.cpp) -------------------------
@@ -217,6 +240,17 @@ signals:
     // The display notifications are back on after DisableControls: the views
     // of the module's tables must re-read everything.
     void displayRefreshNeeded();
+    // After every change of the current type, while AllowReadOnlyManage.
+    void typeScrolled();
+    // After every change of the current grade, while AllowScrollEvent: compare
+    // the grade and redraw the graph.
+    void gradeScrolled();
+    // A long operation may let pending user-interface events through here: the
+    // window does, and makes sure no command can start meanwhile.
+    void letEventsThrough();
+    // An edit of a catalogue table was refused; the row is back at its stored
+    // values. The window shows the error; nothing in the core does.
+    void editRefused(const VelmarError &error);
 
 private:
     void DataModuleCreate();
@@ -224,6 +258,34 @@ private:
     void setupResultSets();
     int currentKey(const TResultSet &set, const QString &keyColumn) const;
     void requeryChild(TResultSet &set, const QString &sql, const QString &param, int key);
+
+    TResultSet m_themeTable;
+    TResultSet m_mixTable;
+    TResultSet m_componentTable;
+    TResultSet m_divideTable;
+    TResultSet m_themeIndexQuery;
+    TResultSet m_mixIndexQuery;
+    TResultSet m_compListQuery1;
+    TResultSet m_compListQuery2;
+    TResultSet m_mixListQuery;
+    TResultSet m_themeListQuery;
+    TResultSet m_compReplaceQuery;
+    TThemeMemoryList m_themeMemoryList;
+
+    QString m_printedOperator;
+    QString m_printedEnding;
+    QString m_printedProbe;
+    int m_concNumber = 1;
+    bool m_allowScrollEvent = false;
+    bool m_allowReadOnlyManage = false;
+    int m_oldMix = 0;
+    bool m_replaceMode = false;
+
+    InMixTable m_inMix;
+    InDBTable m_inDB;
+    ResultMemoryTable m_resultTable;
+    MethodNames m_identMethod;
+    BatchIdentifier m_identBatch;
 
     int m_disableCount = 0;
     // While set, a move of the type cursor does not re-read the grades: an

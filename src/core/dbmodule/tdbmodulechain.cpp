@@ -1,5 +1,5 @@
-// The selection chain: MixTable follows the current type, ComponentTable and
-// DivideTable follow the current grade.
+// The selection chain: m_mixTable follows the current type, m_componentTable and
+// m_divideTable follow the current grade.
 #include "tdbmodule.h"
 
 int TDBModule::currentKey(const TResultSet &set, const QString &keyColumn) const
@@ -21,22 +21,22 @@ void TDBModule::requeryChild(TResultSet &set, const QString &sql, const QString 
 
 void TDBModule::MixRequery()
 {
-    requeryChild(MixTable, QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"),
-                 QStringLiteral("Theme"), currentKey(ThemeTable, QStringLiteral("Theme")));
+    requeryChild(m_mixTable, QStringLiteral("SELECT * FROM Mixs Where Theme=:Theme"),
+                 QStringLiteral("Theme"), currentKey(m_themeTable, QStringLiteral("Theme")));
     ComponentsRequery();
     DividesRequery();
 }
 
 void TDBModule::ComponentsRequery()
 {
-    requeryChild(ComponentTable, QStringLiteral("SELECT * FROM Components Where Mix=:Mix"),
-                 QStringLiteral("Mix"), currentKey(MixTable, QStringLiteral("Mix")));
+    requeryChild(m_componentTable, QStringLiteral("SELECT * FROM Components Where Mix=:Mix"),
+                 QStringLiteral("Mix"), currentKey(m_mixTable, QStringLiteral("Mix")));
 }
 
 void TDBModule::DividesRequery()
 {
-    requeryChild(DivideTable, QStringLiteral("SELECT * FROM DivideFull WHERE Mix=:Mix"),
-                 QStringLiteral("Mix"), currentKey(MixTable, QStringLiteral("Mix")));
+    requeryChild(m_divideTable, QStringLiteral("SELECT * FROM DivideFull WHERE Mix=:Mix"),
+                 QStringLiteral("Mix"), currentKey(m_mixTable, QStringLiteral("Mix")));
 }
 
 void TDBModule::ThemeTableAfterScroll()
@@ -44,25 +44,25 @@ void TDBModule::ThemeTableAfterScroll()
     if (m_chainHeld)
         return;
     MixRequery();
-    if (AllowReadOnlyManage && OnSetAllReadOnly)
-        OnSetAllReadOnly();
+    if (m_allowReadOnlyManage)
+        emit typeScrolled();
 }
 
 void TDBModule::MixTableAfterScroll()
 {
     ComponentsRequery();
     DividesRequery();
-    if (AllowScrollEvent && OnMixScrolled)
-        OnMixScrolled();
+    if (m_allowScrollEvent)
+        emit gradeScrolled();
 }
 
 void TDBModule::SaveMixPos()
 {
-    if (MixTable.isActive() && !MixTable.isEmpty())
-        OldMix = MixTable.asInt(QStringLiteral("Mix"));
+    if (m_mixTable.isActive() && !m_mixTable.isEmpty())
+        m_oldMix = m_mixTable.asInt(QStringLiteral("Mix"));
 }
 
 void TDBModule::RestoreMixPos()
 {
-    MixTable.locate(QStringLiteral("Mix"), OldMix);
+    m_mixTable.locate(QStringLiteral("Mix"), m_oldMix);
 }

@@ -75,8 +75,8 @@ int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEn
     const int key = int(IdentCommand(
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2, Mix,Enabled,MinConc,MaxConc) "
                        "VALUES (:CompIndex1,:CompIndex2, :Mix,:Enabled,:MinConc,:MaxConc)"),
-        {{QStringLiteral("CompIndex1"), chosen(CompListQuery1)},
-         {QStringLiteral("CompIndex2"), chosen(CompListQuery2)},
+        {{QStringLiteral("CompIndex1"), chosen(m_compListQuery1)},
+         {QStringLiteral("CompIndex2"), chosen(m_compListQuery2)},
          {QStringLiteral("Mix"), AMix},
          {QStringLiteral("Enabled"), AEnabled},
          {QStringLiteral("MinConc"), AMinConc},
@@ -87,28 +87,28 @@ int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEn
 
 int TDBModule::InsertEmptyDivide()
 {
-    return InsertDivide(currentKey(MixTable, QStringLiteral("Mix")), 0, 0, false);
+    return InsertDivide(currentKey(m_mixTable, QStringLiteral("Mix")), 0, 0, false);
 }
 
 void TDBModule::DeleteTheme()
 {
-    if (!dropPendingEdit(ThemeTable))
+    if (!dropPendingEdit(m_themeTable))
         return;
     const bool deleted =
         deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Themes WHERE Theme=:Theme"),
-                  QStringLiteral("Theme"), ThemeTable.asInt(QStringLiteral("Theme")));
-    ThemeTable.requery();
+                  QStringLiteral("Theme"), m_themeTable.asInt(QStringLiteral("Theme")));
+    m_themeTable.requery();
     if (!deleted)
         throw CatalogueError::rowGone();
 }
 
 void TDBModule::DeleteMix()
 {
-    if (!dropPendingEdit(MixTable))
+    if (!dropPendingEdit(m_mixTable))
         return;
     const bool deleted =
         deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Mixs WHERE Mix=:Mix"),
-                  QStringLiteral("Mix"), MixTable.asInt(QStringLiteral("Mix")));
+                  QStringLiteral("Mix"), m_mixTable.asInt(QStringLiteral("Mix")));
     MixRequery();
     if (!deleted)
         throw CatalogueError::rowGone();
@@ -116,11 +116,11 @@ void TDBModule::DeleteMix()
 
 void TDBModule::DeleteComponent()
 {
-    if (!dropPendingEdit(ComponentTable))
+    if (!dropPendingEdit(m_componentTable))
         return;
     const bool deleted = deleteRow(
         IdentConnect(), QStringLiteral("DELETE FROM Components WHERE Component=:Component"),
-        QStringLiteral("Component"), ComponentTable.asInt(QStringLiteral("Component")));
+        QStringLiteral("Component"), m_componentTable.asInt(QStringLiteral("Component")));
     ComponentsRequery();
     // The ratios that used the component went with it.
     DividesRequery();
@@ -130,11 +130,11 @@ void TDBModule::DeleteComponent()
 
 void TDBModule::DeleteDivide()
 {
-    if (!dropPendingEdit(DivideTable))
+    if (!dropPendingEdit(m_divideTable))
         return;
     const bool deleted =
         deleteRow(IdentConnect(), QStringLiteral("DELETE FROM Divides WHERE Divide=:Divide"),
-                  QStringLiteral("Divide"), DivideTable.asInt(QStringLiteral("Divide")));
+                  QStringLiteral("Divide"), m_divideTable.asInt(QStringLiteral("Divide")));
     DividesRequery();
     if (!deleted)
         throw CatalogueError::rowGone();
@@ -151,10 +151,10 @@ void TDBModule::ClearComponents(int AMix)
 
 void TDBModule::CreateCompListQuery(bool AFromNew, int AMix)
 {
-    const int mix = AFromNew ? AMix : currentKey(MixTable, QStringLiteral("Mix"));
+    const int mix = AFromNew ? AMix : currentKey(m_mixTable, QStringLiteral("Mix"));
     const QString sql =
         QStringLiteral("SELECT * FROM Components WHERE Mix=") + QString::number(mix);
-    for (TResultSet *list : {&CompListQuery1, &CompListQuery2}) {
+    for (TResultSet *list : {&m_compListQuery1, &m_compListQuery2}) {
         list->setSql(sql);
         list->close();
         list->open();

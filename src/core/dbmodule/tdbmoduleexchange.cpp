@@ -18,15 +18,15 @@ QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
     // A pending grid edit is stored (or, refused, reported and undone) first,
     // so the written type holds what the grids show.
     CheckBrowseModeAll();
-    if (!ThemeTable.isActive() || ThemeTable.isEmpty())
+    if (!m_themeTable.isActive() || m_themeTable.isEmpty())
         return {};
     QList<int> keys;
     if (AOnlyCurrent) {
-        keys.append(ThemeTable.asInt(QStringLiteral("Theme")));
+        keys.append(m_themeTable.asInt(QStringLiteral("Theme")));
     } else {
-        const int column = ThemeTable.fieldIndex(QStringLiteral("Theme"));
-        for (int row = 0; row < ThemeTable.recordCount(); ++row)
-            keys.append(ThemeTable.valueAt(row, column).toInt());
+        const int column = m_themeTable.fieldIndex(QStringLiteral("Theme"));
+        for (int row = 0; row < m_themeTable.recordCount(); ++row)
+            keys.append(m_themeTable.valueAt(row, column).toInt());
     }
     return ExchangeCatalogue::read(IdentConnect(), keys);
 }
@@ -41,9 +41,9 @@ void TDBModule::ExportUserTypes(const QString &AFileName, bool AOnlyCurrent)
     // Where the walk over the types ends: on the type after the one written,
     // or on the last type. The grades of that type are read once.
     if (AOnlyCurrent)
-        ThemeTable.next();
-    else if (ThemeTable.recNo() != ThemeTable.recordCount())
-        ThemeTable.last();
+        m_themeTable.next();
+    else if (m_themeTable.recNo() != m_themeTable.recordCount())
+        m_themeTable.last();
 }
 
 QList<int> TDBModule::ImportUserType(const QString &AFileName, bool ACopyMode,
@@ -66,13 +66,13 @@ QList<int> TDBModule::ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACo
     // its grades, components and ratios are read once, at that move.
     m_chainHeld = true;
     try {
-        ThemeTable.requery();
+        m_themeTable.requery();
     } catch (...) {
         m_chainHeld = false;
         throw;
     }
     m_chainHeld = false;
-    ThemeTable.last();
+    m_themeTable.last();
     return keys;
 }
 

@@ -1,4 +1,4 @@
-// The identification operations of the database module: InMix from the
+// The identification operations of the database module: m_inMix from the
 // chromatogram, the comparison of the current grade, and of all grades of the
 // current type.
 #include "chromidents.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-// The rows of ComponentTable and DivideTable as the comparison reads them.
+// The rows of m_componentTable and m_divideTable as the comparison reads them.
 GradeDemands currentDemands(const TResultSet &components, const TResultSet &ratios)
 {
     GradeDemands demands;
@@ -45,41 +45,41 @@ GradeDemands currentDemands(const TResultSet &components, const TResultSet &rati
 
 void TDBModule::LoadIdents(const TChromModule &AChrom)
 {
-    IdentBatch.load(AChrom, ConcNumber, InMix, IdentMethod);
+    m_identBatch.load(AChrom, m_concNumber, m_inMix, m_identMethod);
 }
 
 void TDBModule::SetMethodNames(const MethodNames &ANames)
 {
-    IdentMethod = ANames;
+    m_identMethod = ANames;
 }
 
 void TDBModule::FillDBComps()
 {
     // Re-read the current grade's components; the ratios are read as they are.
-    ComponentTable.close();
-    ComponentTable.open();
-    GradeComparison::fillDemands(currentDemands(ComponentTable, DivideTable), InDB);
+    m_componentTable.close();
+    m_componentTable.open();
+    GradeComparison::fillDemands(currentDemands(m_componentTable, m_divideTable), m_inDB);
     // Reading walks both lists to their last rows.
-    if (!ComponentTable.isEmpty())
-        ComponentTable.last();
-    if (DivideTable.isActive() && !DivideTable.isEmpty())
-        DivideTable.last();
+    if (!m_componentTable.isEmpty())
+        m_componentTable.last();
+    if (m_divideTable.isActive() && !m_divideTable.isEmpty())
+        m_divideTable.last();
 }
 
 void TDBModule::AnalisMix()
 {
-    GradeComparison::analyse(InDB, InMix, IdentMethod);
+    GradeComparison::analyse(m_inDB, m_inMix, m_identMethod);
 }
 
 bool TDBModule::CompareOneMix(double &ASS, bool)
 {
-    const DisplaySuspension suspended(ComponentTable, ResultTable, InMix);
+    const DisplaySuspension suspended(m_componentTable, m_resultTable, m_inMix);
 
     FillDBComps();
     LetEventsThrough();
     AnalisMix();
     LetEventsThrough();
-    const GradeVerdict verdict = GradeComparison::judge(InDB, ComponentTable.recordCount());
+    const GradeVerdict verdict = GradeComparison::judge(m_inDB, m_componentTable.recordCount());
     ASS = verdict.ASS;
     return verdict.matched;
 }
@@ -87,46 +87,41 @@ bool TDBModule::CompareOneMix(double &ASS, bool)
 int TDBModule::AllMixCompare()
 {
     SaveMixPos();
-    MixTable.checkBrowseMode();
+    m_mixTable.checkBrowseMode();
     int result = 0;
     {
         // The ratios are read again with the components at every move of the
         // grades list below: their views wait too.
-        const DisplaySuspension suspended(ComponentTable, DivideTable, ResultTable, InMix);
-        ResultTable.clear();
+        const DisplaySuspension suspended(m_componentTable, m_divideTable, m_resultTable, m_inMix);
+        m_resultTable.clear();
 
         // All grades of the type are read at once and compared in memory; the
         // result is that of comparing them one by one as the grade list moves.
-        IdentBatch.setGrades(TypeGrades::read(IdentConnect(), MixTable));
-        result = IdentBatch.compare(InMix, IdentMethod, ResultTable, InDB);
+        m_identBatch.setGrades(TypeGrades::read(IdentConnect(), m_mixTable));
+        result = m_identBatch.compare(m_inMix, m_identMethod, m_resultTable, m_inDB);
 
-        if (!IdentBatch.grades().grades.empty()) {
+        if (!m_identBatch.grades().grades.empty()) {
             // Leave the lists where moving through the grades leaves them: on
             // the last grade, its components re-read, both lists on their last
             // rows.
-            MixTable.last();
-            if (!ComponentTable.isEmpty())
-                ComponentTable.last();
-            if (DivideTable.isActive() && !DivideTable.isEmpty())
-                DivideTable.last();
+            m_mixTable.last();
+            if (!m_componentTable.isEmpty())
+                m_componentTable.last();
+            if (m_divideTable.isActive() && !m_divideTable.isEmpty())
+                m_divideTable.last();
         }
     }
-    if (!IdentBatch.grades().grades.empty())
+    if (!m_identBatch.grades().grades.empty())
         LetEventsThrough();
 
     RestoreMixPos();
     return result;
 }
 
-void TDBModule::PositionOnMix()
+bool TDBModule::PositionOnMix()
 {
-    const ResultRow *row = ResultTable.current();
-    if (!row)
-        return;
-    if (!MixTable.locate(QStringLiteral("Mix"), row->MixNumber))
-        return;
-    if (OnSetReportGraph)
-        OnSetReportGraph();
+    const ResultRow *row = m_resultTable.current();
+    return row && m_mixTable.locate(QStringLiteral("Mix"), row->MixNumber);
 }
 
 QString TDBModule::GetProbeText(const TChromModule &AChrom) const

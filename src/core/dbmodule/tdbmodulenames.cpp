@@ -22,84 +22,85 @@ void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
     bool completed = true;
     try {
         QStringList existing;
-        for (int row = 0; row < ComponentTable.recordCount(); ++row)
-            existing << textAt(ComponentTable, row, QStringLiteral("Name"));
-        const int mix = currentKey(MixTable, QStringLiteral("Mix"));
+        for (int row = 0; row < m_componentTable.recordCount(); ++row)
+            existing << textAt(m_componentTable, row, QStringLiteral("Name"));
+        const int mix = currentKey(m_mixTable, QStringLiteral("Mix"));
 
         for (const QString &name : NameMatching::newNames(existing, AList)) {
             // A pending edit that the database refused was reported by PostError;
             // without the new row the values below would overwrite the edited one.
-            if (!ComponentTable.append()) {
+            if (!m_componentTable.append()) {
                 completed = false;
                 break;
             }
-            ComponentTable.setValue(QStringLiteral("Mix"), mix);
-            ComponentTable.setValue(QStringLiteral("Name"), name);
-            ComponentTable.setValue(QStringLiteral("GostName"), name);
-            ComponentTable.setValue(QStringLiteral("IsGroup"), Group);
+            m_componentTable.setValue(QStringLiteral("Mix"), mix);
+            m_componentTable.setValue(QStringLiteral("Name"), name);
+            m_componentTable.setValue(QStringLiteral("GostName"), name);
+            m_componentTable.setValue(QStringLiteral("IsGroup"), Group);
             // A rejected row was reported by PostError; the rest is not added.
-            if (!ComponentTable.post()) {
+            if (!m_componentTable.post()) {
                 completed = false;
                 break;
             }
         }
     } catch (...) {
-        ComponentTable.last();
+        m_componentTable.last();
         EnableControls();
         throw;
     }
-    ComponentTable.last();
+    m_componentTable.last();
     EnableControls();
     if (!completed)
         return;
-    ComponentTable.refresh();
+    m_componentTable.refresh();
     LetEventsThrough();
 }
 
 void TDBModule::FillThemeMemoryList()
 {
-    ThemeListQuery.requery();
-    const int current = currentKey(ThemeTable, QStringLiteral("Theme"));
-    ThemeMemoryList.clear();
-    for (int row = 0; row < ThemeListQuery.recordCount(); ++row) {
-        const int theme = ThemeListQuery.valueAt(row, QStringLiteral("Theme")).toInt();
-        ThemeMemoryList.push_back({theme,
-                                   textAt(ThemeListQuery, row, QStringLiteral("Name")).left(100),
-                                   theme == current});
+    m_themeListQuery.requery();
+    const int current = currentKey(m_themeTable, QStringLiteral("Theme"));
+    m_themeMemoryList.clear();
+    for (int row = 0; row < m_themeListQuery.recordCount(); ++row) {
+        const int theme = m_themeListQuery.valueAt(row, QStringLiteral("Theme")).toInt();
+        m_themeMemoryList.push_back(
+            {theme, textAt(m_themeListQuery, row, QStringLiteral("Name")).left(100),
+             theme == current});
     }
-    ThemeListQuery.close();
+    m_themeListQuery.close();
 }
 
 void TDBModule::ReplaceComponents()
 {
     std::vector<NameMatching::SourceName> source;
-    for (int row = 0; row < ComponentTable.recordCount(); ++row) {
-        source.push_back({textAt(ComponentTable, row, QStringLiteral("GostName")),
-                          textAt(ComponentTable, row, QStringLiteral("Name"))});
+    for (int row = 0; row < m_componentTable.recordCount(); ++row) {
+        source.push_back({textAt(m_componentTable, row, QStringLiteral("GostName")),
+                          textAt(m_componentTable, row, QStringLiteral("Name"))});
     }
 
     // One transaction: either every chosen type is synchronised or none is.
     QSqlDatabase db = IdentConnect();
     const bool ownTransaction = db.transaction();
     try {
-        for (const ThemeMemoryRow &theme : ThemeMemoryList) {
+        for (const ThemeMemoryRow &theme : m_themeMemoryList) {
             if (!theme.Enabled)
                 continue;
-            MixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs WHERE Theme=")
-                                + QString::number(theme.Theme));
-            MixListQuery.close();
-            MixListQuery.open();
-            for (int grade = 0; grade < MixListQuery.recordCount(); ++grade) {
-                CompReplaceQuery.setSql(QStringLiteral("SELECT * FROM Components WHERE Mix=:Mix"));
-                CompReplaceQuery.setParam(
+            m_mixListQuery.setSql(QStringLiteral("SELECT * FROM Mixs WHERE Theme=")
+                                  + QString::number(theme.Theme));
+            m_mixListQuery.close();
+            m_mixListQuery.open();
+            for (int grade = 0; grade < m_mixListQuery.recordCount(); ++grade) {
+                m_compReplaceQuery.setSql(
+                    QStringLiteral("SELECT * FROM Components WHERE Mix=:Mix"));
+                m_compReplaceQuery.setParam(
                     QStringLiteral("Mix"),
-                    MixListQuery.valueAt(grade, QStringLiteral("Mix")).toInt());
-                CompReplaceQuery.requery();
+                    m_mixListQuery.valueAt(grade, QStringLiteral("Mix")).toInt());
+                m_compReplaceQuery.requery();
                 std::vector<NameMatching::TargetComponent> targets;
-                for (int row = 0; row < CompReplaceQuery.recordCount(); ++row) {
+                for (int row = 0; row < m_compReplaceQuery.recordCount(); ++row) {
                     targets.push_back(
-                        {CompReplaceQuery.valueAt(row, QStringLiteral("Component")).toInt(),
-                         textAt(CompReplaceQuery, row, QStringLiteral("GostName"))});
+                        {m_compReplaceQuery.valueAt(row, QStringLiteral("Component")).toInt(),
+                         textAt(m_compReplaceQuery, row, QStringLiteral("GostName"))});
                 }
                 for (const NameMatching::Rename &rename : NameMatching::renames(source, targets)) {
                     IdentCommand(
@@ -109,14 +110,14 @@ void TDBModule::ReplaceComponents()
                          {QStringLiteral("ACompNumber"), rename.component}});
                 }
             }
-            ComponentTable.requery();
+            m_componentTable.requery();
         }
         if (ownTransaction && !db.commit())
             throw CatalogueError(db.lastError().text());
     } catch (...) {
         if (ownTransaction)
             db.rollback();
-        ComponentTable.requery();
+        m_componentTable.requery();
         throw;
     }
 }

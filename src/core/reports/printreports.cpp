@@ -40,15 +40,15 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
 {
     const TDBModule &module = m_reports.module();
     if (ReportCell *probe = AReport.findObject(QStringLiteral("ProbaMemo")))
-        probe->text = module.PrintedProbe;
+        probe->text = module.PrintedProbe();
     if (ReportCell *ending = AReport.findObject(QStringLiteral("EndingMemo")))
-        ending->text = module.PrintedEnding;
-    AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator);
+        ending->text = module.PrintedEnding();
+    AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator());
     AReport.variables.insert(
         QStringLiteral("Catalogue"),
         CatalogueRevision::caption(module.databasePath(),
                                    CatalogueRevision::read(module.IdentConnect())));
-    SetSwitch(m_reports.switches().Probe, !module.PrintedProbe.trimmed().isEmpty());
+    SetSwitch(m_reports.switches().Probe, !module.PrintedProbe().trimmed().isEmpty());
 }
 
 PreparedReport PrintReports::PrintMixReport()
@@ -63,16 +63,16 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
     TDBModule &module = m_reports.module();
     // The type and grade are put back by key: names may repeat (duplicating a
     // type repeats all its grade names), keys do not.
-    const std::optional<int> theme = currentKey(module.ThemeTable, QStringLiteral("Theme"));
-    const std::optional<int> mix = currentKey(module.MixTable, QStringLiteral("Mix"));
+    const std::optional<int> theme = currentKey(module.ThemeTable(), QStringLiteral("Theme"));
+    const std::optional<int> mix = currentKey(module.MixTable(), QStringLiteral("Mix"));
     struct Restore {
         TDBModule &module;
         std::optional<int> theme;
         std::optional<int> mix;
         ~Restore()
         {
-            if (theme && module.ThemeTable.locate(QStringLiteral("Theme"), *theme) && mix)
-                module.MixTable.locate(QStringLiteral("Mix"), *mix);
+            if (theme && module.ThemeTable().locate(QStringLiteral("Theme"), *theme) && mix)
+                module.MixTable().locate(QStringLiteral("Mix"), *mix);
         }
     } restore{module, theme, mix};
 
@@ -82,11 +82,11 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
         grades.setCurrentRowOnly();
         break;
     case 2:
-        if (module.MixTable.recordCount() > 0) {
-            const int count = module.MixTable.recordCount();
+        if (module.MixTable().recordCount() > 0) {
+            const int count = module.MixTable().recordCount();
             const int start = std::clamp(Settings.MixDiapasonStart, 1, count);
             const int end = std::clamp(Settings.MixDiapasonEnd, 1, count);
-            module.MixTable.setRecNo(std::min(start, end));
+            module.MixTable().setRecNo(std::min(start, end));
             grades.setRange(ReportDataset::RangeBegin::Current, ReportDataset::RangeEnd::Count,
                             std::abs(start - end) + 1);
         } else {
@@ -113,14 +113,14 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
 ComparisonSnapshot PrintReports::newSnapshot() const
 {
     ComparisonSnapshot snapshot;
-    snapshot.concNumber = m_reports.module().ConcNumber;
+    snapshot.concNumber = m_reports.module().ConcNumber();
     snapshot.graphView = m_reports.GraphView;
     return snapshot;
 }
 
 std::vector<int> PrintReports::resultRows() const
 {
-    const ResultMemoryTable &results = m_reports.module().ResultTable;
+    const ResultMemoryTable &results = m_reports.module().ResultTable();
     if (results.count() == 0)
         return {};
     if (Settings.ResultPrintTypeSelect == 1) {
@@ -159,20 +159,20 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
         ResultMemoryTable &table;
         int row;
         ~Restore() { table.setCurrentIndex(row); }
-    } restore{module.ResultTable, module.ResultTable.currentIndex()};
+    } restore{module.ResultTable(), module.ResultTable().currentIndex()};
 
     // Every grade printed is put at the grade cursor and compared once; the
     // report prints what that gave.
     ComparisonSnapshot snapshot = newSnapshot();
     for (const int row : resultRows()) {
-        module.ResultTable.setCurrentIndex(row);
-        const ResultRow *result = module.ResultTable.current();
+        module.ResultTable().setCurrentIndex(row);
+        const ResultRow *result = module.ResultTable().current();
         if (!result)
             continue;
         module.PositionOnMix();
         double deviation = 0;
         module.CompareOneMix(deviation);
-        snapshot.grades.push_back({*result, module.InDB.rows()});
+        snapshot.grades.push_back({*result, module.InDB().rows()});
     }
     m_reports.SetComparisons(std::move(snapshot));
     m_reports.ReportResultDBDataSet.setAllRows();
@@ -200,7 +200,7 @@ int PrintReports::PrintCompareReport(const PageSink &ASink)
     SetReportTexts(report);
     report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
     ComparisonSnapshot snapshot = newSnapshot();
-    snapshot.grades.push_back({ResultRow(), m_reports.module().InDB.rows()});
+    snapshot.grades.push_back({ResultRow(), m_reports.module().InDB().rows()});
     m_reports.SetComparisons(std::move(snapshot));
     TReportVisibe &switches = m_reports.switches();
     SetSwitch(switches.OperatorName, Settings.CompareCheckBox[3]);

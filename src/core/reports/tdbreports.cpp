@@ -45,10 +45,10 @@ QVariant inDBField(const InDBRow &row, const QString &field)
 } // namespace
 
 TDBReports::TDBReports(TDBModule &module, TReportVisibe &switches)
-    : FrThemeDBDataset(QStringLiteral("Категории"), module.ThemeTable)
-    , FrMixDBDataSet(QStringLiteral("Смеси"), module.MixTable)
-    , ReportComponentDataSet(QStringLiteral("Компоненты"), module.ComponentTable)
-    , FrDivideDBDataset(QStringLiteral("Соотношения"), module.DivideTable)
+    : FrThemeDBDataset(QStringLiteral("Категории"), module.ThemeTable())
+    , FrMixDBDataSet(QStringLiteral("Смеси"), module.MixTable())
+    , ReportComponentDataSet(QStringLiteral("Компоненты"), module.ComponentTable())
+    , FrDivideDBDataset(QStringLiteral("Соотношения"), module.DivideTable())
     , ReportResultDBDataSet(QStringLiteral("Результат"), resultField)
     , frxInDBDataSet(QStringLiteral("В хроматограмме"), inDBField)
     , m_module(module)
@@ -106,9 +106,9 @@ void TDBReports::FrMixDBDataSetFirst()
     // The grade cursor's after-scroll chain has usually re-read the
     // components already; they are read again only when they belong to
     // another grade.
-    TResultSet &components = m_module.ComponentTable;
+    TResultSet &components = m_module.ComponentTable();
     const int mix =
-        m_module.MixTable.isEmpty() ? -1 : m_module.MixTable.asInt(QStringLiteral("Mix"));
+        m_module.MixTable().isEmpty() ? -1 : m_module.MixTable().asInt(QStringLiteral("Mix"));
     if (!components.isActive() || components.param(QStringLiteral("Mix")).toInt() != mix)
         m_module.ComponentsRequery();
 }
