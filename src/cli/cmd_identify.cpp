@@ -1,8 +1,9 @@
 // velmarident identify: compares chromatogram files with every grade of a type.
 // The grades are read once for the whole run; of each file only the header,
 // the embedded method and the identification records are read. Each file goes
-// through the database module's LoadIdents and the same batch identifier that
-// AllMixCompare uses, so the tool gives the window's results.
+// through the identification session the window uses (the database module's
+// LoadIdents and the same batch identifier that AllMixCompare uses), so the
+// tool gives the window's results.
 //
 // Every file ends as one outcome (graded, without a grade, or unusable with
 // its reason), written as a text table or a JSON line as it comes, and as a
@@ -14,14 +15,15 @@
 #include "batchpaths.h"
 #include "catalogueerror.h"
 #include "cataloguerevision.h"
+#include "filedigest.h"
 #include "fileintake.h"
+#include "identificationsession.h"
 #include "identifyjson.h"
 #include "identifytable.h"
 #include "runfacts.h"
 #include "summarytable.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "typegrades.h"
 #include "typelookup.h"
 
 #include <memory>
@@ -95,7 +97,15 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (inputs.files.isEmpty())
         return context.fail(QStringLiteral("no chromatogram files to identify"));
 
+    // The files' SHA-256 from here on, beside the catalogue's opening and the
+    // identification.
+    std::unique_ptr<DigestAhead> digests;
+    if (options.json || !options.summary.isEmpty())
+        digests = std::make_unique<DigestAhead>(inputs.files);
+
     std::unique_ptr<TDBModule> module;
+    TChromModule chrom;
+    std::unique_ptr<IdentificationSession> session;
     QString typeName;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
@@ -103,21 +113,18 @@ int runIdentify(CliContext &context, CliArgs &args)
             return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
         typeName = module->ThemeTable().asString(QStringLiteral("Name"));
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
-        module->IdentBatch().setGrades(
-            TypeGrades::read(module->IdentConnect(), module->MixTable()));
+        session = std::make_unique<IdentificationSession>(*module, chrom);
+        session->holdGrades();
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    module->SetConcNumber(options.conc);
     const BatchIdentifier &batch = module->IdentBatch();
 
     BatchConsole console(context, inputs.files.size());
-    TChromModule chrom;
     std::unique_ptr<IdentifyJson> json;
     if (options.json)
         json = std::make_unique<IdentifyJson>(batch.grades(), facts.json());
     SummaryTable summary;
-    const bool withDigest = options.json || !options.summary.isEmpty();
 
     int graded = 0;
     int noGrade = 0;
@@ -130,23 +137,23 @@ int runIdentify(CliContext &context, CliArgs &args)
         outcome.type = typeName;
         outcome.conc = options.conc;
         line.resize(0);
-        if (FileIntake::read(console, chrom, file, outcome, withDigest)) {
-            module->LoadIdents(chrom);
+        if (FileIntake::read(console, chrom, file, outcome)) {
+            session->take(options.conc);
             if (json)
                 json->beginFile();
             outcome.closest =
-                json ? batch.compare(
-                    module->InMix(), module->IdentMethod(), module->ResultTable(), module->InDB(),
+                json ? session->compareWithHeldGrades(
                     [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
                         const GradeVerdict &verdict) { json->grade(entry, rows, verdict); })
-                     : batch.compare(module->InMix(), module->IdentMethod(), module->ResultTable(),
-                                     module->InDB());
+                     : session->compareWithHeldGrades();
             outcome.matches = module->ResultTable().rows();
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
                                                      : FileOutcome::Status::Graded;
             if (!json)
                 IdentifyTable::append(line, file, outcome.matches, outcome.closest);
         }
+        if (digests)
+            outcome.sha256 = digests->take(i);
         switch (outcome.status) {
         case FileOutcome::Status::Graded:
             ++graded;
@@ -159,8 +166,9 @@ int runIdentify(CliContext &context, CliArgs &args)
             break;
         }
         if (json)
-            json->line(line, outcome);
-        console.out().write(line);
+            json->write(console.out(), line, outcome);
+        else
+            console.out().write(line);
         if (!options.summary.isEmpty())
             summary.add(outcome);
     }

@@ -5,6 +5,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "checkedsavefile.h"
+#include "identificationsession.h"
 #include "inputfiles.h"
 #include "printreports.h"
 #include "reporterror.h"
@@ -176,13 +177,6 @@ bool selectByName(TResultSet &set, const QString &name)
     return false;
 }
 
-// The operator's texts as the window captures them: every line followed by a
-// line break.
-QString capturedText(const QString &text)
-{
-    return text.isEmpty() ? QString() : text + QLatin1Char('\n');
-}
-
 } // namespace
 
 int runReport(CliContext &context, CliArgs &args)
@@ -219,33 +213,32 @@ int runReport(CliContext &context, CliArgs &args)
         if (options.kind == Kind::Catalogue) {
             printing.PrintMixReport(toPdf);
         } else {
+            IdentificationSession session(module, chrom);
             if (!InputFiles::require(context, options.chromatogram)
-                || !InputFiles::loadChrom(context, chrom, options.chromatogram, false).isEmpty())
+                || !InputFiles::report(context,
+                                       session.load(options.chromatogram, options.conc, false))
+                        .isEmpty())
                 return ExitBadInput;
-            module.SetConcNumber(options.conc);
-            module.LoadIdents(chrom);
-            module.SetPrintedProbe(capturedText(module.GetProbeText(chrom)));
-            module.SetPrintedEnding(capturedText(options.conclusion.value_or(QString())));
-            module.SetPrintedOperator(options.operatorName.value_or(QString()));
-            // As in the window: a grade that becomes current is compared.
-            QObject::connect(&module, &TDBModule::gradeScrolled, &module, [&module] {
-                double deviation = 0;
-                module.CompareOneMix(deviation);
-            });
+            // The sample as the chromatogram describes it; the conclusion and
+            // the operator only as given.
+            ReportTexts texts = session.reportTexts();
+            texts.conclusion = options.conclusion.value_or(QString());
+            texts.operatorName = options.operatorName.value_or(QString());
+            session.setReportTexts(texts);
             if (options.kind == Kind::Result) {
-                printing.MinAssRecNo = module.AllMixCompare();
-                module.SetAllowScrollEvent(true);
+                session.identify();
                 if (module.ResultTable().isEmpty())
                     context.message(QStringLiteral("no grade of the type matches ")
                                     + options.chromatogram);
+                session.prepareReports(printing);
                 printing.PrintResultReport(toPdf);
             } else {
                 if (!selectByName(module.MixTable(), options.gradeName)) {
                     return context.fail(
                         QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
                 }
-                double deviation = 0;
-                module.CompareOneMix(deviation);
+                session.compareCurrentGrade();
+                session.prepareReports(printing);
                 printing.PrintCompareReport(toPdf);
             }
         }

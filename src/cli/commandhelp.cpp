@@ -25,6 +25,12 @@ const Help helps[] = {
               "  --json      one JSON object per file\n"
               "  --signal    also read the signal and sum up each channel\n"
               "example: velmarident chrom day/probe1.chr day/probe2.chr\n"},
+    {"types", "usage: velmarident types [--json] [--grades]\n"
+              "Lists the catalogue's types: name, standard or user, number of grades.\n"
+              "  --grades    also each type's grades with their number (\"№ сорта\")\n"
+              "  --json      one JSON object per type: schema, name, user, grade_count\n"
+              "              and with --grades grades: [{number, name}]\n"
+              "example: velmarident types --grades\n"},
     {"identify",
      "usage: velmarident identify --type NAME [--conc 1|2|3|4] [--json]\n"
      "           [--summary OUT.csv|OUT.xlsx] [-r] [--files-from LIST|-] [--] PATH...\n"
@@ -50,10 +56,15 @@ const Help helps[] = {
     {"export-type", "usage: velmarident export-type --type NAME FILE.xml\n"
                     "Writes one type to an exchange file (through a temporary file).\n"
                     "example: velmarident export-type --type \"Дизельное топливо\" diesel.xml\n"},
-    {"import-type", "usage: velmarident import-type FILE.xml [--name NEW]\n"
-                    "Creates a user type for every type of the exchange file.\n"
-                    "  --name NEW  give the created type this name\n"
-                    "example: velmarident import-type diesel.xml --name \"Дизель 2\"\n"},
+    {"import-type",
+     "usage: velmarident import-type FILE.xml [--name NEW] [--replace]\n"
+     "Creates a user type for every type of the exchange file, all or none. A name\n"
+     "that a type of the catalogue already has (letter case ignored) is refused.\n"
+     "  --name NEW  give the created type this name\n"
+     "  --replace   put the file's type in place of the user type of its name, in one\n"
+     "              transaction: its grades, components and ratios become the file's;\n"
+     "              a standard type is never replaced\n"
+     "example: velmarident import-type diesel.xml --replace\n"},
     {"report", "usage: velmarident report catalogue --type NAME [--grades current|all|A-B]\n"
                "           [--type-comment] [--grade-comment] [--no-components] -o OUT.pdf\n"
                "       velmarident report result --type NAME [--conc N] [--range best|all]\n"

@@ -20,6 +20,7 @@ const CliCommand *cliCommands(int &count);
 int runInitDb(CliContext &context, CliArgs &args);
 int runMethod(CliContext &context, CliArgs &args);
 int runChrom(CliContext &context, CliArgs &args);
+int runTypes(CliContext &context, CliArgs &args);
 int runIdentify(CliContext &context, CliArgs &args);
 int runExportType(CliContext &context, CliArgs &args);
 int runImportType(CliContext &context, CliArgs &args);

@@ -4,31 +4,50 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileDigest {
 
-QByteArray sha256(const QString &path)
+namespace {
+
+// Reads in blocks that stay in the processor's cache between the read and the hash.
+constexpr std::size_t BlockSize = 128 * 1024;
+
+} // namespace
+
+QByteArray sha256(const QString &path, std::vector<unsigned char> &block)
 {
-    // OpenSSL's digest uses the processor's SHA instructions where it has
-    // them: a batch hashes every byte of every file, and a plain
-    // implementation would take longer than the identification.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Opened without waiting (a pipe without a writer would block) and read
+    // only when it is a regular file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
+    const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *f) {
+        ::close(*f);
+        delete f;
+    });
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    // OpenSSL's digest uses the processor's SHA instructions where it has them.
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                           &EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return {};
-    constexpr qint64 BlockSize = 1 << 20;
-    QByteArray block(BlockSize, Qt::Uninitialized);
+    block.resize(BlockSize);
     for (;;) {
-        const qint64 got = file.read(block.data(), BlockSize);
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             return {};
         if (got == 0)
             break;
-        if (EVP_DigestUpdate(context.get(), block.constData(), size_t(got)) != 1)
+        if (EVP_DigestUpdate(context.get(), block.data(), std::size_t(got)) != 1)
             return {};
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -38,4 +57,44 @@ QByteArray sha256(const QString &path)
     return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
 }
 
+QByteArray sha256(const QString &path)
+{
+    std::vector<unsigned char> block;
+    return sha256(path, block);
+}
+
 } // namespace FileDigest
+
+DigestAhead::DigestAhead(const QStringList &paths)
+    : m_paths(paths)
+    , m_digests(std::size_t(paths.size()))
+    , m_thread([this] { run(); })
+{
+}
+
+DigestAhead::~DigestAhead()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+QByteArray DigestAhead::take(qsizetype i)
+{
+    std::unique_lock lock(m_mutex);
+    m_ready.wait(lock, [&] { return m_done > i; });
+    return std::move(m_digests[std::size_t(i)]);
+}
+
+void DigestAhead::run()
+{
+    std::vector<unsigned char> block;
+    for (qsizetype i = 0; i < m_paths.size() && !m_stop; ++i) {
+        QByteArray digest = FileDigest::sha256(m_paths.at(i), block);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_digests[std::size_t(i)] = std::move(digest);
+            m_done = i + 1;
+        }
+        m_ready.notify_one();
+    }
+}

@@ -1,6 +1,5 @@
 #include "fileintake.h"
 
-#include "filedigest.h"
 #include "inputfiles.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
@@ -112,16 +111,13 @@ QString withoutFileName(QString text, const QString &path)
     return text.trimmed();
 }
 
-bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome,
-          bool withDigest)
+bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome)
 {
     outcome.file = path;
     if (!checkPath(path, outcome)) {
         console.message(path + QStringLiteral(": ") + outcome.error);
         return false;
     }
-    if (withDigest)
-        outcome.sha256 = FileDigest::sha256(path);
     const InputFiles::Problem problem =
         InputFiles::loadChrom(chrom, path, false, [&](const QString &text, const QString &detail) {
             console.message(text, detail);

@@ -7,15 +7,14 @@
 
 class TChromModule;
 
-// Takes one file of a batch in: its SHA-256, its header, its method and
+// Takes one file of a batch in: its header, its method and
 // identification records. What makes it unusable is on stderr already (as the
 // reader reported it) and goes into the outcome as a stable code with the
 // message, without the file name.
 namespace FileIntake {
 
 // True when the chromatogram can be identified.
-bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome,
-          bool withDigest);
+bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome);
 
 // The code of a chromatogram whose records could not be read, from the first
 // bytes of the file (its header as stored) and the file's size:

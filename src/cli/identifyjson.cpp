@@ -1,6 +1,10 @@
 #include "identifyjson.h"
 
 #include "jsonwriter.h"
+#include "stdoutwriter.h"
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +23,29 @@ void match(JsonWriter &json, const char *key, const ResultRow &row)
     json.value("grade_number", row.MixNumberDisplay);
     json.value("rms", row.ASS);
     json.endObject();
+}
+
+char *put(char *at, const QByteArray &bytes)
+{
+    std::memcpy(at, bytes.constData(), std::size_t(bytes.size()));
+    return at + bytes.size();
+}
+
+template <std::size_t N> char *put(char *at, const char (&text)[N])
+{
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
+}
+
+// The most bytes a number takes: the shortest form of any double is shorter.
+constexpr std::size_t NumberRoom = 32;
+
+// JsonWriter::appendNumber's form, written in place.
+char *putNumber(char *at, double number)
+{
+    if (!std::isfinite(number))
+        return put(at, "null");
+    return std::to_chars(at, at + NumberRoom, number).ptr;
 }
 
 } // namespace
@@ -44,36 +71,42 @@ IdentifyJson::Grade::Grade(const GradeEntry &entry)
         parts.afterValue.prepend(',');
         parts.afterValue += ",\"present\":";
         parts.tail = row.Divide ? ",\"ratio\":true}" : ",\"ratio\":false}";
+        m_rowRoom = std::max(m_rowRoom, std::size_t(parts.beforeValue.size()
+                                                    + parts.afterValue.size() + parts.tail.size())
+                                            + NumberRoom + 32);
         m_rows.push_back(std::move(parts));
     }
 }
 
-void IdentifyJson::Grade::write(QByteArray &out, const std::vector<InDBRow> &rows,
+void IdentifyJson::Grade::write(Text &out, const std::vector<InDBRow> &rows,
                                 const GradeVerdict &verdict) const
 {
-    out += m_head;
+    const std::size_t count = std::min(rows.size(), m_rows.size());
+    char *at = out.room(std::size_t(m_head.size()) + NumberRoom + 64 + count * m_rowRoom);
+    at = put(at, m_head);
     if (verdict.matched) {
-        out += "true,\"rms\":";
-        JsonWriter::appendNumber(out, verdict.ASS);
+        at = put(at, "true,\"rms\":");
+        at = putNumber(at, verdict.ASS);
     } else {
         // The deviation of a grade that does not match is no deviation: a 0
         // would read as a perfect fit.
-        out += "false,\"rms\":null";
+        at = put(at, "false,\"rms\":null");
     }
-    out += ",\"rows\":[";
-    for (std::size_t i = 0; i < rows.size() && i < m_rows.size(); ++i) {
+    at = put(at, ",\"rows\":[");
+    for (std::size_t i = 0; i < count; ++i) {
         const RowParts &parts = m_rows[i];
         if (i > 0)
-            out += ',';
-        out += parts.beforeValue;
-        JsonWriter::appendNumber(out, rows[i].Conc);
-        out += parts.afterValue;
-        out += rows[i].CompYes ? "true" : "false";
-        out += ",\"in_range\":";
-        out += rows[i].CompInConc ? "true" : "false";
-        out += parts.tail;
+            *at++ = ',';
+        at = put(at, parts.beforeValue);
+        at = putNumber(at, rows[i].Conc);
+        at = put(at, parts.afterValue);
+        at = rows[i].CompYes ? put(at, "true") : put(at, "false");
+        at = put(at, ",\"in_range\":");
+        at = rows[i].CompInConc ? put(at, "true") : put(at, "false");
+        at = put(at, parts.tail);
     }
-    out += "]}";
+    at = put(at, "]}");
+    out.advanceTo(at);
 }
 
 IdentifyJson::IdentifyJson(const GradeSet &grades, QByteArray runJson)
@@ -87,7 +120,7 @@ IdentifyJson::IdentifyJson(const GradeSet &grades, QByteArray runJson)
 void IdentifyJson::beginFile()
 {
     m_next = 0;
-    m_gradesText.resize(0);
+    m_gradesText.clear();
 }
 
 void IdentifyJson::grade(const GradeEntry &, const std::vector<InDBRow> &rows,
@@ -95,12 +128,27 @@ void IdentifyJson::grade(const GradeEntry &, const std::vector<InDBRow> &rows,
 {
     if (m_next >= m_grades.size())
         return;
-    if (m_next > 0)
-        m_gradesText += ',';
+    if (m_next > 0) {
+        char *at = m_gradesText.room(1);
+        *at = ',';
+        m_gradesText.advanceTo(at + 1);
+    }
     m_grades[m_next++].write(m_gradesText, rows, verdict);
 }
 
-void IdentifyJson::line(QByteArray &out, const FileOutcome &outcome) const
+void IdentifyJson::write(StdoutWriter &out, QByteArray &scratch, const FileOutcome &outcome) const
+{
+    scratch.resize(0);
+    head(scratch, outcome);
+    out.write(scratch);
+    if (outcome.status != FileOutcome::Status::Unusable)
+        out.write(m_gradesText.data(), qsizetype(m_gradesText.size()));
+    scratch.resize(0);
+    tail(scratch);
+    out.write(scratch);
+}
+
+void IdentifyJson::head(QByteArray &out, const FileOutcome &outcome) const
 {
     const bool compared = outcome.status != FileOutcome::Status::Unusable;
     JsonWriter json(out);
@@ -128,8 +176,10 @@ void IdentifyJson::line(QByteArray &out, const FileOutcome &outcome) const
         match(json, nullptr, row);
     json.endArray();
     out += ",\"grades\":[";
-    if (compared)
-        out += m_gradesText;
+}
+
+void IdentifyJson::tail(QByteArray &out) const
+{
     out += "],\"run\":";
     out += m_run;
     out += "}\n";

@@ -6,7 +6,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+class StdoutWriter;
 
 // The JSON lines of identify, schema 1 (docs/identify-json.md): per file one
 // object with the file and its SHA-256, its status, the facts of its header,
@@ -26,19 +30,45 @@ public:
     void beginFile();
     void grade(const GradeEntry &entry, const std::vector<InDBRow> &rows,
                const GradeVerdict &verdict);
-    // The whole line of the file, appended to out. The grades gathered since
-    // beginFile() are written only for a file that could be compared.
-    void line(QByteArray &out, const FileOutcome &outcome) const;
+    // The whole line of the file written to out, the grades gathered since
+    // beginFile() only for a file that could be compared, and without a copy
+    // in between; scratch holds the rest of the line for a moment.
+    void write(StdoutWriter &out, QByteArray &scratch, const FileOutcome &outcome) const;
 
 private:
+    // Bytes appended with the fewest checks: the room for a whole grade is
+    // made once, and its rows are copied in with plain memcpy. A batch writes
+    // hundreds of megabytes of them.
+    class Text
+    {
+    public:
+        void clear() { m_size = 0; }
+        const char *data() const { return m_bytes.data(); }
+        std::size_t size() const { return m_size; }
+        // At least more bytes of room at the end, where the writing goes on.
+        char *room(std::size_t more)
+        {
+            if (m_size + more > m_bytes.size())
+                m_bytes.resize(std::max(2 * m_bytes.size(), m_size + more));
+            return m_bytes.data() + m_size;
+        }
+        void advanceTo(const char *end) { m_size = std::size_t(end - m_bytes.data()); }
+
+    private:
+        std::vector<char> m_bytes;
+        std::size_t m_size = 0;
+    };
+
+    void head(QByteArray &out, const FileOutcome &outcome) const;
+    void tail(QByteArray &out) const;
+
     // One grade's JSON, its name and the names, bounds and kinds of its rows
     // written once: they are the same for every file of a batch.
     class Grade
     {
     public:
         explicit Grade(const GradeEntry &entry);
-        void write(QByteArray &out, const std::vector<InDBRow> &rows,
-                   const GradeVerdict &verdict) const;
+        void write(Text &out, const std::vector<InDBRow> &rows, const GradeVerdict &verdict) const;
 
     private:
         struct RowParts {
@@ -48,10 +78,11 @@ private:
         };
         QByteArray m_head; // {"grade":…,"grade_number":…,"matched":
         std::vector<RowParts> m_rows;
+        std::size_t m_rowRoom = 0; // the most bytes a row of this grade can take
     };
 
     std::vector<Grade> m_grades;
     std::size_t m_next = 0;
-    QByteArray m_gradesText;
+    Text m_gradesText;
     QByteArray m_run;
 };

@@ -35,14 +35,25 @@ Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path,
 Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
                   const std::function<void(const QString &, const QString &)> &report)
 {
-    const bool loaded = chrom.LoadChromFile(path, withSignal, true, true);
+    const bool opened = chrom.LoadChromFile(path, withSignal, true, true);
+    return InputFiles::report(ChromLoad::of(chrom, opened), report);
+}
+
+Problem report(CliContext &context, const ChromLoad &load)
+{
+    return report(
+        load, [&](const QString &text, const QString &detail) { context.message(text, detail); });
+}
+
+Problem report(const ChromLoad &load,
+               const std::function<void(const QString &, const QString &)> &report)
+{
     Problem problem;
-    for (const VelmarError &error : chrom.LoadProblems()) {
+    for (const VelmarError &error : load.problems) {
         report(error.message(), error.detail());
         problem = {error.message(), error.detail()};
     }
-    if (problem.isEmpty()
-        && (!loaded || chrom.LastChromReadFailed() || chrom.LastMethodReadFailed()))
+    if (problem.isEmpty() && (!load.usable() || load.methodFailed))
         problem.text = QStringLiteral("the file cannot be used");
     return problem;
 }

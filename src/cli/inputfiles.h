@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chromload.h"
 #include "clicontext.h"
 
 #include <QString>
@@ -33,5 +34,9 @@ Problem loadChrom(CliContext &context, TChromModule &chrom, const QString &path,
 // The same with the reader's problems handed to report (text, detail) instead.
 Problem loadChrom(TChromModule &chrom, const QString &path, bool withSignal,
                   const std::function<void(const QString &, const QString &)> &report);
+// The same for a chromatogram already read (IdentificationSession::load).
+Problem report(CliContext &context, const ChromLoad &load);
+Problem report(const ChromLoad &load,
+               const std::function<void(const QString &, const QString &)> &report);
 
 } // namespace InputFiles

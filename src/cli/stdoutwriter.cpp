@@ -34,23 +34,28 @@ void StdoutWriter::write(const char *data, qsizetype size)
 {
     if (failed())
         return;
-    if (m_buffer.size() + size > BufferSize) {
+    if (m_buffer.size() + size > BufferSize)
         flush();
-        if (size >= BufferSize) { // a large block goes straight through
-            m_buffer.append(data, size);
-            flush();
-            return;
-        }
+    if (size >= DirectSize) { // a large block goes straight through, not copied
+        flush();
+        writeAll(data, size);
+        return;
     }
     m_buffer.append(data, size);
 }
 
 bool StdoutWriter::flush()
 {
+    writeAll(m_buffer.constData(), m_buffer.size());
+    m_buffer.resize(0);
+    return !failed();
+}
+
+void StdoutWriter::writeAll(const char *data, qsizetype size)
+{
     qsizetype done = 0;
-    while (!failed() && done < m_buffer.size()) {
-        const auto written =
-            VELMAR_WRITE(m_fd, m_buffer.constData() + done, WriteSize(m_buffer.size() - done));
+    while (!failed() && done < size) {
+        const auto written = VELMAR_WRITE(m_fd, data + done, WriteSize(size - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -59,6 +64,4 @@ bool StdoutWriter::flush()
         else
             done += written;
     }
-    m_buffer.resize(0);
-    return !failed();
 }

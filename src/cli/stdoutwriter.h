@@ -27,6 +27,9 @@ public:
 
 private:
     static constexpr qsizetype BufferSize = 1 << 20;
+    static constexpr qsizetype DirectSize = 64 << 10;
+
+    void writeAll(const char *data, qsizetype size);
 
     int m_fd;
     QByteArray m_buffer;

@@ -2,7 +2,13 @@
 // it with a double click: UTF-8 with a byte-order mark (without it the text
 // would be taken for the system's 8-bit code page), ";" between the fields
 // (the "," is the decimal separator there), numbers with the decimal comma,
-// dates as dd.mm.yyyy hh:mm:ss, and lines ending in CR LF.
+// dates as dd.mm.yyyy hh:mm:ss, and lines ending in CR LF. A number is written
+// with as many digits as it needs to read back exactly, and no more.
+//
+// A text that begins with "=", "+", "-" or "@" (or a tab or carriage return)
+// would be taken by a spreadsheet for a formula: a file or sample named
+// "=HYPERLINK(…)" must stay a name. Such a text gets a leading apostrophe,
+// which the spreadsheet shows and never evaluates.
 #include "numberformat.h"
 #include "summarytable.h"
 
@@ -26,6 +32,15 @@ void appendField(QByteArray &out, const QString &text)
     out += '"';
     out += quoted.toUtf8();
     out += '"';
+}
+
+// A text field as a spreadsheet must read it: as text, never as a formula.
+QString text(const QString &value)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && formulaStarts.contains(value.front()))
+        return QLatin1Char('\'') + value;
+    return value;
 }
 
 void appendLine(QByteArray &out, const QStringList &fields)
@@ -55,23 +70,23 @@ QByteArray bytes(const std::vector<SummaryTable::Row> &rows, const RunFacts &fac
     QStringList runFields;
     for (const RunFacts::Fact &fact : facts.captioned()) {
         header << fact.caption;
-        runFields << fact.text;
+        runFields << text(fact.text);
     }
     appendLine(out, header);
     for (const SummaryTable::Row &row : rows) {
         QStringList fields{
-            row.file,
+            text(row.file),
             dateTime(row.analysisDate, row.analysisTime),
-            row.operatorName,
-            row.samplePlace,
-            row.sample,
-            row.type,
-            row.closestGrade,
+            text(row.operatorName),
+            text(row.samplePlace),
+            text(row.sample),
+            text(row.type),
+            text(row.closestGrade),
             row.closestNumber > 0 ? QString::number(row.closestNumber) : QString(),
-            row.rms ? NumberFormat::formatGeneral(*row.rms) : QString(),
+            row.rms ? NumberFormat::formatExact(*row.rms) : QString(),
             QString::number(row.matchCount),
-            row.otherGrades,
-            row.status,
+            text(row.otherGrades),
+            text(row.status),
             row.sha256,
         };
         appendLine(out, fields + runFields);

@@ -3,7 +3,8 @@
 prints what they found as JSON for the test to compare.
 
 readback.py csv FILE       the rows as the csv module reads them (";", UTF-8 with BOM)
-readback.py xlsx FILE      cells with their types, the header's look, the second sheet
+readback.py xlsx FILE      cells with their types (a formula as such), the header's look,
+                           the second sheet
 readback.py schema SCHEMA FILE   checks every JSON line against the schema
 """
 import csv
@@ -20,7 +21,10 @@ def read_csv(path):
     return {"bom": raw.startswith(b"\xef\xbb\xbf"), "crlf": b"\r\n" in raw, "rows": rows}
 
 
-def cell(value):
+def cell(c):
+    value = c.value
+    if c.data_type == "f":
+        return {"type": "formula", "value": str(value)}
     if value is None:
         return None
     if isinstance(value, bool):
@@ -36,10 +40,12 @@ def read_xlsx(path):
     import openpyxl
     book = openpyxl.load_workbook(path)
     sheet = book.worksheets[0]
-    rows = [[cell(c.value) for c in row] for row in sheet.iter_rows()]
+    rows = [[cell(c) for c in row] for row in sheet.iter_rows()]
     header_bold = all(c.font.bold for c in sheet[1] if c.value is not None)
     widths = {k: v.width for k, v in sheet.column_dimensions.items()}
-    facts = [[c.value for c in row] for row in book.worksheets[1].iter_rows()]
+    facts = []
+    if len(book.worksheets) > 1:
+        facts = [[c.value for c in row] for row in book.worksheets[1].iter_rows()]
     return {
         "sheets": book.sheetnames,
         "rows": rows,

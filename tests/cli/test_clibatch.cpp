@@ -36,6 +36,7 @@ private slots:
     void failedWriteKeepsEarlierTable_data();
     void failedWriteKeepsEarlierTable();
     void jsonOfEveryStatusFitsSchema();
+    void formulaLookingTextsStayText();
     void exitCodes_data();
     void exitCodes();
     void fullStandardOutput();
@@ -51,7 +52,11 @@ private:
     QString day(const QString &relative) const { return m_dir.filePath(relative); }
     static QByteArray sha256(const QString &path);
     // A and B identified with concentrations a and b.
-    static QByteArray chromBytes(double a, double b, int version = 14, bool brokenMethod = false);
+    static ChromImage chromImage(double a, double b, int version = 14, bool brokenMethod = false);
+    static QByteArray chromBytes(double a, double b, int version = 14, bool brokenMethod = false)
+    {
+        return chromImage(a, b, version, brokenMethod).write();
+    }
     static void put(const QString &path, const QByteArray &bytes);
 
     TempCatalogue m_catalogue;
@@ -86,7 +91,7 @@ void TestCliBatch::initTestCase()
     put(day("day/Смена 1/вложенная/глубже.CHR"), chromBytes(1, 0.5)); // "Широкий" only
 }
 
-QByteArray TestCliBatch::chromBytes(double a, double b, int version, bool brokenMethod)
+ChromImage TestCliBatch::chromImage(double a, double b, int version, bool brokenMethod)
 {
     MethodImage method;
     method.addComp(QStringLiteral("A"));
@@ -104,7 +109,7 @@ QByteArray TestCliBatch::chromBytes(double a, double b, int version, bool broken
     image.addIdent(0, a, a, a, a);
     image.addIdent(1, b, b, b, b);
     image.syncCounts();
-    return image.write();
+    return image;
 }
 
 void TestCliBatch::put(const QString &path, const QByteArray &bytes)
@@ -257,7 +262,7 @@ void TestCliBatch::csvSummary()
 
     // sqrt((1 - 5)² / 2) with the decimal comma.
     QCOMPARE(field(4, 6), QStringLiteral("Широкий"));
-    QCOMPARE(field(4, 8), QStringLiteral("2,82842712474619"));
+    QCOMPARE(field(4, 8), QStringLiteral("2,8284271247461903")); // every digit it needs
 
     // The run's facts on every row.
     QVERIFY(!field(4, 13).isEmpty());
@@ -388,6 +393,60 @@ void TestCliBatch::jsonOfEveryStatusFitsSchema()
     const QJsonObject noGrade = QJsonDocument::fromJson(lines[1]).object();
     QVERIFY(noGrade.value("grades").toArray()[0].toObject().value("rms").isNull());
     QCOMPARE(noGrade.value("grades").toArray()[0].toObject().value("matched").toBool(), false);
+}
+
+void TestCliBatch::formulaLookingTextsStayText()
+{
+    // Texts a spreadsheet would run as formulas: in the name, operator, place, sample.
+    ChromImage image = chromImage(8, 2);
+    SetRecordText(image.header.szNameMan, QStringLiteral("=1+2"));
+    SetRecordText(image.header.szProbaPlace, QStringLiteral("-5"));
+    SetRecordText(image.header.szProba, QStringLiteral("@SUM(A1)"));
+    put(day("+7.chr"), image.write());
+    const QStringList identify{"identify", "--type", "Бензины", "+7.chr", "--summary"};
+    QCOMPARE(run(identify + QStringList{"formulas.csv"}).exitCode, 0);
+    QCOMPARE(run(identify + QStringList{"formulas.xlsx"}).exitCode, 0);
+
+    // CSV: an apostrophe before each; the numbers and the hash as they were.
+    const QJsonArray rows = python({"csv", day("formulas.csv")}).value("rows").toArray();
+    QCOMPARE(rows.size(), 2);
+    const QJsonArray row = rows[1].toArray();
+    QCOMPARE(row[0].toString(), QStringLiteral("'+7.chr"));
+    QCOMPARE(row[2].toString(), QStringLiteral("'=1+2"));
+    QCOMPARE(row[3].toString(), QStringLiteral("'-5"));
+    QCOMPARE(row[4].toString(), QStringLiteral("'@SUM(A1)"));
+    QCOMPARE(row[8].toString(), QStringLiteral("0"));
+    QVERIFY2(row[18].toString().startsWith(QStringLiteral("velmarident --db ")),
+             qPrintable(row[18].toString()));
+
+    // XLSX: the texts as they are, stored as text.
+    const QJsonArray cells =
+        python({"xlsx", day("formulas.xlsx")}).value("rows").toArray()[1].toArray();
+    const QStringList texts{"+7.chr", {}, "=1+2", "-5", "@SUM(A1)"};
+    for (int c : {0, 2, 3, 4}) {
+        QCOMPARE(cells[c].toObject().value("type").toString(), QStringLiteral("text"));
+        QCOMPARE(cells[c].toObject().value("value").toString(), texts[c]);
+    }
+
+    // The CSV opened as a Russian-locale spreadsheet would: LibreOffice, where installed.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("no LibreOffice here to open the CSV");
+    QProcess convert;
+    convert.setWorkingDirectory(m_dir.path());
+    convert.start(office,
+                  {QStringLiteral("-env:UserInstallation=file://") + day("office-profile"),
+                   QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1,,1049"),
+                   QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                   QStringLiteral("--outdir"), day("office"), day("formulas.csv")});
+    QVERIFY(convert.waitForFinished(120000));
+    const QJsonArray opened =
+        python({"xlsx", day("office/formulas.xlsx")}).value("rows").toArray()[1].toArray();
+    for (int c : {0, 2, 3, 4, 18})
+        QCOMPARE(opened[c].toObject().value("type").toString(), QStringLiteral("text"));
+    QCOMPARE(opened[2].toObject().value("value").toString(), QStringLiteral("'=1+2"));
+    QCOMPARE(opened[8].toObject().value("type").toString(), QStringLiteral("number"));
+    QCOMPARE(opened[1].toObject().value("type").toString(), QStringLiteral("datetime"));
 }
 
 void TestCliBatch::exitCodes_data()

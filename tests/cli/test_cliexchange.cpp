@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,6 +83,9 @@ private slots:
     void exportRefusesItsInputs_data();
     void exportRefusesItsInputs();
     void importCountsWhatItCreated();
+    void importNameTaken_data();
+    void importNameTaken();
+    void typesListed();
 
 private:
     QTemporaryDir m_dir;
@@ -128,13 +135,16 @@ void TestCliExchange::exportAndImport()
     QVERIFY(data.startsWith("<USER><Theme><Name>Газы углеводородные сжиженные топливные</Name>"));
     QVERIFY(!data.contains('\n'));
 
-    QCOMPARE(velmarident({QStringLiteral("import-type"), xml, QStringLiteral("--db"), db}).exitCode,
-             0);
+    // The file's type has the name of a type of the catalogue: refused.
+    const Run taken = velmarident({QStringLiteral("import-type"), xml, QStringLiteral("--db"), db});
+    QCOMPARE(taken.exitCode, 2);
+    QVERIFY2(taken.err.contains(QStringLiteral("is already in the catalogue")),
+             qPrintable(taken.err));
     const Run copied = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), xml,
                                     QStringLiteral("--name"), QStringLiteral("СУГ лаборатории")});
     QCOMPARE(copied.exitCode, 0);
     QCOMPARE(rows(db, QStringLiteral("SELECT Name, GostTheme FROM Themes WHERE Theme > 5")),
-             (QStringList{"Газы углеводородные сжиженные топливные|1", "СУГ лаборатории|1"}));
+             (QStringList{"СУГ лаборатории|1"}));
     QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs m JOIN Themes t ON "
                                      "t.Theme = m.Theme WHERE t.Name = 'СУГ лаборатории'")),
              QStringList{"3"});
@@ -386,6 +396,158 @@ void TestCliExchange::importCountsWhatItCreated()
     QCOMPARE(run.out, QStringLiteral("imported 1 type(s) from %1\n").arg(xml));
     QCOMPARE(rows(db, QStringLiteral("SELECT Name FROM Themes WHERE Theme > 5 ORDER BY Theme")),
              (QStringList{"Копия", "Чужой"}));
+}
+
+void TestCliExchange::importNameTaken_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QStringList>("types");
+    const QStringList five{"1", "2", "3", "4", "5|Дизельное топливо"};
+    QTest::newRow("a user type's name")
+        << QStringList{"diesel.xml"} << 2
+        << "a type named \"Дизельное топливо\" is already in the catalogue; --replace replaces it"
+        << false << five;
+    QTest::newRow("in other letter case, through --name")
+        << QStringList{"diesel.xml", "--name", " дизельное ТОПЛИВО"} << 2
+        << "a type named \"дизельное ТОПЛИВО\" is already" << false << five;
+    QTest::newRow("--replace of the user type")
+        << QStringList{"diesel.xml", "--replace"} << 0 << "imported 1 type(s) from" << true << five;
+    QTest::newRow("--replace of a standard type")
+        << QStringList{"gas.xml", "--replace"} << 2
+        << "\"Газ горючий природный\" is a standard type, which is never replaced" << false << five;
+    QTest::newRow("--replace through --name of a standard type")
+        << QStringList{"diesel.xml", "--name", "Газ горючий природный", "--replace"} << 2
+        << "is a standard type" << false << five;
+    QTest::newRow("--name of a free name")
+        << QStringList{"diesel.xml", "--name", "Дизель 2"} << 0 << "imported 1 type(s)" << false
+        << five + QStringList{"6|Дизель 2"};
+    QTest::newRow("--replace of a free name creates")
+        << QStringList{"diesel.xml", "--name", "Дизель 2", "--replace"} << 0 << "imported 1 type(s)"
+        << false << five + QStringList{"6|Дизель 2"};
+}
+
+void TestCliExchange::importNameTaken()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(bool, replaced);
+    QFETCH(QStringList, types);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("taken.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    for (const auto &[type, file] : {std::pair{"Дизельное топливо", "diesel.xml"},
+                                     std::pair{"Газ горючий природный", "gas.xml"}})
+        QCOMPARE(velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
+                              QStringLiteral("--type"), QString::fromUtf8(type),
+                              dir.filePath(QString::fromUtf8(file))})
+                     .exitCode,
+                 0);
+    const QString grades = QStringLiteral("SELECT Name FROM Mixs WHERE Theme=5 ORDER BY Mix");
+    const QStringList exported = rows(db, grades);
+    QVERIFY(!exported.isEmpty());
+    // The catalogue's type changed since the export: one grade more, one renamed.
+    {
+        QSqlDatabase connection =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        connection.setDatabaseName(db);
+        QVERIFY(connection.open());
+        QSqlQuery query(connection);
+        QVERIFY(query.exec(QStringLiteral(
+            "UPDATE Mixs SET Name='старое' WHERE Mix=(SELECT MIN(Mix) FROM Mixs WHERE Theme=5)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES ('лишний', 5)")));
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    const QStringList edited = rows(db, grades);
+    const QStringList gasBefore =
+        rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs WHERE Theme=3"));
+
+    QStringList arguments{QStringLiteral("--db"), db, QStringLiteral("import-type")};
+    for (const QString &arg : args)
+        arguments << (arg.endsWith(QLatin1String(".xml")) ? dir.filePath(arg) : arg);
+    const Run run = velmarident(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+    if (replaced)
+        QVERIFY2(run.out.endsWith(QStringLiteral("(1 replaced)\n")), qPrintable(run.out));
+    // In place: same key, the file's grades; otherwise the type as it was.
+    QCOMPARE(rows(db, grades), replaced ? exported : edited);
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs WHERE Theme=3")), gasBefore);
+    QCOMPARE(rows(db, QStringLiteral("SELECT Theme || CASE WHEN Theme >= 5 THEN '|' || Name "
+                                     "ELSE '' END FROM Themes ORDER BY Theme")),
+             types);
+    // No grade, component or ratio is left without its owner.
+    QCOMPARE(rows(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM Mixs WHERE Theme NOT IN "
+                                     "(SELECT Theme FROM Themes)) + (SELECT COUNT(*) FROM "
+                                     "Components WHERE Mix NOT IN (SELECT Mix FROM Mixs)) + "
+                                     "(SELECT COUNT(*) FROM Divides WHERE Mix NOT IN "
+                                     "(SELECT Mix FROM Mixs))")),
+             QStringList{"0"});
+}
+
+void TestCliExchange::typesListed()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("types.db"));
+    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QStringList expected =
+        rows(db, QStringLiteral("SELECT t.Name, t.GostTheme, (SELECT COUNT(*) FROM Mixs m WHERE "
+                                "m.Theme = t.Theme) FROM Themes t ORDER BY t.Theme"));
+
+    const Run json = velmarident({QStringLiteral("--db"), db, QStringLiteral("types"),
+                                  QStringLiteral("--json"), QStringLiteral("--grades")});
+    QCOMPARE(json.exitCode, 0);
+    const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject type = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        QCOMPARE(type.value("schema").toInt(), 1);
+        QCOMPARE(
+            QStringList({type.value("name").toString(), type.value("user").toBool() ? "1" : "0",
+                         QString::number(type.value("grade_count").toInt())})
+                .join(QLatin1Char('|')),
+            expected[i]);
+        const QJsonArray grades = type.value("grades").toArray();
+        QCOMPARE(grades.size(), type.value("grade_count").toInt());
+        QStringList names;
+        for (qsizetype g = 0; g < grades.size(); ++g) {
+            QCOMPARE(grades[g].toObject().value("number").toInt(), g + 1);
+            names << grades[g].toObject().value("name").toString();
+        }
+        QCOMPARE(names, rows(db, QStringLiteral("SELECT m.Name FROM Mixs m JOIN Themes t ON "
+                                                "t.Theme = m.Theme WHERE t.Name = '%1' "
+                                                "ORDER BY m.Mix")
+                                     .arg(type.value("name").toString())));
+    }
+
+    // Text: one line a type, its grades below it only when asked for.
+    const Run text = velmarident({QStringLiteral("--db"), db, QStringLiteral("types")});
+    QCOMPARE(text.exitCode, 0);
+    const QStringList textLines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(textLines.size(), expected.size());
+    QVERIFY2(textLines.first().contains(QRegularExpression(QStringLiteral(
+                 "^Газы углеводородные сжиженные топливные +standard +\\d+ grades?$"))),
+             qPrintable(textLines.first()));
+    QVERIFY2(textLines.last().contains(
+                 QRegularExpression(QStringLiteral("^Дизельное топливо +user +\\d+ grades?$"))),
+             qPrintable(textLines.last()));
+    // The kinds in one column.
+    QCOMPARE(textLines.first().indexOf(QStringLiteral("standard")),
+             textLines.last().indexOf(QStringLiteral("user")));
+    const Run withGrades = velmarident(
+        {QStringLiteral("--db"), db, QStringLiteral("types"), QStringLiteral("--grades")});
+    QCOMPARE(withGrades.out.count(QStringLiteral("\n  ")), 10); // the ten grades of the example
+
+    const Run wrong =
+        velmarident({QStringLiteral("--db"), db, QStringLiteral("types"), QStringLiteral("x")});
+    QCOMPARE(wrong.exitCode, 1);
+    QCOMPARE(wrong.err,
+             QStringLiteral(
+                 "velmarident: too many arguments: x\nvelmarident: see velmarident types --help\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

@@ -2,6 +2,8 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "exchangeerror.h"
+#include "namematching.h"
 #include "sqlstatement.h"
 
 #include <QHash>
@@ -93,6 +95,44 @@ QSqlQuery select(const QSqlDatabase &db, const QString &sql, int key)
     return query;
 }
 
+// The types of the catalogue that carry the name, as the tool's --type finds them.
+struct NamedType {
+    int key = 0;
+    bool user = false;
+};
+QList<NamedType> typesNamed(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery query = prepared(db, QStringLiteral("SELECT Theme, Name, GostTheme FROM Themes"));
+    run(db, query, {});
+    QList<NamedType> found;
+    const QString wanted = name.trimmed();
+    while (query.next())
+        if (NameMatching::sameName(query.value(1).toString().trimmed(), wanted))
+            found.append({query.value(0).toInt(), query.value(2).toBool()});
+    SqlStatement::checkEnd(db, query);
+    return found;
+}
+
+// The user type `key` emptied and given the name and comment of the file's type.
+void clearType(const QSqlDatabase &db, int key, const QString &name, const QString &comment)
+{
+    QSqlQuery rename =
+        prepared(db, QStringLiteral("UPDATE Themes SET Name=?, Comment=? WHERE Theme=?"));
+    run(db, rename, {name, comment, key});
+    // Ratios and components by their grades first: the catalogue's own cascade
+    // works only where foreign keys are switched on.
+    QSqlQuery divides = prepared(
+        db,
+        QStringLiteral("DELETE FROM Divides WHERE Mix IN (SELECT Mix FROM Mixs WHERE Theme=?)"));
+    run(db, divides, {key});
+    QSqlQuery components = prepared(
+        db,
+        QStringLiteral("DELETE FROM Components WHERE Mix IN (SELECT Mix FROM Mixs WHERE Theme=?)"));
+    run(db, components, {key});
+    QSqlQuery mixes = prepared(db, QStringLiteral("DELETE FROM Mixs WHERE Theme=?"));
+    run(db, mixes, {key});
+}
+
 } // namespace
 
 QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
@@ -148,21 +188,49 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
     return themes;
 }
 
-QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
-                 const std::optional<QString> &newName)
+namespace {
+
+// Every type of the file created, or put in place of the one of its name.
+QList<int> writeThemes(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
+                       const std::optional<QString> &newName, std::optional<NameTaken> taken,
+                       QList<int> *replaced)
 {
+    // A catalogue that cannot be changed says so before any name is looked at.
+    if (taken && CatalogueConnection::isReadOnly(db))
+        throw CatalogueError(CatalogueConnection::readOnlyText(db), 0, {},
+                             VelmarError::Kind::ReadOnly);
     // The write lock is taken at the start, waiting as long as the busy
     // timeout allows, so the import never fails half-way for a lock.
     QSqlQuery begin(db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
         fail(db, begin);
     QList<int> keys;
+    QList<int> replacedKeys;
     try {
         {
             Inserts inserts(db);
             for (const ExchangeTheme &theme : themes) {
-                run(db, inserts.theme, {nameOrBlank(newName.value_or(theme.name)), theme.comment});
-                const int themeKey = inserts.theme.lastInsertId().toInt();
+                const QString name = nameOrBlank(newName.value_or(theme.name));
+                int themeKey = 0;
+                const QList<NamedType> named = taken ? typesNamed(db, name) : QList<NamedType>();
+                if (named.isEmpty()) {
+                    run(db, inserts.theme, {name, theme.comment});
+                    themeKey = inserts.theme.lastInsertId().toInt();
+                } else {
+                    using Reason = TypeNameTakenError::Reason;
+                    const QString shown = name.trimmed();
+                    if (*taken == NameTaken::Refuse)
+                        throw TypeNameTakenError(Reason::Taken, shown);
+                    if (named.size() > 1)
+                        throw TypeNameTakenError(Reason::Several, shown);
+                    if (!named.first().user)
+                        throw TypeNameTakenError(Reason::Standard, shown);
+                    themeKey = named.first().key;
+                    if (replacedKeys.contains(themeKey) || keys.contains(themeKey))
+                        throw TypeNameTakenError(Reason::TwiceInFile, shown);
+                    clearType(db, themeKey, name, theme.comment);
+                    replacedKeys.append(themeKey);
+                }
                 keys.append(themeKey);
                 for (const ExchangeMix &mix : theme.mixes)
                     insertMix(db, inserts, mix, themeKey);
@@ -175,7 +243,23 @@ QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+    if (replaced)
+        *replaced = replacedKeys;
     return keys;
+}
+
+} // namespace
+
+QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
+                 const std::optional<QString> &newName)
+{
+    return writeThemes(db, themes, newName, std::nullopt, nullptr);
+}
+
+QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
+                 const std::optional<QString> &newName, NameTaken taken, QList<int> *replaced)
+{
+    return writeThemes(db, themes, newName, taken, replaced);
 }
 
 int writeMix(const QSqlDatabase &db, const ExchangeMix &mix, int theme)

@@ -27,6 +27,23 @@ QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys);
 QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
                  const std::optional<QString> &newName = std::nullopt);
 
+// What an import does when a type's name (letter case and surrounding blanks
+// ignored) is already taken by a type of the catalogue.
+enum class NameTaken {
+    Refuse, // nothing is imported: TypeNameTakenError
+    Replace // the user type of that name gets the file's comment, grades, components
+            // and ratios and keeps its key; a standard type is never replaced
+};
+
+// write() that looks at the names first, inside the same transaction, so no
+// other program can take a name between the look and the write. The keys are
+// those of the created and the replaced types, in the file's order; the
+// replaced ones also go to replaced when given. Throws TypeNameTakenError (and
+// writes nothing) as described above, and CatalogueError.
+QList<int> write(const QSqlDatabase &db, const QList<ExchangeTheme> &themes,
+                 const std::optional<QString> &newName, NameTaken taken,
+                 QList<int> *replaced = nullptr);
+
 // One grade of the type `theme` with its components and ratios, inside the
 // caller's transaction if there is one. Returns the new grade's key.
 int writeMix(const QSqlDatabase &db, const ExchangeMix &mix, int theme);

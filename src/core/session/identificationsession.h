@@ -1,0 +1,115 @@
+#pragma once
+
+#include "chromload.h"
+#include "gradecomparison.h"
+#include "reporttexts.h"
+
+#include <QObject>
+#include <QStringList>
+
+class PrintReports;
+class TChromModule;
+class TDBModule;
+
+// One identification: the chromatogram loaded for a concentration source, the
+// method's names, the comparison of the chromatogram with the grades of the
+// current type, the closest grade and the texts the reports print with them.
+// The window and the command-line tool both go through it, so the order in
+// which the database module is told things (the concentration source, when a
+// change of grade compares that grade, the reports' texts and closest grade)
+// is written once, here; neither front end sets the module's flags.
+//
+// It shows nothing: failures are thrown (VelmarError and its kinds) or, for
+// the comparison that follows a change of grade, announced by
+// comparisonFailed().
+class IdentificationSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Record number of the closest grade when no grade matched or nothing was
+    // identified yet.
+    static constexpr int NoGrade = 0;
+
+    IdentificationSession(TDBModule &module, TChromModule &chrom, QObject *parent = nullptr);
+    ~IdentificationSession() override;
+
+    IdentificationSession(const IdentificationSession &) = delete;
+    IdentificationSession &operator=(const IdentificationSession &) = delete;
+
+    TDBModule &module() const { return m_module; }
+    TChromModule &chromatogram() const { return m_chrom; }
+
+    // --- Loading -------------------------------------------------------------
+    // Reads a chromatogram with its embedded method, the signal only when
+    // asked, for concentration source concNumber (1-4), which holds from now
+    // on even when the file cannot be used. A usable file becomes the
+    // session's chromatogram: the comparison table takes its components and
+    // groups, the sample and operator texts come from it (the conclusion
+    // stays), and from now on a change of the current grade compares that
+    // grade. A file that cannot be used leaves the results as they were.
+    ChromLoad load(const QString &file, int concNumber, bool withSignal);
+    // The same for a chromatogram the chromatogram module has just read, and
+    // read well (a batch reads its files itself).
+    void take(int concNumber);
+    // Reads a method file; its names become the method's names. Throws
+    // ChromFileError when the file cannot be opened.
+    ChromLoad loadMethod(const QString &file);
+    // The source of the concentrations compared (1-4).
+    int concNumber() const { return m_concNumber; }
+    // A chromatogram was taken: there are results to show and print.
+    bool hasChromatogram() const { return m_hasChromatogram; }
+    // Names of the components and of the groups of the method last read.
+    const QStringList &methodComponents() const { return m_methodComponents; }
+    const QStringList &methodGroups() const { return m_methodGroups; }
+
+    // --- Identification ------------------------------------------------------
+    // Compares the chromatogram with every grade of the current type into the
+    // result table; the grades' display and the comparison on a change of
+    // grade are held meanwhile and come back also after a failure. Returns
+    // the closest grade, which the session keeps. Throws CatalogueError.
+    int identify();
+    // Reads the current grade's lists again, which compares it (as a change of
+    // grade does) and announces comparisonChanged().
+    void followCurrentGrade();
+    // Compares the current grade with the chromatogram (the comparison rows);
+    // true when it matches. Throws CatalogueError.
+    bool compareCurrentGrade(double *deviation = nullptr);
+    // Reads the grades of the current type once, for compareWithHeldGrades():
+    // a batch of chromatograms compared against one reading.
+    void holdGrades();
+    // Compares the chromatogram taken last with the grades held, moving no
+    // cursor; visit sees every grade. Returns the closest grade, kept.
+    int compareWithHeldGrades(const GradeComparison::GradeVisitor &visit = {});
+    // Record number (1-based) in the result table of the grade with the
+    // smallest deviation after the last identification; NoGrade for none.
+    int closestGrade() const { return m_closestGrade; }
+
+    // --- Reports -------------------------------------------------------------
+    const ReportTexts &reportTexts() const { return m_texts; }
+    void setReportTexts(const ReportTexts &texts) { m_texts = texts; }
+    // Hands the texts (each line followed by a line break, as printed) and the
+    // closest grade to the print functions, before a result or comparison
+    // report is prepared.
+    void prepareReports(PrintReports &printing) const;
+
+signals:
+    // The comparison rows were made again for the current grade.
+    void comparisonChanged();
+    // The comparison that follows a change of grade failed; the results are
+    // those of before.
+    void comparisonFailed(const VelmarError &error);
+
+private:
+    void takeMethodNames();
+    void gradeScrolled();
+
+    TDBModule &m_module;
+    TChromModule &m_chrom;
+    int m_concNumber = 1;
+    bool m_hasChromatogram = false;
+    int m_closestGrade = NoGrade;
+    QStringList m_methodComponents;
+    QStringList m_methodGroups;
+    ReportTexts m_texts;
+};
