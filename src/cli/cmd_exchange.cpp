@@ -22,6 +22,8 @@ int runExportType(CliContext &context, CliArgs &args)
         module.ExportUserTypes(file, true);
         context.out << "exported \"" << name << "\" to " << file << "\n";
         context.out.flush();
+    } catch (const UsageError &) {
+        throw;
     } catch (const VelmarError &error) {
         return context.fail(error);
     }

@@ -1,5 +1,6 @@
 #include "typelookup.h"
 
+#include "cliargs.h"
 #include "namematching.h"
 #include "tdbmodule.h"
 
@@ -14,16 +15,33 @@ bool select(TDBModule &module, const QString &name)
     if (!themes.isActive())
         return false;
     const int column = themes.fieldIndex(QStringLiteral("Name"));
+    const int keyColumn = themes.fieldIndex(QStringLiteral("Theme"));
     const QString wanted = name.trimmed();
-    int caseless = -1;
+    QList<int> exact;
+    QList<int> caseless;
     for (int row = 0; row < themes.recordCount(); ++row) {
         const QString stored = themes.valueAt(row, column).toString().trimmed();
         if (stored == wanted)
-            return themes.setRecNo(row + 1);
-        if (caseless < 0 && NameMatching::sameName(stored, wanted))
-            caseless = row;
+            exact << row;
+        else if (NameMatching::sameName(stored, wanted))
+            caseless << row;
     }
-    return caseless >= 0 && themes.setRecNo(caseless + 1);
+    const QList<int> &found = exact.isEmpty() ? caseless : exact;
+    if (found.size() > 1) {
+        // Taking the first would identify against a type the user may not
+        // have meant.
+        QStringList types;
+        for (const int row : found)
+            types << QStringLiteral("\"%1\" (key %2)")
+                         .arg(themes.valueAt(row, column).toString(),
+                              themes.valueAt(row, keyColumn).toString());
+        throw UsageError(QStringLiteral("--type \"%1\" names %2 types of the catalogue: %3; give "
+                                        "each type a name of its own in the program")
+                             .arg(name)
+                             .arg(found.size())
+                             .arg(types.join(QStringLiteral(", "))));
+    }
+    return !found.isEmpty() && themes.setRecNo(found.first() + 1);
 }
 
 QString notFound(const QString &name, const QString &catalogue)

@@ -10,7 +10,8 @@ namespace TypeLookup {
 
 // Makes the type of that name the current type: names are compared without
 // surrounding blanks, and ignoring letter case (Cyrillic as Latin) when no
-// type has exactly that name. False when the catalogue has no such type.
+// type has exactly that name. False when the catalogue has no such type;
+// throws UsageError, naming them, when several types answer to the name.
 bool select(TDBModule &module, const QString &name);
 
 // "no type named "NAME" in the catalogue PATH"

@@ -2,6 +2,7 @@
 
 #include "cataloguegridmodel.h"
 #include "catalogueitemdelegate.h"
+#include "frozencolumn.h"
 #include "tresultset.h"
 #include "twolineheader.h"
 
@@ -25,6 +26,7 @@ CatalogueGrid::CatalogueGrid(QWidget *parent)
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setWordWrap(false);
     setTabKeyNavigation(true);
+    m_frozen = new FrozenColumn(this, new TwoLineHeader);
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             &CatalogueGrid::userResizedSection);
@@ -78,6 +80,7 @@ void CatalogueGrid::setModel(QAbstractItemModel *model)
     QTableView::setModel(model);
     if (old && old != selectionModel() && old->parent() == this)
         old->deleteLater();
+    m_frozen->followModel();
     if (!model)
         return;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -92,6 +95,13 @@ void CatalogueGrid::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::modelReset, this, &CatalogueGrid::applyColumns,
             Qt::UniqueConnection);
     applyColumns();
+}
+
+void CatalogueGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (index.isValid())
+        m_frozen->keepClearOfOverlay(index.column());
 }
 
 void CatalogueGrid::setColumnsMovable(bool movable)

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 class CatalogueItemDelegate;
+class FrozenColumn;
 class TResultSet;
 
 // A data-aware grid over one catalogue table. The grid's current row and the
@@ -48,6 +49,11 @@ public:
     void fitColumns();
 
     void setModel(QAbstractItemModel *model) override;
+    // Keeps a cell right of the frozen first column clear of it.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+    // The first data column, kept in place while the grid scrolls sideways.
+    FrozenColumn *frozenColumn() const { return m_frozen; }
 
 signals:
     // Enter was pressed in the grid (after the cell being edited was stored);
@@ -80,4 +86,5 @@ private:
     bool m_fitting = false;
     bool m_syncing = false;
     bool m_cutAllowed = false;
+    FrozenColumn *m_frozen = nullptr;
 };

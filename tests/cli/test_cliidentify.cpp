@@ -35,6 +35,8 @@ private slots:
     void usage_data();
     void usage();
     void unknownType();
+    void typesOfOneName_data();
+    void typesOfOneName();
 
 private:
     struct Run {
@@ -70,6 +72,11 @@ void TestCliIdentify::initTestCase()
                                          false, false);
     const int b = module.InsertComponent(m_second, 1, 3, QStringLiteral("B"), QStringLiteral("Б"),
                                          false, false);
+    // Types the name alone does not tell apart.
+    module.InsertTheme(QStringLiteral("Смазки"), {});
+    module.InsertTheme(QStringLiteral("Смазки "), {});
+    module.InsertTheme(QStringLiteral("Присадки"), {});
+    module.InsertTheme(QStringLiteral("присадки"), {});
     module.IdentCommand(
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
                        " VALUES (:A,:B,:Mix,0,2,6)"),
@@ -389,6 +396,37 @@ void TestCliIdentify::unknownType()
     // Surrounding blanks and letter case do not matter.
     const Run found = run({"identify", "--type", "  бензины ", good});
     QCOMPARE(found.exitCode, 0);
+}
+
+void TestCliIdentify::typesOfOneName_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("same name") << "Смазки" << 1
+                               << "--type \"Смазки\" names 2 types of the catalogue: "
+                                  "\"Смазки\" (key 3), \"Смазки \" (key 4);";
+    QTest::newRow("same but for letter case")
+        << "ПРИСАДКИ" << 1
+        << "--type \"ПРИСАДКИ\" names 2 types of the catalogue: \"Присадки\" (key 5), "
+           "\"присадки\" (key 6);";
+    QTest::newRow("one of exactly that name") << "присадки" << 0 << "";
+}
+
+// Several types answering to --type are a usage error naming them all, not
+// the first of them taken silently.
+void TestCliIdentify::typesOfOneName()
+{
+    QFETCH(QString, type);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString good = writeChrom(QStringLiteral("any.chr"), 8, 2);
+    const Run r = run({"identify", "--type", type, good});
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(r.err.startsWith(QStringLiteral("velmarident: ") + message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliIdentify)

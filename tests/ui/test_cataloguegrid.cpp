@@ -7,6 +7,7 @@
 #include "catalogueitemdelegate.h"
 #include "datafieldlabel.h"
 #include "datamemo.h"
+#include "frozencolumn.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -95,6 +97,7 @@ private slots:
     void doubleClickStepsThroughMethodNames();
     void modelsKeepQtRules();
     void twoLineTitlesAndWidths();
+    void firstColumnStaysWhileScrollingSideways();
 };
 
 void TestCatalogueGrid::editabilityFollowsType_data()
@@ -552,6 +555,68 @@ void TestCatalogueGrid::twoLineTitlesAndWidths()
     QVERIFY(qAbs(name * 262 - gostName * 189) < 262 * 2); // in their designed proportion
     // The header has room for both lines.
     QVERIFY(grid->horizontalHeader()->height() >= 2 * grid->fontMetrics().height());
+}
+
+// A grid too narrow for its columns scrolls sideways; its first column stays
+// at the left edge, and the keyboard never puts the current cell under it.
+void TestCatalogueGrid::firstColumnStaysWhileScrollingSideways()
+{
+    WindowFixture f;
+    f.form->resize(890, 627);
+    f.choosePage(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = f.form->CompGrid();
+    QTRY_VERIFY(grid->isVisible());
+    FrozenColumn *frozen = grid->frozenColumn();
+    QTableView *overlay = frozen->overlay();
+    QVERIFY(!overlay->isVisible()); // the columns fit: nothing to keep
+
+    // A grade of several components.
+    for (int type = 1; grid->model()->rowCount() < 2 && type <= f.db->ThemeTable().recordCount();
+         ++type) {
+        QVERIFY(f.db->ThemeTable().setRecNo(type));
+        for (int mix = 1; grid->model()->rowCount() < 2 && mix <= f.db->MixTable().recordCount();
+             ++mix)
+            QVERIFY(f.db->MixTable().setRecNo(mix));
+    }
+    QVERIFY(grid->model()->rowCount() >= 2);
+    grid->resize(260, grid->height());
+    QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    QHeaderView *header = grid->horizontalHeader();
+    int last = header->logicalIndex(header->count() - 1);
+    for (int visual = header->count() - 1; header->isSectionHidden(last); --visual)
+        last = header->logicalIndex(visual - 1);
+    grid->setCurrentIndex(grid->model()->index(0, last));
+    QVERIFY(grid->horizontalScrollBar()->value() > 0);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(frozen->column(), grid->horizontalHeader()->logicalIndex(0));
+    QCOMPARE(overlay->width(), grid->columnWidth(frozen->column()));
+    QCOMPARE(overlay->x(), grid->verticalHeader()->width() + grid->frameWidth());
+    QCOMPARE(overlay->horizontalHeader()->height(), grid->horizontalHeader()->height());
+    QCOMPARE(overlay->model(), grid->model());
+    QCOMPARE(overlay->selectionModel(), grid->selectionModel());
+
+    // Left through every column: each current cell is clear of the overlay.
+    const int second = grid->horizontalHeader()->logicalIndex(1);
+    while (grid->currentIndex().column() != second) {
+        const int before = grid->currentIndex().column();
+        QTest::keyClick(grid, Qt::Key_Left);
+        QVERIFY(grid->currentIndex().column() != before);
+        QVERIFY2(grid->columnViewportPosition(grid->currentIndex().column())
+                     >= frozen->coveredWidth(),
+                 qPrintable(QString::number(grid->currentIndex().column())));
+    }
+
+    // A click on the overlay chooses that row.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QVERIFY(overlay->isVisible());
+    const QModelIndex nextRow = overlay->model()->index(1, frozen->column());
+    QTest::mouseClick(overlay->viewport(), Qt::LeftButton, {},
+                      overlay->visualRect(nextRow).center());
+    QCOMPARE(WindowFixture::model(grid).currentRow(), 1);
+
+    // Back at the left edge the grid's own column shows again.
+    grid->horizontalScrollBar()->setValue(0);
+    QVERIFY(!overlay->isVisible());
 }
 
 QTEST_MAIN(TestCatalogueGrid)
