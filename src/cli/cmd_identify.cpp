@@ -24,9 +24,11 @@
 #include "summarytable.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
+#include "typegrades.h"
 #include "typelookup.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,34 @@ Options parseOptions(CliArgs &args)
     return options;
 }
 
+bool isAllTypes(const QString &name)
+{
+    return name.trimmed() == QLatin1String("all");
+}
+
+// A type compared with: its name, its grades read once, and its JSON writer.
+struct TypeCandidate {
+    QString name;
+    BatchIdentifier batch;
+    std::unique_ptr<IdentifyJson> json;
+};
+
+// Every type of the catalogue in the order of the types page, each with its
+// grades. Throws CatalogueError.
+std::vector<TypeCandidate> everyType(TDBModule &module)
+{
+    std::vector<TypeCandidate> types;
+    TResultSet &themes = module.ThemeTable();
+    for (int row = 1; themes.isActive() && row <= themes.recordCount(); ++row) {
+        if (!themes.setRecNo(row))
+            continue;
+        types.push_back(
+            {themes.asString(QStringLiteral("Name")).trimmed(),
+             BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())), nullptr});
+    }
+    return types;
+}
+
 int closingCount(CliContext &context, qsizetype files, int graded, int noGrade, int unusable)
 {
     context.message(QStringLiteral("%1 files: %2 graded, %3 without a grade, %4 unusable")
@@ -106,24 +136,33 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::unique_ptr<TDBModule> module;
     TChromModule chrom;
     std::unique_ptr<IdentificationSession> session;
-    QString typeName;
+    std::vector<TypeCandidate> types;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
-        if (!TypeLookup::select(*module, options.typeName))
-            return context.fail(TypeLookup::notFound(*module, options.typeName, context.dbPath));
-        typeName = module->ThemeTable().asString(QStringLiteral("Name"));
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
-        session->holdGrades();
+        if (isAllTypes(options.typeName)) {
+            types = everyType(*module);
+            if (types.empty())
+                return context.fail(
+                    QStringLiteral("the catalogue %1 holds no type").arg(context.dbPath));
+        } else {
+            if (!TypeLookup::select(*module, options.typeName))
+                return context.fail(
+                    TypeLookup::notFound(*module, options.typeName, context.dbPath));
+            session->holdGrades();
+            types.push_back({module->ThemeTable().asString(QStringLiteral("Name")),
+                             module->IdentBatch(), nullptr});
+        }
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    const BatchIdentifier &batch = module->IdentBatch();
+    const bool allTypes = isAllTypes(options.typeName);
 
     BatchConsole console(context, inputs.files.size());
-    std::unique_ptr<IdentifyJson> json;
     if (options.json)
-        json = std::make_unique<IdentifyJson>(batch.grades(), facts.json());
+        for (TypeCandidate &type : types)
+            type.json = std::make_unique<IdentifyJson>(type.batch.grades(), facts.json());
     SummaryTable summary;
 
     int graded = 0;
@@ -134,23 +173,60 @@ int runIdentify(CliContext &context, CliArgs &args)
         const QString &file = inputs.files.at(i);
         console.step(i);
         FileOutcome outcome;
-        outcome.type = typeName;
+        outcome.type = allTypes ? QString() : types.front().name;
         outcome.conc = options.conc;
         line.resize(0);
+        IdentifyJson *json = nullptr;
         if (FileIntake::read(console, chrom, file, outcome)) {
             session->take(options.conc);
-            if (json)
-                json->beginFile();
-            outcome.closest =
-                json ? session->compareWithHeldGrades(
-                    [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                        const GradeVerdict &verdict) { json->grade(entry, rows, verdict); })
-                     : session->compareWithHeldGrades();
-            outcome.matches = module->ResultTable().rows();
+            // Of several types the one whose closest grade is closest; it is
+            // compared once more below, so its results are the ones kept.
+            const TypeCandidate *chosen = &types.front();
+            if (allTypes) {
+                chosen = nullptr;
+                double best = 0;
+                for (const TypeCandidate &type : types) {
+                    const int closest = type.batch.compare(module->InMix(), module->IdentMethod(),
+                                                           module->ResultTable(), module->InDB());
+                    if (closest == IdentificationSession::NoGrade)
+                        continue;
+                    const double deviation =
+                        module->ResultTable().rows()[std::size_t(closest - 1)].ASS;
+                    if (!chosen || deviation < best) {
+                        chosen = &type;
+                        best = deviation;
+                        outcome.tiedTypes.clear();
+                    } else if (deviation == best) {
+                        outcome.tiedTypes << type.name;
+                    }
+                }
+            }
+            if (chosen) {
+                outcome.type = chosen->name;
+                json = chosen->json.get();
+                if (json)
+                    chosen->json->beginFile();
+                outcome.closest = chosen->batch.compare(
+                    module->InMix(), module->IdentMethod(), module->ResultTable(), module->InDB(),
+                    json ? GradeComparison::GradeVisitor([&](const GradeEntry &entry,
+                                                             const std::vector<InDBRow> &rows,
+                                                             const GradeVerdict &verdict) {
+                        chosen->json->grade(entry, rows, verdict);
+                    })
+                         : GradeComparison::GradeVisitor());
+                outcome.matches = module->ResultTable().rows();
+            }
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
                                                      : FileOutcome::Status::Graded;
-            if (!json)
-                IdentifyTable::append(line, file, outcome.matches, outcome.closest);
+            if (!options.json) {
+                QString note;
+                if (allTypes && chosen)
+                    note = QStringLiteral("Тип: ") + outcome.type;
+                if (!outcome.tiedTypes.isEmpty())
+                    note += QStringLiteral(" (так же близки: %1)")
+                                .arg(outcome.tiedTypes.join(QStringLiteral("; ")));
+                IdentifyTable::append(line, file, outcome.matches, outcome.closest, note);
+            }
         }
         if (digests)
             outcome.sha256 = digests->take(i);
@@ -164,6 +240,10 @@ int runIdentify(CliContext &context, CliArgs &args)
         case FileOutcome::Status::Unusable:
             ++unusable;
             break;
+        }
+        if (options.json && !json) { // no grades to show: those of another file must not
+            json = types.front().json.get();
+            json->beginFile();
         }
         if (json)
             json->write(console.out(), line, outcome);

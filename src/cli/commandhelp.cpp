@@ -32,7 +32,7 @@ const Help helps[] = {
               "              and with --grades grades: [{number, name}]\n"
               "example: velmarident types --grades\n"},
     {"identify",
-     "usage: velmarident identify --type NAME [--conc 1|2|3|4] [--json]\n"
+     "usage: velmarident identify --type NAME|all [--conc 1|2|3|4] [--json]\n"
      "           [--summary OUT.csv|OUT.xlsx] [-r] [--files-from LIST|-] [--] PATH...\n"
      "Compares chromatograms with every grade of a type and lists the matching grades;\n"
      "the closest is marked \"*\". A PATH that is a folder stands for its *.chr files\n"
@@ -40,6 +40,9 @@ const Help helps[] = {
      "reported and the others go on; a closing line on stderr counts them.\n"
      "  --type NAME        the type, its name without surrounding blanks, letter case\n"
      "                     ignored when no type has exactly that name\n"
+     "  --type all         every type: each file gets the type whose closest grade is\n"
+     "                     closest, types exactly as close are named beside it, and a\n"
+     "                     file no type fits has no grade\n"
      "  --conc N           the concentration of the chromatogram: 1 (default) … 4\n"
      "  --json             one JSON object per file (see docs/identify-json.md)\n"
      "  --summary OUT      also one table of the batch, CSV (\";\", decimal comma, UTF-8\n"

@@ -13,7 +13,7 @@ const CliCommand commands[] = {
     {"chrom", "chrom FILE.chr... [--json] [--signal]", runChrom},
     {"types", "types [--json] [--grades]", runTypes},
     {"identify",
-     "identify --type NAME [--conc 1|2|3|4] [--json] [--summary OUT.csv|OUT.xlsx]\n"
+     "identify --type NAME|all [--conc 1|2|3|4] [--json] [--summary OUT.csv|OUT.xlsx]\n"
      "      [-r] [--files-from LIST|-] [--] FILE.chr|FOLDER...",
      runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <vector>
@@ -33,7 +34,9 @@ struct FileOutcome {
     QString samplePlace;
     QString sample;
 
-    QString type; // the type compared with
+    QString type; // the type compared with; with --type all the one that fits best
+    // With --type all: the other types whose closest grade is exactly as close.
+    QStringList tiedTypes;
     int conc = 1;
     // The matching grades in the order of the grade list, and the closest
     // one's 1-based row in it (0 when none matches).

@@ -161,6 +161,10 @@ void IdentifyJson::head(QByteArray &out, const FileOutcome &outcome) const
     textOrNull(json, "error", outcome.error, !compared);
     textOrNull(json, "detail", outcome.detail, !compared && !outcome.detail.isEmpty());
     textOrNull(json, "type", outcome.type, !outcome.type.isEmpty());
+    json.beginArray("tied_types");
+    for (const QString &type : outcome.tiedTypes)
+        json.value(nullptr, type);
+    json.endArray();
     json.value("conc", outcome.conc);
     const QString time = outcome.isoAnalysisTime();
     textOrNull(json, "analysis_time", time, !time.isEmpty());

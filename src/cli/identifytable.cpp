@@ -20,9 +20,12 @@ QString padLeft(const QString &text, int width)
 
 } // namespace
 
-void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow> &results, int best)
+void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow> &results, int best,
+            const QString &typeNote)
 {
     QString out = file + QLatin1Char('\n');
+    if (!typeNote.isEmpty())
+        out += QStringLiteral("  ") + typeNote + QLatin1Char('\n');
     if (results.empty()) {
         out += QStringLiteral("  Подходящих сортов нет\n");
         bytes += out.toUtf8();

@@ -39,7 +39,7 @@ SummaryTable::Row SummaryTable::rowOf(const FileOutcome &outcome)
     row.operatorName = outcome.operatorName;
     row.samplePlace = outcome.samplePlace;
     row.sample = outcome.sample;
-    row.type = outcome.type;
+    row.type = (QStringList{outcome.type} + outcome.tiedTypes).join(QStringLiteral("; "));
     row.matchCount = int(outcome.matches.size());
     QStringList others;
     for (int i = 0; i < int(outcome.matches.size()); ++i) {

@@ -40,6 +40,8 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void fullStandardOutput();
+    // Adds types to the catalogue: last.
+    void everyType();
 
 private:
     struct Run {
@@ -502,6 +504,75 @@ void TestCliBatch::fullStandardOutput()
         QVERIFY2(r.err.contains(QStringLiteral("standard output: No space left on device")),
                  qPrintable(r.err));
     }
+}
+
+void TestCliBatch::everyType()
+{
+    {
+        TDBModule module(m_catalogue.path());
+        // "Узкий" once more: exactly as close as in "Бензины".
+        const int copy = module.InsertTheme(QStringLiteral("Копия"), {});
+        const int same = module.InsertMix(QStringLiteral("Тот же"), {}, copy);
+        module.InsertComponent(same, 6, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
+        module.InsertComponent(same, 1, 3, QStringLiteral("B"), QStringLiteral("Б"), false, false);
+        // Fits much more, always farther from the middle.
+        const int wide = module.InsertTheme(QStringLiteral("Широкие"), {});
+        const int any = module.InsertMix(QStringLiteral("Любой"), {}, wide);
+        module.InsertComponent(any, 0, 30, QStringLiteral("A"), QStringLiteral("А"), false, false);
+        module.InsertComponent(any, 0, 30, QStringLiteral("B"), QStringLiteral("Б"), false, false);
+    }
+    put(day("all/none.chr"), chromBytes(50, 2)); // A above every range
+    const QString output = day("all.json");
+    const Run r = run({"identify", "--type", "all", "--json", "day/Смена 1/проба 1.chr",
+                       "day/a.chr", "all/none.chr", "day/b.chr"},
+                      {}, output);
+    QCOMPARE(r.exitCode, 2); // the cut file
+    QVERIFY2(r.err.endsWith(QStringLiteral("4 files: 2 graded, 1 without a grade, 1 unusable\n")),
+             qPrintable(r.err));
+    QProcess check;
+    check.start(m_python, {QStringLiteral(READBACK_PY), QStringLiteral("schema"),
+                           QStringLiteral(SCHEMA_JSON), output});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const auto line = [&](int i) { return QJsonDocument::fromJson(lines[i]).object(); };
+    const auto grades = [](const QJsonObject &o) {
+        QStringList names;
+        for (const QJsonValue &grade : o.value("grades").toArray())
+            names << grade.toObject().value("grade").toString();
+        return names;
+    };
+    // A tie: the first type in the list, the other named; its grades are the ones shown.
+    QCOMPARE(line(0).value("type").toString(), QStringLiteral("Бензины"));
+    QCOMPARE(line(0).value("tied_types").toVariant().toStringList(), QStringList{"Копия"});
+    QCOMPARE(line(0).value("closest").toObject().value("grade").toString(),
+             QStringLiteral("Узкий"));
+    QCOMPARE(grades(line(0)), (QStringList{"Широкий", "Узкий"}));
+    // Only the wide type fits: it, with its grade.
+    QCOMPARE(line(1).value("type").toString(), QStringLiteral("Широкие"));
+    QCOMPARE(line(1).value("tied_types").toArray().size(), 0);
+    QCOMPARE(grades(line(1)), QStringList{"Любой"});
+    // No type fits: no type, no grades, not those of the file before.
+    QCOMPARE(line(2).value("status").toString(), QStringLiteral("no_grade"));
+    QVERIFY(line(2).value("type").isNull());
+    QCOMPARE(grades(line(2)), QStringList());
+    QCOMPARE(line(3).value("status").toString(), QStringLiteral("unusable"));
+    QVERIFY(line(3).value("type").isNull());
+
+    // The text names the type under the file; the summary the tied types beside it.
+    const Run text = run({"identify", "--type", "all", "--summary", "all.csv",
+                          "day/Смена 1/проба 1.chr", "day/a.chr"});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(
+        text.out.startsWith("day/Смена 1/проба 1.chr\n  Тип: Бензины (так же близки: Копия)\n"),
+        text.out.constData());
+    QVERIFY2(text.out.contains("day/a.chr\n  Тип: Широкие\n"), text.out.constData());
+    const QJsonArray rows = python({"csv", day("all.csv")}).value("rows").toArray();
+    QCOMPARE(rows[1].toArray()[5].toString(), QStringLiteral("Бензины; Копия"));
+    QCOMPARE(rows[2].toArray()[5].toString(), QStringLiteral("Широкие"));
 }
 
 QTEST_GUILESS_MAIN(TestCliBatch)

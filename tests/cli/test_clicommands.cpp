@@ -34,7 +34,7 @@ void TestCliCommands::helpAndVersion_data()
     QTest::newRow("--help alone") << QStringList{"--help"} << usage;
     QTest::newRow("--help after a command: its own help")
         << QStringList{"identify", "--help"}
-        << "usage: velmarident identify --type NAME [--conc 1|2|3|4] [--json]";
+        << "usage: velmarident identify --type NAME|all [--conc 1|2|3|4] [--json]";
     QTest::newRow("--help after --db and a command")
         << QStringList{"--db", "x.db", "chrom", "--help"}
         << "usage: velmarident chrom FILE.chr... [--json] [--signal]";
