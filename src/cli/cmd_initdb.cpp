@@ -1,18 +1,35 @@
 #include "catalogueerror.h"
 #include "catalogueschema.h"
+#include "cliargs.h"
 #include "commands.h"
 #include "examplecatalogue.h"
 #include "exchangeerror.h"
+#include "serveraddress.h"
+#include "serverconnection.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 // velmarident init-db PATH [--example]: creates an empty catalogue with the schema,
-// or with --example one holding the example catalogue.
+// or with --example one holding the example catalogue. PATH may be a server
+// address (postgresql://…): the schema is made in that existing, empty database.
 int runInitDb(CliContext &context, CliArgs &args)
 {
     const bool example = args.takeFlag(QStringLiteral("--example"));
     const QString path = args.positional(1, 1, QStringLiteral("init-db needs PATH")).first();
+    if (ServerAddress::isServer(path)) {
+        if (example)
+            throw UsageError(QStringLiteral("init-db --example makes a catalogue file; on a "
+                                            "server, init-db makes an empty catalogue"));
+        try {
+            ServerConnection::createCatalogue(path);
+        } catch (const VelmarError &error) {
+            return context.fail(error);
+        }
+        context.out << "created " << ServerAddress::withoutPassword(path) << "\n";
+        context.out.flush();
+        return ExitDone;
+    }
     try {
         if (example)
             ExampleCatalogue::create(path);

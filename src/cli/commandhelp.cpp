@@ -11,7 +11,8 @@ struct Help {
 
 const Help helps[] = {
     {"init-db", "usage: velmarident init-db PATH [--example]\n"
-                "Creates an empty catalogue at PATH.\n"
+                "Creates an empty catalogue at PATH: a new file, or the schema in an\n"
+                "existing empty database on a server (postgresql://user@host/velmar).\n"
                 "  --example   fill it with the example types\n"
                 "example: velmarident init-db lab.db --example\n"},
     {"method", "usage: velmarident method FILE.met [--json]\n"
@@ -77,6 +78,14 @@ const Help helps[] = {
                "           FILE.chr -o OUT.pdf\n"
                "Writes one of the three reports as PDF.\n"
                "example: velmarident report result --type Бензины day/probe1.chr -o probe1.pdf\n"},
+    {"copy-catalogue",
+     "usage: velmarident copy-catalogue FROM TO [--dry-run]\n"
+     "Copies a whole catalogue, keys and all, between a file and a server\n"
+     "(postgresql://...) or two files, in one transaction on TO, and shows the rows\n"
+     "and a checksum of each table on both sides. TO must hold no types: a new\n"
+     "file, or a server database made with init-db.\n"
+     "  --dry-run   read FROM and check TO; write nothing\n"
+     "example: velmarident copy-catalogue velmarbase2.db postgresql://it@db/velmar\n"},
 };
 
 } // namespace

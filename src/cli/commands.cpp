@@ -20,6 +20,7 @@ const CliCommand commands[] = {
     {"import-type", "import-type FILE.xml [--name NEW] [--replace]", runImportType},
     {"report", reportUsage, runReport},
     {"backup", "backup DEST", runBackup},
+    {"copy-catalogue", "copy-catalogue FROM TO [--dry-run]", runCopyCatalogue},
 };
 
 // The usage; on stderr every line after the prefix, as all the tool writes there.
@@ -122,9 +123,11 @@ int dispatch(CliContext &context, const QStringList &arguments)
     for (const CliCommand &command : commands) {
         if (name != QLatin1String(command.name))
             continue;
-        // init-db names its own file; method and chrom read no catalogue.
+        // init-db and copy-catalogue name their own catalogues; method and
+        // chrom read none.
         static const QStringList withoutCatalogue = {
-            QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom")};
+            QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom"),
+            QStringLiteral("copy-catalogue")};
         if (context.dbPath.isEmpty() && !withoutCatalogue.contains(name))
             context.locateCatalogue();
         return command.run(context, args);

@@ -1,10 +1,16 @@
 // A catalogue on a PostgreSQL server, on a server of the test's own.
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "cataloguerevision.h"
+#include "catalogueschema.h"
+#include "serverconnection.h"
 #include "testserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestCatalogueServer : public QObject
@@ -45,6 +51,108 @@ private slots:
         server.stop();
         QVERIFY(!QFile::exists(socket));
         QVERIFY(!QFile::exists(server.socketFolder() + QStringLiteral("/data/postmaster.pid")));
+    }
+
+    // init-db on a server: the file's schema in the server's words, at the
+    // current version and revision 0, which the catalogue's opening accepts.
+    void createdCatalogueOpens()
+    {
+        const QString url = m_server->url(m_server->createDatabase());
+        ServerConnection::createCatalogue(url);
+        const QString name = CatalogueConnection::uniqueName();
+        {
+            const QSqlDatabase db = CatalogueConnection::open(url, name);
+            QCOMPARE(CatalogueSchema::readVersion(db), CatalogueSchema::CurrentVersion);
+            QCOMPARE(CatalogueRevision::read(db), std::optional<qint64>(0));
+            QCOMPARE(CatalogueConnection::fileOf(db), url);
+            QVERIFY(!CatalogueConnection::isReadOnly(db));
+        }
+        CatalogueConnection::close(name);
+    }
+
+    // A database that holds a catalogue is not made again, and keeps its rows.
+    void secondInitRefused()
+    {
+        const QString database = m_server->createDatabase();
+        ServerConnection::createCatalogue(m_server->url(database));
+        m_server->exec(database, QStringLiteral("INSERT INTO Themes (Name) VALUES ('Бензин')"));
+        try {
+            ServerConnection::createCatalogue(m_server->url(database));
+            QFAIL("a second init-db was accepted");
+        } catch (const CatalogueError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("уже содержит каталог")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes")).toInt(),
+                 1);
+    }
+
+    // The schema's rules hold on the server as in a file: keys handed out by
+    // the server, names required, deletes cascading, numbers kept as doubles,
+    // and every changed row raising the revision in its transaction.
+    void schemaRules()
+    {
+        const QString database = m_server->createDatabase();
+        ServerConnection::createCatalogue(m_server->url(database));
+        const auto value = [&](const char *sql) {
+            return m_server->value(database, QString::fromUtf8(sql));
+        };
+        const auto run = [&](const char *sql) { m_server->exec(database, QString::fromUtf8(sql)); };
+        run("INSERT INTO Themes (Name) VALUES ('Бензин')");
+        run("INSERT INTO Themes (Name) VALUES ('Дизель')");
+        QCOMPARE(value("SELECT min(Theme) FROM Themes").toInt(), 1);
+        QCOMPARE(value("SELECT max(Theme) FROM Themes").toInt(), 2);
+        run("INSERT INTO Mixs (Name, Theme) VALUES ('АИ-92', 1)");
+        run("INSERT INTO Components (Mix, Name, MinConc, MaxConc, IsGroup, Enabled)"
+            " VALUES (1, 'Бензол', 0.1234567890123, 1e-300, 0, 1)");
+        run("INSERT INTO Components (Mix, Name) VALUES (1, 'Толуол')");
+        run("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, MinConc, MaxConc, Enabled)"
+            " VALUES (1, 1, 2, 0.5, 2, 1)");
+        QCOMPARE(value("SELECT MinConc FROM Components WHERE Component = 1").toDouble(),
+                 0.1234567890123);
+        QCOMPARE(value("SELECT MaxConc FROM Components WHERE Component = 1").toDouble(), 1e-300);
+        QCOMPARE(value("SELECT Name2 FROM DivideFull").toString(), QStringLiteral("Толуол"));
+        QCOMPARE(value("SELECT Revision FROM CatalogueRevision").toInt(), 6);
+
+        for (const char *refused :
+             {"INSERT INTO Themes (Name) VALUES ('')", "INSERT INTO Themes (Comment) VALUES ('x')",
+              "INSERT INTO Mixs (Name, Theme) VALUES ('', 1)",
+              "INSERT INTO Mixs (Name, Theme) VALUES ('x', 99)"}) {
+            const QString name = CatalogueConnection::uniqueName();
+            {
+                const QSqlDatabase db = CatalogueConnection::open(m_server->url(database), name);
+                QSqlQuery query(db);
+                QVERIFY2(!query.exec(QString::fromUtf8(refused)), refused);
+            }
+            CatalogueConnection::close(name);
+        }
+        QCOMPARE(value("SELECT Revision FROM CatalogueRevision").toInt(), 6);
+
+        run("DELETE FROM Themes WHERE Theme = 1");
+        QCOMPARE(value("SELECT count(*) FROM Mixs").toInt(), 0);
+        QCOMPARE(value("SELECT count(*) FROM Components").toInt(), 0);
+        QCOMPARE(value("SELECT count(*) FROM Divides").toInt(), 0);
+        QCOMPARE(value("SELECT Revision FROM CatalogueRevision").toInt(), 11);
+    }
+
+    // Opening names the address (never a password) and the server's reason.
+    void openRefused()
+    {
+        const QString empty = m_server->createDatabase();
+        const QString missingSocket = QStringLiteral("postgresql://postgres@/velmar?host=%1/none")
+                                          .arg(m_server->socketFolder());
+        for (const QString &url : {m_server->url(empty), missingSocket}) {
+            const QString name = CatalogueConnection::uniqueName();
+            try {
+                CatalogueConnection::open(url, name);
+                QFAIL("opened");
+            } catch (const CatalogueError &error) {
+                QVERIFY2(error.message().startsWith(
+                             QStringLiteral("Невозможно открыть базу данных : ") + url),
+                         qPrintable(error.message()));
+            }
+            QVERIFY(!QSqlDatabase::contains(name));
+        }
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -3,6 +3,9 @@
 #include "catalogueerror.h"
 #include "catalogueversion.h"
 #include "regularfile.h"
+#include "serveraddress.h"
+#include "serverconnection.h"
+#include "serverschema.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -210,6 +213,8 @@ const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 // The file behind a connection's database name.
 QString fileOf(const QSqlDatabase &db)
 {
+    if (ServerSchema::isServer(db))
+        return ServerConnection::locationOf(db);
     return db.databaseName();
 }
 
@@ -226,6 +231,8 @@ QString openErrorText(const QString &path, const QString &reason)
 
 QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
 {
+    if (ServerAddress::isServer(path))
+        return ServerConnection::open(path, connectionName);
     // The folder must be entered and the file read; SQLite would create a
     // missing file, and a missing catalogue is an error. A folder, a FIFO or a
     // device is named as what it is.
@@ -272,6 +279,8 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
 
 bool isReadOnly(const QSqlDatabase &db)
 {
+    if (ServerSchema::isServer(db))
+        return false;
     return db.connectOptions().split(QLatin1Char(';')).contains(readOnlyOption);
 }
 
@@ -293,6 +302,8 @@ QString busyText()
 
 QString statementError(const QSqlDatabase &db, const QSqlError &error)
 {
+    if (ServerSchema::isServer(db))
+        return ServerConnection::errorText(error);
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString driverText = error.text().trimmed();
     if (error.nativeErrorCode().toInt() == ReadOnlyRollback)
@@ -319,12 +330,19 @@ CatalogueError damagedError(const QSqlDatabase &db, const QSqlError &error)
 
 bool isDamage(const QSqlError &error)
 {
+    // SQLite's codes are numbers; the server's are five-character SQLSTATEs,
+    // and a server's damaged data is its administrator's to find.
+    bool number = false;
+    error.nativeErrorCode().toInt(&number);
+    if (!number || error.nativeErrorCode().size() == 5)
+        return false;
     const int code = error.nativeErrorCode().toInt() & 0xff;
     return code == Corrupt || code == NotADatabase;
 }
 
 void close(const QString &connectionName)
 {
+    ServerConnection::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())

@@ -24,7 +24,8 @@ constexpr int DefaultBusyTimeoutMs = 5000;
 // A connection name not used before in this process.
 QString uniqueName();
 
-// Opens the catalogue under the given connection name and checks that it is a
+// Opens the catalogue under the given connection name: a file, or a server
+// address (postgresql://…, see ServerAddress), which ServerConnection opens and checks that it is a
 // catalogue. Throws CatalogueError with
 // "Невозможно открыть базу данных : <path>" and the reason on the next line; the
 // connection is removed again in that case.
@@ -47,7 +48,7 @@ QString busyText();
 // driver's text.
 QString statementError(const QSqlDatabase &db, const QSqlError &error);
 
-// The catalogue file behind a connection.
+// The catalogue file behind a connection; for a server, its address.
 QString fileOf(const QSqlDatabase &db);
 
 // "Каталог <file> повреждён".

@@ -1,6 +1,8 @@
 #include "cataloguerevision.h"
 
 #include "catalogueschema.h"
+#include "serveraddress.h"
+#include "serverschema.h"
 #include "sqlstatement.h"
 
 #include <QFileInfo>
@@ -10,11 +12,17 @@ namespace CatalogueRevision {
 
 std::optional<qint64> read(const QSqlDatabase &db)
 {
-    QSqlQuery table = SqlStatement::execute(
-        db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:Name"),
-        {{QStringLiteral("Name"), CatalogueSchema::RevisionTable}});
-    const bool present = table.next() && table.value(0).toInt() > 0;
-    SqlStatement::checkEnd(db, table);
+    bool present = false;
+    if (ServerSchema::isServer(db)) {
+        present = ServerSchema::relations(db).contains(CatalogueSchema::RevisionTable.toLower());
+    } else {
+        QSqlQuery table = SqlStatement::execute(
+            db,
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:Name"),
+            {{QStringLiteral("Name"), CatalogueSchema::RevisionTable}});
+        present = table.next() && table.value(0).toInt() > 0;
+        SqlStatement::checkEnd(db, table);
+    }
     if (!present)
         return std::nullopt;
     QSqlQuery query = SqlStatement::execute(
@@ -30,7 +38,10 @@ std::optional<qint64> read(const QSqlDatabase &db)
 
 QString caption(const QString &path, std::optional<qint64> revision)
 {
-    const QString file = QFileInfo(path).fileName();
+    // A server's address without its parameters (the socket folder, sslmode).
+    const QString file = ServerAddress::isServer(path)
+                             ? ServerAddress::withoutPassword(path).section(QLatin1Char('?'), 0, 0)
+                             : QFileInfo(path).fileName();
     return revision ? QStringLiteral("%1, ревизия %2").arg(file).arg(*revision)
                     : QStringLiteral("%1, ревизия неизвестна").arg(file);
 }

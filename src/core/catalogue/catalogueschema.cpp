@@ -3,6 +3,7 @@
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "serverschema.h"
 #include "sqlstatement.h"
 
 #include <QFile>
@@ -111,6 +112,8 @@ QList<RevisionTrigger> revisionTriggers()
 // Names of the columns of a table or view, as SQLite reports them.
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 {
+    if (ServerSchema::isServer(db))
+        return ServerSchema::columnsOf(db, table);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table))) {
@@ -126,6 +129,8 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 
 QStringList triggerNames(const QSqlDatabase &db)
 {
+    if (ServerSchema::isServer(db))
+        return ServerSchema::triggers(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'"))) {
@@ -161,19 +166,44 @@ void create(const QSqlDatabase &db)
     if (!connection.transaction())
         throw CatalogueError(connection.lastError().text());
     try {
-        for (const char *statement : statements)
-            exec(connection, QString::fromLatin1(statement));
+        const bool server = ServerSchema::isServer(connection);
+        for (const char *statement : statements) {
+            const QString text = QString::fromLatin1(statement);
+            exec(connection, server ? ServerSchema::translated(text) : text);
+        }
+        if (server) {
+            for (const QString &statement : ServerSchema::versionTable(1))
+                exec(connection, statement);
+        }
         // A new catalogue is made by the same steps that bring an old one up
         // to date, so both end alike.
         for (int version = 2; version <= CurrentVersion; ++version)
             upgradeStep(connection, version);
-        exec(connection, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion));
+        writeVersion(connection, CurrentVersion);
     } catch (const CatalogueError &) {
         connection.rollback();
         throw;
     }
     if (!connection.commit())
         throw CatalogueError(connection.lastError().text());
+}
+
+int readVersion(const QSqlDatabase &db)
+{
+    if (ServerSchema::isServer(db))
+        return ServerSchema::readVersion(db);
+    QSqlQuery query = SqlStatement::execute(db, QStringLiteral("PRAGMA user_version"), {});
+    const int version = query.next() ? query.value(0).toInt() : 0;
+    SqlStatement::checkEnd(db, query);
+    return version;
+}
+
+void writeVersion(const QSqlDatabase &db, int version)
+{
+    if (ServerSchema::isServer(db))
+        ServerSchema::writeVersion(db, version);
+    else
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
 void upgradeStep(const QSqlDatabase &db, int toVersion)
@@ -184,6 +214,15 @@ void upgradeStep(const QSqlDatabase &db, int toVersion)
                                 " Revision INTEGER NOT NULL)")
                      .arg(RevisionTable));
         exec(db, QStringLiteral("INSERT INTO %1 (Id, Revision) VALUES (1, 0)").arg(RevisionTable));
+        if (ServerSchema::isServer(db)) {
+            QList<QPair<QString, QString>> tables;
+            for (const RevisionTrigger &trigger : revisionTriggers())
+                tables.append(
+                    {trigger.name, trigger.event + QStringLiteral(" ON ") + trigger.table});
+            for (const QString &statement : ServerSchema::revisionTriggers(RevisionTable, tables))
+                exec(db, statement);
+            break;
+        }
         for (const RevisionTrigger &trigger : revisionTriggers()) {
             exec(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN"
                                     " UPDATE %4 SET Revision = Revision + 1; END")

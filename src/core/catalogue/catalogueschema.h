@@ -20,13 +20,20 @@ constexpr int CurrentVersion = 2;
 // The table of the revision: one row, columns Id (always 1) and Revision.
 inline const QString RevisionTable = QStringLiteral("CatalogueRevision");
 
-// Creates the tables, indexes, view and revision on an open, empty database and
-// sets user_version to CurrentVersion. Throws CatalogueError.
+// Creates the tables, indexes, view and revision on an open, empty database (a
+// file, or a database on a server in the server's words) and sets its version
+// to CurrentVersion. Throws CatalogueError.
 void create(const QSqlDatabase &db);
 
 // Creates a new catalogue file with the schema and nothing in it. Refuses (with
 // CatalogueError) to touch an existing file.
 void createFile(const QString &path);
+
+// The schema version a catalogue states (0 for one written before versions
+// were counted), and the writing of it: SQLite's user_version in a file, the
+// SchemaVersion table on a server. Throw CatalogueError.
+int readVersion(const QSqlDatabase &db);
+void writeVersion(const QSqlDatabase &db, int version);
 
 // The numbered step that brings a catalogue of version toVersion - 1 to
 // toVersion (user_version is left to the caller). Runs inside the caller's

@@ -4,6 +4,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
+#include "serverschema.h"
 #include "sqlstatement.h"
 
 #include <QDir>
@@ -48,18 +49,26 @@ void upgrade(const QSqlDatabase &db, int from)
     const QString path = CatalogueConnection::fileOf(db);
     // The write lock first, waiting as long as the busy timeout allows; then
     // the version again: another program may have upgraded meanwhile.
+    // On a server the version table's lock keeps other upgrades out, and the
+    // one transaction is the copy: a failed step leaves the catalogue as it was.
+    const bool server = ServerSchema::isServer(db);
     QString copy;
     try {
-        CatalogueSchema::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        if (server) {
+            CatalogueSchema::exec(db, QStringLiteral("BEGIN"));
+            CatalogueSchema::exec(db, QStringLiteral("LOCK TABLE SchemaVersion IN EXCLUSIVE MODE"));
+        } else {
+            CatalogueSchema::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        }
         from = effective(read(db));
         if (from < CatalogueSchema::CurrentVersion) {
-            copy = upgradeCopyPath(path, from);
-            keepCopy(path, copy);
+            if (!server) {
+                copy = upgradeCopyPath(path, from);
+                keepCopy(path, copy);
+            }
             for (int version = from + 1; version <= CatalogueSchema::CurrentVersion; ++version)
                 CatalogueSchema::upgradeStep(db, version);
-            CatalogueSchema::exec(
-                db,
-                QStringLiteral("PRAGMA user_version = %1").arg(CatalogueSchema::CurrentVersion));
+            CatalogueSchema::writeVersion(db, CatalogueSchema::CurrentVersion);
         }
         CatalogueSchema::exec(db, QStringLiteral("COMMIT"));
     } catch (const VelmarError &error) {
@@ -79,10 +88,7 @@ void upgrade(const QSqlDatabase &db, int from)
 
 int read(const QSqlDatabase &db)
 {
-    QSqlQuery query = SqlStatement::execute(db, QStringLiteral("PRAGMA user_version"), {});
-    const int version = query.next() ? query.value(0).toInt() : 0;
-    SqlStatement::checkEnd(db, query);
-    return version;
+    return CatalogueSchema::readVersion(db);
 }
 
 QString upgradeCopyPath(const QString &path, int version)

@@ -1,0 +1,110 @@
+#include "serverconnection.h"
+
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "catalogueschema.h"
+#include "catalogueversion.h"
+#include "serveraddress.h"
+#include "serverschema.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+
+#include <functional>
+
+namespace ServerConnection {
+
+namespace {
+
+QMutex locationsMutex;
+QHash<QString, QString> locations;
+
+void checkIsCatalogue(const QSqlDatabase &db)
+{
+    const QStringList present = ServerSchema::relations(db);
+    for (const char *name : {"themes", "mixs", "components", "divides", "dividefull"}) {
+        if (!present.contains(QLatin1String(name))) {
+            throw CatalogueError(QStringLiteral("База данных не является каталогом: нет таблиц "
+                                                "Themes, Mixs, Components, Divides."));
+        }
+    }
+}
+
+// Connects and runs prepare on the connection; on any failure the connection
+// is removed and the error names the address (without a password) and the
+// reason after the heading.
+QSqlDatabase connect(const QString &location, const QString &connectionName, const QString &heading,
+                     const std::function<void(const QSqlDatabase &)> &prepare)
+{
+    const QString shown = ServerAddress::withoutPassword(location);
+    const ServerAddress::Address address = ServerAddress::parse(location);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    try {
+        if (!db.isValid()) {
+            throw CatalogueError(QStringLiteral("Нет драйвера PostgreSQL для Qt (пакет "
+                                                "libqt6sql6-psql)."));
+        }
+        ServerAddress::apply(address, db);
+        if (!db.open())
+            throw CatalogueError(errorText(db.lastError()));
+        prepare(db);
+    } catch (const CatalogueError &error) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw CatalogueError(QStringLiteral("%1 : %2\n%3").arg(heading, shown, error.message()), 0,
+                             error.detail(), error.kind());
+    }
+    return db;
+}
+
+} // namespace
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+void createCatalogue(const QString &location)
+{
+    const QString name = CatalogueConnection::uniqueName();
+    connect(location, name, QStringLiteral("Невозможно создать базу данных"),
+            [](const QSqlDatabase &db) {
+                if (ServerSchema::relations(db).contains(QLatin1String("themes"))) {
+                    throw CatalogueError(QStringLiteral("База данных уже содержит каталог. "
+                                                        "Каталог не создан, база не изменена."));
+                }
+                CatalogueSchema::create(db);
+            });
+    CatalogueConnection::close(name);
+}
+
+QSqlDatabase open(const QString &location, const QString &connectionName)
+{
+    const QString shown = ServerAddress::withoutPassword(location);
+    QSqlDatabase db =
+        connect(location, connectionName, QStringLiteral("Невозможно открыть базу данных"),
+                [](const QSqlDatabase &opened) {
+                    checkIsCatalogue(opened);
+                    CatalogueVersion::prepare(opened, true);
+                });
+    QMutexLocker lock(&locationsMutex);
+    locations.insert(connectionName, shown);
+    return db;
+}
+
+QString locationOf(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&locationsMutex);
+    return locations.value(db.connectionName());
+}
+
+void forget(const QString &connectionName)
+{
+    QMutexLocker lock(&locationsMutex);
+    locations.remove(connectionName);
+}
+
+} // namespace ServerConnection

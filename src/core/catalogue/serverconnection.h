@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The connection to a catalogue on a PostgreSQL server, through Qt's driver
+// (QPSQL): the address is checked and parsed first (a password in it is
+// refused before anything is sent), then the connection is made within the
+// address's connect_timeout and the database checked to be a catalogue.
+namespace ServerConnection {
+
+// Opens the catalogue at a server address under the connection name. Throws
+// CatalogueError ("Невозможно открыть базу данных : <address without password>"
+// and the server's reason); the connection is removed again in that case.
+QSqlDatabase open(const QString &location, const QString &connectionName);
+
+// Creates the catalogue's schema in an existing database on a server (one
+// transaction: all of it or nothing). Refuses a database that already holds a
+// catalogue. Throws CatalogueError ("Невозможно создать базу данных : <address>"
+// and the reason).
+void createCatalogue(const QString &location);
+
+// The address a connection was opened with (never holding a password); empty
+// for a connection not opened here.
+QString locationOf(const QSqlDatabase &db);
+
+// Forgets the address of a connection that is being closed.
+void forget(const QString &connectionName);
+
+// The text to show for a failed statement or connection: the server's message.
+QString errorText(const QSqlError &error);
+
+} // namespace ServerConnection

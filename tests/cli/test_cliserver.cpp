@@ -1,0 +1,182 @@
+// velmarident with a catalogue on a PostgreSQL server the test starts itself.
+#include "rawconnection.h"
+#include "testserver.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every row of the four tables of a catalogue file, as text, in key order.
+QStringList dump(const QString &path)
+{
+    RawConnection connection(path);
+    QStringList lines;
+    for (const char *table : {"Themes", "Mixs", "Components", "Divides"}) {
+        QSqlQuery query(connection.db());
+        if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))))
+            qFatal("cannot read %s", table);
+        while (query.next()) {
+            QStringList values{QLatin1String(table)};
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            lines << values.join(QLatin1Char('|'));
+        }
+    }
+    return lines;
+}
+
+// The "Table: N rows, sha256 X" parts of copy-catalogue's output, and the
+// "copied: …" parts apart.
+QStringList sides(const QString &output, int side)
+{
+    static const QRegularExpression line(
+        QStringLiteral("^(\\w+): (\\d+ rows, sha256 [0-9a-f]{64})(?:; copied: (\\d+ rows, "
+                       "sha256 [0-9a-f]{64}))?$"),
+        QRegularExpression::MultilineOption);
+    QStringList parts;
+    for (auto match = line.globalMatch(output); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        parts << m.captured(1) + QLatin1Char(' ') + m.captured(side);
+    }
+    return parts;
+}
+
+} // namespace
+
+class TestCliServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+    }
+
+    // init-db makes the schema in an existing database once; a second time
+    // is refused and changes nothing.
+    void initDb()
+    {
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        Run run = velmarident({QStringLiteral("init-db"), url});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("created %1\n").arg(url));
+        QCOMPARE(m_server->value(database, QStringLiteral("SELECT Version FROM SchemaVersion")),
+                 QVariant(2));
+
+        run = velmarident({QStringLiteral("init-db"), url});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("уже содержит каталог")), qPrintable(run.err));
+    }
+
+    // Refused before anything reaches a server: the message says why and
+    // never shows the password.
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("password in the user part")
+            << QStringList{"init-db", "postgresql://lab:Secret42@/velmar?host=/nonexistent"} << 2
+            << "~/.pgpass";
+        QTest::newRow("password as a parameter")
+            << QStringList{"init-db",
+                           "postgresql://lab@/velmar?host=/nonexistent&password=Secret42"}
+            << 2 << "PGPASSWORD";
+        QTest::newRow("example on a server")
+            << QStringList{"init-db", "postgresql:///velmar", "--example"} << 1 << "--example";
+        QTest::newRow("unknown sslmode")
+            << QStringList{"init-db", "postgresql:///velmar?sslmode=on"} << 2 << "sslmode=on";
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        const Run run = velmarident(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QLatin1String("Secret42")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    // A file's catalogue onto the server and back into a new file: the same
+    // rows, the same counts and checksums on every side; the server's keys go
+    // on after the copied ones; a target holding types is refused.
+    void copyRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.db"));
+        const QString back = dir.filePath(QStringLiteral("back.db"));
+        QCOMPARE(velmarident({QStringLiteral("init-db"), original, QStringLiteral("--example")})
+                     .exitCode,
+                 0);
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(velmarident({QStringLiteral("init-db"), url}).exitCode, 0);
+
+        Run run = velmarident(
+            {QStringLiteral("copy-catalogue"), original, url, QStringLiteral("--dry-run")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("nothing written")), qPrintable(run.out));
+        const QStringList fileSide = sides(run.out, 2);
+        QCOMPARE(fileSide.size(), 4);
+        QCOMPARE(m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes")),
+                 QVariant(qint64(0)));
+
+        run = velmarident({QStringLiteral("copy-catalogue"), original, url});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(sides(run.out, 2), fileSide);
+        QCOMPARE(sides(run.out, 3), fileSide);
+
+        run = velmarident({QStringLiteral("copy-catalogue"), url, back});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(sides(run.out, 2), fileSide);
+        QCOMPARE(sides(run.out, 3), fileSide);
+        const QStringList originalRows = dump(original);
+        QVERIFY(originalRows.size() > 20);
+        QCOMPARE(dump(back), originalRows);
+
+        run = velmarident({QStringLiteral("copy-catalogue"), original, url});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("уже содержит типы")), qPrintable(run.err));
+        QCOMPARE(m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes")).toInt(),
+                 fileSide.first().section(QLatin1Char(' '), 1, 1).toInt());
+
+        const int lastKey =
+            m_server->value(database, QStringLiteral("SELECT max(Theme) FROM Themes")).toInt();
+        m_server->exec(database, QStringLiteral("INSERT INTO Themes (Name) VALUES ('Новый')"));
+        QCOMPARE(m_server->value(database, QStringLiteral("SELECT max(Theme) FROM Themes")).toInt(),
+                 lastKey + 1);
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+private:
+    struct Run {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    static Run velmarident(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
+        if (!process.waitForFinished(120000))
+            return {-1, QString(), QStringLiteral("did not finish")};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    std::unique_ptr<TestServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestCliServer)
+#include "test_cliserver.moc"
