@@ -41,6 +41,7 @@ private slots:
     void heldGradesGiveTheSameResults();
     void reportsGetTextsAndClosestGrade();
     void methodFile();
+    void methodReadAfterChromatogramDecidesVerdicts();
 
 private:
     int addGrade(const QString &name, const QList<std::tuple<QString, double, double>> &components);
@@ -351,6 +352,41 @@ void TestIdentificationSession::methodFile()
     QVERIFY(!load.opened);
     QVERIFY(load.problems.isEmpty());
     QCOMPARE(m_session->methodGroups(), QStringList{"Арены"});
+}
+
+// A grade allowing "C" from 0 to 5 matches a chromatogram without "C" only when
+// the method knows "C": the method read after the chromatogram decides.
+void TestIdentificationSession::methodReadAfterChromatogramDecidesVerdicts()
+{
+    addGrade(QStringLiteral("C до 5"), {{"A", 6, 10}, {"B", 1, 3}, {"C", 0, 5}});
+    m_module->ThemeTable().requery();
+    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_theme));
+    QVERIFY(m_session->load(writeChrom(sampleImage()), 1, false).usable());
+    m_session->identify();
+    QVERIFY2(!resultNames().contains(QStringLiteral("C до 5")),
+             qPrintable(resultNames().join(", ")));
+
+    MethodImage knowsC;
+    knowsC.addComp(QStringLiteral("A"));
+    knowsC.addComp(QStringLiteral("B"));
+    knowsC.addComp(QStringLiteral("c")); // letter case aside
+    const QString withC = m_dir.filePath(QStringLiteral("c.met"));
+    QVERIFY(writeFile(withC, knowsC.write()));
+    QVERIFY(m_session->loadMethod(withC).opened);
+    m_session->identify();
+    QVERIFY2(resultNames().contains(QStringLiteral("C до 5")),
+             qPrintable(resultNames().join(", ")));
+
+    // And a method without "C" takes it back.
+    MethodImage withoutC;
+    withoutC.addComp(QStringLiteral("A"));
+    withoutC.addComp(QStringLiteral("B"));
+    const QString noC = m_dir.filePath(QStringLiteral("no-c.met"));
+    QVERIFY(writeFile(noC, withoutC.write()));
+    QVERIFY(m_session->loadMethod(noC).opened);
+    m_session->identify();
+    QVERIFY2(!resultNames().contains(QStringLiteral("C до 5")),
+             qPrintable(resultNames().join(", ")));
 }
 
 QTEST_MAIN(TestIdentificationSession)

@@ -63,6 +63,10 @@ ChromLoad IdentificationSession::loadMethod(const QString &file)
         outcome.problems.append(e);
     }
     takeMethodNames();
+    // The method read now decides which names are known to the method in
+    // every comparison from here on, also of the chromatogram already open.
+    if (outcome.opened && !outcome.methodFailed && outcome.problems.isEmpty())
+        m_module.SetMethodNames(ChromIdents::methodNames(m_chrom));
     return outcome;
 }
 

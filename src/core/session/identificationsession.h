@@ -52,7 +52,8 @@ public:
     // The same for a chromatogram the chromatogram module has just read, and
     // read well (a batch reads its files itself).
     void take(int concNumber);
-    // Reads a method file; its names become the method's names. Throws
+    // Reads a method file; its names become the method's names, against which
+    // the next comparison judges what is known to the method. Throws
     // ChromFileError when the file cannot be opened.
     ChromLoad loadMethod(const QString &file);
     // The source of the concentrations compared (1-4).
