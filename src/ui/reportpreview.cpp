@@ -8,10 +8,13 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,6 +167,23 @@ void ReportPreview::ShowPage(int APage)
 {
     m_view->setCurrentPage(std::clamp(APage, 1, std::max(1, PageCount())));
     updatePageState();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The view centres its current page: at 100 % that is the middle of the
+    // first page. The reader starts at its top, once the view has its size.
+    QTimer::singleShot(0, this, &ReportPreview::showTopOfReport);
+}
+
+void ReportPreview::showTopOfReport()
+{
+    if (auto *view = m_view->findChild<QGraphicsView *>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(
+            (view->horizontalScrollBar()->minimum() + view->horizontalScrollBar()->maximum()) / 2);
+    }
 }
 
 void ReportPreview::ShowActualSize()

@@ -67,8 +67,13 @@ public:
     const QList<QAction *> &ExportCommands() const { return m_exports; }
     QPrintPreviewWidget *View() const { return m_view; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void paintPages(QPrinter *APrinter);
+    // Scrolls the view to the top of the first page.
+    void showTopOfReport();
     void updatePageState();
 
     PreparedReport m_report;

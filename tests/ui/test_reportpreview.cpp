@@ -6,9 +6,11 @@
 #include "scripteddialogs.h"
 #include "texportmod.h"
 
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +110,13 @@ void TestReportPreview::opensAtActualSizeAndFinds()
     QCOMPARE(preview.View()->zoomMode(), QPrintPreviewWidget::CustomZoom);
     QCOMPARE(preview.View()->zoomFactor(), 1.0);
     QCOMPARE(preview.PageCount(), 3);
+    // Shown, it starts at the top of the first page.
+    preview.resize(600, 500);
+    preview.show();
+    auto *view = preview.View()->findChild<QGraphicsView *>();
+    QVERIFY(view);
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
 
     QVERIFY(preview.FindText(QStringLiteral("Итого")));
     QCOMPARE(preview.CurrentPage(), 3);
