@@ -6,12 +6,15 @@
 #include "dialogs.h"
 #include "tdbmodule.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,10 +76,20 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
     QFont titleFont = grid->horizontalHeader()->font();
     titleFont.setBold(true);
     grid->horizontalHeader()->setFont(titleFont);
-    grid->setColumnWidth(NameColumn, 150);
-    grid->setColumnWidth(GostNameColumn, 180);
-    grid->setColumnWidth(IsGroupColumn, 46);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // The bold titles show whole: a column is at least its title's width.
+    const QFontMetrics titles(titleFont);
+    const auto width = [grid, &titles](int column, int designed) {
+        const QString title = grid->horizontalHeaderItem(column)->text();
+        grid->setColumnWidth(column, std::max(designed, titles.horizontalAdvance(title)
+                                                            + 4 * titles.averageCharWidth()));
+    };
+    width(NameColumn, 150);
+    width(GostNameColumn, 180);
+    width(IsGroupColumn, 46);
+    // The name takes what the other two leave: all three show without a
+    // scroll bar in the dialog's half.
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     grid->verticalHeader()->hide();
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -11,6 +11,7 @@
 #include "version.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -125,6 +126,12 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
                  QStringLiteral("Наименование(в стандарте)"));
         QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Группа"));
         QVERIFY(grid->horizontalHeader()->font().bold());
+        // Every title shows whole.
+        const QFontMetrics titles(grid->horizontalHeader()->font());
+        for (int column = 0; column < grid->columnCount(); ++column)
+            QVERIFY2(grid->columnWidth(column)
+                         > titles.horizontalAdvance(grid->horizontalHeaderItem(column)->text()),
+                     qPrintable(grid->horizontalHeaderItem(column)->text()));
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->rowCount(), 3);

@@ -9,6 +9,7 @@
 #include "tempcatalogue.h"
 #include "tfabout.h"
 #include "tresultchart.h"
+#include "windowfont.h"
 #include "tthemelistform.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ void fillCatalogue(TDBModule &db)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    WindowFont::applyToApplication(); // as the program does
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("chart");
 
     TempCatalogue catalogue;
