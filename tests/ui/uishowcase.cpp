@@ -9,8 +9,8 @@
 #include "tempcatalogue.h"
 #include "tfabout.h"
 #include "tresultchart.h"
-#include "windowfont.h"
 #include "tthemelistform.h"
+#include "windowfont.h"
 
 #include <QApplication>
 #include <QTextStream>
