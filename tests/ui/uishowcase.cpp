@@ -3,6 +3,7 @@
 // id once it is on screen and runs until closed.
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about
+#include "qttranslations.h"
 #include "scripteddialogs.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
@@ -13,6 +14,9 @@
 #include "windowfont.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -71,6 +75,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     WindowFont::applyToApplication(); // as the program does
+    InstallQtTranslations(app);
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("chart");
 
     TempCatalogue catalogue;
@@ -101,9 +106,21 @@ int main(int argc, char **argv)
         window = std::make_unique<TCompDivideForm>(db, dialogs);
     } else if (what == QLatin1String("about")) {
         window = std::make_unique<TFAbout>();
+    } else if (what == QLatin1String("open-file")) {
+        // Qt's own dialog, as the window asks for a chromatogram.
+        auto dialog = std::make_unique<QFileDialog>(
+            nullptr, QStringLiteral("Открыть хроматограмму"), QStringLiteral(VELMAR_EXAMPLES_DIR),
+            QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        window = std::move(dialog);
+    } else if (what == QLatin1String("print-dialog")) {
+        static QPrinter printer;
+        auto dialog = std::make_unique<QPrintDialog>(&printer);
+        dialog->setWindowTitle(QStringLiteral("Настройка печати"));
+        window = std::move(dialog);
     } else {
-        std::fprintf(stderr,
-                     "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about\n");
+        std::fprintf(stderr, "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|"
+                             "open-file|print-dialog\n");
         return 2;
     }
 
