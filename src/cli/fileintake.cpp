@@ -77,8 +77,12 @@ QString damageCode(const QByteArray &head, qint64 fileSize)
     INFORM_CHROM h{};
     std::memcpy(&h, head.constData(), std::min<std::size_t>(sizeof h, std::size_t(head.size())));
     const qint64 headerSize = h.iLong_DatChrom;
-    if (headerSize < prefix || headerSize > fileSize)
+    if (headerSize < prefix || headerSize > qint64(sizeof h))
         return QStringLiteral("not_a_chromatogram");
+    // A header of a size this format has, cut before its end, is a cut file,
+    // as the reader says.
+    if (headerSize > fileSize)
+        return QStringLiteral("truncated");
     if (headerSize < qint64(sizeof h)) // the rest of a shorter stored header is zero
         std::memset(reinterpret_cast<char *>(&h) + headerSize, 0,
                     sizeof h - std::size_t(headerSize));

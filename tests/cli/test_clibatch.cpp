@@ -356,10 +356,12 @@ void TestCliBatch::jsonOfEveryStatusFitsSchema()
     put(day("odd/old.chr"), chromBytes(8, 2, 13));
     put(day("odd/method.chr"), chromBytes(8, 2, 14, true));
     put(day("odd/tiny.chr"), "junk");
+    // Cut inside its header: the header's own size says more was written.
+    put(day("odd/headcut.chr"), chromBytes(8, 2, 14).left(100));
     const QString output = day("lines.json");
     const Run r = run({"identify", "--type", "Бензины", "--json", "day/Смена 1/проба 1.chr",
                        "day/a.chr", "day/b.chr", "odd/old.chr", "odd/method.chr", "odd/tiny.chr",
-                       "odd/missing.chr", "/dev/null"},
+                       "odd/headcut.chr", "odd/missing.chr", "/dev/null"},
                       {}, output);
     QCOMPARE(r.exitCode, 2);
     QProcess check;
@@ -368,17 +370,17 @@ void TestCliBatch::jsonOfEveryStatusFitsSchema()
     QVERIFY(check.waitForFinished(60000));
     const QString said = QString::fromUtf8(check.readAllStandardOutput());
     QVERIFY2(check.exitCode() == 0, qPrintable(said));
-    QCOMPARE(said.trimmed(), QStringLiteral("ok 8"));
+    QCOMPARE(said.trimmed(), QStringLiteral("ok 9"));
 
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    const QStringList statuses{"graded",   "no_grade", "unusable", "unusable",
+    const QStringList statuses{"graded",   "no_grade", "unusable", "unusable", "unusable",
                                "unusable", "unusable", "unusable", "unusable"};
     const QStringList codes{
-        "",        "",          "truncated", "obsolete", "method_failed", "not_a_chromatogram",
-        "missing", "not_a_file"};
-    for (int i = 0; i < 8; ++i) {
+        "",          "",        "truncated", "obsolete", "method_failed", "not_a_chromatogram",
+        "truncated", "missing", "not_a_file"};
+    for (int i = 0; i < statuses.size(); ++i) {
         const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
         QCOMPARE(line.value("status").toString(), statuses[i]);
         QCOMPARE(line.value("code").toString(), codes[i]);
