@@ -98,18 +98,34 @@ void TestCliCatalogue::backupWhileAnotherEdits()
     QProcess editor;
     editor.start(QStringLiteral(CATALOGUE_EDITOR_EXE), {catalogue.path()});
     QVERIFY(editor.waitForStarted());
+    // One round of the editor: a commit, answered with its number.
     int committed = 0;
-    while (committed < 200) {
-        QVERIFY2(editor.canReadLine() || editor.waitForReadyRead(60000), "the editor stopped");
-        while (editor.canReadLine())
-            committed = editor.readLine().trimmed().toInt();
-    }
+    const auto editOnce = [&editor, &committed] {
+        editor.write("\n");
+        while (!editor.canReadLine())
+            if (!editor.waitForReadyRead(60000))
+                return false;
+        committed = editor.readLine().trimmed().toInt();
+        return true;
+    };
+    while (committed < 200)
+        QVERIFY2(editOnce(), "the editor stopped");
 
-    const Run r = run(catalogue.path(), {QStringLiteral("backup"), copy});
-    // The editor went on meanwhile: it is still editing now.
+    const int beforeBackup = committed;
+    // The editor goes on editing for as long as the backup runs.
+    QProcess backup;
+    backup.start(QStringLiteral(VELMARIDENT_EXE),
+                 {QStringLiteral("--db"), catalogue.path(), QStringLiteral("backup"), copy});
+    QVERIFY(backup.waitForStarted());
+    while (!backup.waitForFinished(0))
+        QVERIFY2(editOnce(), "the editor stopped");
     QCOMPARE(editor.state(), QProcess::Running);
-    editor.kill();
-    editor.waitForFinished();
+    editor.closeWriteChannel();
+    QVERIFY(editor.waitForFinished());
+    Run r;
+    r.exitCode = backup.exitStatus() == QProcess::NormalExit ? backup.exitCode() : -1;
+    r.out = QString::fromUtf8(backup.readAllStandardOutput());
+    r.err = QString::fromUtf8(backup.readAllStandardError());
     QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
 
     {
@@ -117,8 +133,8 @@ void TestCliCatalogue::backupWhileAnotherEdits()
         QCOMPARE(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
         const int types = raw.value(QStringLiteral("SELECT count(*) FROM Themes")).toInt();
-        QVERIFY2(types >= committed,
-                 qPrintable(QStringLiteral("%1 < %2").arg(types).arg(committed)));
+        QVERIFY2(types >= beforeBackup,
+                 qPrintable(QStringLiteral("%1 < %2").arg(types).arg(beforeBackup)));
         QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM Themes WHERE Name = 'Правка ' || "
                                           "Theme"))
                      .toInt(),
@@ -131,7 +147,7 @@ void TestCliCatalogue::backupWhileAnotherEdits()
     // The program opens the copy as a catalogue of its own.
     ScriptedDialogs dialogs;
     TDBModule module(copy);
-    QVERIFY(module.ThemeTable().recordCount() >= committed);
+    QVERIFY(module.ThemeTable().recordCount() >= beforeBackup);
 }
 
 void TestCliCatalogue::backupRefusesTheCatalogueItself()

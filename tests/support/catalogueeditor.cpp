@@ -1,16 +1,15 @@
 // velmar-catalogue-editor PATH: another program editing a catalogue in a loop,
 // for tests of what happens meanwhile. Each round commits one new type
 // "Правка N" with one grade, in one transaction, and then prints N on a line of
-// its own; it runs until it is stopped (or after 1,000,000 rounds). It rests a
-// few milliseconds between rounds, as any editing program does: a loop that
-// commits back to back holds the write lock nearly all the time, and with the
-// rollback journal no reader could get in at all.
+// its own. A round starts when a line arrives on stdin, so the test paces the
+// edits: an editor committing back to back would hold the write lock nearly
+// all the time, and with the rollback journal no reader could get in. It ends
+// at the end of stdin (or after 1,000,000 rounds).
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -36,7 +35,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QSqlQuery query(db);
     run(query, QStringLiteral("PRAGMA foreign_keys=ON"));
-    for (int round = 1; round <= 1000000; ++round) {
+    QTextStream in(stdin);
+    for (int round = 1; round <= 1000000 && !in.readLine().isNull(); ++round) {
         run(query, QStringLiteral("BEGIN IMMEDIATE"));
         run(query, QStringLiteral("INSERT INTO Themes (Name, GostTheme) VALUES ('Правка %1', 1)")
                        .arg(round));
@@ -45,7 +45,6 @@ int main(int argc, char *argv[])
                        .arg(query.lastInsertId().toLongLong()));
         run(query, QStringLiteral("COMMIT"));
         out << round << Qt::endl;
-        QThread::msleep(5);
     }
     return 0;
 }
