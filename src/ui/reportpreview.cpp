@@ -201,8 +201,11 @@ bool ReportPreview::FindText(const QString &AText)
     const ReportSearch::Hit after = AText == m_foundText ? m_found : ReportSearch::Hit{};
     const ReportSearch::Hit hit = ReportSearch::findNext(m_report, AText, after, CurrentPage() - 1);
     m_foundText = AText;
-    m_found = hit;
-    m_view->updatePreview();
+    // The pages are drawn again only when the mark moves.
+    if (hit != m_found) {
+        m_found = hit;
+        m_view->updatePreview();
+    }
     if (!hit.isValid()) {
         m_dialogs.information(QStringLiteral("Текст «%1» в отчете не найден.").arg(AText));
         return false;
