@@ -86,6 +86,18 @@ const Help helps[] = {
      "file, or a server database made with init-db.\n"
      "  --dry-run   read FROM and check TO; write nothing\n"
      "example: velmarident copy-catalogue velmarbase2.db postgresql://it@db/velmar\n"},
+    {"history", "usage: velmarident history [--since DATE] [--type NAME] [--json]\n"
+                "Lists the catalogue's audit trail, oldest first: the time (UTC), the login,\n"
+                "INSERT, UPDATE or DELETE, the table and key, the type, and what changed.\n"
+                "On a server the login is the server's; in a file it is the login of the\n"
+                "user whose program made the change (\"?\" when another program wrote it).\n"
+                "  --since DATE  only changes at or after DATE (YYYY-MM-DD, or\n"
+                "                YYYY-MM-DDTHH:MM[:SS], UTC)\n"
+                "  --type NAME   only changes of that type's rows (letter case ignored when\n"
+                "                no change names it exactly)\n"
+                "  --json        one JSON object per change: schema, time, login, action,\n"
+                "                table, key, type, changed (columns), old and new (values)\n"
+                "example: velmarident history --since 2026-12-01 --type Бензины\n"},
 };
 
 } // namespace

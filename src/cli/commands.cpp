@@ -21,6 +21,7 @@ const CliCommand commands[] = {
     {"report", reportUsage, runReport},
     {"backup", "backup DEST", runBackup},
     {"copy-catalogue", "copy-catalogue FROM TO [--dry-run]", runCopyCatalogue},
+    {"history", "history [--since DATE] [--type NAME] [--json]", runHistory},
 };
 
 // The usage; on stderr every line after the prefix, as all the tool writes there.

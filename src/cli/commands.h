@@ -27,6 +27,7 @@ int runImportType(CliContext &context, CliArgs &args);
 int runReport(CliContext &context, CliArgs &args);
 int runBackup(CliContext &context, CliArgs &args);
 int runCopyCatalogue(CliContext &context, CliArgs &args);
+int runHistory(CliContext &context, CliArgs &args);
 
 // The report command draws with Qt Gui: it needs a QGuiApplication (on the
 // offscreen platform, so no display is needed), the others do not.

@@ -1,5 +1,6 @@
 // The catalogue's schema version, its upgrade, the check of every column the
 // program uses, and the revision that every committed change raises.
+#include "audittrail.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguerevision.h"
@@ -24,6 +25,7 @@ private slots:
     void newerVersionRefused();
     void olderVersionUpgraded_data();
     void olderVersionUpgraded();
+    void version2GetsAuditTrail();
     void oldCatalogueReadAsItIsWhenNotWritable();
     void missingColumnRefused_data();
     void missingColumnRefused();
@@ -31,6 +33,7 @@ private slots:
 private:
     static void fill(const QString &path);
     static void makeVersion1(const QString &path, int statedVersion);
+    static void makeVersion2(const QString &path);
     static QString openError(const QString &path);
     static qint64 revision(const QString &path);
 };
@@ -47,9 +50,20 @@ void TestCatalogueVersion::fill(const QString &path)
                             " VALUES (1, 1, 1, 2)"));
 }
 
+// The catalogue as the second version of the program wrote it: no audit trail.
+void TestCatalogueVersion::makeVersion2(const QString &path)
+{
+    RawConnection raw(path);
+    for (const QString &trigger : AuditTrail::triggerNames())
+        raw.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger));
+    raw.exec(QStringLiteral("DROP TABLE AuditTrail"));
+    raw.exec(QStringLiteral("PRAGMA user_version = 2"));
+}
+
 // The catalogue as the first version of the program wrote it: no revision.
 void TestCatalogueVersion::makeVersion1(const QString &path, int statedVersion)
 {
+    makeVersion2(path);
     RawConnection raw(path);
     for (const char *table : {"Themes", "Mixs", "Components", "Divides"})
         for (const char *event : {"Insert", "Update", "Delete"})
@@ -201,6 +215,30 @@ void TestCatalogueVersion::olderVersionUpgraded()
     QVERIFY(!QFile::exists(catalogue.path() + QStringLiteral(".v1-2.bak")));
 }
 
+// Version 2 to 3 adds the audit trail, which records changes from then on
+// under the login of whoever makes them; the revision goes on counting.
+void TestCatalogueVersion::version2GetsAuditTrail()
+{
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    makeVersion2(catalogue.path());
+    const qint64 before = revision(catalogue.path());
+    {
+        ScriptedDialogs dialogs;
+        TDBModule module(catalogue.path());
+        QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
+        module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
+    }
+    QCOMPARE(revision(catalogue.path()), before + 1);
+    QVERIFY(QFile::exists(catalogue.path() + QStringLiteral(".v2.bak")));
+    RawConnection raw(catalogue.path());
+    QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM AuditTrail")).toInt(), 1);
+    QCOMPARE(raw.value(QStringLiteral("SELECT Login || ' ' || Action || ' ' || TableName || ' '"
+                                      " || TypeName FROM AuditTrail"))
+                 .toString(),
+             AuditTrail::osLogin() + QStringLiteral(" INSERT Mixs Бензины"));
+}
+
 void TestCatalogueVersion::oldCatalogueReadAsItIsWhenNotWritable()
 {
     TempCatalogue catalogue;
@@ -217,12 +255,21 @@ void TestCatalogueVersion::missingColumnRefused_data()
 {
     QTest::addColumn<QStringList>("damage");
     QTest::addColumn<QString>("said");
+    // The audit triggers name every column: they go first, as they would for
+    // another program that drops a column.
+    const auto withoutAudit = [](const QString &table, const QString &sql) {
+        QStringList statements;
+        for (const char *event : {"Insert", "Update", "Delete"})
+            statements << QStringLiteral("DROP TRIGGER %1%2Audit").arg(table, QLatin1String(event));
+        return statements << sql;
+    };
     QTest::newRow("Components.MinConc")
-        << QStringList{QStringLiteral("ALTER TABLE Components DROP COLUMN MinConc")}
+        << withoutAudit(QStringLiteral("Components"),
+                        QStringLiteral("ALTER TABLE Components DROP COLUMN MinConc"))
         << QStringLiteral("В таблице Components нет столбца MinConc.");
-    QTest::newRow("Themes.GostTheme")
-        << QStringList{QStringLiteral("ALTER TABLE Themes DROP COLUMN GostTheme")}
-        << QStringLiteral("В таблице Themes нет столбца GostTheme.");
+    QTest::newRow("Themes.GostTheme") << withoutAudit(
+        QStringLiteral("Themes"), QStringLiteral("ALTER TABLE Themes DROP COLUMN GostTheme"))
+                                      << QStringLiteral("В таблице Themes нет столбца GostTheme.");
     QTest::newRow("DivideFull.Name2")
         << QStringList{QStringLiteral("DROP VIEW DivideFull"),
                        QStringLiteral("CREATE VIEW DivideFull AS SELECT Divide, Mix, CompIndex1,"
@@ -233,6 +280,12 @@ void TestCatalogueVersion::missingColumnRefused_data()
         << QStringList{QStringLiteral("DROP TRIGGER ComponentsUpdateRevision")}
         << QStringLiteral("В каталоге нет триггера ComponentsUpdateRevision ревизии таблицы "
                           "Components.");
+    QTest::newRow("audit trigger") << QStringList{QStringLiteral("DROP TRIGGER MixsDeleteAudit")}
+                                   << QStringLiteral("В каталоге нет триггера MixsDeleteAudit "
+                                                     "журнала изменений.");
+    QTest::newRow("audit column") << QStringList{QStringLiteral(
+        "ALTER TABLE AuditTrail DROP COLUMN Login")}
+                                  << QStringLiteral("В таблице AuditTrail нет столбца Login.");
 }
 
 void TestCatalogueVersion::missingColumnRefused()

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("created %1\n").arg(url));
         QCOMPARE(m_server->value(database, QStringLiteral("SELECT Version FROM SchemaVersion")),
-                 QVariant(2));
+                 QVariant(3));
 
         run = velmarident({QStringLiteral("init-db"), url});
         QCOMPARE(run.exitCode, 2);

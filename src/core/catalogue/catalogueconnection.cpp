@@ -1,5 +1,6 @@
 #include "catalogueconnection.h"
 
+#include "audittrail.h"
 #include "catalogueerror.h"
 #include "catalogueversion.h"
 #include "regularfile.h"
@@ -264,7 +265,9 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
         if (!db.open())
             throw CatalogueError(reasonFor(path, db.lastError()));
         checkAndPrepare(db, path, writable, busyTimeoutMs);
-        CatalogueVersion::prepare(db, writable);
+        // The audit trail names who changed the file: the login of this user.
+        if (CatalogueVersion::prepare(db, writable) >= 3 && writable)
+            AuditTrail::nameLogin(db, AuditTrail::osLogin());
     } catch (const CatalogueError &error) {
         db.close();
         db = QSqlDatabase();

@@ -1,5 +1,6 @@
 #include "catalogueschema.h"
 
+#include "audittrail.h"
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
@@ -229,6 +230,9 @@ void upgradeStep(const QSqlDatabase &db, int toVersion)
                          .arg(trigger.name, trigger.event, trigger.table, RevisionTable));
         }
         break;
+    case 3:
+        AuditTrail::create(db);
+        break;
     default:
         throw CatalogueError(
             QStringLiteral("Нет шага обновления каталога до версии %1.").arg(toVersion));
@@ -262,6 +266,20 @@ void checkColumns(const QSqlDatabase &db, int version)
             throw CatalogueError(QStringLiteral("В каталоге нет триггера %1 ревизии таблицы %2.")
                                      .arg(trigger.name, trigger.table));
         }
+    }
+    if (version < 3)
+        return;
+    const QStringList auditColumns = columnsOf(db, AuditTrail::Table);
+    for (const QString &column : AuditTrail::columns()) {
+        if (!containsName(auditColumns, column)) {
+            throw CatalogueError(
+                QStringLiteral("В таблице %1 нет столбца %2.").arg(AuditTrail::Table, column));
+        }
+    }
+    for (const QString &trigger : AuditTrail::triggerNames()) {
+        if (!containsName(triggers, trigger))
+            throw CatalogueError(
+                QStringLiteral("В каталоге нет триггера %1 журнала изменений.").arg(trigger));
     }
 }
 

@@ -11,11 +11,12 @@
 // The schema's version is SQLite's user_version. Version 1 holds the tables and
 // the view; version 2 adds the catalogue revision: a one-row table whose number
 // triggers on the four tables raise with every changed row, in the changing
-// transaction, whichever program makes the change.
+// transaction, whichever program makes the change; version 3 adds the audit
+// trail (audittrail.h).
 namespace CatalogueSchema {
 
 // The version this program writes; older catalogues are brought up to it.
-constexpr int CurrentVersion = 2;
+constexpr int CurrentVersion = 3;
 
 // The table of the revision: one row, columns Id (always 1) and Revision.
 inline const QString RevisionTable = QStringLiteral("CatalogueRevision");
@@ -41,7 +42,8 @@ void writeVersion(const QSqlDatabase &db, int version);
 void upgradeStep(const QSqlDatabase &db, int toVersion);
 
 // Checks that every table, view and column the program uses is there, and for
-// version 2 and later the revision with its triggers. Throws CatalogueError
+// version 2 and later the revision with its triggers, for version 3 and later
+// the audit trail with its triggers. Throws CatalogueError
 // naming the table and the column (or trigger) that is missing.
 void checkColumns(const QSqlDatabase &db, int version);
 

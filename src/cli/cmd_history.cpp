@@ -1,0 +1,153 @@
+// velmarident history [--since DATE] [--type NAME] [--json]: the catalogue's
+// audit trail, oldest first: when, who, what, which row, and what changed.
+#include "audithistory.h"
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "commands.h"
+#include "jsonwriter.h"
+#include "stdoutwriter.h"
+
+namespace {
+
+QString shownValue(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QString:
+        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    default:
+        return value.toString();
+    }
+}
+
+QString valueOf(const AuditHistory::Values &values, const QString &column)
+{
+    for (const auto &[name, value] : values)
+        if (name == column)
+            return shownValue(value);
+    return QStringLiteral("null");
+}
+
+// "MaxConc: 1 → 2" for an update; "Name="Бензол", …" for an insert or a delete.
+QString changes(const AuditHistory::Entry &entry)
+{
+    QStringList parts;
+    const QStringList columns = AuditHistory::changedColumns(entry);
+    for (const QString &column : columns) {
+        if (entry.oldValues && entry.newValues)
+            parts << QStringLiteral("%1: %2 → %3")
+                         .arg(column, valueOf(*entry.oldValues, column),
+                              valueOf(*entry.newValues, column));
+        else
+            parts << column + QLatin1Char('=')
+                         + valueOf(entry.newValues ? *entry.newValues : *entry.oldValues, column);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QByteArray textLine(const AuditHistory::Entry &entry)
+{
+    const QString login = entry.login.isEmpty() ? QStringLiteral("?") : entry.login;
+    QString line = entry.changedAt + QStringLiteral("  ") + login + QStringLiteral("  ")
+                   + entry.action + QStringLiteral("  ") + entry.table + QLatin1Char(' ')
+                   + QString::number(entry.key);
+    if (!entry.typeName.isEmpty())
+        line += QStringLiteral(" (%1)").arg(entry.typeName);
+    line += QStringLiteral("  ") + changes(entry) + QLatin1Char('\n');
+    return line.toUtf8();
+}
+
+void jsonValues(JsonWriter &json, const char *key,
+                const std::optional<AuditHistory::Values> &values)
+{
+    if (!values) {
+        json.null(key);
+        return;
+    }
+    json.beginObject(key);
+    for (const auto &[column, value] : *values) {
+        const QByteArray name = column.toUtf8();
+        if (value.isNull())
+            json.null(name.constData());
+        else if (value.typeId() == QMetaType::QString)
+            json.value(name.constData(), value.toString());
+        else if (value.typeId() == QMetaType::Bool)
+            json.value(name.constData(), value.toBool());
+        else if (value.typeId() == QMetaType::Double)
+            json.value(name.constData(), value.toDouble());
+        else
+            json.value(name.constData(), value.toLongLong());
+    }
+    json.endObject();
+}
+
+QByteArray jsonLine(const AuditHistory::Entry &entry)
+{
+    QByteArray out;
+    JsonWriter json(out);
+    json.beginObject();
+    json.value("schema", 1);
+    json.value("time", entry.changedAt);
+    if (entry.login.isEmpty())
+        json.null("login");
+    else
+        json.value("login", entry.login);
+    json.value("action", entry.action);
+    json.value("table", entry.table);
+    json.value("key", entry.key);
+    if (entry.typeName.isEmpty())
+        json.null("type");
+    else
+        json.value("type", entry.typeName);
+    json.beginArray("changed");
+    for (const QString &column : AuditHistory::changedColumns(entry))
+        json.value(nullptr, column);
+    json.endArray();
+    jsonValues(json, "old", entry.oldValues);
+    jsonValues(json, "new", entry.newValues);
+    json.endObject();
+    out += '\n';
+    return out;
+}
+
+} // namespace
+
+int runHistory(CliContext &context, CliArgs &args)
+{
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    const std::optional<QString> sinceText = args.takeOption(QStringLiteral("--since"));
+    const std::optional<QString> typeName = args.takeOption(QStringLiteral("--type"));
+    args.positional(0, 0, {});
+    QString since;
+    if (sinceText) {
+        since = AuditHistory::sinceBound(*sinceText);
+        if (since.isEmpty())
+            throw UsageError(QStringLiteral("--since needs a date YYYY-MM-DD or a time "
+                                            "YYYY-MM-DDTHH:MM[:SS] (UTC), not '%1'")
+                                 .arg(*sinceText));
+    }
+    if (typeName && typeName->trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--type needs a type name"));
+
+    QList<AuditHistory::Entry> entries;
+    const QString name = CatalogueConnection::uniqueName();
+    try {
+        const QSqlDatabase db =
+            CatalogueConnection::open(context.dbPath, name, context.busyTimeoutMs);
+        entries = AuditHistory::read(db, since, typeName.value_or(QString()));
+    } catch (const VelmarError &error) {
+        CatalogueConnection::close(name);
+        return context.fail(error);
+    }
+    CatalogueConnection::close(name);
+
+    StdoutWriter out;
+    for (const AuditHistory::Entry &entry : entries)
+        out.write(json ? jsonLine(entry) : textLine(entry));
+    if (!out.flush())
+        return context.fail(out.failure());
+    return ExitDone;
+}

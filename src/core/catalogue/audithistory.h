@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// Reading the audit trail back (audittrail.h): its rows oldest first, each
+// with the row's values before and after under the program's column names,
+// whichever dialect wrote them (a server keeps JSON keys in lower case).
+namespace AuditHistory {
+
+using Values = QList<QPair<QString, QVariant>>; // column, value; in table order
+
+struct Entry {
+    qint64 id = 0;
+    QString changedAt; // UTC, "2026-12-13T09:15:02.125Z"
+    QString login;     // empty when a program that does not name it wrote the row
+    QString action;    // INSERT, UPDATE or DELETE
+    QString table;
+    qint64 key = 0;
+    QString typeName;
+    std::optional<Values> oldValues; // none for an insert
+    std::optional<Values> newValues; // none for a delete
+};
+
+// The columns an entry changed: for an update those whose value differs, for
+// an insert or a delete every column.
+QStringList changedColumns(const Entry &entry);
+
+// The lower bound of a --since text: a date "2026-12-13" or a time
+// "2026-12-13T09:15" or "2026-12-13T09:15:02", UTC as the trail keeps it.
+// Empty for anything else.
+QString sinceBound(const QString &text);
+
+// The entries changed at or after since (all when empty) and, when typeName is
+// given, those of that type: its exact name, or ignoring letter case when no
+// entry has the exact name. Throws CatalogueError; a catalogue older than the
+// trail is named as such.
+QList<Entry> read(const QSqlDatabase &db, const QString &since, const QString &typeName);
+
+} // namespace AuditHistory
