@@ -293,7 +293,20 @@ void TestResultSet::editPostsOnlyTheChangedColumns()
     set->edit();
     set->setValue(QStringLiteral("Comment"), QStringLiteral("летний"));
     // Another program renames the row meanwhile; our post must not undo that.
+    // The row is no longer as it was read: the post is refused and the set
+    // re-read, and written again on the re-read row it keeps the new name.
     exec(QStringLiteral("UPDATE Themes SET Name='Дизельное' WHERE Theme=2"));
+    try {
+        set->post();
+        QFAIL("a post over another program's change was accepted");
+    } catch (const CatalogueError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Запись изменена другой программой"));
+    }
+    QCOMPARE(set->state(), TResultSet::State::Browse);
+    QCOMPARE(set->asString(QStringLiteral("Name")), QStringLiteral("Дизельное"));
+    QCOMPARE(sqlText("SELECT Comment FROM Themes WHERE Theme=2"), QStringLiteral("<null>"));
+    set->edit();
+    set->setValue(QStringLiteral("Comment"), QStringLiteral("летний"));
     QVERIFY(set->post());
     QCOMPARE(set->state(), TResultSet::State::Browse);
     QCOMPARE(sqlText("SELECT Comment FROM Themes WHERE Theme=2"), QStringLiteral("летний"));

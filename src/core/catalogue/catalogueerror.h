@@ -25,6 +25,15 @@ public:
                               {}, Kind::Conflict);
     }
 
+    // An UPDATE or DELETE found its row holding other values than were read:
+    // another program changed it between the read and the change, and the
+    // change is refused rather than written over the other one.
+    static CatalogueError rowChanged()
+    {
+        return CatalogueError(QStringLiteral("Запись изменена другой программой"), 0, {},
+                              Kind::Conflict);
+    }
+
     // SQLite's extended result code; 0 when the failure did not come from SQLite.
     int sqliteCode() const { return m_sqliteCode; }
 

@@ -56,6 +56,11 @@ QStringList revisionTriggers(const QString &revisionTable,
     return statements;
 }
 
+QString sameValueOperator(const QSqlDatabase &db)
+{
+    return isServer(db) ? QStringLiteral("IS NOT DISTINCT FROM") : QStringLiteral("IS");
+}
+
 int readVersion(const QSqlDatabase &db)
 {
     if (!relations(db).contains(QLatin1String("schemaversion")))

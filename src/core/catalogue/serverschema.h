@@ -32,6 +32,10 @@ QStringList versionTable(int version);
 QStringList revisionTriggers(const QString &revisionTable,
                              const QList<QPair<QString, QString>> &triggerTables);
 
+// The comparison that holds for two equal values and for two nulls: "IS" in
+// a file, "IS NOT DISTINCT FROM" on a server.
+QString sameValueOperator(const QSqlDatabase &db);
+
 // Reads and writes the schema version (0 when there is no version table).
 int readVersion(const QSqlDatabase &db);
 void writeVersion(const QSqlDatabase &db, int version);

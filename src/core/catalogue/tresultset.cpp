@@ -1,6 +1,7 @@
 #include "tresultset.h"
 
 #include "catalogueerror.h"
+#include "serverschema.h"
 #include "sqlstatement.h"
 
 #include <QSqlDatabase>
@@ -70,6 +71,7 @@ void TResultSet::setUpdateTarget(const QString &table, const QString &keyColumn,
 {
     m_table = table;
     m_keyColumn = keyColumn;
+    m_targetColumns.clear();
     m_writable.clear();
     for (const QString &column : writableColumns)
         m_writable << column.toLower();
@@ -477,6 +479,38 @@ bool TResultSet::post()
     return true;
 }
 
+QString TResultSet::unchangedCondition(const QSqlDatabase &db, QVariantMap &params)
+{
+    if (m_targetColumns.isEmpty()) {
+        const QSqlRecord record = db.record(m_table);
+        for (int i = 0; i < record.count(); ++i)
+            m_targetColumns << record.fieldName(i).toLower();
+    }
+    const int keyIndex = fieldIndexOrThrow(m_keyColumn);
+    const Row &read = m_rows[m_current];
+    params.insert(QStringLiteral("Key__"), read.at(keyIndex));
+    QString condition = QStringLiteral("%1=:Key__").arg(m_keyColumn);
+    const QString same = ServerSchema::sameValueOperator(db);
+    for (int column = 0; column < m_fields.size(); ++column) {
+        if (column == keyIndex || !m_targetColumns.contains(m_fields.at(column).toLower()))
+            continue;
+        const QString marker = QStringLiteral("Was__%1").arg(column);
+        condition += QStringLiteral(" AND %1 %2 :%3").arg(m_fields.at(column), same, marker);
+        params.insert(marker, read.at(column));
+    }
+    return condition;
+}
+
+CatalogueError TResultSet::conflictOf(const QSqlDatabase &db, const QVariant &key) const
+{
+    QSqlQuery query = SqlStatement::execute(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2=:Key__").arg(m_table, m_keyColumn),
+        {{QStringLiteral("Key__"), key}});
+    const bool present = query.next();
+    SqlStatement::checkEnd(db, query);
+    return present ? CatalogueError::rowChanged() : CatalogueError::rowGone();
+}
+
 void TResultSet::postUpdate()
 {
     QStringList assignments;
@@ -490,14 +524,52 @@ void TResultSet::postUpdate()
     }
     if (assignments.isEmpty())
         return;
-    const int keyIndex = fieldIndexOrThrow(m_keyColumn);
-    params.insert(QStringLiteral("Key__"), m_rows[m_current].at(keyIndex));
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=:Key__")
-                            .arg(m_table, assignments.join(QLatin1Char(',')), m_keyColumn);
-    const QSqlQuery query =
-        SqlStatement::execute(QSqlDatabase::database(m_connectionName, false), sql, params);
-    if (query.numRowsAffected() == 0)
-        throw CatalogueError::rowGone();
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QString condition = unchangedCondition(db, params);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(m_table, assignments.join(QLatin1Char(',')), condition);
+    const QVariant key = params.value(QStringLiteral("Key__"));
+    if (SqlStatement::execute(db, sql, params).numRowsAffected() == 0)
+        throw conflictOf(db, key);
+    // The snapshot keeps the values as stored, which the next change compares.
+    readBack(db, key);
+}
+
+void TResultSet::removeCurrent()
+{
+    if (m_table.isEmpty() || m_current < 0)
+        throw CatalogueError(QStringLiteral("%1: нет записи для удаления").arg(m_name));
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QVariantMap params;
+    const QString condition = unchangedCondition(db, params);
+    const QVariant key = params.value(QStringLiteral("Key__"));
+    if (SqlStatement::execute(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, condition),
+                              params)
+            .numRowsAffected()
+        == 0)
+        throw conflictOf(db, key);
+}
+
+void TResultSet::readBack(const QSqlDatabase &db, const QVariant &key)
+{
+    QStringList readable;
+    const int keyIndex = fieldIndex(m_keyColumn);
+    for (int column = 0; column < m_fields.size(); ++column) {
+        if (column == keyIndex || isColumnWritable(column)
+            || m_targetColumns.contains(m_fields.at(column).toLower()))
+            readable << m_fields.at(column);
+    }
+    QSqlQuery query =
+        SqlStatement::execute(db,
+                              QStringLiteral("SELECT %1 FROM %2 WHERE %3=:Key__")
+                                  .arg(readable.join(QLatin1Char(',')), m_table, m_keyColumn),
+                              {{QStringLiteral("Key__"), key}});
+    if (query.next()) {
+        for (int i = 0; i < readable.size(); ++i)
+            m_buffer[fieldIndex(readable.at(i))] = query.value(i);
+    }
+    SqlStatement::checkEnd(db, query);
+    query.finish();
 }
 
 void TResultSet::postInsert()
@@ -520,25 +592,8 @@ void TResultSet::postInsert()
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(m_table, columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
     const QVariant key = SqlStatement::execute(db, sql, params).lastInsertId();
-
     // Read the stored row back, so the columns left to their defaults show them.
-    QStringList readable;
-    const int keyIndex = fieldIndex(m_keyColumn);
-    for (int column = 0; column < m_fields.size(); ++column) {
-        if (column == keyIndex || isColumnWritable(column))
-            readable << m_fields.at(column);
-    }
-    QSqlQuery query =
-        SqlStatement::execute(db,
-                              QStringLiteral("SELECT %1 FROM %2 WHERE %3=:Key__")
-                                  .arg(readable.join(QLatin1Char(',')), m_table, m_keyColumn),
-                              {{QStringLiteral("Key__"), key}});
-    if (query.next()) {
-        for (int i = 0; i < readable.size(); ++i)
-            m_buffer[fieldIndex(readable.at(i))] = query.value(i);
-    }
-    SqlStatement::checkEnd(db, query);
-    query.finish();
+    readBack(db, key);
 }
 
 void TResultSet::cancel()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CatalogueError;
+class QSqlDatabase;
 
 // A static, updatable result set over one catalogue connection: the statement's
 // rows are read completely when it is opened (no SQL statement stays open between
@@ -20,7 +21,10 @@ class CatalogueError;
 // Editing works on the current row: edit() or append(), setValue(), then post()
 // or cancel(). With an update target set, post() writes the changed columns as an
 // UPDATE (by key) or INSERT with bound parameters; columns outside the target's
-// writable list are read-only. Moving, re-reading and appending first bring a
+// writable list are read-only. An UPDATE or a removeCurrent() changes the row
+// only while it still holds the values this set read of the target's columns:
+// a row another program changed meanwhile is refused (rowChanged), never
+// written over, and its change is not lost. Moving, re-reading and appending first bring a
 // pending edit back to browsing (checkBrowseMode), so an edit is never dropped
 // silently.
 //
@@ -44,8 +48,10 @@ public:
     // When set, the edit is cancelled after the call and post() returns false;
     // without it post() throws CatalogueError and the edit stays pending.
     // An update that finds its row gone (another program deleted it) is
-    // different: the edit is dropped and the set re-read (refresh()) before the
-    // handler gets CatalogueError::rowGone(), or before it is thrown.
+    // different, as is one that finds it changed by another program since it
+    // was read: the edit is dropped and the set re-read (refresh()) before the
+    // handler gets CatalogueError::rowGone() or rowChanged(), or before it is
+    // thrown.
     using PostErrorHandler = std::function<void(TResultSet &, const CatalogueError &)>;
 
     TResultSet(const QString &connectionName, const QString &name, QObject *parent = nullptr);
@@ -136,6 +142,11 @@ public:
     bool append();
     void setValue(const QString &field, const QVariant &value);
     bool isModified() const { return !m_modified.isEmpty(); }
+    // Deletes the current row from the update target, on the condition above.
+    // Throws CatalogueError: rowChanged() or rowGone() when the row is no
+    // longer as it was read (nothing is deleted then), the database's refusal
+    // otherwise. The snapshot is left as it is: the caller re-reads it.
+    void removeCurrent();
     bool post();
     void cancel();
     // Edit: post when something was changed, cancel otherwise. False when a post
@@ -175,6 +186,13 @@ private:
     int fieldIndexOrThrow(const QString &field) const;
     void postUpdate();
     void postInsert();
+    // "Key=:Key__ AND A IS :Was__0 AND …" over the target's columns in this
+    // set, with the values of the current row as read.
+    QString unchangedCondition(const QSqlDatabase &db, QVariantMap &params);
+    // The reason no row was changed: the row changed, or it is gone.
+    CatalogueError conflictOf(const QSqlDatabase &db, const QVariant &key) const;
+    // Reads the target's columns of the row with the key into the edit buffer.
+    void readBack(const QSqlDatabase &db, const QVariant &key);
     // Runs change between the two signals of a pair, both only when the display
     // notifications are on at the start.
     template <typename Change>
@@ -194,6 +212,7 @@ private:
     QString m_table;
     QString m_keyColumn;
     QStringList m_writable;
+    QStringList m_targetColumns; // of the target table, lower case; read at the first write
 
     PostErrorHandler m_postErrorHandler;
 

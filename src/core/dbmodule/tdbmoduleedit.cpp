@@ -6,6 +6,8 @@
 
 #include <QVariant>
 
+#include <optional>
+
 namespace {
 
 // A pending edit of the row about to be deleted is dropped first; an appended
@@ -21,11 +23,19 @@ bool dropPendingEdit(TResultSet &set)
     return set.isActive() && !set.isEmpty();
 }
 
-// Deletes one row by key; false when the row was no longer there (another
-// program deleted it since it was read).
-bool deleteRow(const QSqlDatabase &db, const QString &sql, const QString &keyColumn, int key)
+// Deletes the current row of the set, provided no other program changed or
+// deleted it since it was read; the refusal is returned, to be thrown once the
+// lists are re-read.
+std::optional<CatalogueError> removeRow(TResultSet &set)
 {
-    return SqlStatement::execute(db, sql, {{keyColumn, key}}).numRowsAffected() > 0;
+    try {
+        set.removeCurrent();
+    } catch (const CatalogueError &error) {
+        if (error.kind() != VelmarError::Kind::Conflict)
+            throw;
+        return error;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -101,52 +111,42 @@ void TDBModule::DeleteTheme()
 {
     if (!dropPendingEdit(m_themeTable))
         return;
-    const bool deleted = deleteRow(
-        IdentConnect(), CatalogueSql::deleteWhere(CatalogueTables::Themes, CatalogueColumns::Theme),
-        CatalogueColumns::Theme, m_themeTable.asInt(CatalogueColumns::Theme));
+    const std::optional<CatalogueError> refused = removeRow(m_themeTable);
     m_themeTable.requery();
-    if (!deleted)
-        throw CatalogueError::rowGone();
+    if (refused)
+        throw *refused;
 }
 
 void TDBModule::DeleteMix()
 {
     if (!dropPendingEdit(m_mixTable))
         return;
-    const bool deleted = deleteRow(
-        IdentConnect(), CatalogueSql::deleteWhere(CatalogueTables::Mixs, CatalogueColumns::Mix),
-        CatalogueColumns::Mix, m_mixTable.asInt(CatalogueColumns::Mix));
+    const std::optional<CatalogueError> refused = removeRow(m_mixTable);
     MixRequery();
-    if (!deleted)
-        throw CatalogueError::rowGone();
+    if (refused)
+        throw *refused;
 }
 
 void TDBModule::DeleteComponent()
 {
     if (!dropPendingEdit(m_componentTable))
         return;
-    const bool deleted = deleteRow(
-        IdentConnect(),
-        CatalogueSql::deleteWhere(CatalogueTables::Components, CatalogueColumns::Component),
-        CatalogueColumns::Component, m_componentTable.asInt(CatalogueColumns::Component));
+    const std::optional<CatalogueError> refused = removeRow(m_componentTable);
     ComponentsRequery();
     // The ratios that used the component went with it.
     DividesRequery();
-    if (!deleted)
-        throw CatalogueError::rowGone();
+    if (refused)
+        throw *refused;
 }
 
 void TDBModule::DeleteDivide()
 {
     if (!dropPendingEdit(m_divideTable))
         return;
-    const bool deleted =
-        deleteRow(IdentConnect(),
-                  CatalogueSql::deleteWhere(CatalogueTables::Divides, CatalogueColumns::Divide),
-                  CatalogueColumns::Divide, m_divideTable.asInt(CatalogueColumns::Divide));
+    const std::optional<CatalogueError> refused = removeRow(m_divideTable);
     DividesRequery();
-    if (!deleted)
-        throw CatalogueError::rowGone();
+    if (refused)
+        throw *refused;
 }
 
 void TDBModule::ClearComponents(int AMix)
