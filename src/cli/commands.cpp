@@ -38,10 +38,8 @@ void printUsage(QTextStream &stream, const char *prefix = "")
     }
     stream << prefix
            << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
-    stream << prefix
-           << "  the tool; installed, the server address (Catalogue/Url) or the file\n";
-    stream << prefix
-           << "  (Catalogue/Path) named in the settings, the lab's\n";
+    stream << prefix << "  the tool; installed, the server address (Catalogue/Url) or the file\n";
+    stream << prefix << "  (Catalogue/Path) named in the settings, the lab's\n";
     stream << prefix
            << "  /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
     stream << prefix

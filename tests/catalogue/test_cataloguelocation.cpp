@@ -195,12 +195,15 @@ void TestCatalogueLocation::serverFromSettings_data()
     QTest::addColumn<bool>("fromSystem");
 
     const QString url = QStringLiteral("postgresql://lab@db.lab/velmar?sslmode=verify-full");
-    QTest::newRow("set once per machine by IT") << "" << "Url" << url << true;
-    QTest::newRow("the user's address") << "Url" << "" << url << false;
-    QTest::newRow("the user's file before the system's address")
-        << "Path" << "Url" << "user.db" << false;
-    QTest::newRow("the user's address before the system's file")
-        << "Url" << "Path" << url << false;
+    QTest::newRow("set once per machine by IT") << ""
+                                                << "Url" << url << true;
+    QTest::newRow("the user's address") << "Url"
+                                        << "" << url << false;
+    QTest::newRow("the user's file before the system's address") << "Path"
+                                                                 << "Url"
+                                                                 << "user.db" << false;
+    QTest::newRow("the user's address before the system's file") << "Url"
+                                                                 << "Path" << url << false;
 }
 
 void TestCatalogueLocation::serverFromSettings()
@@ -229,8 +232,8 @@ void TestCatalogueLocation::serverFromSettings()
 
     const Found found = machine.find();
     QCOMPARE(found.source, Source::Settings);
-    QCOMPARE(found.path, expected.startsWith(QLatin1String("postgresql:")) ? expected
-                                                                           : machine.path(expected));
+    QCOMPARE(found.path,
+             expected.startsWith(QLatin1String("postgresql:")) ? expected : machine.path(expected));
     QCOMPARE(found.settingsFile,
              fromSystem ? machine.places().systemSettings : machine.places().userSettings);
     QVERIFY(!QFileInfo::exists(machine.personal()));
@@ -243,13 +246,14 @@ void TestCatalogueLocation::badServerAddressIsRefused_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("password in the user part")
-        << "postgresql://lab:Secret42@db.lab/velmar" << "~/.pgpass";
-    QTest::newRow("password parameter")
-        << "postgresql://lab@db.lab/velmar?password=Secret42" << "PGPASSWORD";
-    QTest::newRow("ssl key's password")
-        << "postgresql://lab@db.lab/velmar?sslpassword=Secret42" << "pg_service.conf";
-    QTest::newRow("unknown sslmode") << "postgresql://db.lab/velmar?sslmode=on" << "sslmode=on";
+    QTest::newRow("password in the user part") << "postgresql://lab:Secret42@db.lab/velmar"
+                                               << "~/.pgpass";
+    QTest::newRow("password parameter") << "postgresql://lab@db.lab/velmar?password=Secret42"
+                                        << "PGPASSWORD";
+    QTest::newRow("ssl key's password") << "postgresql://lab@db.lab/velmar?sslpassword=Secret42"
+                                        << "pg_service.conf";
+    QTest::newRow("unknown sslmode") << "postgresql://db.lab/velmar?sslmode=on"
+                                     << "sslmode=on";
 }
 
 void TestCatalogueLocation::badServerAddressIsRefused()

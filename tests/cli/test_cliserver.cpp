@@ -110,9 +110,9 @@ private slots:
         run = velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("уже содержит каталог")), qPrintable(run.err));
-        QCOMPARE(m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes"))
-                     .toLongLong(),
-                 types);
+        QCOMPARE(
+            m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes")).toLongLong(),
+            types);
     }
 
     // Refused before anything reaches a server: the message says why and

@@ -49,9 +49,9 @@ std::optional<Found> fromSettings(const QString &settingsFile)
         try {
             ServerAddress::parse(url);
         } catch (const CatalogueError &error) {
-            throw VelmarError(QStringLiteral("%1\n(%2 в %3)")
-                                  .arg(error.message(), urlKey, native(settingsFile)),
-                              {}, VelmarError::Kind::Usage);
+            throw VelmarError(
+                QStringLiteral("%1\n(%2 в %3)").arg(error.message(), urlKey, native(settingsFile)),
+                {}, VelmarError::Kind::Usage);
         }
         Found found;
         found.path = url;
