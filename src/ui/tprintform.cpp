@@ -215,7 +215,6 @@ QWidget *TPrintForm::createCompareSheet()
 void TPrintForm::FormCreate()
 {
     SetPreviewMode(true);
-    m_printing.MinAssRecNo = -1;
     SetSettings(PrintSettings());
     PrintTypeSelectClick();
 }

@@ -47,11 +47,6 @@ public:
     bool PreviewMode() const { return m_previewMode; }
     void SetPreviewMode(bool APreviewMode);
 
-    // 1-based row in ResultTable of the closest grade after the last
-    // identification (0: nothing matched; -1: no identification yet).
-    int MinAssRecNo() const { return m_printing.MinAssRecNo; }
-    void SetMinAssRecNo(int ARecNo) { m_printing.MinAssRecNo = ARecNo; }
-
     // The choices shown by the controls, and the controls set from choices.
     PrintSettings Settings() const;
     void SetSettings(const PrintSettings &ASettings);

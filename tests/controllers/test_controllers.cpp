@@ -182,7 +182,7 @@ void TestControllers::reportsGetTheTypedTexts()
     QCOMPARE(m_module->PrintedProbe(), QStringLiteral("Проба\n"));
     QCOMPARE(m_module->PrintedOperator(), QStringLiteral("Иванов"));
     QCOMPARE(m_module->PrintedEnding(), QStringLiteral("Годен\nк применению\n"));
-    QCOMPARE(printing.MinAssRecNo, 2);
+    QCOMPARE(printing.MinAssRecNo(), 2);
 }
 
 void TestControllers::addFromMethodAllOrNothing_data()

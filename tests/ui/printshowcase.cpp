@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     TChromModule chrom;
     fillCatalogue(db);
     TPrintForm form(db, chrom, dialogs);
-    form.SetMinAssRecNo(db.AllMixCompare());
+    form.Printing().SetMinAssRecNo(db.AllMixCompare());
     db.SetAllowScrollEvent(true);
     QObject::connect(&db, &TDBModule::gradeScrolled, &db, [&db] {
         double deviation = 0;

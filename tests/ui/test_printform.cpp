@@ -133,7 +133,7 @@ void TestPrintForm::defaults()
     QVERIFY(form->PreviewMode());
     QCOMPARE(form->BitBtn1()->text(), QStringLiteral("Просмотр"));
     QCOMPARE(form->CancelButton()->text(), QStringLiteral("Отмена"));
-    QCOMPARE(form->MinAssRecNo(), -1);
+    QCOMPARE(form->Printing().MinAssRecNo(), IdentificationSession::NoGrade);
     QCOMPARE(form->PageControl()->count(), 3);
     QCOMPARE(form->PageControl()->tabText(0), QStringLiteral("Сорта"));
     QCOMPARE(form->PageControl()->tabText(1), QStringLiteral("Результаты"));
