@@ -4,9 +4,9 @@
 // changed since it was read is refused instead of written over.
 #include "audithistory.h"
 #include "audittrail.h"
+#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
-#include "cataloguecolumns.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "tdbmodule.h"
@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -99,13 +100,12 @@ private:
         }
         const QString name = m_server->createDatabase();
         ServerConnection::createCatalogue(m_server->url(name));
-        m_server->exec(name,
-                       QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON Themes, Mixs,"
-                                      " Components, Divides TO velmar_editors"));
+        m_server->exec(name, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON Themes, Mixs,"
+                                            " Components, Divides TO velmar_editors"));
         m_server->exec(name, QStringLiteral("GRANT SELECT ON DivideFull, SchemaVersion, AuditTrail"
                                             " TO velmar_editors"));
-        m_server->exec(name,
-                       QStringLiteral("GRANT SELECT, UPDATE ON CatalogueRevision TO velmar_editors"));
+        m_server->exec(
+            name, QStringLiteral("GRANT SELECT, UPDATE ON CatalogueRevision TO velmar_editors"));
         m_server->exec(name, QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public"
                                             " TO velmar_editors"));
         if (database)
@@ -116,11 +116,21 @@ private:
     // One type with a grade and two components, as an editor makes them.
     static void fill(const QString &location)
     {
-        TDBModule module(location);
-        const int type = module.InsertTheme(QStringLiteral("Бензины"), {});
-        const int grade = module.InsertMix(QStringLiteral("АИ-92"), {}, type);
-        module.InsertComponent(grade, 0, 1, QStringLiteral("Бензол"), {}, false, false);
-        module.InsertComponent(grade, 0, 5, QStringLiteral("Толуол"), {}, false, false);
+        const QString name = CatalogueConnection::uniqueName();
+        {
+            const QSqlDatabase db = CatalogueConnection::open(location, name);
+            for (const char *sql :
+                 {"INSERT INTO Themes (Name, GostTheme) VALUES ('Бензины', 1)",
+                  "INSERT INTO Mixs (Name, Theme) VALUES ('АИ-92', 1)",
+                  "INSERT INTO Components (Mix, Name, MinConc, MaxConc, IsGroup, Enabled)"
+                  " VALUES (1, 'Бензол', 0, 1, 0, 0)",
+                  "INSERT INTO Components (Mix, Name, MinConc, MaxConc, IsGroup, Enabled)"
+                  " VALUES (1, 'Толуол', 0, 5, 0, 0)"}) {
+                QSqlQuery query(db);
+                QVERIFY2(query.exec(QString::fromUtf8(sql)), qPrintable(query.lastError().text()));
+            }
+        }
+        CatalogueConnection::close(name);
     }
 
     std::unique_ptr<TestServer> m_server;
@@ -146,7 +156,10 @@ void TestAuditTrail::everyChangeRecorded()
         QVERIFY(components.post());
         module.DeleteMix();
     }
-    const QStringList lines = trail(location);
+    QStringList lines = trail(location);
+    // The order of a cascade's rows is the database's: a file deletes the
+    // components before the grade, a server after it.
+    std::sort(lines.begin() + 5, lines.end());
     QCOMPARE(lines,
              (QStringList{
                  QStringLiteral("INSERT Themes (Бензины) Theme,Name,Comment,GostTheme"),
@@ -156,11 +169,11 @@ void TestAuditTrail::everyChangeRecorded()
                  QStringLiteral("INSERT Components (Бензины) "
                                 "Component,Mix,Name,GostName,MinConc,MaxConc,IsGroup,Enabled"),
                  QStringLiteral("UPDATE Components (Бензины) MaxConc"),
+                 QStringLiteral("DELETE Components () "
+                                "Component,Mix,Name,GostName,MinConc,MaxConc,IsGroup,Enabled"),
+                 QStringLiteral("DELETE Components () "
+                                "Component,Mix,Name,GostName,MinConc,MaxConc,IsGroup,Enabled"),
                  QStringLiteral("DELETE Mixs (Бензины) Mix,Name,Theme,Comment"),
-                 QStringLiteral("DELETE Components () "
-                                "Component,Mix,Name,GostName,MinConc,MaxConc,IsGroup,Enabled"),
-                 QStringLiteral("DELETE Components () "
-                                "Component,Mix,Name,GostName,MinConc,MaxConc,IsGroup,Enabled"),
              }));
     const QString login = server ? TestServer::superuser() : AuditTrail::osLogin();
     QCOMPARE(logins(location), QStringList(lines.size(), login));
@@ -201,9 +214,9 @@ void TestAuditTrail::twoEditorsNamedAndTrailGuarded()
         module.ComponentTable().setValue(CatalogueColumns::MinConc, 0.25);
         QVERIFY(module.ComponentTable().post());
     }
-    QCOMPARE(logins(anna), (QStringList{QStringLiteral("anna"), QStringLiteral("anna"),
-                                        QStringLiteral("anna"), QStringLiteral("anna"),
-                                        QStringLiteral("boris")}));
+    QCOMPARE(logins(anna),
+             (QStringList{QStringLiteral("anna"), QStringLiteral("anna"), QStringLiteral("anna"),
+                          QStringLiteral("anna"), QStringLiteral("boris")}));
 
     const QString name = CatalogueConnection::uniqueName();
     {
@@ -223,9 +236,10 @@ void TestAuditTrail::twoEditorsNamedAndTrailGuarded()
                                 + query.lastError().text()));
         }
         QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("CREATE TEMP TABLE AuditTrail (ChangedAt TEXT, Login TEXT,"
-                                          " Action TEXT, TableName TEXT, RowKey BIGINT,"
-                                          " TypeName TEXT, OldValues TEXT, NewValues TEXT)")));
+        QVERIFY(
+            query.exec(QStringLiteral("CREATE TEMP TABLE AuditTrail (ChangedAt TEXT, Login TEXT,"
+                                      " Action TEXT, TableName TEXT, RowKey BIGINT,"
+                                      " TypeName TEXT, OldValues TEXT, NewValues TEXT)")));
         QVERIFY2(query.exec(QStringLiteral("UPDATE Components SET MaxConc = 9")),
                  qPrintable(query.lastError().text()));
     }

@@ -482,9 +482,16 @@ bool TResultSet::post()
 QString TResultSet::unchangedCondition(const QSqlDatabase &db, QVariantMap &params)
 {
     if (m_targetColumns.isEmpty()) {
-        const QSqlRecord record = db.record(m_table);
-        for (int i = 0; i < record.count(); ++i)
-            m_targetColumns << record.fieldName(i).toLower();
+        if (ServerSchema::isServer(db)) {
+            for (const QString &column : ServerSchema::columnsOf(db, m_table))
+                m_targetColumns << column.toLower();
+        } else {
+            const QSqlRecord record = db.record(m_table);
+            for (int i = 0; i < record.count(); ++i)
+                m_targetColumns << record.fieldName(i).toLower();
+        }
+        if (m_targetColumns.isEmpty())
+            throw CatalogueError(QStringLiteral("%1: нет таблицы %2").arg(m_name, m_table));
     }
     const int keyIndex = fieldIndexOrThrow(m_keyColumn);
     const Row &read = m_rows[m_current];
