@@ -2,6 +2,9 @@
 #include "rawconnection.h"
 #include "testserver.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -101,6 +104,7 @@ private slots:
         QCOMPARE(fromServer.out, fromFile.out);
         // Keys, ratios and flags too: the copy's checksums of both sides agree.
         const QString back = dir.filePath(QStringLiteral("back.db"));
+
         run = velmarident({QStringLiteral("copy-catalogue"), url, back});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(dump(back), dump(file));
@@ -173,6 +177,21 @@ private slots:
         QCOMPARE(sides(run.out, 2), fileSide);
         QCOMPARE(sides(run.out, 3), fileSide);
 
+        // The copy does not carry the file's audit trail: the server's trail
+        // is what the server saw, and it starts with the copy, one insert per
+        // row under the login that copied. The file keeps its own trail.
+        qint64 copiedRows = 0;
+        for (const QString &table : fileSide)
+            copiedRows += table.section(QLatin1Char(' '), 1, 1).toLongLong();
+        QCOMPARE(m_server->value(database, QStringLiteral("SELECT count(*) FROM AuditTrail"))
+                     .toLongLong(),
+                 copiedRows);
+        QCOMPARE(m_server
+                     ->value(database, QStringLiteral("SELECT count(*) FROM AuditTrail WHERE"
+                                                      " Action = 'INSERT' AND Login = 'postgres'"))
+                     .toLongLong(),
+                 copiedRows);
+
         run = velmarident({QStringLiteral("copy-catalogue"), url, back});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(sides(run.out, 2), fileSide);
@@ -192,6 +211,99 @@ private slots:
         m_server->exec(database, QStringLiteral("INSERT INTO Themes (Name) VALUES ('Новый')"));
         QCOMPARE(m_server->value(database, QStringLiteral("SELECT max(Theme) FROM Themes")).toInt(),
                  lastKey + 1);
+    }
+
+    // history lists the trail of a file and of a server alike: one line (or
+    // JSON object) per change, oldest first, each with its login; --type and
+    // --since narrow it; a --since that is no date is wrong usage.
+    void history_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void history()
+    {
+        QFETCH(bool, server);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lab.db"));
+        QCOMPARE(
+            velmarident({QStringLiteral("init-db"), file, QStringLiteral("--example")}).exitCode,
+            0);
+        QString location = file;
+        if (server) {
+            const QString database = m_server->createDatabase();
+            location = m_server->url(database);
+            QCOMPARE(velmarident({QStringLiteral("init-db"), location}).exitCode, 0);
+            QCOMPARE(velmarident({QStringLiteral("copy-catalogue"), file, location}).exitCode, 0);
+            m_server->exec(database, QStringLiteral("UPDATE Components SET MaxConc = 42"
+                                                    " WHERE Component = 1"));
+        } else {
+            RawConnection(file).exec(
+                QStringLiteral("UPDATE Components SET MaxConc = 42 WHERE Component = 1"));
+        }
+        const auto history = [&](QStringList arguments) {
+            return velmarident(
+                QStringList{QStringLiteral("--db"), location, QStringLiteral("history")}
+                + arguments);
+        };
+
+        Run run = history({});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 20);
+        static const QRegularExpression line(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z  (\\S+)  (INSERT|UPDATE|DELETE)  "
+            "(Themes|Mixs|Components|Divides) \\d+ \\(.+\\)  .+$"));
+        for (const QString &text : lines.mid(0, lines.size() - 1)) {
+            const QRegularExpressionMatch match = line.match(text);
+            QVERIFY2(match.hasMatch(), qPrintable(text));
+            if (server)
+                QCOMPARE(match.captured(1), QStringLiteral("postgres"));
+            else
+                QVERIFY(match.captured(1) != QLatin1String("?"));
+        }
+        // The last change, made by a program that names no login in a file.
+        QVERIFY2(lines.last().contains(QStringLiteral("  UPDATE  Components 1 (")),
+                 qPrintable(lines.last()));
+        QVERIFY2(lines.last().endsWith(QStringLiteral("  MaxConc: 100 → 42")),
+                 qPrintable(lines.last()));
+        QVERIFY2(lines.last().contains(server ? QStringLiteral("Z  postgres  ")
+                                              : QStringLiteral("Z  ?  ")),
+                 qPrintable(lines.last()));
+
+        run = history({QStringLiteral("--json")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList objects = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(objects.size(), lines.size());
+        const QJsonObject last = QJsonDocument::fromJson(objects.last().toUtf8()).object();
+        QCOMPARE(last.value(QStringLiteral("action")).toString(), QStringLiteral("UPDATE"));
+        QCOMPARE(last.value(QStringLiteral("changed")).toArray(),
+                 QJsonArray{QStringLiteral("MaxConc")});
+        QCOMPARE(last.value(QStringLiteral("old")).toObject().value(QStringLiteral("MaxConc")),
+                 QJsonValue(100));
+        QCOMPARE(last.value(QStringLiteral("new")).toObject().value(QStringLiteral("MaxConc")),
+                 QJsonValue(42));
+        QCOMPARE(last.value(QStringLiteral("key")), QJsonValue(1));
+
+        const QString type = QStringLiteral("Дизельное топливо");
+        for (const QString &asked : {type, type.toUpper()}) {
+            run = history({QStringLiteral("--type"), asked});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            const QStringList ofType = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QVERIFY(!ofType.isEmpty() && ofType.size() < lines.size());
+            for (const QString &text : ofType)
+                QVERIFY2(text.contains(QStringLiteral(" (%1)  ").arg(type)), qPrintable(text));
+        }
+
+        run = history({QStringLiteral("--since"), QStringLiteral("2999-01-01")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
+        run = history({QStringLiteral("--since"), QStringLiteral("2000-01-01T00:00")});
+        QCOMPARE(run.out.count(QLatin1Char('\n')), lines.size());
+        run = history({QStringLiteral("--since"), QStringLiteral("вчера")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("--since needs a date")), qPrintable(run.err));
     }
 
     void cleanupTestCase() { m_server.reset(); }
