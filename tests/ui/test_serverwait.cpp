@@ -1,11 +1,15 @@
 // The window that waits for the catalogue's server, on Qt's offscreen
 // platform: against a server that never answers (it repaints and "Отмена"
 // ends the wait at once; the time-out gives its message) and against a real
-// server of the test's own.
+// server of the test's own; and the About window on a server catalogue.
 #include "catalogueerror.h"
+#include "scripteddialogs.h"
+#include "serverconnection.h"
 #include "serverwaitdialog.h"
 #include "silentserver.h"
+#include "tdbmodule.h"
 #include "testserver.h"
+#include "tfabout.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -113,6 +117,30 @@ private slots:
         QVERIFY2(wait.failure().contains(reason), qPrintable(wait.failure()));
         QVERIFY(!wait.isVisible());
         QVERIFY(!wait.isConnecting());
+    }
+
+    // The About window names a server catalogue by its address and revision,
+    // as it names a file.
+    void aboutNamesServerCatalogue()
+    {
+        if (!m_server) {
+            m_server = std::make_unique<TestServer>();
+            QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        }
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        ServerConnection::createCatalogue(url);
+        m_server->exec(database, QStringLiteral("INSERT INTO Themes (Name) VALUES ('Газ')"));
+        const qint64 revision =
+            m_server->value(database, QStringLiteral("SELECT Revision FROM CatalogueRevision"))
+                .toLongLong();
+        QVERIFY(revision > 0);
+        ScriptedDialogs dialogs;
+        TDBModule module(url);
+        TFAbout about;
+        about.ShowCatalogue(module);
+        QCOMPARE(about.CatalogueLabel()->text(),
+                 QStringLiteral("Каталог: %1, ревизия %2").arg(url).arg(revision));
     }
 
     // A password in the address is refused before anything is shown or sent.
