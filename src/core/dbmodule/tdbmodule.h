@@ -124,7 +124,8 @@ public:
     // DivideTable, ComponentTable, MixTable, ThemeTable back to browsing.
     void CheckBrowseModeAll();
     // Suspend / resume the display notifications (nestable), then let pending
-    // user-interface events through once.
+    // user-interface events through once. Operations hold them through a
+    // DisplaySuspension of the module, which pairs them.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
