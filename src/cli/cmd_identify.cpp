@@ -227,13 +227,14 @@ int runIdentify(CliContext &context, CliArgs &args)
                 json = chosen->json.get();
                 if (json)
                     chosen->json->beginFile();
-                outcome.closest = compare(
-                    *chosen, json ? GradeComparison::GradeVisitor(
-                                 [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                                     const GradeVerdict &verdict) {
-                                     chosen->json->grade(entry, rows, verdict);
-                                 })
-                                  : GradeComparison::GradeVisitor());
+                outcome.closest =
+                    compare(*chosen, json ? GradeComparison::GradeVisitor(
+                                         [&](const GradeEntry &entry,
+                                             const std::vector<GradeComparison::RowVerdict> &rows,
+                                             const GradeVerdict &verdict) {
+                                             chosen->json->grade(entry, rows, verdict);
+                                         })
+                                          : GradeComparison::GradeVisitor());
                 outcome.matches = module->ResultTable().rows();
             }
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
