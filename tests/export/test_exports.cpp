@@ -378,18 +378,27 @@ void TestExports::onePicturePerPage()
     const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("страница.") + filter.suffixes.first());
-    // A longer earlier run left a page more: it is not this report's and stays.
-    const QString later = ExportFormats::pageFileName(path, m_result.pageCount() + 1);
-    writeFile(later, "a page of an earlier, longer run");
+    // A longer earlier run left two pages more: they would pass for pages of
+    // this report and go. A page after a gap, and a name that only looks
+    // like a page's, are no pages of that run: they stay.
+    const int pages = m_result.pageCount();
+    const QStringList stale{ExportFormats::pageFileName(path, pages + 1),
+                            ExportFormats::pageFileName(path, pages + 2)};
+    const QString afterGap = ExportFormats::pageFileName(path, pages + 4);
+    const QString lookalike =
+        dir.filePath(QStringLiteral("страница_0%1.").arg(pages + 1) + filter.suffixes.first());
+    for (const QString &other : stale + QStringList{afterGap, lookalike})
+        writeFile(other, "a page of an earlier, longer run");
     QVERIFY(exportOver(m_result, ExportFormat(format), path));
 
     QStringList expected;
-    for (int page = 1; page <= m_result.pageCount(); ++page)
+    for (int page = 1; page <= pages; ++page)
         expected << QFileInfo(ExportFormats::pageFileName(path, page)).fileName();
-    expected << QFileInfo(later).fileName();
+    expected << QFileInfo(afterGap).fileName() << QFileInfo(lookalike).fileName();
     expected.sort();
     QCOMPARE(folderEntries(dir.path()), expected);
-    QCOMPARE(readAll(later), QByteArray("a page of an earlier, longer run"));
+    QCOMPARE(readAll(afterGap), QByteArray("a page of an earlier, longer run"));
+    QCOMPARE(readAll(lookalike), QByteArray("a page of an earlier, longer run"));
     for (int page = 1; page <= m_result.pageCount(); ++page) {
         QImageReader reader(ExportFormats::pageFileName(path, page));
         QCOMPARE(reader.format(), filter.format == ExportFormat::Jpeg
