@@ -255,11 +255,14 @@ void TestExportParts::bmpKeepsEveryPixel()
     QFETCH(int, colours);
     QFETCH(int, bitsPerPixel);
     QImage picture(37, 23, QImage::Format_RGB32);
+    // White and colours - 1 others; the last pixel, after the last line's
+    // padding, repeats one of them.
     picture.fill(Qt::white);
-    for (int i = 0; i < colours; ++i)
-        picture.setPixel(i % picture.width(), i / picture.width(),
-                         qRgb(i % 256, (i * 7) % 256, i / 256 * 200 + 1));
-    picture.setPixel(picture.width() - 1, picture.height() - 1, qRgb(1, 2, 3));
+    auto colour = [](int i) { return qRgb(i % 256, (i * 7) % 256, i / 256 * 200 + 1); };
+    for (int i = 0; i < colours - 1; ++i)
+        picture.setPixel(i % picture.width(), i / picture.width(), colour(i));
+    if (colours > 1)
+        picture.setPixel(picture.width() - 1, picture.height() - 1, colour(0));
     picture.setDotsPerMeterX(3780);
     picture.setDotsPerMeterY(3780);
     QBuffer file;
