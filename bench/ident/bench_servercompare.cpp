@@ -5,10 +5,10 @@
 // (copy-catalogue's copy), so both hold the same rows and keys.
 // Passes when the server takes at most twice as long as the file.
 //
-// Measured (2 shared cores, other builds running): file 822 ms, server 670 ms,
-// ratio 0.82. The grades are read in a few statements for all of them (keys
-// in an IN list), not one per grade, so the server's round trips do not add
-// up.
+// Measured on 2 shared cores with other builds running, two runs: file 822 ms
+// and server 670 ms (ratio 0.82); file 503 ms and server 722 ms (ratio 1.44). The grades are read
+// in a few statements for all of them (keys in an IN list), not one per grade, so the server's
+// round trips do not add up.
 #include "benchmedian.h"
 #include "bigtype.h"
 #include "cataloguecopy.h"
