@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     TReportVisibe switches;
     TDBReports reports(module, switches);
     PrintReports printing(reports, chrom);
-    printing.MinAssRecNo = module.AllMixCompare();
+    printing.SetMinAssRecNo(module.AllMixCompare());
     QObject::connect(&module, &TDBModule::gradeScrolled, &module, [&module] {
         double deviation = 0;
         module.CompareOneMix(deviation);

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "previnstunit.h"
+#include "serveraddress.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
@@ -72,7 +73,9 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     // on a thread of its own. A damaged file is said once the check ends.
     constexpr qint64 CheckAtStartBytes = 20'000'000;
     BackgroundCatalogueCheck catalogueCheck(dbFile);
-    if (QFileInfo(dbFile).size() <= CheckAtStartBytes) {
+    if (ServerAddress::isServer(dbFile)) {
+        // No file to read: a server keeps its own pages and enforces the keys.
+    } else if (QFileInfo(dbFile).size() <= CheckAtStartBytes) {
         if (const QString problem = CatalogueCheck::quickCheck(dbFile); !problem.isEmpty())
             mainForm.CatalogueDamaged(problem);
     } else {

@@ -180,8 +180,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     // The chromatogram the session took, compared with one type's grades.
     const auto compare = [&](TypeCandidate &type, const GradeComparison::GradeVisitor &visit) {
         if (!allTypes)
-            return module->IdentBatch().compare(module->InMix(), module->IdentMethod(),
-                                                module->ResultTable(), module->InDB(), visit);
+            return session->compareWithHeldGrades(visit);
         type.batch.load(chrom, options.conc, type.inMix, type.method);
         return type.batch.compare(type.inMix, type.method, module->ResultTable(), module->InDB(),
                                   visit);

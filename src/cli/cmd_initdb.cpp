@@ -1,3 +1,4 @@
+#include "cataloguecopy.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
 #include "cliargs.h"
@@ -9,20 +10,42 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The example catalogue on a server: made as a file in a temporary folder
+// first, so a fault of the example is found before the server is touched, then
+// the schema is created and the file copied in, keys and all, in one
+// transaction the copy checks row by row before it commits.
+void createExampleOnServer(const QString &location)
+{
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        throw CatalogueError(QStringLiteral("Не удалось создать временную папку для примера: %1")
+                                 .arg(folder.errorString()));
+    const QString example = folder.filePath(QStringLiteral("example.db"));
+    ExampleCatalogue::create(example);
+    ServerConnection::createCatalogue(location);
+    CatalogueCopy::copy(example, location, false);
+}
+
+} // namespace
 
 // velmarident init-db PATH [--example]: creates an empty catalogue with the schema,
 // or with --example one holding the example catalogue. PATH may be a server
-// address (postgresql://…): the schema is made in that existing, empty database.
+// address (postgresql://…): the schema (and the example) is made in that
+// existing, empty database.
 int runInitDb(CliContext &context, CliArgs &args)
 {
     const bool example = args.takeFlag(QStringLiteral("--example"));
     const QString path = args.positional(1, 1, QStringLiteral("init-db needs PATH")).first();
     if (ServerAddress::isServer(path)) {
-        if (example)
-            throw UsageError(QStringLiteral("init-db --example makes a catalogue file; on a "
-                                            "server, init-db makes an empty catalogue"));
         try {
-            ServerConnection::createCatalogue(path);
+            if (example)
+                createExampleOnServer(path);
+            else
+                ServerConnection::createCatalogue(path);
         } catch (const VelmarError &error) {
             return context.fail(error);
         }

@@ -38,10 +38,12 @@ void printUsage(QTextStream &stream, const char *prefix = "")
     }
     stream << prefix
            << "--db PATH works on another catalogue than the one found: velmarbase2.db beside\n";
+    stream << prefix << "  the tool; installed, the server address (Catalogue/Url) or the file\n";
+    stream << prefix << "  (Catalogue/Path) named in the settings, the lab's\n";
     stream << prefix
-           << "  the tool; installed, the file named by Catalogue/Path in the settings, the\n";
+           << "  /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
     stream << prefix
-           << "  lab's /var/lib/velmarident/velmarbase2.db, or the user's personal catalogue.\n";
+           << "  PATH may be a server address: postgresql://user@host/velmar?sslmode=verify-full\n";
     stream << prefix
            << "--busy-timeout MS waits up to MS milliseconds (default 5000) for another\n";
     stream << prefix << "  program's write to the catalogue.\n";

@@ -39,14 +39,16 @@ struct FileOutcome {
     QStringList tiedTypes;
     int conc = 1;
     // The matching grades in the order of the grade list, and the closest
-    // one's 1-based row in it (0 when none matches).
+    // one's 1-based row in it: the identification session's closest grade
+    // for this file (NoClosestGrade when none matches).
     std::vector<ResultRow> matches;
-    int closest = 0;
+    int closest = NoClosestGrade;
 
     const ResultRow *closestMatch() const
     {
-        return closest > 0 && std::size_t(closest) <= matches.size() ? &matches[closest - 1]
-                                                                     : nullptr;
+        return closest != NoClosestGrade && closest > 0 && std::size_t(closest) <= matches.size()
+                   ? &matches[std::size_t(closest - 1)]
+                   : nullptr;
     }
     // "ok", "Подходящих сортов нет", or the error with its reason.
     QString statusText() const;

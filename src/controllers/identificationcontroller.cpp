@@ -91,9 +91,3 @@ bool IdentificationController::goToResultGrade()
     }
     return true;
 }
-
-void IdentificationController::prepareReports(const ReportTexts &texts, PrintReports &printing)
-{
-    m_session.setReportTexts(texts);
-    m_session.prepareReports(printing);
-}

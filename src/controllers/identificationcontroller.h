@@ -5,13 +5,12 @@
 #include <QObject>
 
 class Dialogs;
-class PrintReports;
 
-// The window's identification and report commands over the identification
-// session: opening a chromatogram or a method, identifying, comparing the
-// current grade, going to the grade of a result, and handing the texts and
-// the closest grade to the reports. Every failure is shown through Dialogs
-// here; the window only wires its widgets to these and redraws.
+// The window's identification commands over the identification session:
+// opening a chromatogram or a method, identifying, comparing the current
+// grade, going to the grade of a result. Every failure is shown through
+// Dialogs here; the window only wires its widgets to these and redraws. The
+// report commands are the PrintController's, over the same session.
 class IdentificationController : public QObject
 {
     Q_OBJECT
@@ -43,9 +42,6 @@ public:
     bool goToResultGrade();
     // Record number (1-based) of the closest grade; IdentificationSession::NoGrade for none.
     int closestGrade() const { return m_session.closestGrade(); }
-    // The texts typed for the reports, then the texts and the closest grade
-    // to the print functions.
-    void prepareReports(const ReportTexts &texts, PrintReports &printing);
 
 signals:
     // The comparison of the current grade was made again: redraw it.

@@ -1,13 +1,13 @@
 #include "reportpreview.h"
 
 #include "dialogs.h"
+#include "printcontroller.h"
 #include "reporterror.h"
 #include "reportrenderer.h"
 #include "texportmod.h"
 #include "themeicons.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,18 +260,7 @@ void ReportPreview::PrintReport()
 
 void ReportPreview::Export(ExportFormat AFormat)
 {
-    const ExportFilter &filter = ExportFormats::filter(AFormat);
-    QString path = m_dialogs.saveFile(QStringLiteral("Экспорт: ") + filter.caption,
-                                      filter.dialogFilter(), filter.proposedName);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + filter.suffixes.first();
-    try {
-        m_exportMod.Export(m_report, AFormat, path);
-    } catch (const VelmarError &e) {
-        m_dialogs.error(QStringLiteral("Не удалось сохранить отчет в файл ") + path, e.fullText());
-    }
+    PrintController::exportReport(m_dialogs, m_exportMod, m_report, AFormat);
 }
 
 void ReportPreview::Print(const PreparedReport &AReport, QPrinter &APrinter)

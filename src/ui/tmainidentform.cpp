@@ -234,9 +234,8 @@ void TMainIdentForm::MainPageControlChange(int page)
         emit comparisonChanged();
     } else if (page == TabSheet5) {
         // The current grade is compared again with the grids detached.
-        DisableGrids();
+        const DisplaySuspension detached(m_identificationGrids);
         CompareCurrentMix();
-        EnableGrids();
     }
 
     m_actions->setAllowed(m_actions->AddFromMethodAction, page == ComponentPage);

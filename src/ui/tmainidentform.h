@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displaysuspension.h"
 #include "recentchromfiles.h"
 #include "reporttexts.h"
 
@@ -22,6 +23,7 @@ class DetachableModel;
 class Dialogs;
 class IdentificationController;
 class MainActions;
+class PrintController;
 class QAbstractItemModel;
 class QLabel;
 class QMenu;
@@ -84,8 +86,12 @@ public:
     // Editability of the catalogue columns for the current type.
     void SetAllReadOnly();
     // Detach / re-attach the grids and the chart that show identification data.
+    // Operations hold them through a DisplaySuspension of IdentificationGrids().
     void DisableGrids();
     void EnableGrids();
+    // The grids and the chart that show identification data as one display,
+    // suspended by DisableGrids and resumed by EnableGrids.
+    DisplayControls &IdentificationGrids() { return m_identificationGrids; }
     void CheckPrinters();
     void UpdateAddFromMethodAction();
     // Enter in a catalogue grid: stores the navigator's table when it has changes.
@@ -165,8 +171,10 @@ public:
     void ShowPrintDialog(bool APreviewMode);
     // The operator, conclusion and sample texts as typed on the conclusion page.
     ReportTexts CapturedTexts() const;
-    // The print settings dialog, made once and kept (MinAssRecNo lives there).
+    // The print settings dialog, made once and kept.
     TPrintForm *PrintForm();
+    // The controller of the report commands, made with the dialog.
+    PrintController &PrintCommands();
     // --- Chromatograms, methods and the identification views -------------
 public:
     // The four chromatogram commands: the open dialog, then LoadFile for
@@ -299,5 +307,21 @@ private:
     CatalogueController *m_catalogue = nullptr;
     IdentificationController *m_identification = nullptr;
 
+    PrintController *m_print = nullptr;
     TPrintForm *m_printForm = nullptr;
+
+    class GridsDisplay final : public DisplayControls
+    {
+    public:
+        explicit GridsDisplay(TMainIdentForm &form)
+            : m_form(form)
+        {
+        }
+        void disableControls() override { m_form.DisableGrids(); }
+        void enableControls() override { m_form.EnableGrids(); }
+
+    private:
+        TMainIdentForm &m_form;
+    };
+    GridsDisplay m_identificationGrids{*this};
 };

@@ -230,11 +230,12 @@ void TMainIdentForm::RunIdentification()
     // paints the window once, at its end, not also half-way.
     m_eventsThroughClock.start();
     CheckBrowseModeAll();
-    DisableGrids();
-    m_identification->identify();
+    {
+        const DisplaySuspension detached(m_identificationGrids);
+        m_identification->identify();
+    }
     // Whatever happened above, the views come back; the current grade is
     // compared once more as its lists are read again.
-    EnableGrids();
     m_identification->followCurrentGrade();
     m_resultGrid->viewport()->update();
 }

@@ -2,6 +2,7 @@
 // and the print settings dialog they open.
 #include "identificationcontroller.h"
 #include "mainactions.h"
+#include "printcontroller.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
 #include "tprintform.h"
@@ -35,13 +36,18 @@ int printPageFor(int mainPage)
 
 } // namespace
 
+PrintController &TMainIdentForm::PrintCommands()
+{
+    if (!m_print)
+        m_print = new PrintController(m_identification->session(), m_dialogs, m_identificationGrids,
+                                      this);
+    return *m_print;
+}
+
 TPrintForm *TMainIdentForm::PrintForm()
 {
-    if (m_printForm)
-        return m_printForm;
-    m_printForm = new TPrintForm(m_db, m_chrom, m_dialogs, this);
-    m_printForm->OnDisableGrids = [this] { DisableGrids(); };
-    m_printForm->OnEnableGrids = [this] { EnableGrids(); };
+    if (!m_printForm)
+        m_printForm = new TPrintForm(PrintCommands(), m_dialogs, this);
     return m_printForm;
 }
 
@@ -87,10 +93,9 @@ void TMainIdentForm::ShowPrintDialog(bool APreviewMode)
     CheckBrowseModeAll();
     TPrintForm &form = *PrintForm();
     // The texts typed on the conclusion page and the closest grade of the
-    // last identification ("Наиболее близкий") go to the reports.
-    m_identification->prepareReports(CapturedTexts(), form.Printing());
-    // The reports' graphs show what the window's chart shows: its zoom too.
-    form.Reports().GraphView = ResultChart()->ZoomedView();
+    // last identification ("Наиболее близкий") go to the reports, whose
+    // graphs show what the window's chart shows: its zoom too.
+    PrintCommands().prepareReports(CapturedTexts(), ResultChart()->ZoomedView());
     form.PrepareToShow(APreviewMode, printPageFor(m_pages->currentIndex()));
     form.exec();
     form.SavePrintSettings();

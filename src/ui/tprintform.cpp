@@ -1,10 +1,7 @@
 #include "tprintform.h"
 
-#include "catalogueerror.h"
 #include "dialogs.h"
-#include "reporterror.h"
 #include "reportpreview.h"
-#include "tdbmodule.h"
 #include "windowfont.h"
 
 #include <QButtonGroup>
@@ -90,12 +87,10 @@ void selectItem(QButtonGroup *group, int item)
 
 } // namespace
 
-TPrintForm::TPrintForm(TDBModule &db, TChromModule &chrom, Dialogs &dialogs, QWidget *parent)
+TPrintForm::TPrintForm(PrintController &print, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
-    , m_db(db)
+    , m_print(print)
     , m_dialogs(dialogs)
-    , m_reports(db, m_switches)
-    , m_printing(m_reports, chrom)
     , m_printer(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("PrintForm"));
@@ -215,7 +210,6 @@ QWidget *TPrintForm::createCompareSheet()
 void TPrintForm::FormCreate()
 {
     SetPreviewMode(true);
-    m_printing.MinAssRecNo = -1;
     SetSettings(PrintSettings());
     PrintTypeSelectClick();
 }
@@ -267,20 +261,20 @@ void TPrintForm::SavePrintSettings()
 
 void TPrintForm::PrintTypeSelectClick()
 {
-    const bool hasGrades = m_db.MixTable().isActive() && m_db.MixTable().recordCount() > 0;
+    const bool hasGrades = m_print.gradeCount() > 0;
     m_diapasonBox->setVisible(m_printTypeSelect->checkedId() == 2 && hasGrades);
 }
 
 void TPrintForm::PrepareToShow(bool APreviewMode, int APage)
 {
-    const int grades = m_db.MixTable().isActive() ? m_db.MixTable().recordCount() : 0;
+    const int grades = m_print.gradeCount();
     for (QSpinBox *field : {m_mixDiapasonStart, m_mixDiapasonEnd})
         field->setRange(1, std::max(1, grades));
     m_mixDiapasonStart->setValue(1);
     m_mixDiapasonEnd->setValue(std::max(1, grades));
 
-    m_pages->setTabVisible(ResultSheet, !m_db.ResultTable().isEmpty());
-    m_pages->setTabVisible(CompareSheet, !m_db.InMix().isEmpty());
+    m_pages->setTabVisible(ResultSheet, m_print.hasResults());
+    m_pages->setTabVisible(CompareSheet, m_print.hasComparison());
 
     SetPreviewMode(APreviewMode);
 
@@ -296,66 +290,46 @@ void TPrintForm::PrepareToShow(bool APreviewMode, int APage)
 
 void TPrintForm::BitBtn1Click()
 {
-    // The main window's grids and the module's views stay still while the
-    // report walks the tables, and come back however the report ended.
-    struct Resume {
-        TPrintForm &form;
-        ~Resume()
-        {
-            if (form.OnEnableGrids)
-                form.OnEnableGrids();
-            form.m_db.EnableControls();
-        }
-    };
-    m_db.DisableControls();
-    Resume resume{*this};
-    if (OnDisableGrids)
-        OnDisableGrids();
-
-    try {
-        switch (m_pages->currentIndex()) {
-        case MixSheet:
-            PrintMixReport();
-            break;
-        case ResultSheet:
-            PrintResultReport();
-            break;
-        case CompareSheet:
-            PrintCompareReport();
-            break;
-        default:
-            break;
-        }
-    } catch (const ReportError &e) {
-        m_dialogs.error(e.message());
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
+    switch (m_pages->currentIndex()) {
+    case MixSheet:
+        PrintMixReport();
+        break;
+    case ResultSheet:
+        PrintResultReport();
+        break;
+    case CompareSheet:
+        PrintCompareReport();
+        break;
+    default:
+        break;
     }
 }
 
 void TPrintForm::PrintMixReport()
 {
-    m_printing.Settings = Settings();
-    output(m_printing.PrintMixReport(), true);
+    print(PrintController::MixReport);
 }
 
 void TPrintForm::PrintResultReport()
 {
-    m_printing.Settings = Settings();
-    output(m_printing.PrintResultReport(), true);
+    print(PrintController::ResultReport);
 }
 
 void TPrintForm::PrintCompareReport()
 {
-    m_printing.Settings = Settings();
-    // Printed at once to the chosen printer; only the previewer's printing asks.
-    output(m_printing.PrintCompareReport(), false);
+    print(PrintController::CompareReport);
+}
+
+void TPrintForm::print(PrintController::Report AReport)
+{
+    m_print.print(AReport, Settings(),
+                  [this](const PreparedReport &APrepared, bool AAsk) { output(APrepared, AAsk); });
 }
 
 void TPrintForm::output(const PreparedReport &AReport, bool AAsk)
 {
     if (m_previewMode) {
-        ReportPreview preview(AReport, m_printer, m_dialogs, m_exports, this);
+        ReportPreview preview(AReport, m_printer, m_dialogs, m_print.exports(), this);
         preview.AskPrinter = AskPrinter;
         preview.exec();
         return;

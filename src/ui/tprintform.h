@@ -1,9 +1,6 @@
 #pragma once
 
-#include "printreports.h"
-#include "tdbreports.h"
-#include "texportmod.h"
-#include "treportvisibe.h"
+#include "printcontroller.h"
 
 #include <QDialog>
 #include <QPrinter>
@@ -16,25 +13,27 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class TChromModule;
-class TDBModule;
 
 // The print settings dialog: its three pages choose the catalogue, result or
 // comparison report and what it holds; the action button prepares the report
 // and previews or prints it, and the dialog stays open for the next one. The
 // choices are kept in the settings group "Print" between runs.
 //
-// The dialog owns the report side of the program: the report switches, the
-// report datasets and templates, the print functions and the printer that the
-// printer set-up chooses.
+// The dialog keeps the widgets and the printer that the printer set-up
+// chooses; the reports are prepared by the print controller, which holds the
+// views still meanwhile, and the dialog previews or prints what it gives.
 class TPrintForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum Sheet { MixSheet = 0, ResultSheet = 1, CompareSheet = 2 };
+    enum Sheet {
+        MixSheet = PrintController::MixReport,
+        ResultSheet = PrintController::ResultReport,
+        CompareSheet = PrintController::CompareReport,
+    };
 
-    TPrintForm(TDBModule &db, TChromModule &chrom, Dialogs &dialogs, QWidget *parent = nullptr);
+    TPrintForm(PrintController &print, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TPrintForm() override;
 
     // Before every opening: the range fields span the grades of the current
@@ -47,11 +46,6 @@ public:
     bool PreviewMode() const { return m_previewMode; }
     void SetPreviewMode(bool APreviewMode);
 
-    // 1-based row in ResultTable of the closest grade after the last
-    // identification (0: nothing matched; -1: no identification yet).
-    int MinAssRecNo() const { return m_printing.MinAssRecNo; }
-    void SetMinAssRecNo(int ARecNo) { m_printing.MinAssRecNo = ARecNo; }
-
     // The choices shown by the controls, and the controls set from choices.
     PrintSettings Settings() const;
     void SetSettings(const PrintSettings &ASettings);
@@ -62,24 +56,21 @@ public:
 
     // The range group shows exactly for "Ручной выбор" when the type has grades.
     void PrintTypeSelectClick();
-    // The action button: the report of the active page, with the grids of the
-    // main window and the module's views held still meanwhile. An error ends
-    // the report with a message; the views come back in every case.
+    // The action button: the report of the active page, previewed or printed
+    // (the print controller holds the views still and shows an error).
     void BitBtn1Click();
     void PrintMixReport();
     void PrintResultReport();
     void PrintCompareReport();
 
-    TReportVisibe &Switches() { return m_switches; }
-    const TExportMod &Exports() const { return m_exports; }
-    TDBReports &Reports() { return m_reports; }
-    PrintReports &Printing() { return m_printing; }
+    PrintController &Commands() const { return m_print; }
+    TReportVisibe &Switches() { return m_print.switches(); }
+    const TExportMod &Exports() const { return m_print.exports(); }
+    TDBReports &Reports() { return m_print.reports(); }
+    PrintReports &Printing() { return m_print.printing(); }
     // The printer the reports go to; the printer set-up changes it.
     QPrinter &Printer() { return m_printer; }
 
-    // Detach and re-attach the main window's grids around a report.
-    std::function<void()> OnDisableGrids;
-    std::function<void()> OnEnableGrids;
     // Asks which printer (pages, copies) a report of APageCount pages goes
     // to; false when the user cancelled. The print dialog unless replaced.
     std::function<bool(QPrinter &APrinter, int APageCount)> AskPrinter;
@@ -102,15 +93,12 @@ private:
     QWidget *createResultSheet();
     QWidget *createCompareSheet();
     void FormCreate();
+    void print(PrintController::Report AReport);
     // Previews or prints a prepared report; AAsk: printing asks for the printer.
     void output(const PreparedReport &AReport, bool AAsk);
 
-    TDBModule &m_db;
+    PrintController &m_print;
     Dialogs &m_dialogs;
-    TReportVisibe m_switches;
-    TExportMod m_exports; // the previewer's export formats
-    TDBReports m_reports;
-    PrintReports m_printing;
     QPrinter m_printer;
     bool m_previewMode = true;
 

@@ -90,7 +90,10 @@ private slots:
     void firstPlaceWins();
     void relativePathFromSettingsFolder();
     void namedButMissingIsRefused();
-    void serverCatalogueIsRefused();
+    void serverFromSettings_data();
+    void serverFromSettings();
+    void badServerAddressIsRefused_data();
+    void badServerAddressIsRefused();
     void portableCopyLooksNowhereElse();
     void personalMadeOnceFromExample();
     void personalForbiddenNamesEachPlace();
@@ -182,16 +185,91 @@ void TestCatalogueLocation::namedButMissingIsRefused()
     QVERIFY(!QFileInfo::exists(machine.personal()));
 }
 
-void TestCatalogueLocation::serverCatalogueIsRefused()
+// Catalogue/Url names a server catalogue; it comes before a Path of the same
+// settings file, and the user's settings still come before the system's.
+void TestCatalogueLocation::serverFromSettings_data()
 {
+    QTest::addColumn<QString>("userKey");
+    QTest::addColumn<QString>("systemKey");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("fromSystem");
+
+    const QString url = QStringLiteral("postgresql://lab@db.lab/velmar?sslmode=verify-full");
+    QTest::newRow("set once per machine by IT") << ""
+                                                << "Url" << url << true;
+    QTest::newRow("the user's address") << "Url"
+                                        << "" << url << false;
+    QTest::newRow("the user's file before the system's address") << "Path"
+                                                                 << "Url"
+                                                                 << "user.db" << false;
+    QTest::newRow("the user's address before the system's file") << "Url"
+                                                                 << "Path" << url << false;
+}
+
+void TestCatalogueLocation::serverFromSettings()
+{
+    QFETCH(QString, userKey);
+    QFETCH(QString, systemKey);
+    QFETCH(QString, expected);
+    QFETCH(bool, fromSystem);
+
     Machine machine;
     machine.catalogue(machine.places().labCatalogue);
-    machine.setting(machine.places().systemSettings, QStringLiteral("Catalogue/Url"),
-                    QStringLiteral("postgresql://db.lab/velmar"));
+    machine.catalogue(machine.path(QStringLiteral("user.db")));
+    machine.catalogue(machine.path(QStringLiteral("system.db")));
+    const QString url = QStringLiteral("postgresql://lab@db.lab/velmar?sslmode=verify-full");
+    const auto set = [&](const QString &file, const QString &key, const QString &db) {
+        if (key == QLatin1String("Url"))
+            machine.setting(file, QStringLiteral("Catalogue/Url"), url);
+        else if (key == QLatin1String("Path"))
+            machine.setting(file, QStringLiteral("Catalogue/Path"), machine.path(db));
+    };
+    set(machine.places().userSettings, userKey, QStringLiteral("user.db"));
+    set(machine.places().systemSettings, systemKey, QStringLiteral("system.db"));
+    // A Path beside the Url of the same file does not win over it.
+    if (systemKey == QLatin1String("Url"))
+        set(machine.places().systemSettings, QStringLiteral("Path"), QStringLiteral("system.db"));
+
+    const Found found = machine.find();
+    QCOMPARE(found.source, Source::Settings);
+    QCOMPARE(found.path,
+             expected.startsWith(QLatin1String("postgresql:")) ? expected : machine.path(expected));
+    QCOMPARE(found.settingsFile,
+             fromSystem ? machine.places().systemSettings : machine.places().userSettings);
+    QVERIFY(!QFileInfo::exists(machine.personal()));
+}
+
+// An address with a password, or one that cannot be read, is refused with the
+// settings file that holds it; the password shows nowhere, and no other
+// catalogue is taken instead.
+void TestCatalogueLocation::badServerAddressIsRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("password in the user part") << "postgresql://lab:Secret42@db.lab/velmar"
+                                               << "~/.pgpass";
+    QTest::newRow("password parameter") << "postgresql://lab@db.lab/velmar?password=Secret42"
+                                        << "PGPASSWORD";
+    QTest::newRow("ssl key's password") << "postgresql://lab@db.lab/velmar?sslpassword=Secret42"
+                                        << "pg_service.conf";
+    QTest::newRow("unknown sslmode") << "postgresql://db.lab/velmar?sslmode=on"
+                                     << "sslmode=on";
+}
+
+void TestCatalogueLocation::badServerAddressIsRefused()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    Machine machine;
+    machine.catalogue(machine.places().labCatalogue);
+    machine.setting(machine.places().systemSettings, QStringLiteral("Catalogue/Url"), url);
     const QString message = machine.refusal();
-    QVERIFY2(message.contains(QStringLiteral("postgresql://db.lab/velmar"))
-                 && message.contains(QStringLiteral("пока не поддерживается")),
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Catalogue/Url"))
+                 && message.contains(QDir::toNativeSeparators(machine.places().systemSettings)),
              qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("Secret42")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(machine.personal()));
 }
 
 // The build folder and a portable copy: the file beside the executable or

@@ -76,6 +76,45 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("уже содержит каталог")), qPrintable(run.err));
     }
 
+    // init-db --example fills a server catalogue with the same example as a
+    // file gets: the same types, grades, components and ratios; a second time
+    // is refused and changes nothing.
+    void initDbExample()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("example.db"));
+        QCOMPARE(
+            velmarident({QStringLiteral("init-db"), file, QStringLiteral("--example")}).exitCode,
+            0);
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        Run run = velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("created %1\n").arg(url));
+
+        const QStringList listing{QStringLiteral("types"), QStringLiteral("--grades"),
+                                  QStringLiteral("--json")};
+        const Run fromFile = velmarident(QStringList{QStringLiteral("--db"), file} + listing);
+        const Run fromServer = velmarident(QStringList{QStringLiteral("--db"), url} + listing);
+        QVERIFY2(fromServer.exitCode == 0, qPrintable(fromServer.err));
+        QVERIFY(fromFile.out.count(QLatin1Char('\n')) > 3);
+        QCOMPARE(fromServer.out, fromFile.out);
+        // Keys, ratios and flags too: the copy's checksums of both sides agree.
+        const QString back = dir.filePath(QStringLiteral("back.db"));
+        run = velmarident({QStringLiteral("copy-catalogue"), url, back});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(dump(back), dump(file));
+
+        const qint64 types =
+            m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes")).toLongLong();
+        run = velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("уже содержит каталог")), qPrintable(run.err));
+        QCOMPARE(
+            m_server->value(database, QStringLiteral("SELECT count(*) FROM Themes")).toLongLong(),
+            types);
+    }
+
     // Refused before anything reaches a server: the message says why and
     // never shows the password.
     void refusals_data()
@@ -90,8 +129,6 @@ private slots:
             << QStringList{"init-db",
                            "postgresql://lab@/velmar?host=/nonexistent&password=Secret42"}
             << 2 << "PGPASSWORD";
-        QTest::newRow("example on a server")
-            << QStringList{"init-db", "postgresql:///velmar", "--example"} << 1 << "--example";
         QTest::newRow("unknown sslmode")
             << QStringList{"init-db", "postgresql:///velmar?sslmode=on"} << 2 << "sslmode=on";
     }

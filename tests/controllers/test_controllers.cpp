@@ -4,13 +4,11 @@
 #include "cataloguecontroller.h"
 #include "chromwriter.h"
 #include "identificationcontroller.h"
-#include "printreports.h"
 #include "rawconnection.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "tdbreports.h"
 #include "tempcatalogue.h"
 
 #include <QSignalSpy>
@@ -33,7 +31,6 @@ private slots:
     void openAndIdentify();
     void unusableChromatogramIsShownAndKeepsTheResults();
     void failedIdentificationIsShown();
-    void reportsGetTheTypedTexts();
     void addFromMethodAllOrNothing_data();
     void addFromMethodAllOrNothing();
     void standardTypeRefusesChanges();
@@ -165,24 +162,6 @@ void TestControllers::failedIdentificationIsShown()
     m_identification->identify();
     QCOMPARE(m_dialogs.pendingExpectations(), 0);
     QVERIFY(!m_module->MixTable().controlsDisabled());
-}
-
-void TestControllers::reportsGetTheTypedTexts()
-{
-    TReportVisibe switches;
-    TDBReports reports(*m_module, switches);
-    PrintReports printing(reports, *m_chrom);
-    QVERIFY(m_identification->openChromatogram(writeChrom(sampleChrom()), 1));
-    QCOMPARE(m_identification->session().reportTexts().operatorName, QStringLiteral("Петрова"));
-    m_identification->identify();
-
-    m_identification->prepareReports(
-        {QStringLiteral("Проба"), QStringLiteral("Иванов"), QStringLiteral("Годен\nк применению")},
-        printing);
-    QCOMPARE(m_module->PrintedProbe(), QStringLiteral("Проба\n"));
-    QCOMPARE(m_module->PrintedOperator(), QStringLiteral("Иванов"));
-    QCOMPARE(m_module->PrintedEnding(), QStringLiteral("Годен\nк применению\n"));
-    QCOMPARE(printing.MinAssRecNo, 2);
 }
 
 void TestControllers::addFromMethodAllOrNothing_data()

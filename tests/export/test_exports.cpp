@@ -149,7 +149,7 @@ void TestExports::initTestCase()
 
     // Both grades match: the result report has a page for each, with the graph.
     f->setChromatogram(QStringLiteral("Бензол=10; Арены=10; Толуол=20; Ксилол=3.5"));
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->compareOnScroll();
     f->printing->Settings.ResultPrintTypeSelect = 1;
     m_result = f->printing->PrintResultReport();

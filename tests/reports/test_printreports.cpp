@@ -272,7 +272,7 @@ void TestPrintReports::resultReportOnePagePerGrade()
     f->addGrade(m_type, QStringLiteral("Третий"), {{"A", 4, 5}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=4.5"));
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->compareOnScroll();
     QCOMPARE(f->module->ResultTable().count(), 3);
     f->module->SetPrintedProbe(QStringLiteral("Проба [1]\r\n"));
@@ -309,9 +309,9 @@ void TestPrintReports::closestGradeWhateverRowIsSelected()
     f->addGrade(m_type, QStringLiteral("Средний"), {{"A", 2, 10}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=5"));
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->compareOnScroll();
-    QCOMPARE(f->printing->MinAssRecNo, 2);
+    QCOMPARE(f->printing->MinAssRecNo(), 2);
     f->module->ResultTable().setCurrentIndex(2);
     f->printing->Settings.ResultPrintTypeSelect = 0;
     const PreparedReport report = f->printing->PrintResultReport();
@@ -335,7 +335,7 @@ void TestPrintReports::eachResultRowComparesItsOwnGrade()
     f->addGrade(m_type, QStringLiteral("Второй"), {{"C", 0, 10}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=1;B=2;C=3"));
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->compareOnScroll();
     f->printing->Settings.ResultPrintTypeSelect = 1;
     f->printing->Settings.ResultDetailBox = {true, false, false, false};
@@ -384,7 +384,7 @@ void TestPrintReports::sampleAndConclusionSwitches()
     f->addGrade(m_type, QStringLiteral("Сорт 1"), {{"A", 0, 10}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=5"));
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->module->SetPrintedProbe(probe);
     f->module->SetPrintedEnding(ending);
     f->module->SetPrintedOperator(QStringLiteral("Иванов [И.И.]"));
@@ -449,7 +449,7 @@ void TestPrintReports::graphOfEachGradeFromTheSnapshot()
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=5;B=2"));
     f->module->SetConcNumber(3);
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->reports->GraphView = GraphRanges{0, 1, 0, 8};
     f->printing->Settings.ResultPrintTypeSelect = 1;
     const PreparedReport report = f->printing->PrintResultReport();
@@ -500,7 +500,7 @@ void TestPrintReports::resultReportPageByPage()
         f->addGrade(m_type, QStringLiteral("Сорт %1").arg(i), {{"A", 0, 10}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("A=5"));
-    f->printing->MinAssRecNo = f->module->AllMixCompare();
+    f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->printing->Settings.ResultPrintTypeSelect = 1;
     const PreparedReport whole = f->printing->PrintResultReport();
     std::vector<PreparedPage> pages;

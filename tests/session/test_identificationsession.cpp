@@ -318,7 +318,7 @@ void TestIdentificationSession::reportsGetTextsAndClosestGrade()
     QCOMPARE(m_module->PrintedProbe(), QStringLiteral("Проба\nвторая строка\n"));
     QCOMPARE(m_module->PrintedOperator(), QStringLiteral("Сидоров"));
     QCOMPARE(m_module->PrintedEnding(), QString());
-    QCOMPARE(printing.MinAssRecNo, 2);
+    QCOMPARE(printing.MinAssRecNo(), 2);
     // "Наиболее близкий" prints the closest grade.
     const PreparedReport report = printing.PrintResultReport();
     QCOMPARE(reports.Comparisons().grades.size(), std::size_t(1));

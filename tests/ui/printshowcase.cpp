@@ -4,6 +4,8 @@
 // runs until closed.
 //
 // usage: print_showcase mix|mix-range|results|compare|preview
+#include "displaysuspension.h"
+#include "identificationsession.h"
 #include "reportpreview.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
@@ -71,8 +73,14 @@ int main(int argc, char **argv)
     TDBModule db(catalogue.path());
     TChromModule chrom;
     fillCatalogue(db);
-    TPrintForm form(db, chrom, dialogs);
-    form.SetMinAssRecNo(db.AllMixCompare());
+    IdentificationSession session(db, chrom);
+    struct : DisplayControls {
+        void disableControls() override {}
+        void enableControls() override {}
+    } noGrids;
+    PrintController print(session, dialogs, noGrids);
+    TPrintForm form(print, dialogs);
+    form.Printing().SetMinAssRecNo(db.AllMixCompare());
     db.SetAllowScrollEvent(true);
     QObject::connect(&db, &TDBModule::gradeScrolled, &db, [&db] {
         double deviation = 0;

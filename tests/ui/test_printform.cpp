@@ -1,7 +1,9 @@
 // The print settings dialog and the window's report commands on the offscreen
 // platform: the dialog's choices and the stored settings, the page it opens
 // on, the previewer with its pages and its PDF export, printing to a PDF
-// printer, and when the commands are on.
+// printer, and when the commands are on. The commands themselves (what is
+// handed to the reports, the views held, export failures) are tested on the
+// print controller (tests/controllers).
 #include "identificationcontroller.h"
 #include "mainactions.h"
 #include "reportinspect.h"
@@ -119,7 +121,6 @@ private slots:
     void startFiveEndTwoPreviewsGradesTwoToFive();
     void closestGradeWithGraph();
     void exportPdfFromPreviewer();
-    void exportFailureKeepsEarlierFile();
     void printingAsksExceptComparison_data();
     void printingAsksExceptComparison();
     void commandsEnabled();
@@ -133,7 +134,7 @@ void TestPrintForm::defaults()
     QVERIFY(form->PreviewMode());
     QCOMPARE(form->BitBtn1()->text(), QStringLiteral("Просмотр"));
     QCOMPARE(form->CancelButton()->text(), QStringLiteral("Отмена"));
-    QCOMPARE(form->MinAssRecNo(), -1);
+    QCOMPARE(form->Printing().MinAssRecNo(), IdentificationSession::NoGrade);
     QCOMPARE(form->PageControl()->count(), 3);
     QCOMPARE(form->PageControl()->tabText(0), QStringLiteral("Сорта"));
     QCOMPARE(form->PageControl()->tabText(1), QStringLiteral("Результаты"));
@@ -253,7 +254,7 @@ void TestPrintForm::choicesStoredWhenClosed()
     f.form->PreviewActionExecute();
 
     // A restart: a new dialog starts from the defaults and reads the store.
-    TPrintForm restarted(*f.db, *f.chrom, f.dialogs);
+    TPrintForm restarted(f.form->PrintCommands(), f.dialogs);
     QCOMPARE(restarted.PrintTypeSelect()->checkedId(), 0);
     restarted.LoadPrintSettings();
     QCOMPARE(restarted.PrintTypeSelect()->checkedId(), 1);
@@ -417,29 +418,6 @@ void TestPrintForm::exportPdfFromPreviewer()
     QVERIFY(f.dialogs.fileAnswers.isEmpty());
     QCOMPARE(f.dialogs.shown.size(), 2);
     QCOMPARE(f.dialogs.shown.first().kind, Kind::SaveFile);
-}
-
-void TestPrintForm::exportFailureKeepsEarlierFile()
-{
-    WindowFixture f(WindowFixture::Catalogue::Empty);
-    addPetrols(f);
-    const QString missingFolder = f.dir.filePath(QStringLiteral("нет/отчет.pdf"));
-    f.dialogs.fileAnswers.enqueue(missingFolder);
-    f.dialogs.expect(Kind::Error,
-                     QStringLiteral("Не удалось сохранить отчет в файл ") + missingFolder);
-    TPrintForm *form = f.form->PrintForm();
-    whenShown<TPrintForm>([&](TPrintForm *) {
-        whenShown<ReportPreview>([&](ReportPreview *preview) {
-            preview->ExportPdfCommand()->trigger();
-            preview->reject();
-        });
-        form->BitBtn1()->click();
-        form->reject();
-    });
-    f.form->PreviewActionExecute();
-    QCOMPARE(f.dialogs.pendingExpectations(), 0);
-    QVERIFY(!f.dialogs.errorDetails().first().isEmpty());
-    QVERIFY(!QFile::exists(missingFolder));
 }
 
 void TestPrintForm::printingAsksExceptComparison_data()

@@ -1,7 +1,9 @@
 #include "cataloguelocation.h"
 
 #include "buildinfo.h"
+#include "catalogueerror.h"
 #include "examplecatalogue.h"
+#include "serveraddress.h"
 #include "velmarerror.h"
 
 #include <QCoreApplication>
@@ -33,20 +35,30 @@ VelmarError notFound(const QString &where)
                        VelmarError::Kind::File);
 }
 
-// A catalogue named in one settings file: Path, or Url for a server catalogue,
-// which this version cannot open yet. An empty optional when the file names none.
+// A catalogue named in one settings file: Url for a catalogue on a server,
+// else Path for a file. An empty optional when the file names none.
 std::optional<Found> fromSettings(const QString &settingsFile)
 {
     if (settingsFile.isEmpty() || !QFileInfo::exists(settingsFile))
         return std::nullopt;
     const QSettings settings(settingsFile, QSettings::NativeFormat);
     const QString url = settings.value(urlKey).toString().trimmed();
-    if (!url.isEmpty())
-        throw VelmarError(
-            QStringLiteral("Каталог на сервере (%1 = %2 в %3) пока не поддерживается: "
-                           "укажите файл каталога в %4")
-                .arg(urlKey, url, native(settingsFile), pathKey),
-            {}, VelmarError::Kind::Usage);
+    if (!url.isEmpty()) {
+        // Checked here, so a password written into the settings is refused at
+        // once, with the file to take it out of; the message never shows it.
+        try {
+            ServerAddress::parse(url);
+        } catch (const CatalogueError &error) {
+            throw VelmarError(
+                QStringLiteral("%1\n(%2 в %3)").arg(error.message(), urlKey, native(settingsFile)),
+                {}, VelmarError::Kind::Usage);
+        }
+        Found found;
+        found.path = url;
+        found.source = Source::Settings;
+        found.settingsFile = settingsFile;
+        return found;
+    }
     QString path = settings.value(pathKey).toString().trimmed();
     if (path.isEmpty())
         return std::nullopt;

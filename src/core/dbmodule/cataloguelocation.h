@@ -9,8 +9,11 @@
 // build folder). A program that runs from its build folder or a portable copy
 // looks nowhere else. An installed program (its executable in <prefix>/bin
 // beside <prefix>/share/velmarident) then looks, in this order, at:
-// - the catalogue named in the settings, group Catalogue: Path (a file) or
-//   Url (a server, refused for now), the user's settings before the system's;
+// - the catalogue named in the settings, group Catalogue: Url (a server
+//   address, postgresql://…, see ServerAddress) or else Path (a file), the
+//   user's settings before the system's (/etc/xdg, which IT sets once per
+//   machine); an address holding a password is refused, naming the settings
+//   file it must be taken out of;
 // - the lab's catalogue /var/lib/velmarident/velmarbase2.db;
 // - the user's personal catalogue in the user's data folder, made from the
 //   example catalogue the first time, unless the system settings say
@@ -31,7 +34,7 @@ struct Places {
 enum class Source { BesideExecutable, Settings, Lab, Personal };
 
 struct Found {
-    QString path;
+    QString path; // a file, or a server address for a Url from the settings
     Source source = Source::BesideExecutable;
     bool created = false; // the personal catalogue was made from the example just now
     QString settingsFile; // for Source::Settings: the settings file that names it

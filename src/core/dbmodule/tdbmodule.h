@@ -127,7 +127,8 @@ public:
     // DivideTable, ComponentTable, MixTable, ThemeTable back to browsing.
     void CheckBrowseModeAll();
     // Suspend / resume the display notifications (nestable), then let pending
-    // user-interface events through once.
+    // user-interface events through once. Operations hold them through a
+    // DisplaySuspension of the module, which pairs them.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
@@ -202,7 +203,7 @@ public:
     // comparison (one level, given back at the end, also on an error).
     bool CompareOneMix(double &ASS, bool Mess = false);
     // Compares every grade of the current type into ResultTable; the 1-based
-    // row of the closest grade, or 0. The current grade stays current. The
+    // row of the closest grade, or NoClosestGrade. The current grade stays current. The
     // display is suspended for the run as by CompareOneMix.
     int AllMixCompare();
     // Makes the grade of the current ResultTable row the current grade; false

@@ -3,6 +3,7 @@
 
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "displaysuspension.h"
 #include "namematching.h"
 
 #include <QSqlError>
@@ -19,38 +20,40 @@ QString textAt(const TResultSet &set, int row, const QString &field)
 
 void TDBModule::AddCompsFromMethod(const QStringList &AList, bool Group)
 {
-    DisableControls();
     bool completed = true;
-    try {
-        QStringList existing;
-        for (int row = 0; row < m_componentTable.recordCount(); ++row)
-            existing << textAt(m_componentTable, row, CatalogueColumns::Name);
-        const int mix = currentKey(m_mixTable, CatalogueColumns::Mix);
+    {
+        // The views wait while rows are added; the component list ends on its
+        // last row, also after a failure, before they are resumed.
+        const DisplaySuspension suspended(*this);
+        try {
+            QStringList existing;
+            for (int row = 0; row < m_componentTable.recordCount(); ++row)
+                existing << textAt(m_componentTable, row, CatalogueColumns::Name);
+            const int mix = currentKey(m_mixTable, CatalogueColumns::Mix);
 
-        for (const QString &name : NameMatching::newNames(existing, AList)) {
-            // A pending edit that the database refused was reported by PostError;
-            // without the new row the values below would overwrite the edited one.
-            if (!m_componentTable.append()) {
-                completed = false;
-                break;
+            for (const QString &name : NameMatching::newNames(existing, AList)) {
+                // A pending edit that the database refused was reported by PostError;
+                // without the new row the values below would overwrite the edited one.
+                if (!m_componentTable.append()) {
+                    completed = false;
+                    break;
+                }
+                m_componentTable.setValue(CatalogueColumns::Mix, mix);
+                m_componentTable.setValue(CatalogueColumns::Name, name);
+                m_componentTable.setValue(CatalogueColumns::GostName, name);
+                m_componentTable.setValue(CatalogueColumns::IsGroup, Group);
+                // A rejected row was reported by PostError; the rest is not added.
+                if (!m_componentTable.post()) {
+                    completed = false;
+                    break;
+                }
             }
-            m_componentTable.setValue(CatalogueColumns::Mix, mix);
-            m_componentTable.setValue(CatalogueColumns::Name, name);
-            m_componentTable.setValue(CatalogueColumns::GostName, name);
-            m_componentTable.setValue(CatalogueColumns::IsGroup, Group);
-            // A rejected row was reported by PostError; the rest is not added.
-            if (!m_componentTable.post()) {
-                completed = false;
-                break;
-            }
+        } catch (...) {
+            m_componentTable.last();
+            throw;
         }
-    } catch (...) {
         m_componentTable.last();
-        EnableControls();
-        throw;
     }
-    m_componentTable.last();
-    EnableControls();
     if (!completed)
         return;
     m_componentTable.refresh();

@@ -42,7 +42,7 @@ public:
     // grades with their deviation, inDB gets the rows of the last grade;
     // visit, when given, sees every grade's rows and verdict. Returns the
     // 1-based row in results of the closest grade (the earliest of equal
-    // ones), which becomes the current row, or 0 when no grade matches.
+    // ones), which becomes the current row, or NoClosestGrade when no grade matches.
     //
     // When inMix and method are still what load() gave them, names are matched
     // through the method's entries; otherwise by their texts. Both give the

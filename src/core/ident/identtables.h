@@ -61,6 +61,12 @@ struct ResultRow {
     void cutToWidths();
 };
 
+// Record number (1-based) in the result table of the matching grade with the
+// smallest deviation, as a comparison of every grade gives it; NoClosestGrade
+// when no grade matched or nothing was compared yet. The one "none" of the
+// closest grade wherever it is kept or handed on.
+inline constexpr int NoClosestGrade = 0;
+
 using InMixTable = MemoryTable<InMixRow>;
 using InDBTable = MemoryTable<InDBRow>;
 

@@ -132,8 +132,9 @@ std::vector<int> PrintReports::resultRows() const
     }
     // "Наиболее близкий" prints the closest grade, else the selected row.
     int row = results.currentIndex();
-    if (Settings.ResultPrintTypeSelect == 0 && MinAssRecNo > 0 && MinAssRecNo <= results.count())
-        row = MinAssRecNo - 1;
+    if (Settings.ResultPrintTypeSelect == 0 && m_minAssRecNo != NoClosestGrade
+        && m_minAssRecNo <= results.count())
+        row = m_minAssRecNo - 1;
     if (row < 0)
         return {};
     return {row};

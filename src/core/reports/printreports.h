@@ -28,9 +28,11 @@ public:
 
     PrintSettings Settings;
     // 1-based row in ResultTable of the grade with the smallest deviation,
-    // set after every identification run (0: nothing matched); -1 before the
-    // first run.
-    int MinAssRecNo = -1;
+    // which "Наиболее близкий" prints: the identification session's closest
+    // grade as it handed it over (IdentificationSession::prepareReports);
+    // NoClosestGrade until then and when nothing matched.
+    int MinAssRecNo() const { return m_minAssRecNo; }
+    void SetMinAssRecNo(int ARecNo) { m_minAssRecNo = ARecNo; }
 
     // The catalogue report of the current type over the chosen grades. The
     // type and grade current before are current again afterwards, found by
@@ -60,4 +62,5 @@ private:
 
     TDBReports &m_reports;
     const TChromModule &m_chrom;
+    int m_minAssRecNo = NoClosestGrade;
 };

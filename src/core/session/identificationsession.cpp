@@ -121,7 +121,7 @@ void IdentificationSession::prepareReports(PrintReports &printing) const
     m_module.SetPrintedProbe(ReportTexts::printedLines(m_texts.sample));
     m_module.SetPrintedEnding(ReportTexts::printedLines(m_texts.conclusion));
     m_module.SetPrintedOperator(m_texts.operatorName);
-    printing.MinAssRecNo = m_closestGrade;
+    printing.SetMinAssRecNo(m_closestGrade);
 }
 
 void IdentificationSession::gradeScrolled()

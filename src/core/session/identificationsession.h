@@ -29,7 +29,7 @@ class IdentificationSession : public QObject
 public:
     // Record number of the closest grade when no grade matched or nothing was
     // identified yet.
-    static constexpr int NoGrade = 0;
+    static constexpr int NoGrade = NoClosestGrade;
 
     IdentificationSession(TDBModule &module, TChromModule &chrom, QObject *parent = nullptr);
     ~IdentificationSession() override;
@@ -91,7 +91,7 @@ public:
     void setReportTexts(const ReportTexts &texts) { m_texts = texts; }
     // Hands the texts (each line followed by a line break, as printed) and the
     // closest grade to the print functions, before a result or comparison
-    // report is prepared.
+    // report is prepared: the reports print what the session holds.
     void prepareReports(PrintReports &printing) const;
 
 signals:

@@ -1,0 +1,100 @@
+#include "printcontroller.h"
+
+#include "dialogs.h"
+#include "displaysuspension.h"
+#include "identificationsession.h"
+#include "tdbmodule.h"
+
+#include <QFileInfo>
+
+PrintController::PrintController(IdentificationSession &session, Dialogs &dialogs,
+                                 DisplayControls &grids, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_dialogs(dialogs)
+    , m_grids(grids)
+    , m_reports(session.module(), m_switches)
+    , m_printing(m_reports, session.chromatogram())
+{
+}
+
+PrintController::~PrintController() = default;
+
+void PrintController::prepareReports(const ReportTexts &texts, std::optional<GraphRanges> graphView)
+{
+    m_session.setReportTexts(texts);
+    m_session.prepareReports(m_printing);
+    m_reports.GraphView = graphView;
+}
+
+int PrintController::gradeCount() const
+{
+    const TResultSet &grades = m_session.module().MixTable();
+    return grades.isActive() ? grades.recordCount() : 0;
+}
+
+bool PrintController::hasResults() const
+{
+    return !m_session.module().ResultTable().isEmpty();
+}
+
+bool PrintController::hasComparison() const
+{
+    return !m_session.module().InMix().isEmpty();
+}
+
+PreparedReport PrintController::prepare(Report report)
+{
+    switch (report) {
+    case ResultReport:
+        return m_printing.PrintResultReport();
+    case CompareReport:
+        return m_printing.PrintCompareReport();
+    case MixReport:
+        break;
+    }
+    return m_printing.PrintMixReport();
+}
+
+bool PrintController::print(Report report, const PrintSettings &settings, const Output &output)
+{
+    // The module's views and the window's grids stay still while the report
+    // walks the tables and while it is shown; the grids come back first.
+    const DisplaySuspension held(m_session.module(), m_grids);
+    try {
+        m_printing.Settings = settings;
+        const PreparedReport prepared = prepare(report);
+        // The comparison goes at once to the chosen printer; only the
+        // previewer's printing asks.
+        if (output)
+            output(prepared, report != CompareReport);
+        return true;
+    } catch (const VelmarError &e) {
+        m_dialogs.error(e.message());
+    }
+    return false;
+}
+
+bool PrintController::exportReport(const PreparedReport &report, ExportFormat format)
+{
+    return exportReport(m_dialogs, m_exports, report, format);
+}
+
+bool PrintController::exportReport(Dialogs &dialogs, const TExportMod &exports,
+                                   const PreparedReport &report, ExportFormat format)
+{
+    const ExportFilter &filter = ExportFormats::filter(format);
+    QString path = dialogs.saveFile(QStringLiteral("Экспорт: ") + filter.caption,
+                                    filter.dialogFilter(), filter.proposedName);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + filter.suffixes.first();
+    try {
+        exports.Export(report, format, path);
+        return true;
+    } catch (const VelmarError &e) {
+        dialogs.error(QStringLiteral("Не удалось сохранить отчет в файл ") + path, e.fullText());
+    }
+    return false;
+}

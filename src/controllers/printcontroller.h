@@ -1,0 +1,88 @@
+#pragma once
+
+#include "concentrationgraph.h"
+#include "exportformats.h"
+#include "preparedreport.h"
+#include "printreports.h"
+#include "printsettings.h"
+#include "reporttexts.h"
+#include "tdbreports.h"
+#include "texportmod.h"
+#include "treportvisibe.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class Dialogs;
+class DisplayControls;
+class IdentificationSession;
+
+// The window's report commands without the window: the catalogue, result and
+// comparison reports prepared from the print settings over the identification
+// session, and a prepared report exported to a file. It owns the report side
+// of the program: the report switches, the report datasets and templates and
+// the print functions. The window keeps the print settings dialog, the
+// previewer and the printer, and is handed the pages to show or print.
+//
+// While a report is prepared and shown, the database module's views and the
+// window's identification grids (given as a DisplayControls) are held still,
+// and come back however the report ended. Every failure is shown through
+// Dialogs here.
+class PrintController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The reports, by the print settings dialog's pages.
+    enum Report { MixReport = 0, ResultReport = 1, CompareReport = 2 };
+    // Shows or prints a prepared report; askPrinter: printing asks which
+    // printer first (every report but the comparison).
+    using Output = std::function<void(const PreparedReport &report, bool askPrinter)>;
+
+    PrintController(IdentificationSession &session, Dialogs &dialogs, DisplayControls &grids,
+                    QObject *parent = nullptr);
+    ~PrintController() override;
+
+    // Before the print settings open: the texts typed for the reports go to
+    // the session, which hands them and its closest grade to the print
+    // functions; the graphs show the window's chart zoom (none: all data).
+    void prepareReports(const ReportTexts &texts, std::optional<GraphRanges> graphView = {});
+
+    // What there is to print: the grades of the current type, matching grades
+    // (the result report), a chromatogram's components (the comparison).
+    int gradeCount() const;
+    bool hasResults() const;
+    bool hasComparison() const;
+
+    // Prepares a report with these settings and hands it to output, the
+    // views held meanwhile. A report that cannot be prepared is shown as an
+    // error and reaches no output; false then.
+    bool print(Report report, const PrintSettings &settings, const Output &output);
+
+    // Asks for a file of the format and writes the report there; nothing when
+    // the user cancels. A name without an ending gets the format's. A failure
+    // is shown, and the earlier file stays as it was. True when written.
+    bool exportReport(const PreparedReport &report, ExportFormat format);
+    // The same without the print controller (the previewer of a report
+    // prepared elsewhere).
+    static bool exportReport(Dialogs &dialogs, const TExportMod &exports,
+                             const PreparedReport &report, ExportFormat format);
+
+    IdentificationSession &session() const { return m_session; }
+    TReportVisibe &switches() { return m_switches; }
+    TDBReports &reports() { return m_reports; }
+    PrintReports &printing() { return m_printing; }
+    const TExportMod &exports() const { return m_exports; }
+
+private:
+    PreparedReport prepare(Report report);
+
+    IdentificationSession &m_session;
+    Dialogs &m_dialogs;
+    DisplayControls &m_grids;
+    TReportVisibe m_switches;
+    TExportMod m_exports;
+    TDBReports m_reports;
+    PrintReports m_printing;
+};
