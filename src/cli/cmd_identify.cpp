@@ -1,4 +1,5 @@
-// velmarident identify: compares chromatogram files with every grade of a type.
+// velmarident identify: compares chromatogram files with every grade of a type,
+// or of every type (--type all).
 // The grades are read once for the whole run; of each file only the header,
 // the embedded method and the identification records are read. Each file goes
 // through the identification session the window uses (the database module's
@@ -25,7 +26,6 @@
 #include "summarytable.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "typegrades.h"
 #include "typelookup.h"
 
 #include <memory>
@@ -79,35 +79,14 @@ bool isAllTypes(const QString &name)
     return name.trimmed() == QLatin1String("all");
 }
 
-// A type compared with: its name, its grades read once, and its JSON writer.
-// With --type all each type has its own view of the chromatogram (the method's
-// names numbered against its own grades once per method).
+// A type compared with: its name, its grades (held by the session) and its
+// JSON writer.
 struct TypeCandidate {
     QString name;
-    BatchIdentifier batch;
+    const GradeSet *grades = nullptr;
+    std::size_t held = 0; // with --type all: its place among the session's types
     std::unique_ptr<IdentifyJson> json;
-    InMixTable inMix;
-    MethodNames method;
 };
-
-// Every type of the catalogue in the order of the types page, each with its
-// grades. Throws CatalogueError.
-std::vector<TypeCandidate> everyType(TDBModule &module)
-{
-    std::vector<TypeCandidate> types;
-    TResultSet &themes = module.ThemeTable();
-    for (int row = 1; themes.isActive() && row <= themes.recordCount(); ++row) {
-        if (!themes.setRecNo(row))
-            continue;
-        types.push_back(
-            {themes.asString(CatalogueColumns::Name).trimmed(),
-             BatchIdentifier(TypeGrades::read(module.IdentConnect(), module.MixTable())),
-             nullptr,
-             {},
-             {}});
-    }
-    return types;
-}
 
 int closingCount(CliContext &context, qsizetype files, int graded, int noGrade, int unusable)
 {
@@ -150,20 +129,21 @@ int runIdentify(CliContext &context, CliArgs &args)
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
         if (isAllTypes(options.typeName)) {
-            types = everyType(*module);
-            if (types.empty())
+            const QStringList names = session->holdEveryType();
+            if (names.isEmpty())
                 return context.fail(
                     QStringLiteral("the catalogue %1 holds no type").arg(context.dbPath));
+            for (qsizetype i = 0; i < names.size(); ++i)
+                types.push_back(
+                    {names.at(i), &session->heldTypeGrades(std::size_t(i)), std::size_t(i), {}});
         } else {
             if (!TypeLookup::select(*module, options.typeName))
                 return context.fail(
                     TypeLookup::notFound(*module, options.typeName, context.dbPath));
             session->holdGrades();
-            // Compared through the module's own batch, which the session loads.
             types.push_back({module->ThemeTable().asString(CatalogueColumns::Name),
-                             module->IdentBatch(),
-                             nullptr,
-                             {},
+                             &session->heldGrades(),
+                             0,
                              {}});
         }
     } catch (const CatalogueError &e) {
@@ -174,16 +154,16 @@ int runIdentify(CliContext &context, CliArgs &args)
     BatchConsole console(context, inputs.files.size());
     if (options.json)
         for (TypeCandidate &type : types)
-            type.json = std::make_unique<IdentifyJson>(type.batch.grades(), facts.json());
+            type.json = std::make_unique<IdentifyJson>(*type.grades, facts.json());
     SummaryTable summary;
 
-    // The chromatogram the session took, compared with one type's grades.
-    const auto compare = [&](TypeCandidate &type, const GradeComparison::GradeVisitor &visit) {
+    // The chromatogram the session took, compared with one type's grades;
+    // the session keeps the closest grade.
+    const auto compare = [&](const TypeCandidate &type,
+                             const GradeComparison::GradeVisitor &visit) {
         if (!allTypes)
             return session->compareWithHeldGrades(visit);
-        type.batch.load(chrom, options.conc, type.inMix, type.method);
-        return type.batch.compare(type.inMix, type.method, module->ResultTable(), module->InDB(),
-                                  visit);
+        return session->compareWithHeldType(type.held, visit);
     };
 
     int graded = 0;
@@ -226,13 +206,13 @@ int runIdentify(CliContext &context, CliArgs &args)
                 json = chosen->json.get();
                 if (json)
                     chosen->json->beginFile();
-                outcome.closest = compare(
-                    *chosen, json ? GradeComparison::GradeVisitor(
-                                 [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
-                                     const GradeVerdict &verdict) {
-                                     chosen->json->grade(entry, rows, verdict);
-                                 })
-                                  : GradeComparison::GradeVisitor());
+                compare(*chosen, json ? GradeComparison::GradeVisitor(
+                                     [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                                         const GradeVerdict &verdict) {
+                                         chosen->json->grade(entry, rows, verdict);
+                                     })
+                                      : GradeComparison::GradeVisitor());
+                outcome.closest = session->closestGrade();
                 outcome.matches = module->ResultTable().rows();
             }
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade

@@ -39,6 +39,8 @@ private slots:
     void failedIdentificationGivesBackTheGuards();
     void heldGradesGiveTheSameResults_data();
     void heldGradesGiveTheSameResults();
+    void everyTypeHeldGivesTheSameResults_data();
+    void everyTypeHeldGivesTheSameResults();
     void reportsGetTextsAndClosestGrade();
     void methodFile();
     void methodReadAfterChromatogramDecidesVerdicts();
@@ -299,6 +301,36 @@ void TestIdentificationSession::heldGradesGiveTheSameResults()
                                                   const GradeVerdict &) { ++visited; }),
              closest);
     QCOMPARE(visited, 3);
+    QCOMPARE(m_session->closestGrade(), closest);
+    QCOMPARE(resultNames(), results);
+}
+
+void TestIdentificationSession::everyTypeHeldGivesTheSameResults_data()
+{
+    loadAndIdentify_data();
+}
+
+void TestIdentificationSession::everyTypeHeldGivesTheSameResults()
+{
+    QFETCH(int, conc);
+    QFETCH(QStringList, results);
+    QFETCH(int, closest);
+
+    // A batch over every type: each type's grades read once, every file
+    // compared with each type, the session keeping the closest grade.
+    const QStringList types = m_session->holdEveryType();
+    QCOMPARE(types.size(), 2);
+    const qsizetype petrols = types.indexOf(QStringLiteral("Бензины"));
+    const qsizetype other = types.indexOf(QStringLiteral("Другой тип"));
+    QVERIFY(petrols >= 0 && other >= 0);
+    QCOMPARE(m_session->heldTypeGrades(std::size_t(petrols)).grades.size(), std::size_t(3));
+    QVERIFY(m_session->heldTypeGrades(std::size_t(other)).grades.empty());
+
+    QVERIFY(m_session->load(writeChrom(sampleImage()), conc, false).usable());
+    QCOMPARE(m_session->compareWithHeldType(std::size_t(other)), IdentificationSession::NoGrade);
+    QCOMPARE(m_session->closestGrade(), IdentificationSession::NoGrade);
+    QVERIFY(resultNames().isEmpty());
+    QCOMPARE(m_session->compareWithHeldType(std::size_t(petrols)), closest);
     QCOMPARE(m_session->closestGrade(), closest);
     QCOMPARE(resultNames(), results);
 }

@@ -1,5 +1,6 @@
 #include "identificationsession.h"
 
+#include "cataloguecolumns.h"
 #include "chromidents.h"
 #include "displaysuspension.h"
 #include "printreports.h"
@@ -114,6 +115,43 @@ int IdentificationSession::compareWithHeldGrades(const GradeComparison::GradeVis
     m_closestGrade = m_module.IdentBatch().compare(m_module.InMix(), m_module.IdentMethod(),
                                                    m_module.ResultTable(), m_module.InDB(), visit);
     return m_closestGrade;
+}
+
+const GradeSet &IdentificationSession::heldGrades() const
+{
+    return m_module.IdentBatch().grades();
+}
+
+QStringList IdentificationSession::holdEveryType()
+{
+    m_heldTypes.clear();
+    QStringList names;
+    TResultSet &themes = m_module.ThemeTable();
+    for (int row = 1; themes.isActive() && row <= themes.recordCount(); ++row) {
+        if (!themes.setRecNo(row))
+            continue;
+        names << themes.asString(CatalogueColumns::Name).trimmed();
+        m_heldTypes.push_back(
+            {BatchIdentifier(TypeGrades::read(m_module.IdentConnect(), m_module.MixTable())),
+             {},
+             {}});
+    }
+    return names;
+}
+
+int IdentificationSession::compareWithHeldType(std::size_t index,
+                                               const GradeComparison::GradeVisitor &visit)
+{
+    HeldType &type = m_heldTypes.at(index);
+    type.batch.load(m_chrom, m_concNumber, type.inMix, type.method);
+    m_closestGrade =
+        type.batch.compare(type.inMix, type.method, m_module.ResultTable(), m_module.InDB(), visit);
+    return m_closestGrade;
+}
+
+const GradeSet &IdentificationSession::heldTypeGrades(std::size_t index) const
+{
+    return m_heldTypes.at(index).batch.grades();
 }
 
 void IdentificationSession::prepareReports(PrintReports &printing) const

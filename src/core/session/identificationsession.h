@@ -1,11 +1,13 @@
 #pragma once
 
+#include "batchidentifier.h"
 #include "chromload.h"
 #include "gradecomparison.h"
 #include "reporttexts.h"
 
 #include <QObject>
 #include <QStringList>
+#include <vector>
 
 class PrintReports;
 class TChromModule;
@@ -82,6 +84,19 @@ public:
     // Compares the chromatogram taken last with the grades held, moving no
     // cursor; visit sees every grade. Returns the closest grade, kept.
     int compareWithHeldGrades(const GradeComparison::GradeVisitor &visit = {});
+    // The grades held for compareWithHeldGrades().
+    const GradeSet &heldGrades() const;
+    // Reads the grades of every type of the catalogue once, for
+    // compareWithHeldType(): a batch that compares each chromatogram with
+    // every type. Returns the types' names in the order of the types list;
+    // the type cursor ends on the last type. Throws CatalogueError.
+    QStringList holdEveryType();
+    // Compares the chromatogram taken last with the grades of the type held
+    // at index (of holdEveryType()), the method's names worked out against
+    // that type's grades once per method; moves no cursor. Returns the
+    // closest grade, kept.
+    int compareWithHeldType(std::size_t index, const GradeComparison::GradeVisitor &visit = {});
+    const GradeSet &heldTypeGrades(std::size_t index) const;
     // Record number (1-based) in the result table of the grade with the
     // smallest deviation after the last identification; NoGrade for none.
     int closestGrade() const { return m_closestGrade; }
@@ -113,4 +128,12 @@ private:
     QStringList m_methodComponents;
     QStringList m_methodGroups;
     ReportTexts m_texts;
+
+    // The grades of every type, each with the chromatogram as named for them.
+    struct HeldType {
+        BatchIdentifier batch;
+        InMixTable inMix;
+        MethodNames method;
+    };
+    std::vector<HeldType> m_heldTypes;
 };
