@@ -1,4 +1,6 @@
-// Number formatting with the decimal comma, two-language texts and the version.
+// Number formatting with the decimal comma, two-language texts, the version,
+// and the display-suspension guard.
+#include "displaysuspension.h"
 #include "langtext.h"
 #include "numberformat.h"
 #include "version.h"
@@ -8,6 +10,34 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+
+namespace {
+
+// The three kinds of display the guard takes, each writing what happens to
+// it into one log.
+struct Table {
+    QStringList &log;
+    QString name;
+    void disableControls() { log << "-" + name; }
+    void enableControls() { log << "+" + name; }
+};
+struct Module {
+    QStringList &log;
+    void DisableControls() { log << "-module"; }
+    void EnableControls() { log << "+module"; }
+};
+struct Grids final : DisplayControls {
+    explicit Grids(QStringList &log)
+        : log(log)
+    {
+    }
+    QStringList &log;
+    void disableControls() override { log << "-grids"; }
+    void enableControls() override { log << "+grids"; }
+};
+
+} // namespace
 
 class TestCommon : public QObject
 {
@@ -25,6 +55,8 @@ private slots:
     void langText();
     void langIndexNormalised();
     void exeVersion();
+    void displaySuspensionPairsInReverse_data();
+    void displaySuspensionPairsInReverse();
 };
 
 void TestCommon::formatGeneral_data()
@@ -161,6 +193,39 @@ void TestCommon::exeVersion()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
                 .match(GetExeVersion())
                 .hasMatch());
+}
+
+void TestCommon::displaySuspensionPairsInReverse_data()
+{
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("scope ends") << false;
+    QTest::newRow("exception leaves the scope") << true;
+}
+
+void TestCommon::displaySuspensionPairsInReverse()
+{
+    QFETCH(bool, throws);
+    QStringList log;
+    Module module{log};
+    Grids grids(log);
+    Table table{log, QStringLiteral("mix")};
+    DisplayControls &seen = grids; // as a controller is given it
+    try {
+        const DisplaySuspension outer(module, seen);
+        {
+            const DisplaySuspension inner(table);
+            log << QStringLiteral("work");
+            if (throws)
+                throw std::runtime_error("failed");
+        }
+        log << QStringLiteral("more");
+    } catch (const std::runtime_error &) {
+    }
+    QStringList expected{"-module", "-grids", "-mix", "work", "+mix"};
+    if (!throws)
+        expected << QStringLiteral("more");
+    expected << QStringLiteral("+grids") << QStringLiteral("+module");
+    QCOMPARE(log, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCommon)
