@@ -1,0 +1,123 @@
+// AllMixCompare of a type with 5,000 grades (40 components and 5 ratios each)
+// on a catalogue on a PostgreSQL server reached through its Unix socket,
+// against the same on a catalogue file. The file is filled as in
+// bench_allmixcompare and copied to a server this benchmark starts for itself
+// (copy-catalogue's copy), so both hold the same rows and keys.
+// Passes when the server takes at most twice as long as the file.
+//
+// Measured on 2 shared cores with other builds running, two runs: file 822 ms
+// and server 670 ms (ratio 0.82); file 503 ms and server 722 ms (ratio 1.44). The grades are read
+// in a few statements for all of them (keys in an IN list), not one per grade, so the server's
+// round trips do not add up.
+#include "benchmedian.h"
+#include "bigtype.h"
+#include "cataloguecopy.h"
+#include "gradecomparison.h"
+#include "scripteddialogs.h"
+#include "serverconnection.h"
+#include "tdbmodule.h"
+#include "tempcatalogue.h"
+#include "testserver.h"
+#include "typegrades.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 5;
+
+struct Timing {
+    double compareMs = 0; // AllMixCompare, median
+    double readGradesMs = 0;
+    int matching = 0;
+    int best = 0;
+};
+
+Timing measure(TDBModule &module, int theme)
+{
+    BigType::prepareComparison(module, theme);
+    std::vector<qint64> times;
+    Timing timing;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        timing.best = module.AllMixCompare();
+        times.push_back(timer.nsecsElapsed());
+    }
+    timing.compareMs = median(times) / 1e6;
+    timing.matching = module.ResultTable().count();
+    std::vector<qint64> reads;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const GradeSet grades = TypeGrades::read(module.IdentConnect(), module.MixTable());
+        reads.push_back(timer.nsecsElapsed());
+        if (grades.grades.size() != std::size_t(BigType::Grades))
+            qFatal("read %zu grades", grades.grades.size());
+    }
+    timing.readGradesMs = median(reads) / 1e6;
+    return timing;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    ScriptedDialogs dialogs;
+    TempCatalogue catalogue;
+    int theme = 0;
+    std::printf("building %d grades x %d components + %d ratios...\n", BigType::Grades,
+                BigType::ComponentsPerGrade, BigType::RatiosPerGrade);
+    {
+        TDBModule filler(catalogue.path());
+        theme = BigType::fill(filler);
+    }
+
+    std::printf("starting a server and copying the catalogue to it...\n");
+    TestServer server;
+    if (!server.isRunning())
+        qFatal("%s", qPrintable(server.error()));
+    const QString database = server.createDatabase();
+    const QString url = server.url(database);
+    ServerConnection::createCatalogue(url);
+    // The revision triggers update one row once per copied row, and in one
+    // transaction each update walks every earlier version of that row: 225,000
+    // rows take some ten minutes. The copy here only sets the stage, so they
+    // are off meanwhile.
+    const QString tables = QStringLiteral("Themes Mixs Components Divides");
+    for (const QString &table : tables.split(QLatin1Char(' ')))
+        server.exec(database, QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(table));
+    CatalogueCopy::copy(catalogue.path(), url, false);
+    for (const QString &table : tables.split(QLatin1Char(' ')))
+        server.exec(database, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table));
+    // The server's planner statistics, as autovacuum would have them soon.
+    server.exec(database, QStringLiteral("ANALYZE"));
+
+    Timing file;
+    {
+        TDBModule module(catalogue.path());
+        file = measure(module, theme);
+    }
+    Timing onServer;
+    {
+        TDBModule module(url);
+        onServer = measure(module, theme);
+    }
+    if (file.matching != onServer.matching || file.best != onServer.best)
+        qFatal("the results differ: file %d grades (closest %d), server %d (closest %d)",
+               file.matching, file.best, onServer.matching, onServer.best);
+
+    const double ratio = onServer.compareMs / file.compareMs;
+    std::printf("matching grades: %d, closest row: %d (both)\n", file.matching, file.best);
+    std::printf("AllMixCompare, file:   %8.1f ms (median of %d; reading the grades %.1f ms)\n",
+                file.compareMs, Runs, file.readGradesMs);
+    std::printf("AllMixCompare, server: %8.1f ms (median of %d; reading the grades %.1f ms)\n",
+                onServer.compareMs, Runs, onServer.readGradesMs);
+    std::printf("ratio:                 %8.2f (limit 2)\n", ratio);
+    return ratio <= 2.0 ? 0 : 1;
+}

@@ -1,0 +1,95 @@
+#include "bigtype.h"
+
+#include "tdbmodule.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace BigType {
+
+namespace {
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        qFatal("%s", qPrintable(query.lastError().text()));
+}
+
+} // namespace
+
+QString componentName(int i)
+{
+    return QStringLiteral("Компонент %1").arg(i);
+}
+
+// The type's grades, components and ratios, written in one transaction.
+int fill(TDBModule &module)
+{
+    const int theme = module.InsertTheme(QStringLiteral("Большой тип"), {});
+    QSqlDatabase db = module.IdentConnect();
+    db.transaction();
+    QRandomGenerator random(42);
+    QSqlQuery mix(db);
+    mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES (?, ?)"));
+    QSqlQuery component(db);
+    component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
+                                     "MaxConc, Enabled, IsGroup) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    QSqlQuery ratio(db);
+    ratio.prepare(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, MinConc, "
+                                 "MaxConc, Enabled) VALUES (?, ?, ?, ?, ?, 0)"));
+    for (int g = 0; g < Grades; ++g) {
+        mix.addBindValue(QStringLiteral("Сорт %1").arg(g + 1));
+        mix.addBindValue(theme);
+        exec(mix);
+        const int mixKey = mix.lastInsertId().toInt();
+        std::vector<int> keys;
+        for (int c = 0; c < ComponentsPerGrade; ++c) {
+            // Mostly names the chromatogram holds, some it lacks.
+            const int name = int(random.bounded(Identified + 60));
+            const double lo = random.bounded(3) == 0 ? 0.0 : random.bounded(50.0);
+            component.addBindValue(mixKey);
+            component.addBindValue(componentName(name));
+            component.addBindValue(QStringLiteral("ГОСТ ") + componentName(name));
+            component.addBindValue(lo);
+            component.addBindValue(lo + random.bounded(60.0));
+            component.addBindValue(random.bounded(10) == 0);
+            exec(component);
+            keys.push_back(component.lastInsertId().toInt());
+        }
+        for (int r = 0; r < RatiosPerGrade; ++r) {
+            ratio.addBindValue(mixKey);
+            ratio.addBindValue(keys[std::size_t(r * 2)]);
+            ratio.addBindValue(keys[std::size_t(r * 2 + 1)]);
+            ratio.addBindValue(random.bounded(1.0));
+            ratio.addBindValue(1 + random.bounded(5.0));
+            exec(ratio);
+        }
+    }
+    db.commit();
+    return theme;
+}
+
+void prepareComparison(TDBModule &module, int theme)
+{
+    module.ThemeTable().requery();
+    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
+    if (module.MixTable().recordCount() != Grades)
+        qFatal("the type has %d grades", module.MixTable().recordCount());
+
+    QStringList method;
+    std::vector<InMixRow> inMix;
+    QRandomGenerator random(7);
+    for (int i = 0; i < Identified; ++i) {
+        method << componentName(i);
+        inMix.push_back({i + 1, componentName(i), random.bounded(80.0), false});
+    }
+    module.InMix().assign(inMix);
+    module.SetMethodNames(MethodNames(method, {}));
+    module.MixTable().setRecNo(Grades / 2);
+}
+
+} // namespace BigType
