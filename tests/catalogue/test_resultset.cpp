@@ -1,9 +1,10 @@
-// The result-set layer on a real catalogue file: navigation, locate, editing
-// with write-through to the table, and the display notifications.
+// The result-set layer on a real catalogue, each case once on a file and once on
+// a PostgreSQL server: navigation, locate, editing with write-through to the
+// table, and the display notifications.
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "locatedcatalogue.h"
 #include "sqlstatement.h"
-#include "tempcatalogue.h"
 #include "tresultset.h"
 
 #include <QSignalSpy>
@@ -56,6 +57,8 @@ class TestResultSet : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -93,13 +96,26 @@ private:
     void exec(const QString &sql, const QVariantMap &params = {});
     std::unique_ptr<TResultSet> themes();
 
-    std::unique_ptr<TempCatalogue> m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     QString m_connection;
 };
 
+void TestResultSet::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestResultSet::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
+
 void TestResultSet::init()
 {
-    m_catalogue = std::make_unique<TempCatalogue>();
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_catalogue = std::make_unique<LocatedCatalogue>(location);
     m_connection = CatalogueConnection::uniqueName();
     CatalogueConnection::open(m_catalogue->path(), m_connection);
     const char *names[] = {"Бензин", "Дизель", "Керосин"};
@@ -536,7 +552,10 @@ void TestResultSet::reReadStoresThePendingEdit()
     else
         set->refresh();
     QCOMPARE(set->state(), TResultSet::State::Browse);
-    QCOMPARE(sqlText("SELECT group_concat(Name) FROM (SELECT Name FROM Themes ORDER BY Theme)"),
+    QCOMPARE(sqlText(m_catalogue->isServer()
+                         ? QStringLiteral("SELECT string_agg(Name, ',' ORDER BY Theme) FROM Themes")
+                         : QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM "
+                                          "Themes ORDER BY Theme)")),
              stored);
     QCOMPARE(set->recordCount(), int(stored.count(QLatin1Char(','))) + 1);
     QCOMPARE(set->recNo(), recNo);

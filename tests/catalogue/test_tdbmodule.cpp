@@ -1,13 +1,14 @@
-// The database module on real catalogue files: the selection chain, inserting
-// and deleting, adding names from a method, name synchronisation, positions and
-// the module-wide helpers.
+// The database module on real catalogues, each case once on a file and once on
+// a PostgreSQL server: the selection chain, inserting and deleting, adding
+// names from a method, name synchronisation, positions and the module-wide
+// helpers.
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "locatedcatalogue.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -32,6 +33,8 @@ class TestTDBModule : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -70,7 +73,7 @@ private:
     QStringList column(const TResultSet &set, const QString &field);
     QStringList componentNames(int mix);
 
-    std::unique_ptr<TempCatalogue> m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<TDBModule> m_db;
 };
@@ -105,9 +108,22 @@ void TestTDBModule::buildFixture()
     showRefusedEdits(*m_db, m_dialogs);
 }
 
+void TestTDBModule::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestTDBModule::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
+
 void TestTDBModule::init()
 {
-    m_catalogue = std::make_unique<TempCatalogue>();
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_catalogue = std::make_unique<LocatedCatalogue>(location);
     m_dialogs.clear();
     buildFixture();
     m_dialogs.clear();
@@ -121,7 +137,14 @@ void TestTDBModule::cleanup()
 
 QVariant TestTDBModule::scalar(const QString &sql)
 {
-    QSqlQuery query = SqlStatement::execute(m_db->IdentConnect(), sql, {});
+    // The few functions the checks use, in the server's words (the rows are
+    // only ever deleted here, so both list them in the order they were added).
+    QString text = sql;
+    if (m_catalogue->isServer()) {
+        text.replace(QStringLiteral("group_concat(Name)"), QStringLiteral("string_agg(Name, ',')"));
+        text.replace(QStringLiteral("typeof("), QStringLiteral("pg_typeof("));
+    }
+    QSqlQuery query = SqlStatement::execute(m_db->IdentConnect(), text, {});
     return query.next() ? query.value(0) : QVariant();
 }
 
@@ -439,7 +462,8 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(notStoredText + QLatin1Char('\n')),
              qPrintable(errors.first()));
-    QVERIFY2(errors.first().contains(QLatin1String("FOREIGN KEY")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive),
+             qPrintable(errors.first()));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 5);
 }
 
@@ -629,10 +653,14 @@ void TestTDBModule::postErrorTexts()
     QFETCH(QVariant, value);
     QFETCH(bool, locked);
     QFETCH(QString, reason);
+    // A server's rows are locked one by one: no program holds the catalogue's
+    // write lock there.
+    if (locked && m_catalogue->isServer())
+        QSKIP("a server has no catalogue-wide write lock");
 
     // Grade names unique within a type, as a catalogue may demand.
-    SqlStatement::execute(m_db->IdentConnect(),
-                          QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)"), {});
+    QVERIFY(QSqlQuery(m_db->IdentConnect())
+                .exec(QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)")));
     m_db = std::make_unique<TDBModule>(m_catalogue->path(), nullptr, 50);
     showRefusedEdits(*m_db, m_dialogs);
     TResultSet &set = table == QLatin1String("ThemeTable") ? m_db->ThemeTable()
@@ -659,7 +687,7 @@ void TestTDBModule::postErrorTexts()
     } else {
         QVERIFY2(errors.first().startsWith(notStoredText + QLatin1Char('\n')),
                  qPrintable(errors.first()));
-        QVERIFY2(errors.first().contains(reason), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(reason, Qt::CaseInsensitive), qPrintable(errors.first()));
     }
     QCOMPARE(set.state(), TResultSet::State::Browse);
     QCOMPARE(set.value(field), stored);

@@ -1,12 +1,13 @@
-// Export, import and duplication of types on real catalogues.
+// Export, import and duplication of types on real catalogues, each case once on
+// a file and once on a PostgreSQL server.
 #include "catalogueerror.h"
 #include "dieselexample.h"
 #include "exchangeerror.h"
 #include "exchangexml.h"
+#include "locatedcatalogue.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,29 @@
 
 namespace {
 
-// A catalogue in a temporary folder with its database module.
+// The location of the case that runs ("file" or "server").
+QString caseLocation;
+
+// A catalogue at the case's location with its database module, and a
+// temporary folder for the exchange files.
 struct Catalogue {
-    TempCatalogue file;
+    LocatedCatalogue catalogue{caseLocation};
+    QTemporaryDir folder;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(file.path());
+    std::unique_ptr<TDBModule> module = std::make_unique<TDBModule>(catalogue.path());
 
     Catalogue() { showRefusedEdits(*module, dialogs); }
 
-    QString xmlPath(const QString &name) const { return file.folder() + QLatin1Char('/') + name; }
+    QString xmlPath(const QString &name) const { return folder.path() + QLatin1Char('/') + name; }
+
+    // Runs a statement as it stands (no parameters): schema changes, which a
+    // server does not prepare.
+    void run(const QString &sql) const
+    {
+        QSqlQuery query(module->IdentConnect());
+        if (!query.exec(sql))
+            qFatal("statement failed: %s", qPrintable(sql));
+    }
 
     QString writeXml(const QString &name, const QByteArray &data) const
     {
@@ -111,6 +126,16 @@ class TestTypeExchange : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { LocatedCatalogue::addLocations(); }
+    void cleanupTestCase() { LocatedCatalogue::stopServer(); }
+    void init()
+    {
+        QFETCH_GLOBAL(QString, location);
+        if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        caseLocation = location;
+    }
+
     void dieselExportedAsOneLine();
     void exportThenImportMakesAUserCopy();
     void exportWalksTheTypeCursor();
@@ -218,7 +243,7 @@ void TestTypeExchange::copyCutsTheNameAndLeavesNoFile()
     QVERIFY(own.open(QIODevice::WriteOnly));
     own.write("mine");
     own.close();
-    const QStringList before = QDir(c.file.folder()).entryList(QDir::Files);
+    const QStringList before = QDir(c.folder.path()).entryList(QDir::Files);
 
     const QString longName = QString(150, QChar(0x0416)); // "Ж" × 150
     c.module->CopyCurrentPosition(longName);
@@ -226,7 +251,7 @@ void TestTypeExchange::copyCutsTheNameAndLeavesNoFile()
 
     QCOMPARE(QDir(workDir.path()).entryList(QDir::Files), QStringList{"tmp.xml"});
     QCOMPARE(readAll(workDir.filePath(QStringLiteral("tmp.xml"))), QByteArray("mine"));
-    QCOMPARE(QDir(c.file.folder()).entryList(QDir::Files), before);
+    QCOMPARE(QDir(c.folder.path()).entryList(QDir::Files), before);
     QCOMPARE(c.module->ThemeTable().recordCount(), 2);
     QCOMPARE(c.module->ThemeTable().recNo(), 2);
     QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Name")), longName.left(99));
@@ -436,9 +461,16 @@ void TestTypeExchange::failingInsertUndoesTheWholeImport()
     const int rowsBefore = c.totalRows();
     // The database refuses the one component of the second type, after the
     // first type with its grade, components and ratio went in.
-    c.module->IdentCommand(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Components WHEN NEW.Name = 'отказ' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    if (c.catalogue.isServer()) {
+        c.run(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                             "BEGIN IF NEW.Name = 'отказ' THEN RAISE EXCEPTION 'refused'; END IF; "
+                             "RETURN NEW; END $$"));
+        c.run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Components FOR EACH ROW "
+                             "EXECUTE FUNCTION refuse()"));
+    } else {
+        c.run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Components WHEN NEW.Name = "
+                             "'отказ' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
     const QString path = c.writeXml(
         QStringLiteral("half.xml"),
         QByteArray(dieselXml).replace("</USER>", "<Theme><Name>Б</Name><Mix><Component><Name>"
@@ -448,7 +480,8 @@ void TestTypeExchange::failingInsertUndoesTheWholeImport()
     QCOMPARE(c.module->DivideTable().recordCount(), 1);
 
     // The connection is usable again: the next import goes through.
-    c.module->IdentCommand(QStringLiteral("DROP TRIGGER refuse"));
+    c.run(c.catalogue.isServer() ? QStringLiteral("DROP TRIGGER refuse ON Components")
+                                 : QStringLiteral("DROP TRIGGER refuse"));
     c.module->ImportUserType(path, false, QString());
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Themes")), 3);
 }

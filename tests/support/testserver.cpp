@@ -223,12 +223,14 @@ TestServer::~TestServer()
     stop();
 }
 
-QString TestServer::createDatabase(const QString &owner)
+QString TestServer::createDatabase(const QString &owner, const QString &templateDatabase)
 {
     const QString name = QStringLiteral("catalogue%1").arg(++m_databases);
     SuperuserConnection connection(*this, QStringLiteral("postgres"));
-    connection.exec(QStringLiteral("CREATE DATABASE %1 OWNER %2 TEMPLATE template0")
-                        .arg(name, owner.isEmpty() ? superuser() : owner));
+    connection.exec(
+        QStringLiteral("CREATE DATABASE %1 OWNER %2 TEMPLATE %3")
+            .arg(name, owner.isEmpty() ? superuser() : owner,
+                 templateDatabase.isEmpty() ? QStringLiteral("template0") : templateDatabase));
     return name;
 }
 

@@ -37,7 +37,9 @@ public:
 
     // A new empty database with a name not used before on this server, owned by
     // owner (the superuser when empty); returns its name. qFatal when it fails.
-    QString createDatabase(const QString &owner = QString());
+    // With a template, the new database is a copy of that database.
+    QString createDatabase(const QString &owner = QString(),
+                           const QString &templateDatabase = QString());
 
     // The catalogue address of a database, as a user would write it:
     // "postgresql://user@/name?host=/socket/folder&port=5432".

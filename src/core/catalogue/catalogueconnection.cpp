@@ -6,6 +6,8 @@
 #include "regularfile.h"
 #include "serveraddress.h"
 #include "serverconnection.h"
+#include "servererror.h"
+#include "serverrights.h"
 #include "serverschema.h"
 
 #include <QAtomicInt>
@@ -280,10 +282,15 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
     return db;
 }
 
+QString beginWriteStatement(const QSqlDatabase &db)
+{
+    return ServerSchema::isServer(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
 bool isReadOnly(const QSqlDatabase &db)
 {
     if (ServerSchema::isServer(db))
-        return false;
+        return !ServerRights::mayWrite(db);
     return db.connectOptions().split(QLatin1Char(';')).contains(readOnlyOption);
 }
 
@@ -292,7 +299,12 @@ QString readOnlyText(const QSqlDatabase &db)
     const QString path = fileOf(db);
     const QString text =
         QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.")
-            .arg(native(path));
+            .arg(ServerSchema::isServer(db) ? path : native(path));
+    if (ServerSchema::isServer(db)) {
+        return text
+               + QStringLiteral(" Сервер не разрешает пользователю %1 изменять каталог.")
+                     .arg(ServerRights::login(db));
+    }
     const QString missing = missingWriteRight(path);
     return missing.isEmpty() ? text : text + QLatin1Char(' ') + missing;
 }
@@ -306,7 +318,7 @@ QString busyText()
 QString statementError(const QSqlDatabase &db, const QSqlError &error)
 {
     if (ServerSchema::isServer(db))
-        return ServerConnection::errorText(error);
+        return ServerError::statementText(db, error);
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString driverText = error.text().trimmed();
     if (error.nativeErrorCode().toInt() == ReadOnlyRollback)
@@ -346,6 +358,7 @@ bool isDamage(const QSqlError &error)
 void close(const QString &connectionName)
 {
     ServerConnection::forget(connectionName);
+    ServerRights::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())

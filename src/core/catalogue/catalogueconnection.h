@@ -32,6 +32,12 @@ QString uniqueName();
 QSqlDatabase open(const QString &path, const QString &connectionName,
                   int busyTimeoutMs = DefaultBusyTimeoutMs);
 
+// The statement that starts a transaction which is going to write: a file's
+// write lock is taken at once ("BEGIN IMMEDIATE", waiting as long as the busy
+// timeout allows), so the change never fails half-way for a lock; a server
+// locks the rows as they are written ("BEGIN").
+QString beginWriteStatement(const QSqlDatabase &db);
+
 // True for a connection opened read-only.
 bool isReadOnly(const QSqlDatabase &db);
 

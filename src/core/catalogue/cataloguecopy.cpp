@@ -220,8 +220,7 @@ QString shown(const QString &location)
 QList<TableSummary> copyInto(const QSqlDatabase &db, const QString &to, const QList<Rows> &content,
                              const QList<TableSummary> &source, bool dryRun)
 {
-    const bool server = ServerSchema::isServer(db);
-    run(db, server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    run(db, CatalogueConnection::beginWriteStatement(db));
     try {
         if (const qint64 types = typeCount(db); types > 0) {
             throw CatalogueError(

@@ -54,12 +54,9 @@ void upgrade(const QSqlDatabase &db, int from)
     const bool server = ServerSchema::isServer(db);
     QString copy;
     try {
-        if (server) {
-            CatalogueSchema::exec(db, QStringLiteral("BEGIN"));
+        CatalogueSchema::exec(db, CatalogueConnection::beginWriteStatement(db));
+        if (server)
             CatalogueSchema::exec(db, QStringLiteral("LOCK TABLE SchemaVersion IN EXCLUSIVE MODE"));
-        } else {
-            CatalogueSchema::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-        }
         from = effective(read(db));
         if (from < CatalogueSchema::CurrentVersion) {
             if (!server) {

@@ -5,6 +5,7 @@
 #include "catalogueschema.h"
 #include "catalogueversion.h"
 #include "serveraddress.h"
+#include "serverrights.h"
 #include "serverschema.h"
 
 #include <QHash>
@@ -112,7 +113,10 @@ QSqlDatabase open(const QString &location, const QString &connectionName)
         connect(location, connectionName, QStringLiteral("Невозможно открыть базу данных"),
                 [](const QSqlDatabase &opened) {
                     checkIsCatalogue(opened);
-                    CatalogueVersion::prepare(opened, true);
+                    // A login that may not write gets a read-only catalogue:
+                    // it is never upgraded by that login either.
+                    ServerRights::ask(opened);
+                    CatalogueVersion::prepare(opened, ServerRights::mayWrite(opened));
                 });
     QMutexLocker lock(&locationsMutex);
     locations.insert(connectionName, shown);

@@ -2,6 +2,8 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "servererror.h"
+#include "serverschema.h"
 
 #include <QSqlError>
 
@@ -53,6 +55,8 @@ CatalogueError errorOf(const QSqlDatabase &db, const QSqlQuery &query)
     const QSqlError error = query.lastError();
     if (CatalogueConnection::isDamage(error))
         return CatalogueConnection::damagedError(db, error);
+    if (ServerSchema::isServer(db))
+        return ServerError::statementError(db, error);
     return CatalogueError(CatalogueConnection::statementError(db, error),
                           error.nativeErrorCode().toInt());
 }
@@ -109,6 +113,30 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap 
     if (!query.exec())
         throw errorOf(db, query);
     return query;
+}
+
+QString returning(const QString &keyColumn)
+{
+    return QStringLiteral(" RETURNING ") + keyColumn;
+}
+
+QVariant returnedKey(const QSqlDatabase &db, QSqlQuery &query)
+{
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw errorOf(db, query);
+        throw CatalogueError(QStringLiteral("Запись добавлена, но её ключ не получен."));
+    }
+    const QVariant key = query.value(0);
+    query.finish();
+    return key;
+}
+
+QVariant insert(const QSqlDatabase &db, const QString &sql, const QVariantMap &params,
+                const QString &keyColumn)
+{
+    QSqlQuery query = execute(db, sql + returning(keyColumn), params);
+    return returnedKey(db, query);
 }
 
 } // namespace SqlStatement

@@ -30,6 +30,22 @@ QVariant toSqlValue(const QVariant &value);
 // database's reason and SQLite's extended result code when the statement fails.
 QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantMap &params);
 
+// Runs an INSERT (written without a RETURNING clause) and returns the key the
+// catalogue gave the new row. The key comes back from the statement itself
+// ("RETURNING <keyColumn>", which both SQLite and the server understand): a
+// server has no row ids for the driver's lastInsertId(), and asking for the
+// largest key afterwards would race with another workstation's insert.
+QVariant insert(const QSqlDatabase &db, const QString &sql, const QVariantMap &params,
+                const QString &keyColumn);
+
+// The same for a statement prepared with "RETURNING <key>" and just run: the
+// key of the row it added. The statement is finished, so a file's write lock
+// is not held by it.
+QVariant returnedKey(const QSqlDatabase &db, QSqlQuery &query);
+
+// " RETURNING <keyColumn>", to add to an INSERT.
+QString returning(const QString &keyColumn);
+
 // The failure of a statement as the user is told it: a damaged catalogue named
 // as such (kind Damaged, SQLite's reason as the detail), a read-only or busy one
 // named as such, otherwise the driver's text; with SQLite's extended result code

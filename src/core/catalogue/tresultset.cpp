@@ -598,7 +598,7 @@ void TResultSet::postInsert()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(m_table, columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
-    const QVariant key = SqlStatement::execute(db, sql, params).lastInsertId();
+    const QVariant key = SqlStatement::insert(db, sql, params, m_keyColumn);
     // Read the stored row back, so the columns left to their defaults show them.
     readBack(db, key);
 }

@@ -119,9 +119,17 @@ QSqlDatabase TDBModule::IdentConnect() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-qint64 TDBModule::IdentCommand(const QString &sql, const QVariantMap &params)
+void TDBModule::IdentCommand(const QString &sql, const QVariantMap &params)
 {
-    return SqlStatement::execute(IdentConnect(), sql, params).lastInsertId().toLongLong();
+    SqlStatement::execute(IdentConnect(), sql, params);
+}
+
+int TDBModule::IdentInsert(const QString &table, const QVariantMap &values,
+                           const QString &keyColumn)
+{
+    return SqlStatement::insert(IdentConnect(), CatalogueSql::insert(table, values.keys()), values,
+                                keyColumn)
+        .toInt();
 }
 
 void TDBModule::CheckBrowseModeAll()
@@ -159,12 +167,15 @@ void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
 {
     // The row returns to its stored values. A refused required or unique value
     // needs no further words; a read-only catalogue says so; any other failure
-    // (a busy or locked file, a full disk) says what the database reported.
+    // (a busy or locked file, a full disk, a lost connection to the server)
+    // says what the database reported. A server that refused the change for
+    // this login says so in its own words.
     ADataSet.cancel();
     if (IsReadOnly())
         emit editRefused(VelmarError(CatalogueConnection::readOnlyText(IdentConnect()), {},
                                      VelmarError::Kind::ReadOnly));
-    else if (AError.kind() == VelmarError::Kind::Conflict)
+    else if (AError.kind() == VelmarError::Kind::Conflict
+             || AError.kind() == VelmarError::Kind::ReadOnly)
         emit editRefused(AError);
     else if (AError.isEmptyOrRepeatedValue())
         emit editRefused(VelmarError(emptyOrRepeatedText, {}, VelmarError::Kind::Catalogue));

@@ -52,10 +52,13 @@ public:
     bool IsReadOnly() const;
     QString databasePath() const { return m_databasePath; }
 
-    // Runs one INSERT, UPDATE or DELETE with named parameters (":Name"), the
-    // values bound by name; returns the key of an inserted row. Throws
-    // CatalogueError when the database rejects the statement.
-    qint64 IdentCommand(const QString &sql, const QVariantMap &params = {});
+    // Runs one UPDATE or DELETE with named parameters (":Name"), the values
+    // bound by name. Throws CatalogueError when the database rejects the
+    // statement.
+    void IdentCommand(const QString &sql, const QVariantMap &params = {});
+    // Inserts one row (column → value) and returns the key the catalogue gave
+    // it, read back from the INSERT itself on a file and on a server alike.
+    int IdentInsert(const QString &table, const QVariantMap &values, const QString &keyColumn);
 
     // --- Result sets and memory tables ------------------------------------
     // The linked result sets of the selection chain.

@@ -42,40 +42,34 @@ std::optional<CatalogueError> removeRow(TResultSet &set)
 
 int TDBModule::InsertTheme(const QString &AName, const QString &AComment)
 {
-    return int(IdentCommand(CatalogueSql::insert(CatalogueTables::Themes,
-                                                 {CatalogueColumns::Name, CatalogueColumns::Comment,
-                                                  CatalogueColumns::GostTheme}),
-                            {{CatalogueColumns::Name, AName},
-                             {CatalogueColumns::Comment, AComment},
-                             {CatalogueColumns::GostTheme, true}}));
+    return IdentInsert(CatalogueTables::Themes,
+                       {{CatalogueColumns::Name, AName},
+                        {CatalogueColumns::Comment, AComment},
+                        {CatalogueColumns::GostTheme, true}},
+                       CatalogueColumns::Theme);
 }
 
 int TDBModule::InsertMix(const QString &AName, const QString &AComment, int ATheme)
 {
-    return int(IdentCommand(CatalogueSql::insert(CatalogueTables::Mixs,
-                                                 {CatalogueColumns::Name, CatalogueColumns::Theme,
-                                                  CatalogueColumns::Comment}),
-                            {{CatalogueColumns::Name, AName},
-                             {CatalogueColumns::Theme, ATheme},
-                             {CatalogueColumns::Comment, AComment}}));
+    return IdentInsert(CatalogueTables::Mixs,
+                       {{CatalogueColumns::Name, AName},
+                        {CatalogueColumns::Theme, ATheme},
+                        {CatalogueColumns::Comment, AComment}},
+                       CatalogueColumns::Mix);
 }
 
 int TDBModule::InsertComponent(int AMix, double AMinConc, double AMaxConc, const QString &AName,
                                const QString &AGostName, bool AEnabled, bool AIsGroup)
 {
-    return int(
-        IdentCommand(CatalogueSql::insert(CatalogueTables::Components,
-                                          {CatalogueColumns::Mix, CatalogueColumns::MinConc,
-                                           CatalogueColumns::MaxConc, CatalogueColumns::Name,
-                                           CatalogueColumns::GostName, CatalogueColumns::Enabled,
-                                           CatalogueColumns::IsGroup}),
-                     {{CatalogueColumns::Mix, AMix},
-                      {CatalogueColumns::MinConc, AMinConc},
-                      {CatalogueColumns::MaxConc, AMaxConc},
-                      {CatalogueColumns::Name, AName},
-                      {CatalogueColumns::GostName, AGostName},
-                      {CatalogueColumns::Enabled, AEnabled},
-                      {CatalogueColumns::IsGroup, AIsGroup}}));
+    return IdentInsert(CatalogueTables::Components,
+                       {{CatalogueColumns::Mix, AMix},
+                        {CatalogueColumns::MinConc, AMinConc},
+                        {CatalogueColumns::MaxConc, AMaxConc},
+                        {CatalogueColumns::Name, AName},
+                        {CatalogueColumns::GostName, AGostName},
+                        {CatalogueColumns::Enabled, AEnabled},
+                        {CatalogueColumns::IsGroup, AIsGroup}},
+                       CatalogueColumns::Component);
 }
 
 int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEnabled)
@@ -87,17 +81,14 @@ int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEn
                    ? QVariant(list.asInt(CatalogueColumns::Component))
                    : QVariant();
     };
-    const int key = int(IdentCommand(
-        CatalogueSql::insert(CatalogueTables::Divides,
-                             {CatalogueColumns::CompIndex1, CatalogueColumns::CompIndex2,
-                              CatalogueColumns::Mix, CatalogueColumns::Enabled,
-                              CatalogueColumns::MinConc, CatalogueColumns::MaxConc}),
-        {{CatalogueColumns::CompIndex1, chosen(m_compListQuery1)},
-         {CatalogueColumns::CompIndex2, chosen(m_compListQuery2)},
-         {CatalogueColumns::Mix, AMix},
-         {CatalogueColumns::Enabled, AEnabled},
-         {CatalogueColumns::MinConc, AMinConc},
-         {CatalogueColumns::MaxConc, AMaxConc}}));
+    const int key = IdentInsert(CatalogueTables::Divides,
+                                {{CatalogueColumns::CompIndex1, chosen(m_compListQuery1)},
+                                 {CatalogueColumns::CompIndex2, chosen(m_compListQuery2)},
+                                 {CatalogueColumns::Mix, AMix},
+                                 {CatalogueColumns::Enabled, AEnabled},
+                                 {CatalogueColumns::MinConc, AMinConc},
+                                 {CatalogueColumns::MaxConc, AMaxConc}},
+                                CatalogueColumns::Divide);
     DividesRequery();
     return key;
 }

@@ -55,23 +55,33 @@ struct Inserts {
 
     explicit Inserts(const QSqlDatabase &db)
         : theme(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,1)")
-                                 .arg(Table::Themes, list({Name, Comment, GostTheme}))))
+                                     .arg(Table::Themes, list({Name, Comment, GostTheme}))
+                                 + SqlStatement::returning(Theme)))
         , mix(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?)")
-                               .arg(Table::Mixs, list({Name, Theme, Comment}))))
+                                   .arg(Table::Mixs, list({Name, Theme, Comment}))
+                               + SqlStatement::returning(Mix)))
         , component(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?,?,?,?,?)")
-                                     .arg(Table::Components, list({Mix, MinConc, MaxConc, Name,
-                                                                   GostName, Enabled, IsGroup}))))
+                                         .arg(Table::Components, list({Mix, MinConc, MaxConc, Name,
+                                                                       GostName, Enabled, IsGroup}))
+                                     + SqlStatement::returning(Component)))
         , divide(prepared(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?,?,?,?)")
                                   .arg(Table::Divides, list({CompIndex1, CompIndex2, Mix, Enabled,
                                                              MinConc, MaxConc}))))
     {
+    }
+
+    // Ends every statement, so none is running when the transaction ends.
+    void finish()
+    {
+        for (QSqlQuery *query : {&theme, &mix, &component, &divide})
+            query->finish();
     }
 };
 
 int insertMix(const QSqlDatabase &db, Inserts &inserts, const ExchangeMix &mix, int theme)
 {
     run(db, inserts.mix, {nameOrBlank(mix.name), theme, mix.comment});
-    const int mixKey = inserts.mix.lastInsertId().toInt();
+    const int mixKey = SqlStatement::returnedKey(db, inserts.mix).toInt();
 
     // All components first, so a ratio finds its ends whatever the order of the
     // elements in the file. No range or duplicate check: values as read. The
@@ -82,8 +92,9 @@ int insertMix(const QSqlDatabase &db, Inserts &inserts, const ExchangeMix &mix, 
         run(db, inserts.component,
             {mixKey, c.minConc, c.maxConc, name, c.gostName, int(c.enabled), int(c.isGroup)});
         const QString folded = name.toCaseFolded();
+        const int key = SqlStatement::returnedKey(db, inserts.component).toInt();
         if (!byName.contains(folded))
-            byName.insert(folded, inserts.component.lastInsertId().toInt());
+            byName.insert(folded, key);
     }
     for (const ExchangeDivide &d : mix.divides) {
         const auto end1 = byName.constFind(nameOrBlank(d.name1).toCaseFolded());
@@ -213,43 +224,44 @@ QList<int> writeThemes(const QSqlDatabase &db, const QList<ExchangeTheme> &theme
     if (taken && CatalogueConnection::isReadOnly(db))
         throw CatalogueError(CatalogueConnection::readOnlyText(db), 0, {},
                              VelmarError::Kind::ReadOnly);
+    // The statements are prepared before the transaction and freed after its
+    // end: a server frees a prepared statement only outside a failed one.
+    Inserts inserts(db);
     // The write lock is taken at the start, waiting as long as the busy
     // timeout allows, so the import never fails half-way for a lock.
     QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!begin.exec(CatalogueConnection::beginWriteStatement(db)))
         fail(db, begin);
     QList<int> keys;
     QList<int> replacedKeys;
     try {
-        {
-            Inserts inserts(db);
-            for (const ExchangeTheme &theme : themes) {
-                const QString name = nameOrBlank(newName.value_or(theme.name));
-                int themeKey = 0;
-                const QList<NamedType> named = taken ? typesNamed(db, name) : QList<NamedType>();
-                if (named.isEmpty()) {
-                    run(db, inserts.theme, {name, theme.comment});
-                    themeKey = inserts.theme.lastInsertId().toInt();
-                } else {
-                    using Reason = TypeNameTakenError::Reason;
-                    const QString shown = name.trimmed();
-                    if (*taken == NameTaken::Refuse)
-                        throw TypeNameTakenError(Reason::Taken, shown);
-                    if (named.size() > 1)
-                        throw TypeNameTakenError(Reason::Several, shown);
-                    if (!named.first().user)
-                        throw TypeNameTakenError(Reason::Standard, shown);
-                    themeKey = named.first().key;
-                    if (replacedKeys.contains(themeKey) || keys.contains(themeKey))
-                        throw TypeNameTakenError(Reason::TwiceInFile, shown);
-                    clearType(db, themeKey, name, theme.comment);
-                    replacedKeys.append(themeKey);
-                }
-                keys.append(themeKey);
-                for (const ExchangeMix &mix : theme.mixes)
-                    insertMix(db, inserts, mix, themeKey);
+        for (const ExchangeTheme &theme : themes) {
+            const QString name = nameOrBlank(newName.value_or(theme.name));
+            int themeKey = 0;
+            const QList<NamedType> named = taken ? typesNamed(db, name) : QList<NamedType>();
+            if (named.isEmpty()) {
+                run(db, inserts.theme, {name, theme.comment});
+                themeKey = SqlStatement::returnedKey(db, inserts.theme).toInt();
+            } else {
+                using Reason = TypeNameTakenError::Reason;
+                const QString shown = name.trimmed();
+                if (*taken == NameTaken::Refuse)
+                    throw TypeNameTakenError(Reason::Taken, shown);
+                if (named.size() > 1)
+                    throw TypeNameTakenError(Reason::Several, shown);
+                if (!named.first().user)
+                    throw TypeNameTakenError(Reason::Standard, shown);
+                themeKey = named.first().key;
+                if (replacedKeys.contains(themeKey) || keys.contains(themeKey))
+                    throw TypeNameTakenError(Reason::TwiceInFile, shown);
+                clearType(db, themeKey, name, theme.comment);
+                replacedKeys.append(themeKey);
             }
+            keys.append(themeKey);
+            for (const ExchangeMix &mix : theme.mixes)
+                insertMix(db, inserts, mix, themeKey);
         }
+        inserts.finish();
         QSqlQuery commit(db);
         if (!commit.exec(QStringLiteral("COMMIT")))
             fail(db, commit);

@@ -1,0 +1,288 @@
+// Rights on a server catalogue, set by the shipped roles script and enforced
+// by the server: an editor edits, a reader reads and is refused every edit at
+// once, a refusal the server makes in the middle of an operation leaves
+// nothing half-written, and a lost connection is a message, not a crash.
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "exchangexml.h"
+#include "refusededits.h"
+#include "scripteddialogs.h"
+#include "serverconnection.h"
+#include "tdbmodule.h"
+#include "testserver.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+class TestCatalogueRoles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void scriptRunsAgain();
+    void editorEdits();
+    void readerRefusedAtOnce_data();
+    void readerRefusedAtOnce();
+    void serverRefusalMidwayWritesNothing();
+    void refusalAfterOpeningSaysWhoAndKeepsTheRow();
+    void lostConnectionIsAMessage();
+
+private:
+    QString runScript(const QString &database);
+    int count(const QString &sql) { return m_server->value(m_database, sql).toInt(); }
+    std::unique_ptr<TDBModule> module(const QString &login);
+
+    std::unique_ptr<TestServer> m_server;
+    QString m_database;
+    ScriptedDialogs m_dialogs;
+};
+
+void TestCatalogueRoles::initTestCase()
+{
+    if (TestServer::binFolder().isEmpty())
+        QSKIP("PostgreSQL is not installed (Debian package postgresql): roles are not tested");
+    m_server = std::make_unique<TestServer>();
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+    // The people: two editors and a reader, added as the README tells IT to.
+    // The roles are the cluster's, made by the script in the first database.
+    const QString first = m_server->createDatabase();
+    ServerConnection::createCatalogue(m_server->url(first));
+    const QString output = runScript(first);
+    QVERIFY2(output.isNull(), qPrintable(output));
+    m_server->exec(first, QStringLiteral("CREATE ROLE alice LOGIN IN ROLE velmar_editor;"
+                                         "CREATE ROLE bob LOGIN IN ROLE velmar_editor;"
+                                         "CREATE ROLE rita LOGIN IN ROLE velmar_reader"));
+}
+
+void TestCatalogueRoles::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+// Every case gets a catalogue of its own, with one type in it, under the roles.
+void TestCatalogueRoles::init()
+{
+    m_dialogs.clear();
+    m_database = m_server->createDatabase();
+    ServerConnection::createCatalogue(m_server->url(m_database));
+    m_server->exec(m_database,
+                   QStringLiteral("INSERT INTO Themes (Name, GostTheme) VALUES ('Бензины', 1);"
+                                  "INSERT INTO Mixs (Name, Theme) VALUES ('АИ-92', 1);"
+                                  "INSERT INTO Components (Mix, Name) VALUES (1, 'Бензол')"));
+    const QString output = runScript(m_database);
+    QVERIFY2(output.isNull(), qPrintable(output));
+}
+
+// psql runs the script as IT would; a null text when it succeeded, otherwise
+// what psql said.
+QString TestCatalogueRoles::runScript(const QString &database)
+{
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(TestServer::binFolder() + QStringLiteral("/psql"),
+               {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
+                QStringLiteral("--set=ON_ERROR_STOP=1"),
+                QStringLiteral("--host=") + m_server->socketFolder(),
+                QStringLiteral("--port=%1").arg(m_server->port()),
+                QStringLiteral("--username=") + TestServer::superuser(),
+                QStringLiteral("--dbname=") + database,
+                QStringLiteral("--file=") + QStringLiteral(VELMAR_ROLES_SCRIPT)});
+    if (!psql.waitForFinished(300000) || psql.exitStatus() != QProcess::NormalExit
+        || psql.exitCode() != 0)
+        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(psql.readAll());
+    return QString();
+}
+
+std::unique_ptr<TDBModule> TestCatalogueRoles::module(const QString &login)
+{
+    auto db = std::make_unique<TDBModule>(m_server->url(m_database, login));
+    showRefusedEdits(*db, m_dialogs);
+    return db;
+}
+
+// A second run changes nothing and fails on nothing: the roles exist, the
+// owner owns.
+void TestCatalogueRoles::scriptRunsAgain()
+{
+    QCOMPARE(runScript(m_database), QString());
+    QCOMPARE(m_server
+                 ->value(m_database, QStringLiteral("SELECT string_agg(DISTINCT "
+                                                    "pg_get_userbyid(relowner)::text, ',') FROM "
+                                                    "pg_class WHERE relnamespace = "
+                                                    "'public'::regnamespace"))
+                 .toString(),
+             QStringLiteral("velmar_owner"));
+    QVERIFY(!m_server
+                 ->value(m_database, QStringLiteral("SELECT rolcanlogin FROM pg_roles WHERE "
+                                                    "rolname = 'velmar_owner'"))
+                 .toBool());
+}
+
+// An editor adds, changes and deletes through the module, copies a type, and
+// the revision follows (its trigger runs with the owner's rights).
+void TestCatalogueRoles::editorEdits()
+{
+    auto db = module(QStringLiteral("alice"));
+    QVERIFY(!db->IsReadOnly());
+    const int revision = count(QStringLiteral("SELECT Revision FROM CatalogueRevision"));
+    const int theme = db->InsertTheme(QStringLiteral("Дизели"), QString());
+    db->InsertMix(QStringLiteral("Летнее"), QString(), theme);
+    db->ThemeTable().requery();
+    QVERIFY(db->ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Бензины")));
+    db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("автомобильные"));
+    QVERIFY(db->ThemeTable().post());
+    db->CopyCurrentPosition(QStringLiteral("Копия"));
+    db->ComponentTable().first();
+    db->DeleteComponent();
+    QVERIFY2(m_dialogs.shown.isEmpty(),
+             qPrintable(m_dialogs.texts(ScriptedDialogs::Kind::Error).join(QLatin1Char('\n'))));
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Themes")), 3);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Themes WHERE Comment = 'автомобильные'")),
+             2);
+    QVERIFY(count(QStringLiteral("SELECT Revision FROM CatalogueRevision")) > revision);
+}
+
+void TestCatalogueRoles::readerRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("type name in the grid") << "edit";
+    QTest::newRow("new grade") << "insert";
+    QTest::newRow("copy of the type") << "copy";
+    QTest::newRow("delete of the type") << "delete";
+}
+
+// A reader's catalogue is read-only for the program: the grid's edit is
+// refused with the read-only text naming the login, an operation with the
+// server's refusal; nothing changes, and reading goes on.
+void TestCatalogueRoles::readerRefusedAtOnce()
+{
+    QFETCH(QString, operation);
+    auto db = module(QStringLiteral("rita"));
+    QVERIFY(db->IsReadOnly());
+    QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
+    const QString before = m_server
+                               ->value(m_database, QStringLiteral("SELECT string_agg(Name, ',') "
+                                                                  "FROM (SELECT Name FROM Themes "
+                                                                  "UNION ALL SELECT Name FROM "
+                                                                  "Mixs UNION ALL SELECT Name "
+                                                                  "FROM Components) n"))
+                               .toString();
+    if (operation == QLatin1String("edit")) {
+        m_dialogs.expect(ScriptedDialogs::Kind::Error);
+        db->ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другое"));
+        QVERIFY(!db->ThemeTable().post());
+        const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("открыт только для чтения")),
+                 qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(QStringLiteral("rita")), qPrintable(errors.first()));
+    } else {
+        try {
+            if (operation == QLatin1String("insert"))
+                db->InsertMix(QStringLiteral("АИ-95"), QString(), 1);
+            else if (operation == QLatin1String("copy"))
+                db->CopyCurrentPosition(QStringLiteral("Копия"));
+            else
+                db->DeleteTheme();
+            QFAIL("the server took a reader's change");
+        } catch (const CatalogueError &error) {
+            QCOMPARE(error.kind(), VelmarError::Kind::ReadOnly);
+            QVERIFY2(error.message().contains(QStringLiteral("отказал пользователю rita")),
+                     qPrintable(error.message()));
+            QCOMPARE(error.sqlState(), QStringLiteral("42501"));
+        }
+    }
+    QCOMPARE(m_server
+                 ->value(m_database, QStringLiteral("SELECT string_agg(Name, ',') FROM (SELECT "
+                                                    "Name FROM Themes UNION ALL SELECT Name FROM "
+                                                    "Mixs UNION ALL SELECT Name FROM Components) "
+                                                    "n"))
+                 .toString(),
+             before);
+    db->ThemeTable().requery();
+    QCOMPARE(db->ThemeTable().recordCount(), 1);
+}
+
+// An import that the server refuses part-way (here: components may no longer
+// be added) takes back the type and grade it had already written.
+void TestCatalogueRoles::serverRefusalMidwayWritesNothing()
+{
+    auto db = module(QStringLiteral("bob"));
+    m_server->exec(m_database, QStringLiteral("REVOKE INSERT ON Components FROM velmar_editor"));
+    try {
+        db->CopyCurrentPosition(QStringLiteral("Копия"));
+        QFAIL("the server took a component it refuses");
+    } catch (const CatalogueError &error) {
+        QCOMPARE(error.kind(), VelmarError::Kind::ReadOnly);
+        QVERIFY2(error.message().contains(QStringLiteral("отказал пользователю bob")),
+                 qPrintable(error.message()));
+    }
+    m_server->exec(m_database, QStringLiteral("GRANT INSERT ON Components TO velmar_editor"));
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Themes")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Mixs")), 1);
+    // The connection works on: the same copy now goes through.
+    db->CopyCurrentPosition(QStringLiteral("Копия"));
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Components")), 2);
+}
+
+// A login that lost its rights after the catalogue was opened: the grid's
+// edit comes back with the server's refusal for that login, and the row keeps
+// its stored value.
+void TestCatalogueRoles::refusalAfterOpeningSaysWhoAndKeepsTheRow()
+{
+    auto db = module(QStringLiteral("alice"));
+    m_server->exec(m_database, QStringLiteral("REVOKE velmar_editor FROM alice"));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error);
+    db->ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другое"));
+    const bool posted = db->ThemeTable().post();
+    m_server->exec(m_database, QStringLiteral("GRANT velmar_editor TO alice"));
+    QVERIFY(!posted);
+    const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(
+                 QStringLiteral("Сервер отказал пользователю alice в изменении каталога")),
+             qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("нет права")), qPrintable(errors.first()));
+    QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
+    QCOMPARE(m_server->value(m_database, QStringLiteral("SELECT Name FROM Themes")).toString(),
+             QStringLiteral("Бензины"));
+}
+
+// The server ends the session (an administrator, a restart): the next edit
+// says the connection is lost and that nothing was changed; the module stays
+// usable for what needs no server.
+void TestCatalogueRoles::lostConnectionIsAMessage()
+{
+    auto db = module(QStringLiteral("bob"));
+    m_server->exec(m_database,
+                   QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                  "WHERE usename = 'bob'"));
+    m_dialogs.expect(ScriptedDialogs::Kind::Error);
+    db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
+    QVERIFY(!db->ThemeTable().post());
+    const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("Связь с сервером каталога")),
+             qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("не изменён")), qPrintable(errors.first()));
+    QCOMPARE(db->ThemeTable().state(), TResultSet::State::Browse);
+    QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
+    try {
+        db->ThemeTable().requery();
+        QFAIL("a re-read without a connection succeeded");
+    } catch (const CatalogueError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("Связь с сервером каталога")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(m_server->value(m_database, QStringLiteral("SELECT Comment FROM Themes")).toString(),
+             QString());
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueRoles)
+#include "test_catalogueroles.moc"
