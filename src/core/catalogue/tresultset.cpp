@@ -490,8 +490,8 @@ QString TResultSet::unchangedCondition(const QSqlDatabase &db, QVariantMap &para
             for (int i = 0; i < record.count(); ++i)
                 m_targetColumns << record.fieldName(i).toLower();
         }
-        if (m_targetColumns.isEmpty())
-            throw CatalogueError(QStringLiteral("%1: нет таблицы %2").arg(m_name, m_table));
+        // A server lists no columns of a table the login may not touch: the
+        // statement then goes by key alone and the server's refusal is the answer.
     }
     const int keyIndex = fieldIndexOrThrow(m_keyColumn);
     const Row &read = m_rows[m_current];
