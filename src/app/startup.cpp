@@ -7,6 +7,7 @@
 #include "firstpaintwatcher.h"
 #include "previnstunit.h"
 #include "serveraddress.h"
+#include "serverwaitdialog.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
@@ -20,6 +21,33 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+
+namespace {
+
+// A catalogue on a server: waits for the server in a small window with
+// "Отмена" before the catalogue is opened, so a server that does not answer
+// never freezes the program. The exit code to end with, or nothing to go on.
+std::optional<int> waitForServer(const QString &location, Dialogs &dialogs)
+{
+    try {
+        ServerWaitDialog wait(location);
+        switch (wait.run()) {
+        case ServerWaitDialog::Outcome::Answered:
+            return std::nullopt;
+        case ServerWaitDialog::Outcome::Cancelled:
+            return 0;
+        case ServerWaitDialog::Outcome::Failed:
+            dialogs.error(wait.failure());
+            return 1;
+        }
+    } catch (const CatalogueError &e) {
+        dialogs.error(e.message());
+    }
+    return 1;
+}
+
+} // namespace
 
 int RunProgram(QApplication &app, Dialogs &dialogs)
 {
@@ -45,6 +73,10 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
     // The modules, in the order later ones rely on: the catalogue (its selection
     // chain already shows the first type and grade), the chromatogram module, then
     // the main window.
+    if (ServerAddress::isServer(dbFile)) {
+        if (const std::optional<int> exitCode = waitForServer(dbFile, dialogs))
+            return *exitCode;
+    }
     std::unique_ptr<TDBModule> dbModule;
     try {
         dbModule = std::make_unique<TDBModule>(dbFile);

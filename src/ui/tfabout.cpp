@@ -1,8 +1,14 @@
 #include "tfabout.h"
 
+#include "catalogueerror.h"
+#include "cataloguerevision.h"
+#include "serveraddress.h"
+#include "tdbmodule.h"
 #include "version.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,6 +55,7 @@ TFAbout::TFAbout(QWidget *parent)
     , m_web(linkLabel(QStringLiteral("https://") + WebAddress, WebAddress))
     , m_mail(linkLabel(QStringLiteral("mailto:") + MailAddress, MailAddress))
     , m_platform(new QLabel)
+    , m_catalogue(new QLabel)
     , m_close(new QPushButton(QStringLiteral("Закрыть")))
 {
     setWindowTitle(QStringLiteral("О программе..."));
@@ -86,6 +93,11 @@ TFAbout::TFAbout(QWidget *parent)
     layout->addLayout(maker);
     layout->addSpacing(8);
     layout->addWidget(m_platform);
+    m_catalogue->setObjectName(QStringLiteral("CatalogueLabel"));
+    m_catalogue->setAlignment(Qt::AlignCenter);
+    m_catalogue->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_catalogue->hide();
+    layout->addWidget(m_catalogue);
     layout->addSpacing(8);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
 
@@ -93,6 +105,24 @@ TFAbout::TFAbout(QWidget *parent)
     connect(m_web, &QLabel::linkActivated, this, &TFAbout::Label29Click);
     connect(m_mail, &QLabel::linkActivated, this, &TFAbout::Label30Click);
     connect(m_close, &QPushButton::clicked, this, &TFAbout::BitBtn1Click);
+}
+
+void TFAbout::ShowCatalogue(TDBModule &db)
+{
+    const QString path = db.databasePath();
+    const QString location = ServerAddress::isServer(path)
+                                 ? ServerAddress::withoutPassword(path)
+                                 : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    std::optional<qint64> revision;
+    try {
+        revision = CatalogueRevision::read(db.IdentConnect());
+    } catch (const CatalogueError &) {
+        // A catalogue that cannot be read now: its revision is not known.
+    }
+    m_catalogue->setText(
+        revision ? QStringLiteral("Каталог: %1, ревизия %2").arg(location).arg(*revision)
+                 : QStringLiteral("Каталог: %1, ревизия неизвестна").arg(location));
+    m_catalogue->show();
 }
 
 QString TFAbout::TitleText()

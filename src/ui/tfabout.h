@@ -4,11 +4,12 @@
 
 class QLabel;
 class QPushButton;
+class TDBModule;
 
 // "О программе...": the program's name and version, the maker's web address,
-// e-mail address and postal address, and the versions of Qt and SQLite the
-// program runs on. The web and e-mail addresses are links opened by the desktop
-// (the browser, a new mail message).
+// e-mail address and postal address, the versions of Qt and SQLite the
+// program runs on, and the catalogue it works on with its revision. The web and e-mail addresses
+// are links opened by the desktop (the browser, a new mail message).
 //
 // Usage: TFAbout(window).exec().
 class TFAbout : public QDialog
@@ -26,6 +27,7 @@ public:
     QLabel *WebLabel() const { return m_web; }
     QLabel *MailLabel() const { return m_mail; }
     QLabel *PlatformLabel() const { return m_platform; }
+    QLabel *CatalogueLabel() const { return m_catalogue; }
     QPushButton *CloseButton() const { return m_close; }
 
     // "VelmarIdent", a line break, "v." and the program's version, a line break.
@@ -33,6 +35,10 @@ public:
     // The version of the SQLite library the catalogue driver runs on; empty when
     // the driver is missing.
     static QString SqliteVersion();
+
+    // "Каталог: <the file, or the server's address without a password>,
+    // ревизия N", read now; the line is hidden until this is called.
+    void ShowCatalogue(TDBModule &db);
 
 public slots:
     void Label29Click(); // the web address
@@ -47,5 +53,6 @@ private:
     QLabel *m_web;
     QLabel *m_mail;
     QLabel *m_platform;
+    QLabel *m_catalogue;
     QPushButton *m_close;
 };

@@ -51,5 +51,6 @@ bool TMainIdentForm::CurrentTypeIsStandard() const
 void TMainIdentForm::N29Click()
 {
     TFAbout FAbout(this);
+    FAbout.ShowCatalogue(m_db);
     FAbout.exec();
 }

@@ -4,6 +4,7 @@
 #include "cataloguerevision.h"
 #include "catalogueschema.h"
 #include "serverconnection.h"
+#include "silentserver.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -153,6 +154,26 @@ private slots:
             }
             QVERIFY(!QSqlDatabase::contains(name));
         }
+    }
+
+    // A server that takes the connection and never answers: the open gives up
+    // after the address's connect_timeout and says so; the connection is gone.
+    void silentServerTimesOut()
+    {
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        const QString name = CatalogueConnection::uniqueName();
+        try {
+            CatalogueConnection::open(silent.url(2), name);
+            QFAIL("opened");
+        } catch (const CatalogueError &error) {
+            QCOMPARE(error.message(), CatalogueConnection::openErrorText(
+                                          silent.url(2), ServerConnection::timeoutReason(2)));
+            QVERIFY2(error.message().contains(QStringLiteral("не ответил за 2 с")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!QSqlDatabase::contains(name));
+        QVERIFY(silent.clientClosed());
     }
 
     void cleanupTestCase() { m_server.reset(); }

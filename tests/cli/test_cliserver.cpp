@@ -2,6 +2,7 @@
 #include "rawconnection.h"
 #include "testserver.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -192,6 +193,24 @@ private slots:
         m_server->exec(database, QStringLiteral("INSERT INTO Themes (Name) VALUES ('Новый')"));
         QCOMPARE(m_server->value(database, QStringLiteral("SELECT max(Theme) FROM Themes")).toInt(),
                  lastKey + 1);
+    }
+
+    // backup on a server catalogue is refused, naming what copies one instead;
+    // no file is written.
+    void backupRefused()
+    {
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(velmarident({QStringLiteral("init-db"), url}).exitCode, 0);
+        QTemporaryDir dir;
+        const QString dest = dir.filePath(QStringLiteral("copy.db"));
+        const Run run = velmarident({QStringLiteral("--db"), url, QStringLiteral("backup"), dest});
+        QCOMPARE(run.exitCode, 2);
+        for (const QString &named :
+             {QStringLiteral("pg_dump"), QStringLiteral("copy-catalogue"), url, dest})
+            QVERIFY2(run.err.contains(named), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -5,6 +5,7 @@
 // it was. Dialogs are answered through ScriptedDialogs; the window's own modal
 // dialogs are worked by clicking their buttons.
 #include "cataloguegrid.h"
+#include "cataloguerevision.h"
 #include "exchangexml.h"
 #include "insertratio.h"
 #include "mainactions.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -695,12 +698,21 @@ void TestEditCommands::aboutBox()
 {
     WindowFixture f;
     QString title;
-    whenShown<TFAbout>([&title](TFAbout *about) {
+    QString catalogue;
+    whenShown<TFAbout>([&title, &catalogue](TFAbout *about) {
         title = about->windowTitle();
+        catalogue =
+            about->CatalogueLabel()->isVisible() ? about->CatalogueLabel()->text() : QString();
         about->CloseButton()->click();
     });
     f.form->Actions().AboutAction->trigger();
     QCOMPARE(title, QStringLiteral("О программе..."));
+    // The catalogue in full and the revision the window shows.
+    const std::optional<qint64> revision = CatalogueRevision::read(f.db->IdentConnect());
+    QVERIFY(revision);
+    QCOMPARE(catalogue, QStringLiteral("Каталог: %1, ревизия %2")
+                            .arg(QDir::toNativeSeparators(f.db->databasePath()))
+                            .arg(*revision));
 }
 
 QTEST_MAIN(TestEditCommands)

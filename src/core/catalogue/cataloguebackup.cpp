@@ -3,6 +3,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "checkedsavefile.h"
+#include "serverschema.h"
 #include "sqlstatement.h"
 
 #include <QDir>
@@ -83,6 +84,16 @@ void copyInto(const QString &from, CheckedSaveFile &to)
 void write(const QSqlDatabase &db, const QString &dest)
 {
     const QString catalogue = CatalogueConnection::fileOf(db);
+    // A server's database is copied by the server's own tools, which keep
+    // its roles, rights and audit trail; a copy into a catalogue file keeps
+    // the catalogue alone.
+    if (ServerSchema::isServer(db)) {
+        throw failure(dest, QStringLiteral("каталог на сервере %1 копирует сам сервер: pg_dump "
+                                           "-Fc -d '%1' -f ФАЙЛ (восстанавливает pg_restore); "
+                                           "копию в файл каталога делает velmarident "
+                                           "copy-catalogue '%1' %2")
+                                .arg(catalogue, native(dest)));
+    }
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         if (sameFile(dest, catalogue + QLatin1String(suffix))) {
             throw failure(dest,

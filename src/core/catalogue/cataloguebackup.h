@@ -12,7 +12,8 @@ namespace CatalogueBackup {
 // a read transaction of its own), to a temporary file in dest's folder, checks
 // that the copy is a sound catalogue, and puts it in place through the checked
 // save: a failure leaves whatever dest held before. db must not be inside a
-// transaction. Throws CatalogueError (dest is the catalogue itself, the copy
+// transaction. A catalogue on a server is refused, naming pg_dump and
+// copy-catalogue instead. Throws CatalogueError (dest is the catalogue itself, the copy
 // failed or is unsound) or FileWriteError.
 void write(const QSqlDatabase &db, const QString &dest);
 

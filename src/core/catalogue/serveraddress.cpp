@@ -257,7 +257,11 @@ Address parse(const QString &location)
     return address;
 }
 
-void apply(const Address &address, QSqlDatabase &db)
+namespace {
+
+// host, port and the other parameters in libpq's form; connect_timeout added
+// when neither the address nor a service sets it.
+QStringList connectionOptions(const Address &address)
 {
     QStringList options;
     if (!address.host.isEmpty())
@@ -274,9 +278,26 @@ void apply(const Address &address, QSqlDatabase &db)
     }
     if (!timeoutGiven && address.option(QStringLiteral("service")).isEmpty())
         options << QStringLiteral("connect_timeout=%1").arg(DefaultConnectTimeoutSeconds);
+    return options + trailing;
+}
+
+} // namespace
+
+void apply(const Address &address, QSqlDatabase &db)
+{
     db.setUserName(address.user);
     db.setDatabaseName(address.database);
-    db.setConnectOptions((options + trailing).join(QLatin1Char(';')));
+    db.setConnectOptions(connectionOptions(address).join(QLatin1Char(';')));
+}
+
+QString connectionString(const Address &address)
+{
+    QStringList parts = connectionOptions(address);
+    if (!address.user.isEmpty())
+        parts << QStringLiteral("user=") + quotedValue(address.user);
+    if (!address.database.isEmpty())
+        parts << QStringLiteral("dbname=") + quotedValue(address.database);
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace ServerAddress

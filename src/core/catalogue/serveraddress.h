@@ -53,4 +53,8 @@ QString withoutPassword(const QString &location);
 // connect_timeout when the address does not set it.
 void apply(const Address &address, QSqlDatabase &db);
 
+// The address as libpq's connection string ("host='…' port='…' …"), with
+// connect_timeout as apply() adds it.
+QString connectionString(const Address &address);
+
 } // namespace ServerAddress

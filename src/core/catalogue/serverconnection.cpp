@@ -46,8 +46,11 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
                                                 "libqt6sql6-psql)."));
         }
         ServerAddress::apply(address, db);
-        if (!db.open())
+        if (!db.open()) {
+            if (db.lastError().text().contains(QLatin1String("timeout expired")))
+                throw CatalogueError(timeoutReason(timeoutSeconds(address)));
             throw CatalogueError(errorText(db.lastError()));
+        }
         prepare(db);
     } catch (const CatalogueError &error) {
         db.close();
@@ -60,6 +63,27 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
 }
 
 } // namespace
+
+int timeoutSeconds(const ServerAddress::Address &address)
+{
+    const QString given = address.option(QStringLiteral("connect_timeout"));
+    if (given.isEmpty())
+        return address.option(QStringLiteral("service")).isEmpty()
+                   ? ServerAddress::DefaultConnectTimeoutSeconds
+                   : 0;
+    // libpq takes 1 for 2.
+    return given.toInt() == 1 ? 2 : given.toInt();
+}
+
+QString timeoutReason(int seconds)
+{
+    const QString waited =
+        seconds > 0 ? QStringLiteral("за %1 с").arg(seconds) : QStringLiteral("за время ожидания");
+    return QStringLiteral("Сервер не ответил %1 (connect_timeout). Проверьте, что сервер "
+                          "работает и доступен с этого компьютера; для медленной сети "
+                          "увеличьте connect_timeout в адресе каталога.")
+        .arg(waited);
+}
 
 QString errorText(const QSqlError &error)
 {

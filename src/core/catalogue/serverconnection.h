@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serveraddress.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -26,6 +28,15 @@ QString locationOf(const QSqlDatabase &db);
 
 // Forgets the address of a connection that is being closed.
 void forget(const QString &connectionName);
+
+// The connect_timeout a connection to the address waits, in seconds: the
+// address's, else ServerAddress's default; 0 with a service file (its own).
+int timeoutSeconds(const ServerAddress::Address &address);
+
+// Why a connection did not come: "Сервер не ответил за N с (connect_timeout)"
+// and what to check; without the number when seconds is 0 (a service's
+// time-out, not known here).
+QString timeoutReason(int seconds);
 
 // The text to show for a failed statement or connection: the server's message.
 QString errorText(const QSqlError &error);

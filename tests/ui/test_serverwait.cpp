@@ -1,0 +1,166 @@
+// The window that waits for the catalogue's server, on Qt's offscreen
+// platform: against a server that never answers (it repaints and "Отмена"
+// ends the wait at once; the time-out gives its message) and against a real
+// server of the test's own; and the About window on a server catalogue.
+#include "catalogueerror.h"
+#include "scripteddialogs.h"
+#include "serverconnection.h"
+#include "serverwaitdialog.h"
+#include "silentserver.h"
+#include "tdbmodule.h"
+#include "testserver.h"
+#include "tfabout.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Counts the paints of a widget; at the first one, what the test wants done
+// then, from the event loop.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget &widget, std::function<void()> atFirstPaint)
+        : m_atFirstPaint(std::move(atFirstPaint))
+    {
+        widget.installEventFilter(this);
+    }
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_paints++ == 0)
+            QTimer::singleShot(0, m_atFirstPaint);
+        return false;
+    }
+
+private:
+    std::function<void()> m_atFirstPaint;
+    int m_paints = 0;
+};
+
+} // namespace
+
+class TestServerWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The window shows and paints while the connection is still being tried;
+    // "Отмена" ends the wait at once and closes the connection.
+    void cancelWhileServerIsSilent()
+    {
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        // A time-out no test run reaches: only the cancel ends this wait.
+        ServerWaitDialog wait(silent.url(600), 0);
+        bool connectingWhenPainted = false;
+        QString elapsedText;
+        PaintWatch watch(wait, [&] {
+            connectingWhenPainted = wait.isConnecting();
+            elapsedText = wait.ElapsedLabel()->text();
+            QTest::mouseClick(wait.CancelButton(), Qt::LeftButton);
+        });
+        QCOMPARE(wait.run(), ServerWaitDialog::Outcome::Cancelled);
+        QVERIFY(watch.paints() > 0);
+        QVERIFY(connectingWhenPainted);
+        QVERIFY2(elapsedText.endsWith(QStringLiteral("из 600 с")), qPrintable(elapsedText));
+        QVERIFY(!wait.isVisible());
+        QVERIFY(!wait.isConnecting());
+        QVERIFY(silent.clientClosed());
+        QVERIFY(wait.failure().isEmpty());
+    }
+
+    // Without a cancel, the wait ends at the address's connect_timeout with
+    // the message saying so.
+    void silentServerTimesOut()
+    {
+        SilentServer silent;
+        ServerWaitDialog wait(silent.url(2), 0);
+        QCOMPARE(wait.run(), ServerWaitDialog::Outcome::Failed);
+        QVERIFY2(wait.failure().startsWith(QStringLiteral("Невозможно открыть базу данных : ")
+                                           + silent.url(2)),
+                 qPrintable(wait.failure()));
+        QVERIFY2(wait.failure().contains(QStringLiteral("не ответил за 2 с")),
+                 qPrintable(wait.failure()));
+        QVERIFY(!wait.isVisible());
+        QVERIFY(!wait.isConnecting());
+    }
+
+    // A server that answers ends the wait; one that refuses the login says why.
+    void realServer_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("answers") << TestServer::superuser()
+                                 << int(ServerWaitDialog::Outcome::Answered) << QString();
+        QTest::newRow("unknown login")
+            << "nobody_here" << int(ServerWaitDialog::Outcome::Failed) << "\"nobody_here\"";
+    }
+    void realServer()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, outcome);
+        QFETCH(QString, reason);
+        if (!m_server) {
+            m_server = std::make_unique<TestServer>();
+            QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+            m_database = m_server->createDatabase();
+        }
+        ServerWaitDialog wait(m_server->url(m_database, user));
+        QCOMPARE(int(wait.run()), outcome);
+        QVERIFY2(wait.failure().contains(reason), qPrintable(wait.failure()));
+        QVERIFY(!wait.isVisible());
+        QVERIFY(!wait.isConnecting());
+    }
+
+    // The About window names a server catalogue by its address and revision,
+    // as it names a file.
+    void aboutNamesServerCatalogue()
+    {
+        if (!m_server) {
+            m_server = std::make_unique<TestServer>();
+            QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        }
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        ServerConnection::createCatalogue(url);
+        m_server->exec(database, QStringLiteral("INSERT INTO Themes (Name) VALUES ('Газ')"));
+        const qint64 revision =
+            m_server->value(database, QStringLiteral("SELECT Revision FROM CatalogueRevision"))
+                .toLongLong();
+        QVERIFY(revision > 0);
+        ScriptedDialogs dialogs;
+        TDBModule module(url);
+        TFAbout about;
+        about.ShowCatalogue(module);
+        QCOMPARE(about.CatalogueLabel()->text(),
+                 QStringLiteral("Каталог: %1, ревизия %2").arg(url).arg(revision));
+    }
+
+    // A password in the address is refused before anything is shown or sent.
+    void passwordRefused()
+    {
+        try {
+            ServerWaitDialog wait(QStringLiteral("postgresql://lab:Secret42@/velmar?host=/none"));
+            QFAIL("accepted");
+        } catch (const CatalogueError &error) {
+            QVERIFY(error.message().contains(QStringLiteral("~/.pgpass")));
+            QVERIFY(!error.message().contains(QStringLiteral("Secret42")));
+        }
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    QString m_database;
+};
+
+QTEST_MAIN(TestServerWait)
+#include "test_serverwait.moc"
