@@ -1,12 +1,13 @@
 // The catalogue report of 1,000 grades x 20 components exported to every
 // format, each against drawing the same prepared pages to PDF: the time of
 // the export (median of three) and the peak memory of the whole run (the
-// report prepared, then exported). Every format runs in a process of its own,
-// so each peak is that format's alone.
-// Passes when no format takes more than 3 times the PDF's time and none
-// needs 2 times the PDF run's memory or more.
+// report prepared, then exported; the peak before the export is shown too). Every format runs in a
+// process of its own, so each peak is that format's alone. Passes when no format takes more than 3
+// times the PDF's time and none needs 2 times the PDF run's memory or more.
 //
-// usage: bench_exportformats [KEEP_FOLDER]   (keeps the files to look at)
+// usage: bench_exportformats [KEEP_FOLDER [SUFFIX...]]
+//          keeps the files to look at; SUFFIX... measures only those formats
+//          (and the PDF, which the others are measured against)
 //        bench_exportformats --child DB FORMAT FOLDER   (one format; used by the above)
 #include "benchmedian.h"
 #include "exportformats.h"
@@ -66,6 +67,7 @@ int runChild(const QString &db, const QString &suffix, const QString &folder)
     printing.Settings.PrintTypeSelect = 1;
     printing.Settings.MixDetailBox = {true, false, true};
     const PreparedReport report = printing.PrintMixReport();
+    const long preparedPeak = peakKilobytes();
 
     const TExportMod exports;
     const QString fileName = folder + QStringLiteral("/catalogue.") + suffix;
@@ -76,8 +78,8 @@ int runChild(const QString &db, const QString &suffix, const QString &folder)
         exports.Export(report, *format, fileName);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("ms=%.1f peak=%ld pages=%d bytes=%lld\n", median(times), peakKilobytes(),
-                report.pageCount(),
+    std::printf("ms=%.1f peak=%ld prepared=%ld pages=%d bytes=%lld\n", median(times),
+                peakKilobytes(), preparedPeak, report.pageCount(),
                 static_cast<long long>(
                     outputBytes(fileName, ExportFormats::filter(*format), report.pageCount())));
     return 0;
@@ -86,6 +88,7 @@ int runChild(const QString &db, const QString &suffix, const QString &folder)
 struct Result {
     double ms = 0;
     double peakMb = 0;
+    double preparedMb = 0; // the peak before the export: the report prepared
     int pages = 0;
     double sizeMb = 0;
 };
@@ -99,13 +102,14 @@ std::optional<Result> runFormat(const QString &db, const QString &suffix, const 
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return std::nullopt;
     static const QRegularExpression line(
-        QStringLiteral("ms=([\\d.]+) peak=(\\d+) pages=(\\d+) bytes=(\\d+)"));
+        QStringLiteral("ms=([\\d.]+) peak=(\\d+) prepared=(\\d+) pages=(\\d+) bytes=(\\d+)"));
     const QRegularExpressionMatch match =
         line.match(QString::fromLatin1(child.readAllStandardOutput()));
     if (!match.hasMatch())
         return std::nullopt;
     return Result{match.captured(1).toDouble(), match.captured(2).toDouble() / 1024,
-                  match.captured(3).toInt(), match.captured(4).toDouble() / (1024 * 1024)};
+                  match.captured(3).toDouble() / 1024, match.captured(4).toInt(),
+                  match.captured(5).toDouble() / (1024 * 1024)};
 }
 
 } // namespace
@@ -130,10 +134,13 @@ int main(int argc, char *argv[])
 
     std::optional<Result> pdf;
     bool pass = true;
-    std::printf("%-10s %9s %7s %9s %7s %6s %9s\n", "format", "export ms", "x PDF", "peak MB",
-                "x PDF", "pages", "size MB");
+    std::printf("%-10s %9s %7s %9s %7s %11s %6s %9s\n", "format", "export ms", "x PDF", "peak MB",
+                "x PDF", "prepared MB", "pages", "size MB");
+    const QStringList chosen = arguments.mid(2);
     for (const ExportFilter &filter : ExportFormats::all()) {
         const QString suffix = filter.suffixes.first();
+        if (filter.format != ExportFormat::Pdf && !chosen.isEmpty() && !chosen.contains(suffix))
+            continue;
         const std::optional<Result> result = runFormat(catalogue.path(), suffix, folder);
         if (!result) {
             std::printf("%-10s failed\n", qPrintable(suffix));
@@ -144,8 +151,9 @@ int main(int argc, char *argv[])
             pdf = result;
         const double time = pdf ? result->ms / pdf->ms : 0;
         const double memory = pdf ? result->peakMb / pdf->peakMb : 0;
-        std::printf("%-10s %9.1f %7.2f %9.1f %7.2f %6d %9.1f\n", qPrintable(suffix), result->ms,
-                    time, result->peakMb, memory, result->pages, result->sizeMb);
+        std::printf("%-10s %9.1f %7.2f %9.1f %7.2f %11.1f %6d %9.1f\n", qPrintable(suffix),
+                    result->ms, time, result->peakMb, memory, result->preparedMb, result->pages,
+                    result->sizeMb);
         if (!pdf || time > TimeLimit || memory >= MemoryLimit)
             pass = false;
     }

@@ -35,6 +35,7 @@ namespace {
 
 struct Options {
     QString typeName;
+    bool allTypes = false; // --type all
     int conc = 1;
     bool json = false;
     QString summary;
@@ -46,10 +47,17 @@ struct Options {
 Options parseOptions(CliArgs &args)
 {
     Options options;
+    // "--type all" is every type; a type that is itself named "all" is chosen
+    // by --type-name, which takes any name as a name.
     const std::optional<QString> type = args.takeOption(QStringLiteral("--type"));
-    if (!type || type->trimmed().isEmpty())
+    const std::optional<QString> typeName = args.takeOption(QStringLiteral("--type-name"));
+    if (type && typeName)
+        throw UsageError(QStringLiteral("give either --type or --type-name, not both"));
+    const std::optional<QString> chosen = type ? type : typeName;
+    if (!chosen || chosen->trimmed().isEmpty())
         throw UsageError(QStringLiteral("identify needs --type NAME"));
-    options.typeName = *type;
+    options.typeName = *chosen;
+    options.allTypes = type && type->trimmed() == QLatin1String("all");
     if (const std::optional<QString> conc = args.takeOption(QStringLiteral("--conc"))) {
         bool ok = false;
         options.conc = conc->toInt(&ok);
@@ -72,11 +80,6 @@ Options parseOptions(CliArgs &args)
         throw UsageError(QStringLiteral("a chromatogram is a file, not a stream: give a list of "
                                         "paths on standard input with --files-from -"));
     return options;
-}
-
-bool isAllTypes(const QString &name)
-{
-    return name.trimmed() == QLatin1String("all");
 }
 
 // A type compared with: its name, its grades (held by the session) and its
@@ -128,7 +131,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
-        if (isAllTypes(options.typeName)) {
+        if (options.allTypes) {
             const QStringList names = session->holdEveryType();
             if (names.isEmpty())
                 return context.fail(
@@ -149,7 +152,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    const bool allTypes = isAllTypes(options.typeName);
+    const bool allTypes = options.allTypes;
 
     BatchConsole console(context, inputs.files.size());
     if (options.json)
@@ -207,7 +210,8 @@ int runIdentify(CliContext &context, CliArgs &args)
                 if (json)
                     chosen->json->beginFile();
                 compare(*chosen, json ? GradeComparison::GradeVisitor(
-                                     [&](const GradeEntry &entry, const std::vector<InDBRow> &rows,
+                                     [&](const GradeEntry &entry,
+                                         const std::vector<GradeComparison::RowVerdict> &rows,
                                          const GradeVerdict &verdict) {
                                          chosen->json->grade(entry, rows, verdict);
                                      })

@@ -34,6 +34,7 @@ const Help helps[] = {
     {"identify",
      "usage: velmarident identify --type NAME|all [--conc 1|2|3|4] [--json]\n"
      "           [--summary OUT.csv|OUT.xlsx] [-r] [--files-from LIST|-] [--] PATH...\n"
+     "       velmarident identify --type-name NAME ... (the same, NAME always a name)\n"
      "Compares chromatograms with every grade of a type and lists the matching grades;\n"
      "the closest is marked \"*\". A PATH that is a folder stands for its *.chr files\n"
      "(the extension in any letter case) in name order. Files that cannot be used are\n"
@@ -43,6 +44,8 @@ const Help helps[] = {
      "  --type all         every type: each file gets the type whose closest grade is\n"
      "                     closest, types exactly as close are named beside it, and a\n"
      "                     file no type fits has no grade\n"
+     "  --type-name NAME   the type NAME as --type finds it, where \"all\" is a name\n"
+     "                     too: a type that is itself named \"all\" is chosen so\n"
      "  --conc N           the concentration of the chromatogram: 1 (default) … 4\n"
      "  --json             one JSON object per file (see docs/identify-json.md)\n"
      "  --summary OUT      also one table of the batch, CSV (\";\", decimal comma, UTF-8\n"

@@ -68,33 +68,50 @@ QByteArray sha256(const QString &path)
 DigestAhead::DigestAhead(const QStringList &paths)
     : m_paths(paths)
     , m_digests(std::size_t(paths.size()))
+    , m_done(std::size_t(paths.size()), 0)
     , m_thread([this] { run(); })
 {
 }
 
 DigestAhead::~DigestAhead()
 {
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
     m_thread.join();
 }
 
 QByteArray DigestAhead::take(qsizetype i)
 {
     std::unique_lock lock(m_mutex);
-    m_ready.wait(lock, [&] { return m_done > i; });
+    while (!m_done[std::size_t(i)]) {
+        // The i-th file is being hashed by the other thread: hash one further
+        // on meanwhile, or wait when every file is taken.
+        if (!hashNext(lock, m_takerBlock))
+            m_ready.wait(lock, [&] { return m_done[std::size_t(i)] != 0; });
+    }
     return std::move(m_digests[std::size_t(i)]);
+}
+
+bool DigestAhead::hashNext(std::unique_lock<std::mutex> &lock, std::vector<unsigned char> &block)
+{
+    if (m_stop || m_next >= m_paths.size())
+        return false;
+    const qsizetype i = m_next++;
+    lock.unlock();
+    QByteArray digest = FileDigest::sha256(m_paths.at(i), block);
+    lock.lock();
+    m_digests[std::size_t(i)] = std::move(digest);
+    m_done[std::size_t(i)] = 1;
+    m_ready.notify_all();
+    return true;
 }
 
 void DigestAhead::run()
 {
     std::vector<unsigned char> block;
-    for (qsizetype i = 0; i < m_paths.size() && !m_stop; ++i) {
-        QByteArray digest = FileDigest::sha256(m_paths.at(i), block);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_digests[std::size_t(i)] = std::move(digest);
-            m_done = i + 1;
-        }
-        m_ready.notify_one();
+    std::unique_lock lock(m_mutex);
+    while (hashNext(lock, block)) {
     }
 }

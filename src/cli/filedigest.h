@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,30 +20,37 @@ QByteArray sha256(const QString &path, std::vector<unsigned char> &block);
 
 } // namespace FileDigest
 
-// The SHA-256 of every file of a batch, computed in order on a thread of its
-// own ahead of the files' identification. Hashing every byte takes about as
-// long as all the rest of a batch; side by side on a second processor core it
-// costs the batch almost nothing.
+// The SHA-256 of every file of a batch, computed on a thread of its own ahead
+// of the files' identification. Hashing every byte takes longer than all the
+// rest of a batch; side by side on a second processor core it costs the batch
+// little, and whoever waits for a digest hashes the next file nobody has taken
+// meanwhile, so both cores hash while the identification has nothing to do.
 class DigestAhead
 {
 public:
     explicit DigestAhead(const QStringList &paths);
-    // Stops after the file at hand and waits for the thread.
+    // Stops after the files at hand and waits for the thread.
     ~DigestAhead();
     DigestAhead(const DigestAhead &) = delete;
     DigestAhead &operator=(const DigestAhead &) = delete;
 
-    // FileDigest::sha256 of the i-th path; waits until it is there.
+    // FileDigest::sha256 of the i-th path; hashes other files while it waits.
     QByteArray take(qsizetype i);
 
 private:
     void run();
+    // Takes the next file nobody hashes yet and hashes it with the lock let go;
+    // false when none is left.
+    bool hashNext(std::unique_lock<std::mutex> &lock, std::vector<unsigned char> &block);
 
     const QStringList m_paths;
-    std::vector<QByteArray> m_digests;
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    qsizetype m_done = 0; // digests there, guarded by m_mutex
-    std::atomic<bool> m_stop{false};
+    // Guarded by m_mutex:
+    std::vector<QByteArray> m_digests;
+    std::vector<char> m_done;
+    qsizetype m_next = 0; // the first file nobody has taken
+    bool m_stop = false;
+    std::vector<unsigned char> m_takerBlock; // the block of take()'s thread
     std::thread m_thread;
 };

@@ -78,7 +78,7 @@ IdentifyJson::Grade::Grade(const GradeEntry &entry)
     }
 }
 
-void IdentifyJson::Grade::write(Text &out, const std::vector<InDBRow> &rows,
+void IdentifyJson::Grade::write(Text &out, const std::vector<GradeComparison::RowVerdict> &rows,
                                 const GradeVerdict &verdict) const
 {
     const std::size_t count = std::min(rows.size(), m_rows.size());
@@ -123,7 +123,7 @@ void IdentifyJson::beginFile()
     m_gradesText.clear();
 }
 
-void IdentifyJson::grade(const GradeEntry &, const std::vector<InDBRow> &rows,
+void IdentifyJson::grade(const GradeEntry &, const std::vector<GradeComparison::RowVerdict> &rows,
                          const GradeVerdict &verdict)
 {
     if (m_next >= m_grades.size())

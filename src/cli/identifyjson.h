@@ -28,7 +28,7 @@ public:
     // Before the comparison of a file: gathers each grade's comparison as the
     // batch reports it (GradeVisitor).
     void beginFile();
-    void grade(const GradeEntry &entry, const std::vector<InDBRow> &rows,
+    void grade(const GradeEntry &entry, const std::vector<GradeComparison::RowVerdict> &rows,
                const GradeVerdict &verdict);
     // The whole line of the file written to out, the grades gathered since
     // beginFile() only for a file that could be compared, and without a copy
@@ -68,7 +68,8 @@ private:
     {
     public:
         explicit Grade(const GradeEntry &entry);
-        void write(Text &out, const std::vector<InDBRow> &rows, const GradeVerdict &verdict) const;
+        void write(Text &out, const std::vector<GradeComparison::RowVerdict> &rows,
+                   const GradeVerdict &verdict) const;
 
     private:
         struct RowParts {

@@ -7,6 +7,7 @@
 #include "checkedsavefile.h"
 #include "filewriteerror.h"
 #include "summarytable.h"
+#include "xlsxexactnumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
+#include <string>
 
 namespace SummaryXlsx {
 
@@ -56,8 +59,13 @@ public:
     void number(int row, int column, double value, lxw_format *format, int shownWidth)
     {
         check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format));
+        if (!XlsxExactNumbers::keptByLibrary(value))
+            m_inexact.push_back({row, column, value});
         widen(column, shownWidth);
     }
+    // The numbers written so far that the library stores with too few digits,
+    // in the order of the sheet.
+    const std::vector<XlsxExactNumbers::Cell> &inexact() const { return m_inexact; }
 
     void dateTime(int row, int column, const QDate &date, const QTime &time, lxw_format *format)
     {
@@ -97,6 +105,7 @@ private:
 
     lxw_worksheet *m_sheet;
     std::vector<int> m_widths;
+    std::vector<XlsxExactNumbers::Cell> m_inexact;
     QString m_error;
 };
 
@@ -164,6 +173,25 @@ void commitCopy(const QString &from, const QString &path)
     target.commit();
 }
 
+// The C library's numbers with a decimal point while it lives: libxlsxwriter
+// prints them with the C library, and the tool runs in the user's locale,
+// where the point may be a comma that no spreadsheet reads in a number.
+class PointLocale
+{
+public:
+    PointLocale()
+        : m_saved(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~PointLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
+    PointLocale(const PointLocale &) = delete;
+    PointLocale &operator=(const PointLocale &) = delete;
+
+private:
+    const std::string m_saved;
+};
+
 } // namespace
 
 void write(const QString &path, const std::vector<SummaryTable::Row> &rows, const RunFacts &facts)
@@ -178,6 +206,7 @@ void write(const QString &path, const std::vector<SummaryTable::Row> &rows, cons
     temporary.close();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
 
+    const PointLocale point;
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook)
         fail(path, QStringLiteral("the workbook cannot be started"));
@@ -201,6 +230,10 @@ void write(const QString &path, const std::vector<SummaryTable::Row> &rows, cons
         fail(path, aboutSheet.firstError());
     if (closed != LXW_NO_ERROR)
         fail(path, QString::fromUtf8(lxw_strerror(closed)));
+    const QString restored = XlsxExactNumbers::restore(
+        temporary.fileName(), "xl/worksheets/sheet1.xml", resultSheet.inexact());
+    if (!restored.isEmpty())
+        fail(path, restored);
     commitCopy(temporary.fileName(), path);
 }
 

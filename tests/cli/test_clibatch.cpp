@@ -324,7 +324,10 @@ void TestCliBatch::xlsxSummary()
     QCOMPARE(cell(3, 7).value("type").toString(), QStringLiteral("number"));
     QCOMPARE(cell(3, 7).value("value").toDouble(), 2.0);
     QCOMPARE(cell(4, 8).value("type").toString(), QStringLiteral("number"));
-    QCOMPARE(cell(4, 8).value("value").toDouble(), std::sqrt(8.0));
+    // Stored in full: sqrt(8) needs 17 significant digits to read back as itself
+    // (QCOMPARE of doubles would let the last digit go).
+    QVERIFY2(cell(4, 8).value("value").toDouble() == std::sqrt(8.0),
+             qPrintable(QString::number(cell(4, 8).value("value").toDouble(), 'g', 17)));
     QCOMPARE(cell(3, 0).value("value").toString(), QStringLiteral("day/Смена 1/проба 1.chr"));
     QCOMPARE(cell(3, 10).value("value").toString(), QStringLiteral("Широкий"));
     QVERIFY(cell(2, 11).value("value").toString().startsWith(
@@ -600,6 +603,29 @@ void TestCliBatch::everyType()
     const QJsonArray rows = python({"csv", day("all.csv")}).value("rows").toArray();
     QCOMPARE(rows[1].toArray()[5].toString(), QStringLiteral("Бензины; Копия"));
     QCOMPARE(rows[2].toArray()[5].toString(), QStringLiteral("Широкие"));
+
+    // A type that is itself named "all": --type-name chooses it alone, while
+    // --type all stays every type (there the wide type is closer).
+    {
+        TDBModule module(m_catalogue.path());
+        const int named = module.InsertTheme(QStringLiteral("all"), {});
+        const int only = module.InsertMix(QStringLiteral("Из типа all"), {}, named);
+        module.InsertComponent(only, 0, 100, QStringLiteral("A"), QStringLiteral("А"), false,
+                               false);
+    }
+    const Run byName = run({"identify", "--type-name", "all", "--json", "day/a.chr"});
+    QCOMPARE(byName.exitCode, 0);
+    const QJsonObject named = QJsonDocument::fromJson(byName.out).object();
+    QCOMPARE(named.value("type").toString(), QStringLiteral("all"));
+    QCOMPARE(grades(named), QStringList{"Из типа all"});
+    const Run every = run({"identify", "--type", "all", "--json", "day/a.chr"});
+    QCOMPARE(every.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(every.out).object().value("type").toString(),
+             QStringLiteral("Широкие"));
+    const Run both = run({"identify", "--type", "all", "--type-name", "all", "day/a.chr"});
+    QCOMPARE(both.exitCode, 1);
+    QVERIFY2(both.err.contains(QStringLiteral("either --type or --type-name")),
+             qPrintable(both.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliBatch)

@@ -6,7 +6,8 @@ prints what it found as one JSON object:
   texts     every text of the document, one entry per cell or paragraph
   numbers   the values of cells stored as numbers (spreadsheets)
   pictures  [width, height] of every embedded PNG picture
-  info      format details the tests check (creator, order of zip entries...)
+  info      format details the tests check (creator, order of zip entries,
+            how far a text document's tables reach past their pages...)
 
 usage: readback.py rtf|html|odt|ods|xml|xlsx FILE
 """
@@ -74,6 +75,8 @@ ODF = {
     "meta": "urn:oasis:names:tc:opendocument:xmlns:meta:1.0",
     "dc": "http://purl.org/dc/elements/1.1/",
     "manifest": "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0",
+    "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+    "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
 }
 
 
@@ -94,10 +97,52 @@ def odf_text(element):
     return "".join(parts)
 
 
+def length_pt(value):
+    number, unit = re.fullmatch(r"([-0-9.]+)(pt|cm|mm|in)", value).groups()
+    return float(number) * {"pt": 1, "cm": 72 / 2.54, "mm": 72 / 25.4, "in": 72}[unit]
+
+
+def text_overflow(content, styles):
+    """How far past its page's printable height each table of a text
+    document reaches, in points (<= 0: it fits). A table with page breaks
+    before it stands for one page; the paragraph a text ends with counts on
+    the last page: without one, a word processor adds one of its default
+    size (12 pt)."""
+    style = "{%s}style" % ODF["style"]
+    name = "{%s}name" % ODF["style"]
+    layout = styles.find(".//style:page-layout-properties", ODF)
+    body = (length_pt(layout.get("{%s}page-height" % ODF["fo"]))
+            - length_pt(layout.get("{%s}margin-top" % ODF["fo"]))
+            - length_pt(layout.get("{%s}margin-bottom" % ODF["fo"])))
+    rows, paragraphs = {}, {}
+    for s in content.iter(style):
+        row = s.find("style:table-row-properties", ODF)
+        if row is not None:
+            rows[s.get(name)] = length_pt(row.get("{%s}row-height" % ODF["style"]))
+        paragraph = s.find("style:paragraph-properties", ODF)
+        if paragraph is not None and paragraph.get("{%s}line-height" % ODF["fo"]):
+            paragraphs[s.get(name)] = length_pt(paragraph.get("{%s}line-height" % ODF["fo"]))
+    text = content.find(".//office:text", ODF)
+    children = list(text)
+    heights = []
+    for child in children:
+        if child.tag == "{%s}table" % ODF["table"]:
+            heights.append(sum(rows[r.get("{%s}style-name" % ODF["table"])]
+                               for r in child.iter("{%s}table-row" % ODF["table"])))
+    last = children[-1] if children else None
+    ending = 12.0 * 1.17
+    if last is not None and last.tag == "{%s}p" % ODF["text"]:
+        ending = paragraphs.get(last.get("{%s}style-name" % ODF["text"]), ending)
+    if heights:
+        heights[-1] += ending
+    return [round(h - body, 2) for h in heights]
+
+
 def read_odf(path):
     with zipfile.ZipFile(path) as z:
         first = z.infolist()[0]
         content = ET.fromstring(z.read("content.xml"))
+        styles = ET.fromstring(z.read("styles.xml"))
         meta = ET.fromstring(z.read("meta.xml"))
         manifest = ET.fromstring(z.read("META-INF/manifest.xml"))
         listed = [e.get("{%s}full-path" % ODF["manifest"]) for e in manifest]
@@ -112,6 +157,8 @@ def read_odf(path):
             "language": meta.findtext(".//dc:language", namespaces=ODF),
             "tables": len(content.findall(".//table:table", ODF)),
         }
+        if content.find(".//office:text", ODF) is not None:
+            info["overflow"] = text_overflow(content, styles)
     # A number cell shows its value as a paragraph too: it counts as a number.
     texts, numbers = [], []
     for cell in content.iter("{%s}table-cell" % ODF["table"]):

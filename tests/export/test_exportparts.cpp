@@ -1,12 +1,16 @@
 // The parts of the export formats that decide what lands where: the list of
 // formats and their file names, numbers recognised in report texts, and the
 // grid the table-shaped formats lay the pages on.
+#include "bmpwriter.h"
 #include "exportformats.h"
 #include "exportgrid.h"
 #include "numbertext.h"
 #include "texportmod.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTest>
+#include <QtEndian>
 
 Q_DECLARE_METATYPE(std::optional<NumberText>)
 
@@ -55,6 +59,8 @@ private slots:
     void numbersInReportTexts();
     void gridJoinsNearEdgesAndSpansCells();
     void gridOverlapsAndBackgrounds();
+    void bmpKeepsEveryPixel_data();
+    void bmpKeepsEveryPixel();
 };
 
 void TestExportParts::elevenFormatsInTheList()
@@ -234,4 +240,46 @@ void TestExportParts::gridOverlapsAndBackgrounds()
 }
 
 QTEST_MAIN(TestExportParts)
+void TestExportParts::bmpKeepsEveryPixel_data()
+{
+    QTest::addColumn<int>("colours"); // distinct colours of the picture
+    QTest::addColumn<int>("bitsPerPixel");
+    // Odd widths: every line is padded to four bytes.
+    QTest::newRow("one colour") << 1 << 8;
+    QTest::newRow("256 colours: a palette") << 256 << 8;
+    QTest::newRow("257 colours: full colour") << 257 << 24;
+}
+
+void TestExportParts::bmpKeepsEveryPixel()
+{
+    QFETCH(int, colours);
+    QFETCH(int, bitsPerPixel);
+    QImage picture(37, 23, QImage::Format_RGB32);
+    // White and colours - 1 others; the last pixel, after the last line's
+    // padding, repeats one of them.
+    picture.fill(Qt::white);
+    auto colour = [](int i) { return qRgb(i % 256, (i * 7) % 256, i / 256 * 200 + 1); };
+    for (int i = 0; i < colours - 1; ++i)
+        picture.setPixel(i % picture.width(), i / picture.width(), colour(i));
+    if (colours > 1)
+        picture.setPixel(picture.width() - 1, picture.height() - 1, colour(0));
+    picture.setDotsPerMeterX(3780);
+    picture.setDotsPerMeterY(3780);
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    BmpWriter::write(picture, file);
+    file.close();
+
+    const QByteArray bytes = file.data();
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 2), quint32(bytes.size()));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(bitsPerPixel));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QImageReader reader(&file, "bmp");
+    const QImage read = reader.read();
+    QVERIFY2(!read.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(read.convertToFormat(QImage::Format_RGB32), picture);
+    QCOMPARE(read.dotsPerMeterX(), 3780);
+}
+
 #include "test_exportparts.moc"

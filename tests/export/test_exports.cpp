@@ -32,6 +32,8 @@ namespace {
 const QStringList Texts{"Бензины", "А-92", "А-95", "ГОСТ Бензол", "ГОСТ Толуол", "Бензол / Арены"};
 const QStringList NumberTexts{"0,5", "100", "42", "0,25", "12,5", "3,25"};
 const std::vector<double> Numbers{0.5, 100, 42, 0.25, 12.5, 3.25};
+// The sample's description on the result report: two lines of one cell.
+const QStringList SampleLines{"Место отбора: Резервуар 3", "СУГ, партия 118"};
 constexpr QSize PictureSize(690, 850);
 constexpr QSize PageSize(794, 1123); // A4 at 96 dpi
 
@@ -152,6 +154,7 @@ void TestExports::initTestCase()
     f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->compareOnScroll();
     f->printing->Settings.ResultPrintTypeSelect = 1;
+    f->module->SetPrintedProbe(SampleLines.join(QLatin1Char('\n')));
     m_result = f->printing->PrintResultReport();
     QVERIFY(m_result.pageCount() >= 2);
     // Each graph becomes a plain red picture of its size, easy to find again
@@ -342,6 +345,21 @@ void TestExports::picturesOfTheResultReport()
     for (const QJsonValue &value : found[QStringLiteral("texts")].toArray())
         texts << value.toString();
     QVERIFY(texts.join('\n').contains(QStringLiteral("ГОСТ Толуол")));
+    if (reader == QLatin1String("odt") || reader == QLatin1String("ods")) {
+        // A paragraph per line: a spreadsheet runs the lines of one paragraph
+        // together, whatever breaks it holds.
+        for (const QString &line : SampleLines)
+            QVERIFY2(texts.contains(line), qPrintable(line + " missing in: " + texts.join('|')));
+    }
+    if (reader == QLatin1String("odt")) {
+        // Every page's table, and on the last page the paragraph that ends
+        // the text, fits its page: nothing runs over onto a blank page.
+        const QJsonArray overflow =
+            found[QStringLiteral("info")].toObject()[QStringLiteral("overflow")].toArray();
+        QCOMPARE(overflow.size(), m_result.pageCount());
+        for (const QJsonValue &points : overflow)
+            QVERIFY2(points.toDouble() <= 0, qPrintable(QString::number(points.toDouble())));
+    }
 }
 
 void TestExports::onePicturePerPage_data()
@@ -360,18 +378,27 @@ void TestExports::onePicturePerPage()
     const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("страница.") + filter.suffixes.first());
-    // A longer earlier run left a page more: it is not this report's and stays.
-    const QString later = ExportFormats::pageFileName(path, m_result.pageCount() + 1);
-    writeFile(later, "a page of an earlier, longer run");
+    // A longer earlier run left two pages more: they would pass for pages of
+    // this report and go. A page after a gap, and a name that only looks
+    // like a page's, are no pages of that run: they stay.
+    const int pages = m_result.pageCount();
+    const QStringList stale{ExportFormats::pageFileName(path, pages + 1),
+                            ExportFormats::pageFileName(path, pages + 2)};
+    const QString afterGap = ExportFormats::pageFileName(path, pages + 4);
+    const QString lookalike =
+        dir.filePath(QStringLiteral("страница_0%1.").arg(pages + 1) + filter.suffixes.first());
+    for (const QString &other : stale + QStringList{afterGap, lookalike})
+        writeFile(other, "a page of an earlier, longer run");
     QVERIFY(exportOver(m_result, ExportFormat(format), path));
 
     QStringList expected;
-    for (int page = 1; page <= m_result.pageCount(); ++page)
+    for (int page = 1; page <= pages; ++page)
         expected << QFileInfo(ExportFormats::pageFileName(path, page)).fileName();
-    expected << QFileInfo(later).fileName();
+    expected << QFileInfo(afterGap).fileName() << QFileInfo(lookalike).fileName();
     expected.sort();
     QCOMPARE(folderEntries(dir.path()), expected);
-    QCOMPARE(readAll(later), QByteArray("a page of an earlier, longer run"));
+    QCOMPARE(readAll(afterGap), QByteArray("a page of an earlier, longer run"));
+    QCOMPARE(readAll(lookalike), QByteArray("a page of an earlier, longer run"));
     for (int page = 1; page <= m_result.pageCount(); ++page) {
         QImageReader reader(ExportFormats::pageFileName(path, page));
         QCOMPARE(reader.format(), filter.format == ExportFormat::Jpeg

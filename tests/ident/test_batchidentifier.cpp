@@ -152,11 +152,20 @@ void TestBatchIdentifier::sameResultsAsTheModule()
 
         batch.load(chrom, conc, inMix, method);
         std::vector<Seen> seen;
-        const int best = batch.compare(
-            inMix, method, results, inDB,
-            [&](const GradeEntry &, const std::vector<InDBRow> &rows, const GradeVerdict &verdict) {
-                seen.push_back({rows, verdict});
-            });
+        const int best = batch.compare(inMix, method, results, inDB,
+                                       [&](const GradeEntry &entry,
+                                           const std::vector<GradeComparison::RowVerdict> &verdicts,
+                                           const GradeVerdict &verdict) {
+                                           // The grade's rows with the verdicts the visitor got.
+                                           std::vector<InDBRow> rows = entry.grade.rows;
+                                           QCOMPARE(verdicts.size(), rows.size());
+                                           for (std::size_t i = 0; i < rows.size(); ++i) {
+                                               rows[i].Conc = verdicts[i].Conc;
+                                               rows[i].CompYes = verdicts[i].CompYes;
+                                               rows[i].CompInConc = verdicts[i].CompInConc;
+                                           }
+                                           seen.push_back({rows, verdict});
+                                       });
 
         module.SetConcNumber(conc);
         module.LoadIdents(chrom);

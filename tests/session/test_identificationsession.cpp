@@ -297,7 +297,8 @@ void TestIdentificationSession::heldGradesGiveTheSameResults()
         m_session->compareWithHeldGrades();
     }
     int visited = 0;
-    QCOMPARE(m_session->compareWithHeldGrades([&](const GradeEntry &, const std::vector<InDBRow> &,
+    QCOMPARE(m_session->compareWithHeldGrades([&](const GradeEntry &,
+                                                  const std::vector<GradeComparison::RowVerdict> &,
                                                   const GradeVerdict &) { ++visited; }),
              closest);
     QCOMPARE(visited, 3);

@@ -1,11 +1,15 @@
 #include "celllooks.h"
 
+#include "exportunits.h"
+
 #include <QStringList>
 
 CellLook CellLook::of(const GridCell &cell, int decimals)
 {
     CellLook look;
     look.font = cell.font;
+    look.font.family = ExportUnits::documentFamily(cell.font.family);
+    look.wrap = cell.text.contains(QLatin1Char('\n'));
     look.hAlign = cell.hAlign;
     look.vAlign = cell.vAlign;
     look.fill = cell.fill;
@@ -26,7 +30,8 @@ QString CellLook::key() const
                        QString::number(frame.sides),
                        QString::number(frame.color.rgb()),
                        QString::number(frame.width),
-                       QString::number(decimals)}
+                       QString::number(decimals),
+                       QString::number(wrap)}
         .join(QLatin1Char('|'));
 }
 

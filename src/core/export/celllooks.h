@@ -15,6 +15,10 @@ struct CellLook {
     QColor fill;
     ReportFrame frame;
     int decimals = -1; // a number with this many decimals; -1: text
+    // The text has more than one line. A one-line text stays on one line in
+    // a spreadsheet: a program that measures it a little wider than the page
+    // did would otherwise break it and hide the rest under the row's height.
+    bool wrap = false;
 
     static CellLook of(const GridCell &cell, int decimals = -1);
     QString key() const;

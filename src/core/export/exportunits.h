@@ -33,6 +33,18 @@ inline QString hex(const QColor &color)
     return color.name(QColor::HexRgb);
 }
 
+// The family a document names for a report font. The layouts' other Windows
+// sans-serif faces share Arial's metrics, and office programs know Arial
+// everywhere (or put a metric-compatible face in its place), while an unknown
+// face falls back to a wider one and the page's one-line texts wrap.
+inline QString documentFamily(const QString &family)
+{
+    if (family.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0
+        || family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Arial");
+    return family;
+}
+
 // The colour half-way between two, for formats without gradients.
 inline QColor middle(const QColor &a, const QColor &b)
 {

@@ -1,5 +1,6 @@
 #include "gifwriter.h"
 
+#include "pagecolours.h"
 #include "reporterror.h"
 
 #include <QHash>
@@ -35,38 +36,6 @@ struct GifCloser {
         int ignored = 0;
         EGifCloseFile(gif, &ignored);
     }
-};
-
-// The distinct colours of a picture, numbered as first met. A small cache
-// in front of the hash answers most pixels: neighbours repeat a few colours.
-class Colours
-{
-public:
-    int id(QRgb colour)
-    {
-        Slot &slot = m_slots[(colour * 0x9E3779B1u) >> (32 - SlotBits)];
-        if (slot.id >= 0 && slot.colour == colour)
-            return slot.id;
-        auto it = m_ids.constFind(colour);
-        if (it == m_ids.constEnd()) {
-            it = m_ids.insert(colour, int(m_colours.size()));
-            m_colours.push_back(colour);
-        }
-        slot = {colour, *it};
-        return *it;
-    }
-
-    const std::vector<QRgb> &all() const { return m_colours; }
-
-private:
-    static constexpr int SlotBits = 12;
-    struct Slot {
-        QRgb colour = 0;
-        int id = -1;
-    };
-    std::vector<Slot> m_slots = std::vector<Slot>(std::size_t(1) << SlotBits);
-    QHash<QRgb, int> m_ids;
-    std::vector<QRgb> m_colours;
 };
 
 // Palette index of every distinct colour: the PaletteSize most frequent
@@ -126,21 +95,16 @@ void write(const QImage &source, QIODevice &device)
         throw ReportError(QStringLiteral("Рисунок GIF не записан: пустой рисунок"));
     const int width = image.width();
     const int height = image.height();
-    // Every pixel's colour number, counted; then the palette.
-    Colours colours;
+    // The distinct colours, counted; then the palette.
+    PageColours::Colours colours;
     std::vector<qint64> counts;
-    std::vector<int> ids(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        int *line = ids.data() + std::size_t(y) * std::size_t(width);
-        for (int x = 0; x < width; ++x) {
-            const int id = colours.id(pixels[x] | 0xff000000u);
+    for (int y = 0; y < height; ++y)
+        PageColours::forEachRun(image, y, [&](QRgb colour, int from, int to) {
+            const int id = colours.id(colour);
             if (std::size_t(id) >= counts.size())
                 counts.resize(std::size_t(id) + 1, 0);
-            ++counts[std::size_t(id)];
-            line[x] = id;
-        }
-    }
+            counts[std::size_t(id)] += to - from;
+        });
     std::vector<QRgb> palette;
     const std::vector<GifPixelType> index = paletteFor(colours.all(), counts, palette);
     std::vector<GifColorType> entries(PaletteSize, GifColorType{0, 0, 0});
@@ -161,9 +125,10 @@ void write(const QImage &source, QIODevice &device)
         gifFailed(gif->Error);
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        const int *row = ids.data() + std::size_t(y) * std::size_t(width);
-        for (int x = 0; x < width; ++x)
-            line[std::size_t(x)] = index[std::size_t(row[x])];
+        PageColours::forEachRun(image, y, [&](QRgb colour, int from, int to) {
+            std::fill(line.begin() + from, line.begin() + to,
+                      index[std::size_t(colours.id(colour))]);
+        });
         if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR)
             gifFailed(gif->Error);
     }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringTokenizer>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
@@ -43,9 +44,9 @@ void declareNamespaces(QXmlStreamWriter &xml)
     xml.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
 }
 
-// Text in a paragraph: line breaks, tabs and runs of spaces as the format
+// One line of text in a paragraph: tabs and runs of spaces as the format
 // keeps them.
-void writeText(QXmlStreamWriter &xml, const QString &text)
+void writeLine(QXmlStreamWriter &xml, QStringView text)
 {
     QString run;
     auto flush = [&] {
@@ -55,15 +56,10 @@ void writeText(QXmlStreamWriter &xml, const QString &text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\n')) {
-            flush();
-            xml.writeEmptyElement(QStringLiteral("text:line-break"));
-        } else if (c == QLatin1Char('\t')) {
+        if (c == QLatin1Char('\t')) {
             flush();
             xml.writeEmptyElement(QStringLiteral("text:tab"));
-        } else if (c == QLatin1Char(' ')
-                   && (i == 0 || text[i - 1] == QLatin1Char(' ')
-                       || text[i - 1] == QLatin1Char('\n'))) {
+        } else if (c == QLatin1Char(' ') && (i == 0 || text[i - 1] == QLatin1Char(' '))) {
             // A space after a space (or at the start) would be collapsed.
             qsizetype count = 0;
             while (i + count < text.size() && text[i + count] == QLatin1Char(' '))
@@ -139,8 +135,9 @@ public:
     {
         CellLook look;
         look.font = font;
+        look.font.family = ExportUnits::documentFamily(font.family);
         look.hAlign = align;
-        m_families.insert(font.family, true);
+        m_families.insert(look.font.family, true);
         return QStringLiteral("P%1").arg(m_paragraphs.id(look));
     }
 
@@ -199,6 +196,8 @@ public:
             writeTextProperties(xml, look.font);
             xml.writeEndElement();
         }
+        if (!m_spreadsheet)
+            writeEndStyle(xml);
         // Pictures sit in their cells as characters of the line.
         xml.writeStartElement(QStringLiteral("style:style"));
         xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("fr1"));
@@ -238,6 +237,9 @@ private:
         for (int count : decimals) {
             xml.writeStartElement(QStringLiteral("number:number-style"));
             xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("N%1").arg(count));
+            // The decimal comma, as the pages print numbers.
+            xml.writeAttribute(QStringLiteral("number:language"), QStringLiteral("ru"));
+            xml.writeAttribute(QStringLiteral("number:country"), QStringLiteral("RU"));
             xml.writeEmptyElement(QStringLiteral("number:number"));
             xml.writeAttribute(QStringLiteral("number:decimal-places"), QString::number(count));
             xml.writeAttribute(QStringLiteral("number:min-integer-digits"), QStringLiteral("1"));
@@ -267,6 +269,22 @@ private:
         }
     }
 
+    // The text's last paragraph, below the last table: one point tall, so it
+    // fits in the room the page margins leave below the table.
+    static void writeEndStyle(QXmlStreamWriter &xml)
+    {
+        xml.writeStartElement(QStringLiteral("style:style"));
+        xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("End"));
+        xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        xml.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+        xml.writeAttribute(QStringLiteral("fo:margin-top"), QStringLiteral("0pt"));
+        xml.writeAttribute(QStringLiteral("fo:margin-bottom"), QStringLiteral("0pt"));
+        xml.writeAttribute(QStringLiteral("fo:line-height"), QStringLiteral("1pt"));
+        xml.writeEmptyElement(QStringLiteral("style:text-properties"));
+        xml.writeAttribute(QStringLiteral("fo:font-size"), QStringLiteral("1pt"));
+        xml.writeEndElement();
+    }
+
     void writeCellStyle(QXmlStreamWriter &xml, const CellLook &look, int id) const
     {
         xml.writeStartElement(QStringLiteral("style:style"));
@@ -283,8 +301,14 @@ private:
                                                : QStringLiteral("transparent"));
         xml.writeAttribute(QStringLiteral("fo:padding-top"), QStringLiteral("0pt"));
         xml.writeAttribute(QStringLiteral("fo:padding-bottom"), QStringLiteral("0pt"));
-        xml.writeAttribute(QStringLiteral("fo:padding-left"), points(2));
-        xml.writeAttribute(QStringLiteral("fo:padding-right"), points(2));
+        // The page puts a text 2 units from its cell's sides. A word
+        // processor cannot keep a line from wrapping, and it may measure a
+        // line a little wider than the page did: there the gap stays only on
+        // the side the text is aligned to, so the line has room to spare.
+        const bool left = m_spreadsheet || look.hAlign == CellStyle::HAlign::Left;
+        const bool right = m_spreadsheet || look.hAlign == CellStyle::HAlign::Right;
+        xml.writeAttribute(QStringLiteral("fo:padding-left"), points(left ? 2 : 0));
+        xml.writeAttribute(QStringLiteral("fo:padding-right"), points(right ? 2 : 0));
         const QString line = QStringLiteral("%1 solid %2")
                                  .arg(points(look.frame.width), ExportUnits::hex(look.frame.color));
         const std::pair<int, const char *> sides[] = {{ReportFrame::Left, "fo:border-left"},
@@ -295,7 +319,8 @@ private:
             xml.writeAttribute(QLatin1String(name),
                                (look.frame.sides & side) ? line : QStringLiteral("none"));
         if (m_spreadsheet) {
-            xml.writeAttribute(QStringLiteral("fo:wrap-option"), QStringLiteral("wrap"));
+            xml.writeAttribute(QStringLiteral("fo:wrap-option"),
+                               look.wrap ? QStringLiteral("wrap") : QStringLiteral("no-wrap"));
             xml.writeAttribute(QStringLiteral("style:text-align-source"), QStringLiteral("fix"));
             xml.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
             xml.writeAttribute(QStringLiteral("fo:text-align"),
@@ -377,6 +402,10 @@ public:
                 writeRows(xml, grid, false);
                 xml.writeEndElement();
             }
+            // A text ends with a paragraph; one of the default size would not
+            // fit below the last page's table and would start a blank page.
+            xml.writeEmptyElement(QStringLiteral("text:p"));
+            xml.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("End"));
         }
         xml.writeEndElement();
         xml.writeEndElement();
@@ -467,15 +496,22 @@ private:
         }
         if (cell.picture && m_spreadsheet)
             writePicture(xml, *cell.picture);
+        // A paragraph per printed line: a spreadsheet cell runs the lines of
+        // one paragraph together, whatever breaks they hold.
         if (!cell.text.isEmpty() || (cell.picture && !m_spreadsheet)) {
-            xml.writeStartElement(QStringLiteral("text:p"));
-            if (!m_spreadsheet)
-                xml.writeAttribute(QStringLiteral("text:style-name"),
-                                   m_styles.paragraph(cell.font, cell.hAlign));
-            if (cell.picture && !m_spreadsheet)
-                writePicture(xml, *cell.picture);
-            writeText(xml, cell.text);
-            xml.writeEndElement();
+            const QString paragraphStyle =
+                m_spreadsheet ? QString() : m_styles.paragraph(cell.font, cell.hAlign);
+            bool first = true;
+            for (const QStringView line : QStringTokenizer(cell.text, QLatin1Char('\n'))) {
+                xml.writeStartElement(QStringLiteral("text:p"));
+                if (!m_spreadsheet)
+                    xml.writeAttribute(QStringLiteral("text:style-name"), paragraphStyle);
+                if (first && cell.picture && !m_spreadsheet)
+                    writePicture(xml, *cell.picture);
+                first = false;
+                writeLine(xml, line);
+                xml.writeEndElement();
+            }
         }
         xml.writeEndElement();
     }

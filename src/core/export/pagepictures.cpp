@@ -1,11 +1,16 @@
 #include "pagepictures.h"
 
+#include "bmpwriter.h"
 #include "checkedsavefile.h"
+#include "filewriteerror.h"
 #include "gifwriter.h"
 #include "reporterror.h"
 #include "reportrenderer.h"
 #include "stagedfiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QMutex>
 #include <QtConcurrent/QtConcurrentMap>
@@ -72,7 +77,7 @@ void write(const PreparedReport &report, ExportFormat format, const QString &fil
         files.write(page, [&](CheckedSaveFile &file) {
             switch (format) {
             case ExportFormat::Bmp:
-                writeWithQt(image.convertToFormat(QImage::Format_RGB888), file, "bmp", -1);
+                BmpWriter::write(image, file);
                 break;
             case ExportFormat::Jpeg:
                 writeWithQt(image, file, "jpeg", JpegQuality);
@@ -84,6 +89,22 @@ void write(const PreparedReport &report, ExportFormat format, const QString &fil
         });
     });
     files.commit();
+    removeLaterPages(fileName, report.pageCount());
+}
+
+void removeLaterPages(const QString &fileName, int pages)
+{
+    for (int page = std::max(1, pages) + 1;; ++page) {
+        const QString later = ExportFormats::pageFileName(fileName, page);
+        const QFileInfo info(later);
+        if (!info.exists() || info.isSymLink() || !info.isFile())
+            return;
+        QFile file(later);
+        if (!file.remove())
+            throw FileWriteError(
+                QStringLiteral("Невозможно удалить файл \"%1\" прежней выгрузки: %2")
+                    .arg(QDir::toNativeSeparators(later), file.errorString()));
+    }
 }
 
 } // namespace PagePictures

@@ -9,7 +9,10 @@
 
 // The pages of a report as pictures: one BMP, JPEG or GIF file per page, all
 // of them or none. Page 1 goes to the name given, page n to the name with
-// "_n" before its ending.
+// "_n" before its ending. Pages an earlier, longer export of the same name
+// left after the new last page (the numbers following on from it, files of
+// exactly those names) are removed once the new pages are in place: they
+// would pass for pages of the new report.
 //
 // Pages are drawn and encoded on the threads of Qt's pool, one page per
 // thread at a time, so memory holds only the pages in the works.
@@ -28,5 +31,10 @@ void forEachPage(int count, const std::function<void(int page)> &work);
 
 // format is Bmp, Jpeg or Gif. Throws FileWriteError or ReportError.
 void write(const PreparedReport &report, ExportFormat format, const QString &fileName);
+
+// Removes the page pictures numbered pages+1, pages+2, ... of fileName, as
+// long as each is there and a file (a folder or other thing of such a name
+// ends the run and stays). Throws FileWriteError when one cannot be removed.
+void removeLaterPages(const QString &fileName, int pages);
 
 } // namespace PagePictures

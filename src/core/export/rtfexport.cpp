@@ -195,10 +195,10 @@ private:
         rtf += cell.hAlign == CellStyle::HAlign::Center  ? "\\qc"
                : cell.hAlign == CellStyle::HAlign::Right ? "\\qr"
                                                          : "\\ql";
-        rtf += "\\plain\\f" + num(m_tables.font(cell.font.family)) + "\\fs"
-               + num(std::max(2, int(std::lround(ExportUnits::toPoints(cell.font.size) * 2))))
-               + (cell.font.bold ? "\\b" : "") + "\\cf" + num(m_tables.colour(cell.font.color))
-               + ' ';
+        rtf +=
+            "\\plain\\f" + num(m_tables.font(ExportUnits::documentFamily(cell.font.family)))
+            + "\\fs" + num(std::max(2, int(std::lround(ExportUnits::toPoints(cell.font.size) * 2))))
+            + (cell.font.bold ? "\\b" : "") + "\\cf" + num(m_tables.colour(cell.font.color)) + ' ';
         if (cell.picture)
             rtf += picture(*cell.picture);
         rtf += Tables::escaped(cell.text);
@@ -241,7 +241,7 @@ void write(const PreparedReport &report, const QString &fileName)
                 tables.colour(ExportUnits::middle(item.topColor, item.bottomColor));
                 continue;
             }
-            tables.font(item.font.family);
+            tables.font(ExportUnits::documentFamily(item.font.family));
             tables.colour(item.font.color);
             tables.colour(item.frame.color);
             if (item.fill.isValid())

@@ -49,7 +49,8 @@ void writeStyle(QXmlStreamWriter &xml, const CellLook &look, int id)
     xml.writeEmptyElement(QStringLiteral("Alignment"));
     xml.writeAttribute(QStringLiteral("ss:Horizontal"), QLatin1String(horizontal(look.hAlign)));
     xml.writeAttribute(QStringLiteral("ss:Vertical"), QLatin1String(vertical(look.vAlign)));
-    xml.writeAttribute(QStringLiteral("ss:WrapText"), QStringLiteral("1"));
+    if (look.wrap)
+        xml.writeAttribute(QStringLiteral("ss:WrapText"), QStringLiteral("1"));
     if (look.frame.sides != 0) {
         xml.writeStartElement(QStringLiteral("Borders"));
         const std::pair<int, const char *> sides[] = {{ReportFrame::Left, "Left"},

@@ -68,7 +68,8 @@ public:
                          look.vAlign == CellStyle::VAlign::Center   ? LXW_ALIGN_VERTICAL_CENTER
                          : look.vAlign == CellStyle::VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM
                                                                     : LXW_ALIGN_VERTICAL_TOP);
-        format_set_text_wrap(format);
+        if (look.wrap)
+            format_set_text_wrap(format);
         if (look.fill.isValid()) {
             format_set_pattern(format, LXW_PATTERN_SOLID);
             format_set_bg_color(format, rgb(look.fill));

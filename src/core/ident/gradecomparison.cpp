@@ -81,13 +81,6 @@ void orderedBounds(double minConc, double maxConc, double &lo, double &hi)
     hi = maxConc > minConc ? maxConc : minConc;
 }
 
-// What the comparison finds for one row.
-struct RowVerdict {
-    double Conc = 0;
-    bool CompYes = false;
-    bool CompInConc = false;
-};
-
 // found: the InMix row of the component's name, or null.
 RowVerdict componentVerdict(const InDBRow &row, const InMixRow *found, bool known)
 {
@@ -310,14 +303,14 @@ int compareAll(const GradeSet &set, const ChromLookup &lookup, ResultMemoryTable
         evaluate(entry.grade.rows, entry.grade.keys, lookup, verdicts);
         const GradeVerdict verdict =
             judgeVerdicts(entry.grade.rows, verdicts, entry.grade.componentRowCount);
-        // Whole rows only where someone looks at them: the visitor, and InDB
-        // for the last grade.
-        if (visit || g + 1 == set.grades.size()) {
+        // Whole rows, names and all, only for InDB, which keeps the last
+        // grade's; the visitor takes the grade's rows and the verdicts apart.
+        if (g + 1 == set.grades.size()) {
             rows = entry.grade.rows;
             applyVerdicts(rows, verdicts);
         }
         if (visit)
-            visit(entry, rows, verdict);
+            visit(entry, verdicts, verdict);
         if (!verdict.matched)
             continue;
         if (!(verdict.ASS > best))

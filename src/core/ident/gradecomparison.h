@@ -152,9 +152,17 @@ GradeVerdict compare(const PreparedGrade &grade, const ChromLookup &lookup,
 GradeVerdict compare(const GradeDemands &grade, const InMixTable &inMix, const MethodNames &method,
                      InDBTable &inDB);
 
-// Called for every grade compared, with its rows and verdict.
+// What the comparison finds for one row of a grade.
+struct RowVerdict {
+    double Conc = 0;
+    bool CompYes = false;
+    bool CompInConc = false;
+};
+
+// Called for every grade compared, with the verdicts of its rows (in the order
+// of entry.grade.rows) and the grade's verdict.
 using GradeVisitor =
-    std::function<void(const GradeEntry &, const std::vector<InDBRow> &, const GradeVerdict &)>;
+    std::function<void(const GradeEntry &, const std::vector<RowVerdict> &, const GradeVerdict &)>;
 
 // Compares every grade in order. The matching ones go into results (cleared
 // first) with their deviation; inDB is left with the rows of the last grade.

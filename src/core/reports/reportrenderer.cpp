@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
@@ -22,10 +23,42 @@ namespace ReportRenderer {
 
 namespace {
 
+// The frame's lines as filled strips: what the square-capped pen covers,
+// without the corners twice. Smoothed, Qt fills a strip several times faster
+// than it strokes a line, and a page of a big table has thousands of lines.
+void fillFrame(QPainter &painter, const QRectF &rect, const ReportFrame &frame)
+{
+    const double w = frame.width;
+    const double h = w / 2;
+    const QColor colour = frame.color;
+    const bool top = frame.sides & ReportFrame::Top;
+    const bool bottom = frame.sides & ReportFrame::Bottom;
+    if (top)
+        painter.fillRect(QRectF(rect.left() - h, rect.top() - h, rect.width() + w, w), colour);
+    if (bottom)
+        painter.fillRect(QRectF(rect.left() - h, rect.bottom() - h, rect.width() + w, w), colour);
+    // The upright lines between the strips across.
+    const double from = top ? rect.top() + h : rect.top() - h;
+    const double to = bottom ? rect.bottom() - h : rect.bottom() + h;
+    if (to <= from)
+        return;
+    if (frame.sides & ReportFrame::Left)
+        painter.fillRect(QRectF(rect.left() - h, from, w, to - from), colour);
+    if (frame.sides & ReportFrame::Right)
+        painter.fillRect(QRectF(rect.right() - h, from, w, to - from), colour);
+}
+
 void drawFrame(QPainter &painter, const QRectF &rect, const ReportFrame &frame)
 {
     if (frame.sides == 0)
         return;
+    // Pictures (page pictures, the previewer): strips. Vector outputs keep
+    // lines, which are smaller there.
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
+        && frame.width > 0) {
+        fillFrame(painter, rect, frame);
+        return;
+    }
     QPen pen(frame.color, frame.width);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
