@@ -607,7 +607,7 @@ void TestCliBatch::everyType()
     // A type that is itself named "all": --type-name chooses it alone, while
     // --type all stays every type (there the wide type is closer).
     {
-        TDBModule module(m_catalogue.path());
+        TDBModule module(m_location);
         const int named = module.InsertTheme(QStringLiteral("all"), {});
         const int only = module.InsertMix(QStringLiteral("Из типа all"), {}, named);
         module.InsertComponent(only, 0, 100, QStringLiteral("A"), QStringLiteral("А"), false,
