@@ -88,7 +88,11 @@ EOF
 grades_before=$(psql -d soak -At -c "SELECT count(*) FROM Mixs m JOIN Themes t ON t.Theme = m.Theme WHERE t.Name = '$edited'")
 others_before=$(psql -d soak -At -c "SELECT md5(string_agg(Theme || ':' || Name, ',' ORDER BY Theme)) FROM Themes WHERE Name <> '$edited'")
 
-identify() { "$tool" --db "$url" identify --type all --json "$bin/examples" 2>/dev/null; }
+# The answers without the run's facts (start time, revision), which differ by design.
+identify() {
+    "$tool" --db "$url" identify --type all --json "$bin/examples" 2>/dev/null |
+        sed -E 's/,"run":\{[^}]*\}\}$/}/'
+}
 identify >"$work/expected.json"
 [ -s "$work/expected.json" ] || { echo "the first identification gave nothing" >&2; exit 1; }
 
