@@ -1,6 +1,7 @@
 #include "runfacts.h"
 
 #include "jsonwriter.h"
+#include "serveraddress.h"
 #include "version.h"
 
 #include <QFileInfo>
@@ -29,7 +30,10 @@ RunFacts RunFacts::collect(const QString &catalogue, const QStringList &argument
 {
     RunFacts facts;
     facts.programVersion = GetExeVersion();
-    facts.catalogue = QFileInfo(catalogue).absoluteFilePath();
+    // A file by its full path; a server's address as written (it holds no
+    // password: such an address never gets this far), not made into a path.
+    facts.catalogue = ServerAddress::isServer(catalogue) ? ServerAddress::withoutPassword(catalogue)
+                                                         : QFileInfo(catalogue).absoluteFilePath();
     facts.login = currentLogin();
     const QDateTime now = QDateTime::currentDateTime();
     facts.started = now.addMSecs(-now.time().msec());

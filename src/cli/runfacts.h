@@ -11,7 +11,7 @@
 // which program, which catalogue, who ran it, when, and how.
 struct RunFacts {
     QString programVersion;
-    QString catalogue;                       // absolute path of the catalogue file
+    QString catalogue; // absolute path of the catalogue file, or its server address
     std::optional<qint64> catalogueRevision; // none while the catalogue keeps no revision
     QString login;
     QDateTime started; // local time, to the second

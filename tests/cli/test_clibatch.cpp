@@ -1,13 +1,15 @@
 // velmarident identify on a day's folder: folders walked, the summary table
 // read back with Python's csv module and openpyxl, the JSON lines checked
 // against their documented schema, a failed write leaving yesterday's table,
-// and the exit codes of a batch.
+// and the exit codes of a batch. Every case runs on a catalogue file and on a
+// catalogue on a PostgreSQL server.
 #include "chromwriter.h"
 #include "fullfilesystem.h"
+#include "preparedcatalogue.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
+#include "serveraddress.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,7 +29,9 @@ class TestCliBatch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
 
     void folderWalk_data();
     void folderWalk();
@@ -40,7 +44,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void fullStandardOutput();
-    // Adds types to the catalogue: last.
+    // Adds types to the case's catalogue.
     void everyType();
 
 private:
@@ -61,10 +65,23 @@ private:
     }
     static void put(const QString &path, const QByteArray &bytes);
 
-    TempCatalogue m_catalogue;
+    // The catalogue as the run's facts name it: a file's full path, a server's address.
+    QString catalogueName() const
+    {
+        return ServerAddress::isServer(m_location) ? m_location
+                                                   : QFileInfo(m_location).absoluteFilePath();
+    }
+
+    PreparedCatalogue m_catalogue;
+    QString m_location; // the case's own copy of the catalogue
     QTemporaryDir m_dir;
     QString m_python;
 };
+
+void TestCliBatch::initTestCase_data()
+{
+    PreparedCatalogue::addLocations();
+}
 
 void TestCliBatch::initTestCase()
 {
@@ -74,7 +91,7 @@ void TestCliBatch::initTestCase()
                    : QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!m_python.isEmpty(), "python3 reads the written files back");
     ScriptedDialogs dialogs;
-    TDBModule module(m_catalogue.path());
+    TDBModule module(m_catalogue.original());
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
     const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
     module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
@@ -91,6 +108,14 @@ void TestCliBatch::initTestCase()
     QVERIFY(QDir().mkpath(day("day/пустая папка")));
     put(day("day/Смена 1/проба 1.chr"), chromBytes(8, 2)); // both grades, "Узкий" exactly
     put(day("day/Смена 1/вложенная/глубже.CHR"), chromBytes(1, 0.5)); // "Широкий" only
+}
+
+void TestCliBatch::init()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_location = m_catalogue.copyAt(location);
 }
 
 ChromImage TestCliBatch::chromImage(double a, double b, int version, bool brokenMethod)
@@ -137,7 +162,7 @@ TestCliBatch::Run TestCliBatch::run(const QStringList &args, const QByteArray &i
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(VELMARIDENT_EXE),
-                  QStringList{QStringLiteral("--db"), m_catalogue.path()} + args);
+                  QStringList{QStringLiteral("--db"), m_location} + args);
     process.write(input);
     process.closeWriteChannel();
     Run result;
@@ -268,7 +293,7 @@ void TestCliBatch::csvSummary()
 
     // The run's facts on every row.
     QVERIFY(!field(4, 13).isEmpty());
-    QCOMPARE(field(4, 14), QFileInfo(m_catalogue.path()).absoluteFilePath());
+    QCOMPARE(field(4, 14), catalogueName());
     QVERIFY(field(4, 15).toLongLong() > 0); // the catalogue's revision
     QVERIFY(!field(4, 16).isEmpty());
     QVERIFY(QDateTime::fromString(field(4, 17), Qt::ISODate).isValid());
@@ -316,7 +341,7 @@ void TestCliBatch::xlsxSummary()
     const QJsonArray facts = book.value("facts").toArray();
     QCOMPARE(facts.size(), 7);
     QCOMPARE(facts[2].toArray()[0].toString(), QStringLiteral("Каталог"));
-    QCOMPARE(facts[2].toArray()[1].toString(), QFileInfo(m_catalogue.path()).absoluteFilePath());
+    QCOMPARE(facts[2].toArray()[1].toString(), catalogueName());
     QCOMPARE(facts[6].toArray()[0].toString(), QStringLiteral("Командная строка"));
 }
 
@@ -514,7 +539,7 @@ void TestCliBatch::fullStandardOutput()
 void TestCliBatch::everyType()
 {
     {
-        TDBModule module(m_catalogue.path());
+        TDBModule module(m_location);
         // "Узкий" once more: exactly as close as in "Бензины".
         const int copy = module.InsertTheme(QStringLiteral("Копия"), {});
         const int same = module.InsertMix(QStringLiteral("Тот же"), {}, copy);
@@ -582,7 +607,7 @@ void TestCliBatch::everyType()
     // A type that is itself named "all": --type-name chooses it alone, while
     // --type all stays every type (there the wide type is closer).
     {
-        TDBModule module(m_catalogue.path());
+        TDBModule module(m_location);
         const int named = module.InsertTheme(QStringLiteral("all"), {});
         const int only = module.InsertMix(QStringLiteral("Из типа all"), {}, named);
         module.InsertComponent(only, 0, 100, QStringLiteral("A"), QStringLiteral("А"), false,

@@ -1,7 +1,11 @@
 // velmarident export-type, import-type and init-db --example, run as a user
-// runs them: exit codes, messages, and what ends up in the catalogue.
+// runs them: exit codes, messages, and what ends up in the catalogue. Every
+// case runs on a catalogue file and on a catalogue on a PostgreSQL server.
+#include "catalogueconnection.h"
 #include "fullfilesystem.h"
+#include "preparedcatalogue.h"
 #include "scripteddialogs.h"
+#include "serveraddress.h"
 #include "tdbmodule.h"
 
 #include <QDir>
@@ -42,27 +46,61 @@ Run velmarident(const QStringList &arguments)
     return run;
 }
 
-// Rows of a query on a catalogue file, columns joined by "|".
-QStringList rows(const QString &dbPath, const QString &sql)
+// A plain connection to a catalogue: SQLite's own to a file (nothing of the
+// program's opening touches it), the program's to a server.
+class PlainConnection
+{
+public:
+    explicit PlainConnection(const QString &location)
+        : m_name(CatalogueConnection::uniqueName())
+    {
+        if (ServerAddress::isServer(location)) {
+            CatalogueConnection::open(location, m_name);
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(location);
+        db.open();
+    }
+    ~PlainConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// Rows of a query on a catalogue, columns joined by "|".
+QStringList rows(const QString &location, const QString &sql)
 {
     QStringList result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
-        db.setDatabaseName(dbPath);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(sql)) {
-                while (query.next()) {
-                    QStringList columns;
-                    for (int i = 0; i < query.record().count(); ++i)
-                        columns << query.value(i).toString();
-                    result << columns.join(QLatin1Char('|'));
-                }
-            }
+    PlainConnection connection(location);
+    QSqlQuery query(connection.db());
+    if (query.exec(sql)) {
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            result << columns.join(QLatin1Char('|'));
         }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("t"));
     return result;
+}
+
+// Runs statements on a catalogue as another program would; empty when they
+// ran, else the driver's message.
+QString execute(const QString &location, const QStringList &statements)
+{
+    PlainConnection connection(location);
+    QSqlQuery query(connection.db());
+    for (const QString &sql : statements) {
+        if (!query.exec(sql))
+            return sql + QStringLiteral(": ") + query.lastError().text();
+    }
+    return QString();
 }
 
 } // namespace
@@ -72,6 +110,10 @@ class TestCliExchange : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+
     void exampleCatalogue();
     void exportAndImport();
     void usageErrors_data();
@@ -90,10 +132,39 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    bool onServer() const { return ServerAddress::isServer(m_example); }
+
+    PreparedCatalogue m_exampleCatalogue{PreparedCatalogue::Start::NoFile};
+    PreparedCatalogue m_emptyCatalogue;
+    QString m_location; // "file" or "server"
+    QString m_example;  // the case's own copy of the example catalogue
 };
+
+void TestCliExchange::initTestCase_data()
+{
+    PreparedCatalogue::addLocations();
+}
+
+void TestCliExchange::initTestCase()
+{
+    const Run run = velmarident(
+        {QStringLiteral("init-db"), m_exampleCatalogue.original(), QStringLiteral("--example")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+}
+
+void TestCliExchange::init()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_location = location;
+    m_example = m_exampleCatalogue.copyAt(location);
+}
 
 void TestCliExchange::exampleCatalogue()
 {
+    if (onServer())
+        QSKIP("init-db --example on a server is tested by test_cliserver");
     const QString db = path(QStringLiteral("example.db"));
     const Run run = velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")});
     QCOMPARE(run.exitCode, 0);
@@ -121,8 +192,7 @@ void TestCliExchange::exampleCatalogue()
 
 void TestCliExchange::exportAndImport()
 {
-    const QString db = path(QStringLiteral("exchange.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QString db = m_example;
     const QString xml = path(QStringLiteral("lpg.xml"));
     // The type name is found also in other letter case.
     const Run exported = velmarident(
@@ -142,7 +212,7 @@ void TestCliExchange::exportAndImport()
              qPrintable(taken.err));
     const Run copied = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), xml,
                                     QStringLiteral("--name"), QStringLiteral("СУГ лаборатории")});
-    QCOMPARE(copied.exitCode, 0);
+    QVERIFY2(copied.exitCode == 0, qPrintable(copied.err));
     QCOMPARE(rows(db, QStringLiteral("SELECT Name, GostTheme FROM Themes WHERE Theme > 5")),
              (QStringList{"СУГ лаборатории|1"}));
     QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs m JOIN Themes t ON "
@@ -173,7 +243,7 @@ void TestCliExchange::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = velmarident(QStringList{"--db", path(QStringLiteral("none.db"))} + arguments);
+    const Run run = velmarident(QStringList{"--db", m_example} + arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: ") + message + QLatin1Char('\n')),
              qPrintable(run.err));
@@ -184,8 +254,7 @@ void TestCliExchange::usageErrors()
 
 void TestCliExchange::badInput()
 {
-    const QString db = path(QStringLiteral("bad.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
+    const QString db = m_emptyCatalogue.copyAt(m_location);
 
     const QString broken = path(QStringLiteral("broken.xml"));
     QFile file(broken);
@@ -243,9 +312,7 @@ void TestCliExchange::importRefused()
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
-    const QString db = path(QStringLiteral("refuse.db"));
-    if (!QFile::exists(db))
-        QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
+    const QString db = m_emptyCatalogue.copyAt(m_location);
     QTemporaryDir dir;
     QString input = kind;
     if (kind == QLatin1String("fifo")) {
@@ -272,8 +339,7 @@ void TestCliExchange::importRefused()
 // earlier file is left exactly as it was.
 void TestCliExchange::exportToAFullDisk()
 {
-    const QString db = path(QStringLiteral("big.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db}).exitCode, 0);
+    const QString db = m_emptyCatalogue.copyAt(m_location);
     {
         ScriptedDialogs dialogs;
         TDBModule module(db);
@@ -330,9 +396,15 @@ void TestCliExchange::exportRefusesItsInputs()
 {
     QFETCH(QString, target);
     QFETCH(QString, message);
+    if (onServer() && (target == QLatin1String("DB") || target == QLatin1String("LINK")))
+        QSKIP("a catalogue on a server has no file an output could take the place of");
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("own.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    // A file catalogue in the folder of the output, so the two can meet.
+    QString db = m_example;
+    if (!onServer()) {
+        db = dir.filePath(QStringLiteral("own.db"));
+        QVERIFY(QFile::copy(m_example, db));
+    }
     QString output = dir.filePath(QStringLiteral("out"));
     if (target == QLatin1String("DB"))
         output = db;
@@ -359,7 +431,7 @@ void TestCliExchange::exportRefusesItsInputs()
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot)
                  .size(),
-             target == QLatin1String("DB") ? 1 : 2);
+             (onServer() ? 0 : 1) + (target == QLatin1String("DB") ? 0 : 1));
 }
 
 // The count is what this import created, also when another program's new
@@ -368,31 +440,32 @@ void TestCliExchange::exportRefusesItsInputs()
 void TestCliExchange::importCountsWhatItCreated()
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("count.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QString db = m_example;
     const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
     QCOMPARE(velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
                           QStringLiteral("--type"), QStringLiteral("Дизельное топливо"), xml})
                  .exitCode,
              0);
-    {
-        QSqlDatabase connection =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
-        connection.setDatabaseName(db);
-        QVERIFY(connection.open());
-        QSqlQuery query(connection);
-        QVERIFY2(query.exec(QStringLiteral(
-                     "CREATE TRIGGER OtherProgram AFTER INSERT ON Themes WHEN NEW.Name = 'Копия' "
-                     "BEGIN INSERT INTO Themes (Name, Comment, GostTheme) "
-                     "VALUES ('Чужой', '', 1); END")),
-                 qPrintable(query.lastError().text()));
-        connection.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+    const QString trigger =
+        onServer()
+            ? execute(db, {QStringLiteral("CREATE FUNCTION OtherProgram() RETURNS trigger "
+                                          "LANGUAGE plpgsql AS $$ BEGIN "
+                                          "INSERT INTO Themes (Name, Comment, GostTheme) "
+                                          "VALUES ('Чужой', '', 1); RETURN NULL; END $$"),
+                           QStringLiteral("CREATE TRIGGER OtherProgram AFTER INSERT ON Themes "
+                                          "FOR EACH ROW WHEN (NEW.Name = 'Копия') "
+                                          "EXECUTE FUNCTION OtherProgram()")})
+            : execute(
+                db,
+                {QStringLiteral(
+                    "CREATE TRIGGER OtherProgram AFTER INSERT ON Themes WHEN NEW.Name = 'Копия' "
+                    "BEGIN INSERT INTO Themes (Name, Comment, GostTheme) "
+                    "VALUES ('Чужой', '', 1); END")});
+    QVERIFY2(trigger.isEmpty(), qPrintable(trigger));
 
     const Run run = velmarident({QStringLiteral("--db"), db, QStringLiteral("import-type"), xml,
                                  QStringLiteral("--name"), QStringLiteral("Копия")});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out, QStringLiteral("imported 1 type(s) from %1\n").arg(xml));
     QCOMPARE(rows(db, QStringLiteral("SELECT Name FROM Themes WHERE Theme > 5 ORDER BY Theme")),
              (QStringList{"Копия", "Чужой"}));
@@ -437,8 +510,7 @@ void TestCliExchange::importNameTaken()
     QFETCH(bool, replaced);
     QFETCH(QStringList, types);
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("taken.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QString db = m_example;
     for (const auto &[type, file] : {std::pair{"Дизельное топливо", "diesel.xml"},
                                      std::pair{"Газ горючий природный", "gas.xml"}})
         QCOMPARE(velmarident({QStringLiteral("--db"), db, QStringLiteral("export-type"),
@@ -450,18 +522,11 @@ void TestCliExchange::importNameTaken()
     const QStringList exported = rows(db, grades);
     QVERIFY(!exported.isEmpty());
     // The catalogue's type changed since the export: one grade more, one renamed.
-    {
-        QSqlDatabase connection =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-        connection.setDatabaseName(db);
-        QVERIFY(connection.open());
-        QSqlQuery query(connection);
-        QVERIFY(query.exec(QStringLiteral(
-            "UPDATE Mixs SET Name='старое' WHERE Mix=(SELECT MIN(Mix) FROM Mixs WHERE Theme=5)")));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES ('лишний', 5)")));
-        connection.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    const QString edit = execute(
+        db, {QStringLiteral("UPDATE Mixs SET Name='старое' WHERE Mix=(SELECT MIN(Mix) FROM Mixs "
+                            "WHERE Theme=5)"),
+             QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES ('лишний', 5)")});
+    QVERIFY2(edit.isEmpty(), qPrintable(edit));
     const QStringList edited = rows(db, grades);
     const QStringList gasBefore =
         rows(db, QStringLiteral("SELECT COUNT(*) FROM Mixs WHERE Theme=3"));
@@ -470,7 +535,7 @@ void TestCliExchange::importNameTaken()
     for (const QString &arg : args)
         arguments << (arg.endsWith(QLatin1String(".xml")) ? dir.filePath(arg) : arg);
     const Run run = velmarident(arguments);
-    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
     QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
     if (replaced)
         QVERIFY2(run.out.endsWith(QStringLiteral("(1 replaced)\n")), qPrintable(run.out));
@@ -491,9 +556,7 @@ void TestCliExchange::importNameTaken()
 
 void TestCliExchange::typesListed()
 {
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("types.db"));
-    QCOMPARE(velmarident({QStringLiteral("init-db"), db, QStringLiteral("--example")}).exitCode, 0);
+    const QString db = m_example;
     const QStringList expected =
         rows(db, QStringLiteral("SELECT t.Name, t.GostTheme, (SELECT COUNT(*) FROM Mixs m WHERE "
                                 "m.Theme = t.Theme) FROM Themes t ORDER BY t.Theme"));

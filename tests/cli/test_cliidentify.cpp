@@ -1,10 +1,11 @@
 // velmarident identify run as a program on a catalogue and chromatogram files
-// made here: JSON lines, the text table, files that cannot be used.
+// made here: JSON lines, the text table, files that cannot be used. Every case
+// runs on a catalogue file and on a catalogue on a PostgreSQL server.
 #include "chromwriter.h"
+#include "preparedcatalogue.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,7 +24,9 @@ class TestCliIdentify : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
 
     void json();
     void jsonTextsKeptExactly();
@@ -50,16 +53,22 @@ private:
     QString writeChrom(const QString &name, double a, double b, int version = 14,
                        bool swapped = false, bool brokenMethod = false);
 
-    TempCatalogue m_catalogue;
+    PreparedCatalogue m_catalogue;
+    QString m_location; // the case's own copy of the catalogue
     QTemporaryDir m_dir;
     int m_first = 0;
     int m_second = 0;
 };
 
+void TestCliIdentify::initTestCase_data()
+{
+    PreparedCatalogue::addLocations();
+}
+
 void TestCliIdentify::initTestCase()
 {
     ScriptedDialogs dialogs;
-    TDBModule module(m_catalogue.path());
+    TDBModule module(m_catalogue.original());
     const int other = module.InsertTheme(QStringLiteral("Дизели"), {});
     module.InsertMix(QStringLiteral("Чужой"), {}, other);
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
@@ -81,6 +90,14 @@ void TestCliIdentify::initTestCase()
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
                        " VALUES (:A,:B,:Mix,0,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), m_second}});
+}
+
+void TestCliIdentify::init()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_location = m_catalogue.copyAt(location);
 }
 
 QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int version,
@@ -110,7 +127,7 @@ TestCliIdentify::Run TestCliIdentify::run(const QStringList &args)
 {
     QProcess process;
     process.start(QStringLiteral(VELMARIDENT_EXE),
-                  QStringList{QStringLiteral("--db"), m_catalogue.path()} + args);
+                  QStringList{QStringLiteral("--db"), m_location} + args);
     Run result;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -217,7 +234,7 @@ void TestCliIdentify::jsonTextsKeptExactly()
         QStringLiteral("a\"b\\c\td\ne\rf") + QChar(0x01) + QString::fromUtf8("\xF0\x9F\x98\x80");
     {
         ScriptedDialogs dialogs;
-        TDBModule module(m_catalogue.path());
+        TDBModule module(m_location);
         const int theme = module.InsertTheme(QStringLiteral("Особые"), {});
         const int mix = module.InsertMix(gradeName, {}, theme);
         module.InsertComponent(mix, 0, 10, QStringLiteral("A"), gostName, false, false);

@@ -1,6 +1,10 @@
 // velmarident report: the three reports written as PDF from the example
 // catalogue and an example chromatogram, usage errors, and outputs that
-// cannot be written.
+// cannot be written. Every case runs on a catalogue file and on a catalogue on
+// a PostgreSQL server.
+#include "preparedcatalogue.h"
+#include "serveraddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +25,9 @@ class TestCliReport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
     void reportsAsPdf_data();
     void reportsAsPdf();
     void formatByEnding_data();
@@ -47,6 +53,8 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
+    PreparedCatalogue m_catalogue{PreparedCatalogue::Start::NoFile};
+    QString m_location; // the case's own copy of the example catalogue
 };
 
 namespace {
@@ -64,7 +72,7 @@ bool isPdf(const QString &file)
 TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
                                               const std::function<void()> &childSetUp) const
 {
-    arguments.prepend(path(QStringLiteral("velmarbase2.db")));
+    arguments.prepend(m_location);
     arguments.prepend(QStringLiteral("--db"));
     QProcess process;
     // No display: the tool draws on the offscreen platform by itself.
@@ -82,13 +90,17 @@ TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+void TestCliReport::initTestCase_data()
+{
+    PreparedCatalogue::addLocations();
+}
+
 void TestCliReport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QProcess init;
     init.start(QStringLiteral(VELMARIDENT_EXE),
-               {QStringLiteral("init-db"), path(QStringLiteral("velmarbase2.db")),
-                QStringLiteral("--example")});
+               {QStringLiteral("init-db"), m_catalogue.original(), QStringLiteral("--example")});
     QVERIFY(init.waitForFinished(60000));
     QCOMPARE(init.exitCode(), 0);
     QProcess make;
@@ -97,6 +109,14 @@ void TestCliReport::initTestCase()
                 path(QStringLiteral("diesel.chr"))});
     QVERIFY(make.waitForFinished(60000));
     QCOMPARE(make.exitCode(), 0);
+}
+
+void TestCliReport::init()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_location = m_catalogue.copyAt(location);
 }
 
 void TestCliReport::reportsAsPdf_data()
@@ -357,9 +377,16 @@ void TestCliReport::outputsRefused()
 {
     QFETCH(QString, target);
     QFETCH(QString, message);
+    const bool onServer = ServerAddress::isServer(m_location);
+    if (onServer && (target == QLatin1String("DB") || target == QLatin1String("WAL")))
+        QSKIP("a catalogue on a server has no file an output could take the place of");
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("own.db"));
-    QVERIFY(QFile::copy(path(QStringLiteral("velmarbase2.db")), db));
+    // A file catalogue in the folder of the output, so the two can meet.
+    QString db = m_location;
+    if (!onServer) {
+        db = dir.filePath(QStringLiteral("own.db"));
+        QVERIFY(QFile::copy(m_location, db));
+    }
     const QString chrom = dir.filePath(QStringLiteral("own.chr"));
     QVERIFY(QFile::copy(path(QStringLiteral("diesel.chr")), chrom));
     QString output = dir.filePath(QStringLiteral("out.pdf"));
@@ -383,7 +410,7 @@ void TestCliReport::outputsRefused()
         output = chrom;
     }
     QCOMPARE(::stat(QFile::encodeName(output).constData(), &before), 0);
-    QFile original(target == QLatin1String("CHROM") ? chrom : db);
+    QFile original(target == QLatin1String("CHROM") || onServer ? chrom : db);
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray contents = original.readAll();
     original.close();
