@@ -1,30 +1,12 @@
 #include "runfacts.h"
 
+#include "audittrail.h"
 #include "jsonwriter.h"
 #include "serveraddress.h"
 #include "version.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-QString currentLogin()
-{
-#ifdef Q_OS_UNIX
-    if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-#endif
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
-}
-
-} // namespace
 
 RunFacts RunFacts::collect(const QString &catalogue, const QStringList &arguments)
 {
@@ -34,7 +16,7 @@ RunFacts RunFacts::collect(const QString &catalogue, const QStringList &argument
     // password: such an address never gets this far), not made into a path.
     facts.catalogue = ServerAddress::isServer(catalogue) ? ServerAddress::withoutPassword(catalogue)
                                                          : QFileInfo(catalogue).absoluteFilePath();
-    facts.login = currentLogin();
+    facts.login = AuditTrail::osLogin();
     const QDateTime now = QDateTime::currentDateTime();
     facts.started = now.addMSecs(-now.time().msec());
     facts.commandLine = quotedCommandLine(QStringList{QStringLiteral("velmarident")} + arguments);
