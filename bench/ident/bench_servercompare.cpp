@@ -85,16 +85,14 @@ int main(int argc, char *argv[])
     const QString database = server.createDatabase();
     const QString url = server.url(database);
     ServerConnection::createCatalogue(url);
-    // The revision triggers update one row once per copied row, and in one
-    // transaction each update walks every earlier version of that row: 225,000
-    // rows take some ten minutes. The copy here only sets the stage, so they
-    // are off meanwhile.
-    const QString tables = QStringLiteral("Themes Mixs Components Divides");
-    for (const QString &table : tables.split(QLatin1Char(' ')))
-        server.exec(database, QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(table));
+    // The copy is copy-catalogue's: one transaction on the server with every
+    // trigger (revision and audit trail) on, so its time is the one IT sees
+    // when moving a catalogue of this size.
+    QElapsedTimer copyTimer;
+    copyTimer.start();
     CatalogueCopy::copy(catalogue.path(), url, false);
-    for (const QString &table : tables.split(QLatin1Char(' ')))
-        server.exec(database, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table));
+    const double copySeconds = copyTimer.elapsed() / 1000.0;
+    std::printf("copy-catalogue file -> server: %.1f s\n", copySeconds);
     // The server's planner statistics, as autovacuum would have them soon.
     server.exec(database, QStringLiteral("ANALYZE"));
 
