@@ -1,17 +1,19 @@
 // The window's commands without a window: the identification and catalogue
 // controllers on a real catalogue, with real chromatogram files, every box
-// through ScriptedDialogs.
+// through ScriptedDialogs. Every case runs on a catalogue file and on a
+// catalogue on a PostgreSQL server.
 #include "cataloguecontroller.h"
 #include "chromwriter.h"
 #include "identificationcontroller.h"
+#include "locatedcatalogue.h"
 #include "rawconnection.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,8 @@ class TestControllers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -40,10 +44,11 @@ private slots:
 private:
     QString writeChrom(const QByteArray &bytes);
     int componentCount() const;
+    bool transactionOpen() const;
 
     QTemporaryDir m_dir;
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<TempCatalogue> m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     std::unique_ptr<TDBModule> m_module;
     std::unique_ptr<TChromModule> m_chrom;
     std::unique_ptr<IdentificationController> m_identification;
@@ -71,9 +76,22 @@ QByteArray sampleChrom()
 
 } // namespace
 
+void TestControllers::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestControllers::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
+
 void TestControllers::init()
 {
-    m_catalogue = std::make_unique<TempCatalogue>();
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_catalogue = std::make_unique<LocatedCatalogue>(location);
     m_module = std::make_unique<TDBModule>(m_catalogue->path());
     m_chrom = std::make_unique<TChromModule>();
     const int type = m_module->InsertTheme(QStringLiteral("Бензины"), {});
@@ -119,6 +137,20 @@ int TestControllers::componentCount() const
 {
     RawConnection raw(m_catalogue->path());
     return raw.value(QStringLiteral("SELECT count(*) FROM Components")).toInt();
+}
+
+// Whether the module's connection was left inside a transaction. SQLite
+// refuses a rollback outside one; a server only warns, so there the question
+// is whether the connection holds a transaction that wrote, or one that
+// failed and refuses every statement until it is rolled back.
+bool TestControllers::transactionOpen() const
+{
+    QSqlDatabase db = m_module->IdentConnect();
+    if (!m_catalogue->isServer())
+        return db.rollback();
+    QSqlQuery query(db);
+    return !query.exec(QStringLiteral("SELECT pg_current_xact_id_if_assigned() IS NULL"))
+           || !query.next() || !query.value(0).toBool();
 }
 
 void TestControllers::openAndIdentify()
@@ -191,7 +223,7 @@ void TestControllers::addFromMethodAllOrNothing()
     QCOMPARE(m_dialogs.pendingExpectations(), 0);
     QCOMPARE(componentCount(), before + added);
     QCOMPARE(m_module->ComponentTable().recordCount(), 2 + added);
-    QVERIFY(!m_module->IdentConnect().rollback()); // no transaction left open
+    QVERIFY(!transactionOpen());
 }
 
 void TestControllers::standardTypeRefusesChanges()
@@ -211,6 +243,9 @@ void TestControllers::standardTypeRefusesChanges()
 
 void TestControllers::readOnlyCatalogueRefusedOnce()
 {
+    if (m_catalogue->isServer())
+        QSKIP("file rights only: a server's refusal of a reader's edit is tested by "
+              "test_catalogueroles");
     // A catalogue this user may not change: root may write any file, so the
     // module is opened on a copy in a folder without write rights only when
     // that takes effect.

@@ -1,12 +1,13 @@
 // The identification operations of the database module on a real catalogue:
 // comparing all grades of a type, the current grade kept, PositionOnMix and
-// the display suspension that the comparisons hold while they run.
+// the display suspension that the comparisons hold while they run. Every case
+// runs on a catalogue file and on a catalogue on a PostgreSQL server.
 #include "gradecomparison.h"
 #include "insertratio.h"
+#include "locatedcatalogue.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -37,6 +38,8 @@ class TestAllMixCompare : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -61,15 +64,28 @@ private:
     QStringList resultNames() const;
     int currentMix() const { return m_module->MixTable().asInt(QStringLiteral("Mix")); }
 
-    std::unique_ptr<TempCatalogue> m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<TDBModule> m_module;
     int m_theme = 0;
 };
 
+void TestAllMixCompare::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestAllMixCompare::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
+
 void TestAllMixCompare::init()
 {
-    m_catalogue = std::make_unique<TempCatalogue>();
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_catalogue = std::make_unique<LocatedCatalogue>(location);
     m_module = std::make_unique<TDBModule>(m_catalogue->path());
     showRefusedEdits(*m_module, m_dialogs);
     m_module->InsertTheme(QStringLiteral("Другой тип"), {});

@@ -1,14 +1,15 @@
 // InMix and the sample text from real chromatogram files: the concentration
 // chosen by ConcNumber, names through the embedded method, components before
-// groups, damaged values.
+// groups, damaged values. Every case runs on a catalogue file and on a
+// catalogue on a PostgreSQL server.
 #include "chromidents.h"
 #include "chromwriter.h"
+#include "locatedcatalogue.h"
 #include "recordfields.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,8 @@ class TestLoadIdents : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -38,7 +41,7 @@ private:
     void load(const ChromImage &image);
 
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<TempCatalogue> m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     std::unique_ptr<TDBModule> m_module;
     std::unique_ptr<TChromModule> m_chrom;
     QTemporaryDir m_dir;
@@ -66,9 +69,22 @@ ChromImage sampleImage()
 
 } // namespace
 
+void TestLoadIdents::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestLoadIdents::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
+
 void TestLoadIdents::init()
 {
-    m_catalogue = std::make_unique<TempCatalogue>();
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_catalogue = std::make_unique<LocatedCatalogue>(location);
     m_module = std::make_unique<TDBModule>(m_catalogue->path());
     showRefusedEdits(*m_module, m_dialogs);
     m_chrom = std::make_unique<TChromModule>();

@@ -1,16 +1,17 @@
 // The identification session on a real catalogue and real chromatogram
 // files: load, identify, the comparison that follows a change of grade, the
-// closest grade, and what the reports are handed.
+// closest grade, and what the reports are handed. Every case runs on a
+// catalogue file and on a catalogue on a PostgreSQL server.
 #include "chromwriter.h"
 #include "identificationsession.h"
 #include "insertratio.h"
+#include "locatedcatalogue.h"
 #include "printreports.h"
 #include "rawconnection.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
-#include "tempcatalogue.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +28,8 @@ class TestIdentificationSession : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -52,7 +55,7 @@ private:
     QStringList comparedNames() const;
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TempCatalogue> m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     std::unique_ptr<TDBModule> m_module;
     std::unique_ptr<TChromModule> m_chrom;
     std::unique_ptr<IdentificationSession> m_session;
@@ -88,9 +91,22 @@ ChromImage sampleImage()
 
 } // namespace
 
+void TestIdentificationSession::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestIdentificationSession::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
+
 void TestIdentificationSession::init()
 {
-    m_catalogue = std::make_unique<TempCatalogue>();
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_catalogue = std::make_unique<LocatedCatalogue>(location);
     m_module = std::make_unique<TDBModule>(m_catalogue->path());
     m_chrom = std::make_unique<TChromModule>();
     m_module->InsertTheme(QStringLiteral("Другой тип"), {});
@@ -376,6 +392,7 @@ void TestIdentificationSession::methodFile()
     // A FIFO is not opened (it would wait for a writer): said, and the
     // names stay; a folder is passed over.
     const QString fifo = m_dir.filePath(QStringLiteral("fifo.met"));
+    QFile::remove(fifo); // left by the case on the other location
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     load = m_session->loadMethod(fifo);
     QVERIFY(!load.opened);

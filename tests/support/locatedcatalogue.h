@@ -36,6 +36,8 @@ public:
     bool isServer() const { return !m_database.isEmpty(); }
     // The database on the server (empty for a file).
     QString database() const { return m_database; }
+    // The folder holding the file (empty for a server).
+    QString folder() const { return m_file ? m_file->folder() : QString(); }
 
     // The server of this process, started on first use.
     static TestServer &testServer();

@@ -1,5 +1,7 @@
 #include "rawconnection.h"
 
+#include "serveraddress.h"
+
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,9 +13,15 @@ QAtomicInt counter;
 RawConnection::RawConnection(const QString &path)
     : m_name(QStringLiteral("raw-connection-%1").arg(counter.fetchAndAddRelaxed(1)))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const bool server = ServerAddress::isServer(path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
+    if (server) {
+        ServerAddress::apply(ServerAddress::parse(path), db);
+    } else {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db.open())
         qFatal("cannot open %s: %s", qPrintable(path), qPrintable(db.lastError().text()));
 }

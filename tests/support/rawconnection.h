@@ -4,10 +4,11 @@
 #include <QString>
 #include <QVariant>
 
-// A plain SQLite connection to a catalogue file, opened without any of the
-// program's code (no checks, no upgrade, no pragmas): another program's view
-// of the file. Fails the test (qFatal) when a statement fails, except where
-// tryExec is used.
+// A plain connection to a catalogue, opened without any of the program's
+// checks (no upgrade, no pragmas, no session settings): another program's view
+// of it. A file is opened by SQLite; a server address (postgresql://…) by Qt's
+// PostgreSQL driver with the address's host, port, user and database. Fails
+// the test (qFatal) when a statement fails, except where tryExec is used.
 class RawConnection
 {
 public:
