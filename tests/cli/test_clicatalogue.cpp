@@ -1,10 +1,15 @@
-// velmarident on a damaged catalogue, and velmarident backup while another
-// program edits the catalogue.
+// velmarident on a damaged catalogue, velmarident backup while another
+// program edits the catalogue, and the commands of a login the server lets
+// read but not change. Every case has a row for a catalogue file and one for
+// a catalogue on a PostgreSQL server; what is about a catalogue file as such
+// runs on the file only.
 #include "cataloguedamage.h"
+#include "chromwriter.h"
+#include "locatedcatalogue.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
-#include "tempcatalogue.h"
+#include "testserver.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,10 +21,16 @@ class TestCliCatalogue : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void init();
+    void cleanupTestCase();
+
     void damagedCatalogueIsNamed_data();
     void damagedCatalogueIsNamed();
     void backupWhileAnotherEdits();
     void backupRefusesTheCatalogueItself();
+    void refusedLoginChangesNothing_data();
+    void refusedLoginChangesNothing();
 
 private:
     struct Run {
@@ -28,7 +39,27 @@ private:
         QString err;
     };
     static Run run(const QString &db, const QStringList &args);
+
+    QString m_location; // "file" or "server"
 };
+
+void TestCliCatalogue::initTestCase_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
+void TestCliCatalogue::init()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_location = location;
+}
+
+void TestCliCatalogue::cleanupTestCase()
+{
+    LocatedCatalogue::stopServer();
+}
 
 TestCliCatalogue::Run TestCliCatalogue::run(const QString &db, const QStringList &args)
 {
@@ -59,7 +90,9 @@ void TestCliCatalogue::damagedCatalogueIsNamed_data()
 void TestCliCatalogue::damagedCatalogueIsNamed()
 {
     QFETCH(QStringList, args);
-    TempCatalogue catalogue;
+    if (m_location == LocatedCatalogue::server())
+        QSKIP("a damaged page of a catalogue file: a server keeps its own pages");
+    LocatedCatalogue catalogue(m_location);
     {
         RawConnection raw(catalogue.path());
         raw.exec(QStringLiteral("INSERT INTO Themes (Theme, Name) VALUES (1, 'Бензины')"));
@@ -91,7 +124,10 @@ void TestCliCatalogue::damagedCatalogueIsNamed()
 // copy must be one committed state: types 1..M, each with its grade.
 void TestCliCatalogue::backupWhileAnotherEdits()
 {
-    TempCatalogue catalogue;
+    if (m_location == LocatedCatalogue::server())
+        QSKIP("backup copies a catalogue file; on a server it is refused naming pg_dump, which "
+              "test_cliserver's backupRefused checks");
+    LocatedCatalogue catalogue(m_location);
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.db"));
 
@@ -152,7 +188,9 @@ void TestCliCatalogue::backupWhileAnotherEdits()
 
 void TestCliCatalogue::backupRefusesTheCatalogueItself()
 {
-    TempCatalogue catalogue;
+    if (m_location == LocatedCatalogue::server())
+        QSKIP("a copy in the place of the catalogue file: a catalogue on a server has no file");
+    LocatedCatalogue catalogue(m_location);
     QFile file(catalogue.path());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -162,6 +200,131 @@ void TestCliCatalogue::backupRefusesTheCatalogueItself()
     QVERIFY2(r.err.contains(QStringLiteral("это файл самого каталога")), qPrintable(r.err));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+namespace {
+
+// psql runs the shipped roles script in a database as IT would; a null text
+// when it succeeded, otherwise what psql said.
+QString runRolesScript(TestServer &server, const QString &database)
+{
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(TestServer::binFolder() + QStringLiteral("/psql"),
+               {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
+                QStringLiteral("--set=ON_ERROR_STOP=1"),
+                QStringLiteral("--host=") + server.socketFolder(),
+                QStringLiteral("--port=%1").arg(server.port()),
+                QStringLiteral("--username=") + TestServer::superuser(),
+                QStringLiteral("--dbname=") + database,
+                QStringLiteral("--file=") + QStringLiteral(VELMAR_ROLES_SCRIPT)});
+    if (!psql.waitForFinished(300000) || psql.exitStatus() != QProcess::NormalExit
+        || psql.exitCode() != 0)
+        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(psql.readAll());
+    return QString();
+}
+
+} // namespace
+
+void TestCliCatalogue::refusedLoginChangesNothing_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a reader: refused at once")
+        << "rita"
+        << "velmar_reader" << QString()
+        << "Сервер не разрешает пользователю rita изменять каталог.";
+    // The server's own refusal part-way through the import: the type and its
+    // grade are written (or the old type deleted) before the components meet it.
+    QTest::newRow("an editor the server refuses new components")
+        << "eddie"
+        << "velmar_editor"
+        << "ALTER TABLE Components ENABLE ROW LEVEL SECURITY;"
+           "CREATE POLICY Everything ON Components USING (true) WITH CHECK (true);"
+           "CREATE POLICY NoNewComponents ON Components AS RESTRICTIVE FOR INSERT"
+           " TO velmar_editor WITH CHECK (false)"
+        << "Сервер отказал пользователю eddie";
+}
+
+// A login the server lets read but not change lists, exports and identifies;
+// an import gets the server's refusal naming the login and exit code 2, and
+// leaves the catalogue, its revision and its audit trail as they were, a
+// replacement (a delete before the inserts) included. The logins are made as
+// the README tells IT to. On a file the rights are its folder's:
+// test_clisharing's readOnlyShare runs the commands as a user who may not write.
+void TestCliCatalogue::refusedLoginChangesNothing()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, group);
+    QFETCH(QString, rule);
+    QFETCH(QString, message);
+    if (m_location == LocatedCatalogue::file())
+        QSKIP("a file's rights are its folder's: test_clisharing's readOnlyShare checks them");
+    LocatedCatalogue catalogue(m_location);
+    TestServer &server = LocatedCatalogue::testServer();
+    const QString database = catalogue.database();
+    server.exec(database,
+                QStringLiteral("INSERT INTO Themes (Name, GostTheme) VALUES ('Бензины', 1);"
+                               "INSERT INTO Mixs (Name, Theme) VALUES ('АИ-92', 1);"
+                               "INSERT INTO Components (Mix, Name, MinConc, MaxConc)"
+                               " VALUES (1, 'Бензол', 0, 5)"));
+    const QString script = runRolesScript(server, database);
+    QVERIFY2(script.isNull(), qPrintable(script));
+    // The roles are the server's, made once for all databases.
+    server.exec(database,
+                QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                               "'%1') THEN CREATE ROLE %1 LOGIN IN ROLE %2; END IF; END $$")
+                    .arg(login, group));
+    if (!rule.isEmpty())
+        server.exec(database, rule);
+    const auto state = [&] {
+        return server
+            .value(database,
+                   QStringLiteral("SELECT (SELECT count(*) FROM AuditTrail) || '|' || (SELECT "
+                                  "Revision FROM CatalogueRevision) || '|' || (SELECT "
+                                  "string_agg(n, ',' ORDER BY n) FROM (SELECT Theme || Name AS n "
+                                  "FROM Themes UNION ALL SELECT Mix || Name FROM Mixs UNION ALL "
+                                  "SELECT Component || Name FROM Components) names)"))
+            .toString();
+    };
+    const QString before = state();
+    const QString reader = server.url(database, login);
+    QTemporaryDir dir;
+
+    Run r = run(reader, {QStringLiteral("types"), QStringLiteral("--grades")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("АИ-92")), qPrintable(r.out));
+
+    const QString xml = dir.filePath(QStringLiteral("petrol.xml"));
+    r = run(reader, {QStringLiteral("export-type"), QStringLiteral("--type"),
+                     QStringLiteral("Бензины"), xml});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    ChromWriter::MethodImage method;
+    method.addComp(QStringLiteral("Бензол"), 1);
+    ChromWriter::ChromImage image;
+    image.setMethod(method);
+    image.addIdent(0, 2.5, 2.5, 2.5, 2.5);
+    const QString chrom = dir.filePath(QStringLiteral("petrol.chr"));
+    QVERIFY(ChromWriter::writeFile(chrom, image.write()));
+    r = run(reader, {QStringLiteral("identify"), QStringLiteral("--type"),
+                     QStringLiteral("Бензины"), chrom});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("АИ-92")), qPrintable(r.out));
+
+    for (const QStringList &import :
+         {QStringList{QStringLiteral("--name"), QStringLiteral("Копия")},
+          QStringList{QStringLiteral("--replace")}}) {
+        r = run(reader, QStringList{QStringLiteral("import-type"), xml} + import);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        for (const QString &line : r.err.chopped(1).split(QLatin1Char('\n')))
+            QVERIFY2(line.startsWith(QLatin1String("velmarident: ")), qPrintable(r.err));
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+        QCOMPARE(state(), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliCatalogue)

@@ -1,7 +1,9 @@
 // What every command of velmarident shares: --help and --version anywhere on
 // the line, and the top of the tool, where an exception a command did not
-// expect becomes a message and exit code 2 instead of an abort.
+// expect becomes a message and exit code 2 instead of an abort. A catalogue
+// the commands use is a file or a database on a PostgreSQL server.
 #include "commands.h"
+#include "locatedcatalogue.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,7 +24,9 @@ private slots:
     void helpAndVersion();
     void guard_data();
     void guard();
+    void settingsThatAreNoFileAreIgnored_data();
     void settingsThatAreNoFileAreIgnored();
+    void cleanupTestCase() { LocatedCatalogue::stopServer(); }
 };
 
 void TestCliCommands::helpAndVersion_data()
@@ -42,6 +46,13 @@ void TestCliCommands::helpAndVersion_data()
         << QStringList{"--fast", "x.chr", "--help"} << usage;
     QTest::newRow("--version") << QStringList{"--version"} << version;
     QTest::newRow("--version after --db") << QStringList{"--db", "x.db", "--version"} << version;
+    // Nothing is asked of a server before the help is shown: there is none here.
+    const QString server = QStringLiteral("postgresql://lab@/velmar?host=/nonexistent");
+    QTest::newRow("--help after --db of a server and a command")
+        << QStringList{"--db", server, "types", "--help"}
+        << "usage: velmarident types [--json] [--grades]";
+    QTest::newRow("--version after --db of a server")
+        << QStringList{"--db", server, "--version"} << version;
 }
 
 void TestCliCommands::helpAndVersion()
@@ -96,17 +107,25 @@ void TestCliCommands::guard()
     QVERIFY2(message.isEmpty() ? text.isEmpty() : text.startsWith(message), qPrintable(text));
 }
 
+void TestCliCommands::settingsThatAreNoFileAreIgnored_data()
+{
+    LocatedCatalogue::addLocations();
+}
+
 // A FIFO as the settings file would block the tool before it starts: it is
 // passed over with a note, and the command runs.
 void TestCliCommands::settingsThatAreNoFileAreIgnored()
 {
+    QFETCH(QString, location);
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     QTemporaryDir config;
     QVERIFY(QDir(config.path()).mkdir(QStringLiteral("Orvikon")));
     const QString settings = config.filePath(QStringLiteral("Orvikon/VelmarIdent.conf"));
     QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
     // A catalogue of its own: a build of the core alone has none beside the tool.
-    const QString catalogue = config.filePath(QStringLiteral("c.db"));
-    QCOMPARE(QProcess::execute(QStringLiteral(VELMARIDENT_EXE), {"init-db", catalogue}), 0);
+    const LocatedCatalogue located(location);
+    const QString catalogue = located.path();
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());

@@ -1,8 +1,12 @@
 // The tool's error path: whatever kind of error a command meets, every line it
 // writes to stderr starts with "velmarident: ", multi-line messages of the
-// program included, and the exit code tells wrong usage from unusable input.
+// program and of the database server included, and the exit code tells wrong
+// usage from unusable input. The commands run on a catalogue file and on a
+// catalogue on a PostgreSQL server.
 #include "chromwriter.h"
+#include "preparedcatalogue.h"
 #include "recordfields.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QProcess>
@@ -18,14 +22,19 @@ class TestCliErrors : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
     void everyLinePrefixed_data();
     void everyLinePrefixed();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
+    QString argument(const QString &token);
 
     QTemporaryDir dir;
+    PreparedCatalogue m_example{PreparedCatalogue::Start::NoFile};
+    QString m_location; // "file" or "server"
 };
 
 namespace {
@@ -59,11 +68,16 @@ ChromImage chrom()
 
 } // namespace
 
+void TestCliErrors::initTestCase_data()
+{
+    PreparedCatalogue::addLocations();
+}
+
 void TestCliErrors::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const Run init = velmarident({QStringLiteral("init-db"), path(QStringLiteral("example.db")),
-                                  QStringLiteral("--example")});
+    const Run init =
+        velmarident({QStringLiteral("init-db"), m_example.original(), QStringLiteral("--example")});
     QVERIFY2(init.exitCode == 0, qPrintable(init.err));
     QVERIFY(writeFile(path(QStringLiteral("gas.chr")), chrom().write()));
     ChromImage old = chrom();
@@ -80,48 +94,102 @@ void TestCliErrors::initTestCase()
     QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.chr"))).constData(), 0600), 0);
 }
 
+void TestCliErrors::init()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    m_location = location;
+}
+
+// "@name" is a file of the test folder; "@example.db" the case's own copy of
+// the example catalogue at the location; "%nosocket" a server address where
+// no server listens, "%nodatabase" one of a database the test server does not
+// have, "%nocatalogue" one of a database of the test server without a catalogue.
+QString TestCliErrors::argument(const QString &token)
+{
+    if (token == QLatin1String("@example.db"))
+        return m_example.copyAt(m_location);
+    if (token.startsWith(QLatin1Char('@')))
+        return path(token.mid(1));
+    if (token == QLatin1String("%nosocket"))
+        return QStringLiteral("postgresql://postgres@/velmar?host=%1")
+            .arg(path(QStringLiteral("nosocket")));
+    if (token == QLatin1String("%nodatabase") || token == QLatin1String("%nocatalogue")) {
+        // The test server runs once a copy of the example is made.
+        m_example.copyAt(m_location);
+        TestServer &server = *m_example.testServer();
+        return server.url(token == QLatin1String("%nocatalogue") ? server.createDatabase()
+                                                                 : QStringLiteral("nosuchdb"));
+    }
+    return token;
+}
+
 void TestCliErrors::everyLinePrefixed_data()
 {
-    // "@name" is a file of the test folder.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
+    // Where the row runs: "" at both locations; "file" for a catalogue file as
+    // such; "no catalogue" for a command that reads none (once, on the file
+    // row); "server" for a server's own failure.
+    QTest::addColumn<QString>("only");
 
-    QTest::newRow("usage: unknown command") << QStringList{"frobnicate"} << 1 << "unknown command";
+    const QString both;
+    const QString file = QStringLiteral("file");
+    const QString none = QStringLiteral("no catalogue");
+    const QString server = QStringLiteral("server");
+
+    QTest::newRow("usage: unknown command")
+        << QStringList{"frobnicate"} << 1 << "unknown command" << none;
     QTest::newRow("usage: missing value")
         << QStringList{"--db", "@example.db", "identify", "--type"} << 1
-        << "option --type needs a value";
+        << "option --type needs a value" << both;
     QTest::newRow("file: missing")
-        << QStringList{"chrom", "@none.chr"} << 2 << ": No such file or directory";
-    QTest::newRow("file: folder") << QStringList{"chrom", "@folder"} << 2
-                                  << "Это папка, а не файл.";
+        << QStringList{"chrom", "@none.chr"} << 2 << ": No such file or directory" << none;
+    QTest::newRow("file: folder") << QStringList{"chrom", "@folder"} << 2 << "Это папка, а не файл."
+                                  << none;
     QTest::newRow("file: FIFO") << QStringList{"method", "@pipe.chr"} << 2
-                                << "Это именованный канал (FIFO), а не файл.";
+                                << "Это именованный канал (FIFO), а не файл." << none;
     QTest::newRow("file: device in a batch")
         << QStringList{"--db", "@example.db", "identify", "--type", Diesel, "/dev/null"} << 2
-        << "Это устройство, а не файл.";
+        << "Это устройство, а не файл." << both;
     QTest::newRow("catalogue: a device")
         << QStringList{"--db", "/dev/null", "identify", "--type", Diesel, "@gas.chr"} << 2
-        << "Невозможно открыть базу данных";
+        << "Невозможно открыть базу данных" << file;
     QTest::newRow("catalogue: not SQLite")
         << QStringList{"--db", "@text.db", "identify", "--type", Diesel, "@gas.chr"} << 2
-        << "Невозможно открыть базу данных";
+        << "Невозможно открыть базу данных" << file;
+    // libpq's messages run over several lines.
+    QTest::newRow("catalogue: no server listens")
+        << QStringList{"--db", "%nosocket", "identify", "--type", Diesel, "@gas.chr"} << 2
+        << "Невозможно открыть базу данных" << server;
+    QTest::newRow("catalogue: no such database")
+        << QStringList{"--db", "%nodatabase", "identify", "--type", Diesel, "@gas.chr"} << 2
+        << "nosuchdb" << server;
+    QTest::newRow("catalogue: a database without a catalogue")
+        << QStringList{"--db", "%nocatalogue", "identify", "--type", Diesel, "@gas.chr"} << 2
+        << "База данных не является каталогом" << server;
     QTest::newRow("catalogue: no such type")
         << QStringList{"--db", "@example.db", "identify", "--type", "Керосин", "@gas.chr"} << 2
-        << "Керосин";
-    QTest::newRow("obsolete chromatogram")
-        << QStringList{"chrom", "@old.chr"} << 2 << "Версия формата хроматограммы не совпадает";
-    QTest::newRow("damaged chromatogram")
-        << QStringList{"chrom", "--signal", "@huge.chr"} << 2 << "Ошибка приема хроматограммы: ";
+        << "Керосин" << both;
+    QTest::newRow("obsolete chromatogram") << QStringList{"chrom", "@old.chr"} << 2
+                                           << "Версия формата хроматограммы не совпадает" << none;
+    QTest::newRow("damaged chromatogram") << QStringList{"chrom", "--signal", "@huge.chr"} << 2
+                                          << "Ошибка приема хроматограммы: " << none;
     QTest::newRow("exchange file")
-        << QStringList{"--db", "@example.db", "import-type", "@bad.xml"} << 2 << "bad.xml";
+        << QStringList{"--db", "@example.db", "import-type", "@bad.xml"} << 2 << "bad.xml" << both;
     QTest::newRow("write: no such folder")
         << QStringList{"--db",   "@example.db", "export-type",
                        "--type", Diesel,        "@folder/none/out.xml"}
-        << 2 << "out.xml";
+        << 2 << "out.xml" << both;
     QTest::newRow("report: catalogue") << QStringList{"--db",   "/dev/null", "report", "catalogue",
                                                       "--type", Diesel,      "-o",     "@out.pdf"}
-                                       << 2 << "Невозможно открыть базу данных";
+                                       << 2 << "Невозможно открыть базу данных" << file;
+    QTest::newRow("report: no server listens")
+        << QStringList{"--db",   "%nosocket", "report", "catalogue",
+                       "--type", Diesel,      "-o",     "@out.pdf"}
+        << 2 << "Невозможно открыть базу данных" << server;
 }
 
 void TestCliErrors::everyLinePrefixed()
@@ -129,9 +197,15 @@ void TestCliErrors::everyLinePrefixed()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    for (QString &argument : arguments)
-        if (argument.startsWith(QLatin1Char('@')))
-            argument = path(argument.mid(1));
+    QFETCH(QString, only);
+    if (only == QLatin1String("no catalogue") && m_location != PreparedCatalogue::file())
+        QSKIP("the command reads no catalogue: the file row runs it");
+    if (only == PreparedCatalogue::file() && m_location != only)
+        QSKIP("a catalogue file as such: a server has no file");
+    if (only == PreparedCatalogue::server() && m_location != only)
+        QSKIP("a server's own failure: a file has none");
+    for (QString &arg : arguments)
+        arg = argument(arg);
     const Run run = velmarident(arguments);
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
