@@ -1,3 +1,4 @@
+#include "cataloguelocation.h"
 #include "commandline.h"
 #include "qtdialogs.h"
 #include "qttranslations.h"
@@ -43,5 +44,5 @@ int main(int argc, char *argv[])
     StderrDialogs stderrDialogs;
     const bool toStderr = qEnvironmentVariable("VELMAR_DIALOGS") == QLatin1String("stderr");
     Dialogs &dialogs = toStderr ? static_cast<Dialogs &>(stderrDialogs) : qtDialogs;
-    return RunProgram(app, dialogs);
+    return RunProgram(app, dialogs, CatalogueLocation::standardPlaces(), app.arguments());
 }

@@ -49,12 +49,13 @@ std::optional<int> waitForServer(const QString &location, Dialogs &dialogs)
 
 } // namespace
 
-int RunProgram(QApplication &app, Dialogs &dialogs)
+int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Places &places,
+               const QStringList &arguments)
 {
     // The catalogue comes first: it is looked for even when another copy runs.
     CatalogueLocation::Found catalogue;
     try {
-        catalogue = CatalogueLocation::find(CatalogueLocation::standardPlaces());
+        catalogue = CatalogueLocation::find(places);
     } catch (const VelmarError &e) {
         dialogs.error(e.message());
         return 0;
@@ -63,8 +64,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs)
 
     // Argument 1: a chromatogram to open for concentration source 1; a later
     // copy hands it to the running one.
-    const QStringList args = app.arguments();
-    const QString chromFile = args.size() > 1 ? args.at(1) : QString();
+    const QString chromFile = arguments.size() > 1 ? arguments.at(1) : QString();
 
     PrevInstUnit guard;
     if (!guard.IsFirstInstance(chromFile))

@@ -75,6 +75,33 @@ private slots:
         QVERIFY(wait.failure().isEmpty());
     }
 
+    // "Отмена" answers the keyboard as well: Esc, and Enter, since it is the
+    // window's only button and has the focus.
+    void keyboardCancels_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter);
+    }
+    void keyboardCancels()
+    {
+        QFETCH(int, key);
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        // A key that does not reach "Отмена" ends the wait at the time-out.
+        ServerWaitDialog wait(silent.url(60), 0);
+        QWidget *focused = nullptr;
+        PaintWatch watch(wait, [&] {
+            focused = wait.focusWidget();
+            QTest::keyClick(focused ? focused : &wait, Qt::Key(key));
+        });
+        QCOMPARE(wait.run(), ServerWaitDialog::Outcome::Cancelled);
+        QCOMPARE(focused, wait.CancelButton());
+        QVERIFY(!wait.isConnecting());
+        QVERIFY(silent.clientClosed());
+    }
+
     // Without a cancel, the wait ends at the address's connect_timeout with
     // the message saying so.
     void silentServerTimesOut()
