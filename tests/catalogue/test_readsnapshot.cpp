@@ -74,7 +74,6 @@ private slots:
         m_catalogue = std::make_unique<LocatedCatalogue>(location);
     }
     void cleanup() { m_catalogue.reset(); }
-    void cleanupTestCase() { LocatedCatalogue::stopServer(); }
 
     // While a snapshot lives, another program's commit does not show in it: a
     // server keeps the old view, a file keeps the writer waiting until the
