@@ -58,7 +58,6 @@ class TestResultSet : public QObject
 
 private slots:
     void initTestCase_data();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -103,11 +102,6 @@ private:
 void TestResultSet::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
-}
-
-void TestResultSet::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 void TestResultSet::init()

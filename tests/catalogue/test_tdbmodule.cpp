@@ -34,7 +34,6 @@ class TestTDBModule : public QObject
 
 private slots:
     void initTestCase_data();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -111,11 +110,6 @@ void TestTDBModule::buildFixture()
 void TestTDBModule::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
-}
-
-void TestTDBModule::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 void TestTDBModule::init()

@@ -5,7 +5,7 @@
 // catalogue on a PostgreSQL server.
 #include "chromwriter.h"
 #include "fullfilesystem.h"
-#include "preparedcatalogue.h"
+#include "locatedcatalogue.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "serveraddress.h"
@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace ChromWriter;
 
@@ -72,7 +74,7 @@ private:
                                                    : QFileInfo(m_location).absoluteFilePath();
     }
 
-    PreparedCatalogue m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     QString m_location; // the case's own copy of the catalogue
     QTemporaryDir m_dir;
     QString m_python;
@@ -80,7 +82,7 @@ private:
 
 void TestCliBatch::initTestCase_data()
 {
-    PreparedCatalogue::addLocations();
+    LocatedCatalogue::addLocations();
 }
 
 void TestCliBatch::initTestCase()
@@ -90,15 +92,19 @@ void TestCliBatch::initTestCase()
                    ? QStringLiteral("/usr/bin/python3")
                    : QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!m_python.isEmpty(), "python3 reads the written files back");
-    ScriptedDialogs dialogs;
-    TDBModule module(m_catalogue.original());
-    const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
-    const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
-    module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
-    module.InsertComponent(wide, 0, 0, QStringLiteral("Z"), QStringLiteral("Z"), false, false);
-    const int narrow = module.InsertMix(QStringLiteral("Узкий"), {}, theme);
-    module.InsertComponent(narrow, 6, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
-    module.InsertComponent(narrow, 1, 3, QStringLiteral("B"), QStringLiteral("Б"), false, false);
+    LocatedCatalogue::fill([](const QString &file) {
+        ScriptedDialogs dialogs;
+        TDBModule module(file);
+        const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
+        const int wide = module.InsertMix(QStringLiteral("Широкий"), {}, theme);
+        module.InsertComponent(wide, 0, 10, QStringLiteral("A"), QStringLiteral("А"), false, false);
+        module.InsertComponent(wide, 0, 0, QStringLiteral("Z"), QStringLiteral("Z"), false, false);
+        const int narrow = module.InsertMix(QStringLiteral("Узкий"), {}, theme);
+        module.InsertComponent(narrow, 6, 10, QStringLiteral("A"), QStringLiteral("А"), false,
+                               false);
+        module.InsertComponent(narrow, 1, 3, QStringLiteral("B"), QStringLiteral("Б"), false,
+                               false);
+    });
 
     // The day: two folders deep, Cyrillic and blanks in the names, an
     // extension in capitals, a file that is no chromatogram by its name.
@@ -113,9 +119,10 @@ void TestCliBatch::initTestCase()
 void TestCliBatch::init()
 {
     QFETCH_GLOBAL(QString, location);
-    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
         QSKIP(qPrintable(reason));
-    m_location = m_catalogue.copyAt(location);
+    m_catalogue = std::make_unique<LocatedCatalogue>(location, LocatedCatalogue::Content::Filled);
+    m_location = m_catalogue->path();
 }
 
 ChromImage TestCliBatch::chromImage(double a, double b, int version, bool brokenMethod)

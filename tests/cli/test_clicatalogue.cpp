@@ -23,7 +23,6 @@ class TestCliCatalogue : public QObject
 private slots:
     void initTestCase_data();
     void init();
-    void cleanupTestCase();
 
     void damagedCatalogueIsNamed_data();
     void damagedCatalogueIsNamed();
@@ -54,11 +53,6 @@ void TestCliCatalogue::init()
     if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
         QSKIP(qPrintable(reason));
     m_location = location;
-}
-
-void TestCliCatalogue::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 TestCliCatalogue::Run TestCliCatalogue::run(const QString &db, const QStringList &args)

@@ -26,7 +26,6 @@ private slots:
     void guard();
     void settingsThatAreNoFileAreIgnored_data();
     void settingsThatAreNoFileAreIgnored();
-    void cleanupTestCase() { LocatedCatalogue::stopServer(); }
 };
 
 void TestCliCommands::helpAndVersion_data()

@@ -4,7 +4,7 @@
 // usage from unusable input. The commands run on a catalogue file and on a
 // catalogue on a PostgreSQL server.
 #include "chromwriter.h"
-#include "preparedcatalogue.h"
+#include "locatedcatalogue.h"
 #include "recordfields.h"
 #include "testserver.h"
 
@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -33,7 +36,8 @@ private:
     QString argument(const QString &token);
 
     QTemporaryDir dir;
-    PreparedCatalogue m_example{PreparedCatalogue::Start::NoFile};
+    // The case's copies of the example catalogue.
+    std::vector<std::unique_ptr<LocatedCatalogue>> m_copies;
     QString m_location; // "file" or "server"
 };
 
@@ -70,15 +74,19 @@ ChromImage chrom()
 
 void TestCliErrors::initTestCase_data()
 {
-    PreparedCatalogue::addLocations();
+    LocatedCatalogue::addLocations();
 }
 
 void TestCliErrors::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const Run init =
-        velmarident({QStringLiteral("init-db"), m_example.original(), QStringLiteral("--example")});
-    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    LocatedCatalogue::fill(
+        [](const QString &file) {
+            const Run init =
+                velmarident({QStringLiteral("init-db"), file, QStringLiteral("--example")});
+            QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+        },
+        LocatedCatalogue::Start::NoFile);
     QVERIFY(writeFile(path(QStringLiteral("gas.chr")), chrom().write()));
     ChromImage old = chrom();
     old.header.bChrom_Version = 13;
@@ -97,9 +105,10 @@ void TestCliErrors::initTestCase()
 void TestCliErrors::init()
 {
     QFETCH_GLOBAL(QString, location);
-    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
         QSKIP(qPrintable(reason));
     m_location = location;
+    m_copies.clear();
 }
 
 // "@name" is a file of the test folder; "@example.db" the case's own copy of
@@ -108,17 +117,18 @@ void TestCliErrors::init()
 // have, "%nocatalogue" one of a database of the test server without a catalogue.
 QString TestCliErrors::argument(const QString &token)
 {
-    if (token == QLatin1String("@example.db"))
-        return m_example.copyAt(m_location);
+    if (token == QLatin1String("@example.db")) {
+        m_copies.push_back(
+            std::make_unique<LocatedCatalogue>(m_location, LocatedCatalogue::Content::Filled));
+        return m_copies.back()->path();
+    }
     if (token.startsWith(QLatin1Char('@')))
         return path(token.mid(1));
     if (token == QLatin1String("%nosocket"))
         return QStringLiteral("postgresql://postgres@/velmar?host=%1")
             .arg(path(QStringLiteral("nosocket")));
     if (token == QLatin1String("%nodatabase") || token == QLatin1String("%nocatalogue")) {
-        // The test server runs once a copy of the example is made.
-        m_example.copyAt(m_location);
-        TestServer &server = *m_example.testServer();
+        TestServer &server = LocatedCatalogue::testServer();
         return server.url(token == QLatin1String("%nocatalogue") ? server.createDatabase()
                                                                  : QStringLiteral("nosuchdb"));
     }
@@ -198,11 +208,11 @@ void TestCliErrors::everyLinePrefixed()
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     QFETCH(QString, only);
-    if (only == QLatin1String("no catalogue") && m_location != PreparedCatalogue::file())
+    if (only == QLatin1String("no catalogue") && m_location != LocatedCatalogue::file())
         QSKIP("the command reads no catalogue: the file row runs it");
-    if (only == PreparedCatalogue::file() && m_location != only)
+    if (only == LocatedCatalogue::file() && m_location != only)
         QSKIP("a catalogue file as such: a server has no file");
-    if (only == PreparedCatalogue::server() && m_location != only)
+    if (only == LocatedCatalogue::server() && m_location != only)
         QSKIP("a server's own failure: a file has none");
     for (QString &arg : arguments)
         arg = argument(arg);

@@ -3,7 +3,7 @@
 // case runs on a catalogue file and on a catalogue on a PostgreSQL server.
 #include "catalogueconnection.h"
 #include "fullfilesystem.h"
-#include "preparedcatalogue.h"
+#include "locatedcatalogue.h"
 #include "scripteddialogs.h"
 #include "serveraddress.h"
 #include "tdbmodule.h"
@@ -22,6 +22,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -134,31 +136,36 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     bool onServer() const { return ServerAddress::isServer(m_example); }
 
-    PreparedCatalogue m_exampleCatalogue{PreparedCatalogue::Start::NoFile};
-    PreparedCatalogue m_emptyCatalogue;
+    std::unique_ptr<LocatedCatalogue> m_exampleCatalogue;
     QString m_location; // "file" or "server"
     QString m_example;  // the case's own copy of the example catalogue
 };
 
 void TestCliExchange::initTestCase_data()
 {
-    PreparedCatalogue::addLocations();
+    LocatedCatalogue::addLocations();
 }
 
 void TestCliExchange::initTestCase()
 {
-    const Run run = velmarident(
-        {QStringLiteral("init-db"), m_exampleCatalogue.original(), QStringLiteral("--example")});
-    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    LocatedCatalogue::fill(
+        [](const QString &file) {
+            const Run run =
+                velmarident({QStringLiteral("init-db"), file, QStringLiteral("--example")});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        },
+        LocatedCatalogue::Start::NoFile);
 }
 
 void TestCliExchange::init()
 {
     QFETCH_GLOBAL(QString, location);
-    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
         QSKIP(qPrintable(reason));
     m_location = location;
-    m_example = m_exampleCatalogue.copyAt(location);
+    m_exampleCatalogue =
+        std::make_unique<LocatedCatalogue>(location, LocatedCatalogue::Content::Filled);
+    m_example = m_exampleCatalogue->path();
 }
 
 void TestCliExchange::exampleCatalogue()
@@ -254,7 +261,8 @@ void TestCliExchange::usageErrors()
 
 void TestCliExchange::badInput()
 {
-    const QString db = m_emptyCatalogue.copyAt(m_location);
+    const LocatedCatalogue empty(m_location);
+    const QString db = empty.path();
 
     const QString broken = path(QStringLiteral("broken.xml"));
     QFile file(broken);
@@ -312,7 +320,8 @@ void TestCliExchange::importRefused()
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
-    const QString db = m_emptyCatalogue.copyAt(m_location);
+    const LocatedCatalogue empty(m_location);
+    const QString db = empty.path();
     QTemporaryDir dir;
     QString input = kind;
     if (kind == QLatin1String("fifo")) {
@@ -339,7 +348,8 @@ void TestCliExchange::importRefused()
 // earlier file is left exactly as it was.
 void TestCliExchange::exportToAFullDisk()
 {
-    const QString db = m_emptyCatalogue.copyAt(m_location);
+    const LocatedCatalogue empty(m_location);
+    const QString db = empty.path();
     {
         ScriptedDialogs dialogs;
         TDBModule module(db);

@@ -2,7 +2,7 @@
 // made here: JSON lines, the text table, files that cannot be used. Every case
 // runs on a catalogue file and on a catalogue on a PostgreSQL server.
 #include "chromwriter.h"
-#include "preparedcatalogue.h"
+#include "locatedcatalogue.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -48,12 +48,14 @@ private:
         QString err;
     };
     Run run(const QStringList &args);
+    // Two types of grades, and types the name alone does not tell apart.
+    void fillCatalogue(const QString &file);
     // A and B identified with concentrations a and b; swapped lists the
     // method's components as B, A.
     QString writeChrom(const QString &name, double a, double b, int version = 14,
                        bool swapped = false, bool brokenMethod = false);
 
-    PreparedCatalogue m_catalogue;
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     QString m_location; // the case's own copy of the catalogue
     QTemporaryDir m_dir;
     int m_first = 0;
@@ -62,13 +64,18 @@ private:
 
 void TestCliIdentify::initTestCase_data()
 {
-    PreparedCatalogue::addLocations();
+    LocatedCatalogue::addLocations();
 }
 
 void TestCliIdentify::initTestCase()
 {
+    LocatedCatalogue::fill([this](const QString &file) { fillCatalogue(file); });
+}
+
+void TestCliIdentify::fillCatalogue(const QString &file)
+{
     ScriptedDialogs dialogs;
-    TDBModule module(m_catalogue.original());
+    TDBModule module(file);
     const int other = module.InsertTheme(QStringLiteral("Дизели"), {});
     module.InsertMix(QStringLiteral("Чужой"), {}, other);
     const int theme = module.InsertTheme(QStringLiteral("Бензины"), {});
@@ -95,9 +102,10 @@ void TestCliIdentify::initTestCase()
 void TestCliIdentify::init()
 {
     QFETCH_GLOBAL(QString, location);
-    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
         QSKIP(qPrintable(reason));
-    m_location = m_catalogue.copyAt(location);
+    m_catalogue = std::make_unique<LocatedCatalogue>(location, LocatedCatalogue::Content::Filled);
+    m_location = m_catalogue->path();
 }
 
 QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int version,

@@ -2,7 +2,7 @@
 // catalogue and an example chromatogram, usage errors, and outputs that
 // cannot be written. Every case runs on a catalogue file and on a catalogue on
 // a PostgreSQL server.
-#include "preparedcatalogue.h"
+#include "locatedcatalogue.h"
 #include "serveraddress.h"
 
 #include <QDir>
@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -53,7 +54,7 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    PreparedCatalogue m_catalogue{PreparedCatalogue::Start::NoFile};
+    std::unique_ptr<LocatedCatalogue> m_catalogue;
     QString m_location; // the case's own copy of the example catalogue
 };
 
@@ -92,17 +93,21 @@ TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
 
 void TestCliReport::initTestCase_data()
 {
-    PreparedCatalogue::addLocations();
+    LocatedCatalogue::addLocations();
 }
 
 void TestCliReport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QProcess init;
-    init.start(QStringLiteral(VELMARIDENT_EXE),
-               {QStringLiteral("init-db"), m_catalogue.original(), QStringLiteral("--example")});
-    QVERIFY(init.waitForFinished(60000));
-    QCOMPARE(init.exitCode(), 0);
+    LocatedCatalogue::fill(
+        [](const QString &file) {
+            QProcess init;
+            init.start(QStringLiteral(VELMARIDENT_EXE),
+                       {QStringLiteral("init-db"), file, QStringLiteral("--example")});
+            QVERIFY(init.waitForFinished(60000));
+            QCOMPARE(init.exitCode(), 0);
+        },
+        LocatedCatalogue::Start::NoFile);
     QProcess make;
     make.start(QStringLiteral(MAKECHROM_EXE),
                {QStringLiteral(EXAMPLES_DIR "/chromatograms/diesel.json"),
@@ -114,9 +119,10 @@ void TestCliReport::initTestCase()
 void TestCliReport::init()
 {
     QFETCH_GLOBAL(QString, location);
-    if (const QString reason = PreparedCatalogue::unavailable(location); !reason.isEmpty())
+    if (const QString reason = LocatedCatalogue::unavailable(location); !reason.isEmpty())
         QSKIP(qPrintable(reason));
-    m_location = m_catalogue.copyAt(location);
+    m_catalogue = std::make_unique<LocatedCatalogue>(location, LocatedCatalogue::Content::Filled);
+    m_location = m_catalogue->path();
 }
 
 void TestCliReport::reportsAsPdf_data()

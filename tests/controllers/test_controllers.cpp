@@ -28,7 +28,6 @@ class TestControllers : public QObject
 
 private slots:
     void initTestCase_data();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -79,11 +78,6 @@ QByteArray sampleChrom()
 void TestControllers::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
-}
-
-void TestControllers::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 void TestControllers::init()

@@ -127,7 +127,6 @@ class TestTypeExchange : public QObject
 
 private slots:
     void initTestCase_data() { LocatedCatalogue::addLocations(); }
-    void cleanupTestCase() { LocatedCatalogue::stopServer(); }
     void init()
     {
         QFETCH_GLOBAL(QString, location);

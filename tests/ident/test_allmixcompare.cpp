@@ -39,7 +39,6 @@ class TestAllMixCompare : public QObject
 
 private slots:
     void initTestCase_data();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -73,11 +72,6 @@ private:
 void TestAllMixCompare::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
-}
-
-void TestAllMixCompare::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 void TestAllMixCompare::init()

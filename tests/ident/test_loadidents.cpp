@@ -26,7 +26,6 @@ class TestLoadIdents : public QObject
 
 private slots:
     void initTestCase_data();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -72,11 +71,6 @@ ChromImage sampleImage()
 void TestLoadIdents::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
-}
-
-void TestLoadIdents::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 void TestLoadIdents::init()

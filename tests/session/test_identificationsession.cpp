@@ -29,7 +29,6 @@ class TestIdentificationSession : public QObject
 
 private slots:
     void initTestCase_data();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -94,11 +93,6 @@ ChromImage sampleImage()
 void TestIdentificationSession::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
-}
-
-void TestIdentificationSession::cleanupTestCase()
-{
-    LocatedCatalogue::stopServer();
 }
 
 void TestIdentificationSession::init()
