@@ -10,9 +10,7 @@
 # example catalogue put on it with init-db --example. Then, side by side:
 #   - the editor replaces a user type copied from the example's diesel type
 #     with the same type again (import-type --replace: delete and insert in one
-#     transaction), round after round; where import-type cannot write to a
-#     server yet, it rewrites that type's grades and components with their own
-#     values instead (psql, one transaction a round);
+#     transaction), round after round;
 #   - the identifier identifies every example chromatogram against every type
 #     (identify --type all --json), round after round, and compares each
 #     answer with the one taken before the editor started: the replaced type
@@ -66,24 +64,9 @@ url="postgresql://postgres@/soak?host=$work&port=5432"
 # The type the editor replaces: the example's diesel type under a name of its own.
 edited="Дизельное топливо (правка)"
 "$tool" --db "$url" export-type --type "Дизельное топливо" "$work/diesel.xml" >/dev/null
-editor_kind="import-type --replace"
-if ! "$tool" --db "$url" import-type "$work/diesel.xml" --name "$edited" >/dev/null 2>"$work/import.err"; then
-    echo "import-type on the server failed ($(head -1 "$work/import.err")); the editor edits by SQL"
-    editor_kind="psql rewrites"
-    edited="Дизельное топливо"
-fi
+"$tool" --db "$url" import-type "$work/diesel.xml" --name "$edited" >/dev/null
 edit_round() {
-    if [ "$editor_kind" = "psql rewrites" ]; then
-        psql -d soak <<EOF
-BEGIN;
-UPDATE Mixs SET Name = Name, Comment = Comment WHERE Theme = (SELECT Theme FROM Themes WHERE Name = '$edited');
-UPDATE Components SET MinConc = MinConc, MaxConc = MaxConc, GostName = GostName
- WHERE Mix IN (SELECT Mix FROM Mixs WHERE Theme = (SELECT Theme FROM Themes WHERE Name = '$edited'));
-COMMIT;
-EOF
-    else
-        "$tool" --db "$url" import-type "$work/diesel.xml" --name "$edited" --replace >/dev/null
-    fi
+    "$tool" --db "$url" import-type "$work/diesel.xml" --name "$edited" --replace >/dev/null
 }
 grades_before=$(psql -d soak -At -c "SELECT count(*) FROM Mixs m JOIN Themes t ON t.Theme = m.Theme WHERE t.Name = '$edited'")
 others_before=$(psql -d soak -At -c "SELECT md5(string_agg(Theme || ':' || Name, ',' ORDER BY Theme)) FROM Themes WHERE Name <> '$edited'")
@@ -125,7 +108,7 @@ wait "$editor" "$identifier"
 
 read -r edit_runs edit_failures <"$work/editor.count"
 read -r ident_runs ident_failures <"$work/identifier.count"
-echo "editor ($editor_kind): $edit_runs runs, $edit_failures failures"
+echo "editor (import-type --replace): $edit_runs runs, $edit_failures failures"
 echo "identifier (identify --type all, $(ls "$bin/examples"/*.chr | wc -l) chromatograms): $ident_runs runs, $ident_failures failures"
 [ -s "$work/editor.err" ] && { echo "editor's messages:"; sort "$work/editor.err" | uniq -c | head; }
 [ -s "$work/identifier.err" ] && { echo "identifier's differences:"; head -20 "$work/identifier.err"; }

@@ -9,6 +9,13 @@
 // and server 670 ms (ratio 0.82); file 503 ms and server 722 ms (ratio 1.44). The grades are read
 // in a few statements for all of them (keys in an IN list), not one per grade, so the server's
 // round trips do not add up.
+//
+// It also times copy-catalogue's copy of those 225,000 rows onto the server, every
+// trigger on: 36.4 s and 23.8 s in two runs (14.1 s of it without the audit trail's
+// triggers; the same copy into a new file 5.6 s). When the revision still rose once per
+// row, the copy took some ten minutes: within one transaction each update of the one
+// revision row walked every earlier version of it.
+#include "audittrail.h"
 #include "benchmedian.h"
 #include "bigtype.h"
 #include "cataloguecopy.h"
@@ -22,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -85,16 +93,40 @@ int main(int argc, char *argv[])
     const QString database = server.createDatabase();
     const QString url = server.url(database);
     ServerConnection::createCatalogue(url);
-    // The revision triggers update one row once per copied row, and in one
-    // transaction each update walks every earlier version of that row: 225,000
-    // rows take some ten minutes. The copy here only sets the stage, so they
-    // are off meanwhile.
-    const QString tables = QStringLiteral("Themes Mixs Components Divides");
-    for (const QString &table : tables.split(QLatin1Char(' ')))
-        server.exec(database, QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(table));
+    // The copy is copy-catalogue's: one transaction on the server with every
+    // trigger (revision and audit trail) on, so its time is the one IT sees
+    // when moving a catalogue of this size.
+    QElapsedTimer copyTimer;
+    copyTimer.start();
     CatalogueCopy::copy(catalogue.path(), url, false);
-    for (const QString &table : tables.split(QLatin1Char(' ')))
-        server.exec(database, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table));
+    const double copySeconds = copyTimer.elapsed() / 1000.0;
+    std::printf("copy-catalogue file -> server: %.1f s\n", copySeconds);
+    {
+        // What the audit trail costs of that: the same copy with its triggers
+        // off, and the copy into a new file for comparison.
+        const QString bare = server.createDatabase();
+        ServerConnection::createCatalogue(server.url(bare));
+        for (const QString &trigger : AuditTrail::triggerNames()) {
+            const QString table = server
+                                      .value(bare, QStringLiteral("SELECT event_object_table"
+                                                                  " FROM information_schema"
+                                                                  ".triggers WHERE lower("
+                                                                  "trigger_name) = lower('%1')"
+                                                                  " LIMIT 1")
+                                                       .arg(trigger))
+                                      .toString();
+            server.exec(bare,
+                        QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER %2").arg(table, trigger));
+        }
+        copyTimer.restart();
+        CatalogueCopy::copy(catalogue.path(), server.url(bare), false);
+        std::printf("  the same without the audit trail's triggers: %.1f s\n",
+                    copyTimer.elapsed() / 1000.0);
+        QTemporaryDir folder;
+        copyTimer.restart();
+        CatalogueCopy::copy(catalogue.path(), folder.filePath(QStringLiteral("copy.db")), false);
+        std::printf("  file -> new file: %.1f s\n", copyTimer.elapsed() / 1000.0);
+    }
     // The server's planner statistics, as autovacuum would have them soon.
     server.exec(database, QStringLiteral("ANALYZE"));
 

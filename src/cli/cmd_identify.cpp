@@ -22,6 +22,7 @@
 #include "identificationsession.h"
 #include "identifyjson.h"
 #include "identifytable.h"
+#include "readsnapshot.h"
 #include "runfacts.h"
 #include "summarytable.h"
 #include "tchrommodule.h"
@@ -129,6 +130,9 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::vector<TypeCandidate> types;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
+        // The revision named in the run's facts is the one the grades are
+        // read from: both within one view of the catalogue.
+        const ReadSnapshot snapshot(module->IdentConnect());
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
         if (options.allTypes) {

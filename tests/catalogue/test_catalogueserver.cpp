@@ -90,7 +90,7 @@ private slots:
 
     // The schema's rules hold on the server as in a file: keys handed out by
     // the server, names required, deletes cascading, numbers kept as doubles,
-    // and every changed row raising the revision in its transaction.
+    // and every transaction that changes rows raising the revision once.
     void schemaRules()
     {
         const QString database = m_server->createDatabase();
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(value("SELECT count(*) FROM Mixs").toInt(), 0);
         QCOMPARE(value("SELECT count(*) FROM Components").toInt(), 0);
         QCOMPARE(value("SELECT count(*) FROM Divides").toInt(), 0);
-        QCOMPARE(value("SELECT Revision FROM CatalogueRevision").toInt(), 11);
+        QCOMPARE(value("SELECT Revision FROM CatalogueRevision").toInt(), 7);
     }
 
     // Opening names the address (never a password) and the server's reason.

@@ -44,9 +44,17 @@ QStringList versionTable(int version)
 QStringList revisionTriggers(const QString &revisionTable,
                              const QList<QPair<QString, QString>> &triggerTables)
 {
+    // The revision rises once per transaction: the row remembers which
+    // transaction raised it last. Raising it for every changed row made a big
+    // transaction quadratic, since each update of the one row within a
+    // transaction walks every earlier version of that row.
     QStringList statements{
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN RaisedIn xid8").arg(revisionTable),
         QStringLiteral("CREATE FUNCTION RaiseRevision() RETURNS trigger LANGUAGE plpgsql AS $$"
-                       " BEGIN UPDATE %1 SET Revision = Revision + 1; RETURN NULL; END $$")
+                       " BEGIN UPDATE %1 SET Revision = Revision + 1,"
+                       " RaisedIn = pg_current_xact_id()"
+                       " WHERE RaisedIn IS DISTINCT FROM pg_current_xact_id();"
+                       " RETURN NULL; END $$")
             .arg(revisionTable)};
     for (const auto &[name, eventAndTable] : triggerTables) {
         statements << QStringLiteral("CREATE TRIGGER %1 AFTER %2 FOR EACH ROW"

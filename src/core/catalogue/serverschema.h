@@ -28,7 +28,8 @@ QString translated(const QString &fileStatement);
 // The statements that create the schema version table and set it to version.
 QStringList versionTable(int version);
 
-// The revision's trigger function and one trigger per table and event.
+// The revision's trigger function (raising the revision once per
+// transaction) and one trigger per table and event.
 QStringList revisionTriggers(const QString &revisionTable,
                              const QList<QPair<QString, QString>> &triggerTables);
 

@@ -5,6 +5,7 @@
 #include "chromidents.h"
 #include "displaysuspension.h"
 #include "gradecomparison.h"
+#include "readsnapshot.h"
 #include "tdbmodule.h"
 #include "typegrades.h"
 
@@ -98,7 +99,13 @@ int TDBModule::AllMixCompare()
 
         // All grades of the type are read at once and compared in memory; the
         // result is that of comparing them one by one as the grade list moves.
-        m_identBatch.setGrades(TypeGrades::read(IdentConnect(), m_mixTable));
+        // The list is read again with their demands in one view of the
+        // catalogue, so another program's edit is either wholly in or wholly out.
+        {
+            const ReadSnapshot snapshot(IdentConnect());
+            m_mixTable.refresh();
+            m_identBatch.setGrades(TypeGrades::read(IdentConnect(), m_mixTable));
+        }
         result = m_identBatch.compare(m_inMix, m_identMethod, m_resultTable, m_inDB);
 
         if (!m_identBatch.grades().grades.empty()) {

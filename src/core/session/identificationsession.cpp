@@ -4,6 +4,7 @@
 #include "chromidents.h"
 #include "displaysuspension.h"
 #include "printreports.h"
+#include "readsnapshot.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -107,6 +108,9 @@ bool IdentificationSession::compareCurrentGrade(double *deviation)
 
 void IdentificationSession::holdGrades()
 {
+    // The grade list and the grades' demands from one view of the catalogue.
+    const ReadSnapshot snapshot(m_module.IdentConnect());
+    m_module.MixTable().refresh();
     m_module.IdentBatch().setGrades(TypeGrades::read(m_module.IdentConnect(), m_module.MixTable()));
 }
 
@@ -126,7 +130,11 @@ QStringList IdentificationSession::holdEveryType()
 {
     m_heldTypes.clear();
     QStringList names;
+    // Every type as the catalogue stood at one moment: a type replaced by
+    // another program meanwhile is either the old one or the new one.
+    const ReadSnapshot snapshot(m_module.IdentConnect());
     TResultSet &themes = m_module.ThemeTable();
+    themes.refresh();
     for (int row = 1; themes.isActive() && row <= themes.recordCount(); ++row) {
         if (!themes.setRecNo(row))
             continue;
