@@ -1,5 +1,7 @@
 #include "bigtype.h"
 
+#include "insertedkey.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 
 #include <QRandomGenerator>
@@ -34,18 +36,19 @@ int fill(TDBModule &module)
     db.transaction();
     QRandomGenerator random(42);
     QSqlQuery mix(db);
-    mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES (?, ?)"));
+    mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES (?, ?)")
+                + SqlStatement::returning(QStringLiteral("Mix")));
     QSqlQuery component(db);
     component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
-                                     "MaxConc, Enabled, IsGroup) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+                                     "MaxConc, Enabled, IsGroup) VALUES (?, ?, ?, ?, ?, ?, 0)")
+                      + SqlStatement::returning(QStringLiteral("Component")));
     QSqlQuery ratio(db);
     ratio.prepare(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, MinConc, "
                                  "MaxConc, Enabled) VALUES (?, ?, ?, ?, ?, 0)"));
     for (int g = 0; g < Grades; ++g) {
         mix.addBindValue(QStringLiteral("Сорт %1").arg(g + 1));
         mix.addBindValue(theme);
-        exec(mix);
-        const int mixKey = mix.lastInsertId().toInt();
+        const int mixKey = insertedKey(db, mix);
         std::vector<int> keys;
         for (int c = 0; c < ComponentsPerGrade; ++c) {
             // Mostly names the chromatogram holds, some it lacks.
@@ -56,9 +59,8 @@ int fill(TDBModule &module)
             component.addBindValue(QStringLiteral("ГОСТ ") + componentName(name));
             component.addBindValue(lo);
             component.addBindValue(lo + random.bounded(60.0));
-            component.addBindValue(random.bounded(10) == 0);
-            exec(component);
-            keys.push_back(component.lastInsertId().toInt());
+            component.addBindValue(SqlStatement::toSqlValue(random.bounded(10) == 0));
+            keys.push_back(insertedKey(db, component));
         }
         for (int r = 0; r < RatiosPerGrade; ++r) {
             ratio.addBindValue(mixKey);

@@ -4,6 +4,9 @@
 // report runs as its own process; its peak resident memory is the kernel's
 // count for the finished child.
 // usage: bench_reportmemory [--tool VELMARIDENT] [COUNT...]
+#include "insertedkey.h"
+#include "sqlstatement.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,26 +86,25 @@ void copyGrade(const QString &dbPath, int matching)
 
         db.transaction();
         QSqlQuery mix(db);
-        mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, '')"));
+        mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, '')")
+                    + SqlStatement::returning(QStringLiteral("Mix")));
         QSqlQuery component(db);
-        component.prepare(
-            QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
-                           "MaxConc, IsGroup, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
+                                         "MaxConc, IsGroup, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                          + SqlStatement::returning(QStringLiteral("Component")));
         QSqlQuery ratio(db);
         ratio.prepare(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, MinConc, "
                                      "MaxConc, Enabled) VALUES (?, ?, ?, ?, ?, ?)"));
         for (int copy = 1; copy < matching; ++copy) {
             mix.addBindValue(QStringLiteral("ДТ-Л копия %1").arg(copy));
             mix.addBindValue(theme);
-            exec(mix);
-            const int key = mix.lastInsertId().toInt();
+            const int key = insertedKey(db, mix);
             QHash<int, int> newKeys;
             for (const Component &c : components) {
                 component.addBindValue(key);
                 for (const QVariant &value : c.values)
                     component.addBindValue(value);
-                exec(component);
-                newKeys.insert(c.key, component.lastInsertId().toInt());
+                newKeys.insert(c.key, insertedKey(db, component));
             }
             for (const QVariantList &r : ratios) {
                 ratio.addBindValue(key);

@@ -1,5 +1,7 @@
 #include "bigcatalogue.h"
 
+#include "insertedkey.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 
 #include <QRandomGenerator>
@@ -27,7 +29,8 @@ int fill(TDBModule &module)
     db.transaction();
     QRandomGenerator random(42);
     QSqlQuery mix(db);
-    mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, ?)"));
+    mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, ?)")
+                + SqlStatement::returning(QStringLiteral("Mix")));
     QSqlQuery component(db);
     component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
                                      "MaxConc, Enabled, IsGroup) VALUES (?, ?, ?, ?, ?, ?, ?)"));
@@ -35,8 +38,7 @@ int fill(TDBModule &module)
         mix.addBindValue(QStringLiteral("Сорт %1").arg(g + 1));
         mix.addBindValue(theme);
         mix.addBindValue(QStringLiteral("Описание сорта %1").arg(g + 1));
-        exec(mix);
-        const int mixKey = mix.lastInsertId().toInt();
+        const int mixKey = insertedKey(db, mix);
         for (int c = 0; c < ComponentsPerGrade; ++c) {
             // Bounds as people type them: at most two decimals.
             const double lo = random.bounded(3) == 0 ? 0.0 : random.bounded(5000) / 100.0;
@@ -45,8 +47,8 @@ int fill(TDBModule &module)
             component.addBindValue(QStringLiteral("Компонент по ГОСТ номер %1").arg(c + 1));
             component.addBindValue(lo);
             component.addBindValue(lo + random.bounded(6000) / 100.0);
-            component.addBindValue(random.bounded(10) == 0);
-            component.addBindValue(random.bounded(8) == 0);
+            component.addBindValue(SqlStatement::toSqlValue(random.bounded(10) == 0));
+            component.addBindValue(SqlStatement::toSqlValue(random.bounded(8) == 0));
             exec(component);
         }
     }

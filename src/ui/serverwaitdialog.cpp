@@ -4,10 +4,12 @@
 #include "serverprobe.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,10 +24,21 @@ ServerWaitDialog::ServerWaitDialog(const QString &location, int showAfterMs, QWi
     setWindowTitle(QStringLiteral("Соединение с сервером"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    auto *address = new QLabel(QStringLiteral("Соединение с сервером каталога\n%1")
-                                   .arg(ServerAddress::withoutPassword(location)),
-                               this);
+    layout->setSpacing(fontMetrics().height() / 2);
+    layout->addWidget(new QLabel(QStringLiteral("Соединение с сервером каталога"), this));
+    // The address on a line of its own. An address has no spaces to wrap at:
+    // one wider than most of the screen is shortened in the middle, and shown
+    // whole as the line's tooltip.
+    const QString shown = ServerAddress::withoutPassword(location);
+    auto *address = new QLabel(this);
+    address->setObjectName(QStringLiteral("ServerAddress"));
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() * 3 / 5 : 600;
+    const QString fitted = address->fontMetrics().elidedText(shown, Qt::ElideMiddle, widest);
+    address->setText(fitted);
+    if (fitted != shown)
+        address->setToolTip(shown);
     layout->addWidget(address);
     auto *bar = new QProgressBar(this);
     bar->setRange(0, 0);
@@ -37,6 +50,8 @@ ServerWaitDialog::ServerWaitDialog(const QString &location, int showAfterMs, QWi
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A short address leaves the window wide enough to read at a glance.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 50);
 }
 
 ServerWaitDialog::~ServerWaitDialog() = default;

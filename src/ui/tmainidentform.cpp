@@ -67,8 +67,12 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     connect(&m_db, &TDBModule::typeScrolled, this, &TMainIdentForm::SetAllReadOnly);
     connect(&m_db, &TDBModule::letEventsThrough, this, &TMainIdentForm::letEventsThrough);
 
-    resize(890, 627);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    // The designed size, on a screen that has room for it (a small screen, or
+    // a large scale factor, gets the whole screen instead), centred.
+    const QSize designed(890, 627);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? designed.boundedTo(screen->availableGeometry().size()) : designed);
+    if (screen) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

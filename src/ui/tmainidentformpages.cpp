@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -206,7 +207,14 @@ QWidget *TMainIdentForm::createResultPages(QWidget *parent)
 QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
 {
     // Page 7: the conclusion, the sample, the operator and the analysis time.
-    auto *ending = new QWidget(parent);
+    // Its three text fields need more height than the catalogue pages: on a
+    // small screen (or at a large scale factor) the page scrolls instead of
+    // making the whole window taller than the screen.
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("EndingScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *ending = new QWidget(scroll->viewport());
     auto *endingLayout = new QVBoxLayout(ending);
     auto *endingLabel = new QLabel(QStringLiteral("&Заключение"), ending);
     m_endingMemo = new QPlainTextEdit(ending);
@@ -231,7 +239,8 @@ QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
     endingLayout->addWidget(endingLabel);
     endingLayout->addWidget(m_endingMemo, 1);
     endingLayout->addWidget(chromGroup);
-    return ending;
+    scroll->setWidget(ending);
+    return scroll;
 }
 
 void TMainIdentForm::createPages()

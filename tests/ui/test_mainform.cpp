@@ -78,6 +78,7 @@ private slots:
     void helpOpensGuide();
     void missingGuideIsSaid();
     void disableAndEnableGrids();
+    void fitsSmallScreenAtLargeScale();
 };
 
 void TestMainForm::startsOnGradesPageWithRememberedType_data()
@@ -571,6 +572,19 @@ void TestMainForm::disableAndEnableGrids()
     QCOMPARE(f.form->Navigator().dataSource(), &f.db->ComponentTable());
     QVERIFY(f.form->CompGrid()->isAttached());
     QCOMPARE(f.form->CompGrid()->model()->rowCount(), f.db->ComponentTable().recordCount());
+}
+
+// The designed size, 890 × 627, at a scale factor of 1.5 leaves 593 × 418 of
+// room: the window, with every page (the conclusion's too), can shrink to it,
+// so nothing (the status bar with the catalogue) is beyond the screen's edge.
+void TestMainForm::fitsSmallScreenAtLargeScale()
+{
+    WindowFixture f;
+    for (int page = TMainIdentForm::GraphPage; page <= TMainIdentForm::EndingPage; ++page)
+        f.form->MainPageControl()->setTabVisible(page, true);
+    const QSize least = f.form->minimumSizeHint();
+    QVERIFY2(least.width() <= 593 && least.height() <= 418,
+             qPrintable(QStringLiteral("%1 × %2").arg(least.width()).arg(least.height())));
 }
 
 QTEST_MAIN(TestMainForm)

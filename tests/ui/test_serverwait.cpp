@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -168,6 +169,22 @@ private slots:
         about.ShowCatalogue(module);
         QCOMPARE(about.CatalogueLabel()->text(),
                  QStringLiteral("Каталог: %1, ревизия %2").arg(url).arg(revision));
+    }
+
+    // An address too long for the screen (it has no spaces to wrap at) is
+    // shortened in the middle, whole in the tooltip; the window still fits.
+    void longAddressFitsTheScreen()
+    {
+        const QString folder = QStringLiteral("/srv/") + QString(300, QLatin1Char('x'));
+        const QString address = QStringLiteral("postgresql://lab@/velmar?host=%1").arg(folder);
+        ServerWaitDialog wait(address);
+        const auto *label = wait.findChild<QLabel *>(QStringLiteral("ServerAddress"));
+        QVERIFY(label);
+        QCOMPARE(label->toolTip(), address);
+        QVERIFY(label->text().startsWith(QStringLiteral("postgresql://lab@/velmar?host=/srv/")));
+        QVERIFY(label->text().contains(QChar(0x2026)));
+        QVERIFY(wait.sizeHint().width()
+                < QGuiApplication::primaryScreen()->availableSize().width());
     }
 
     // A password in the address is refused before anything is shown or sent.

@@ -2,13 +2,22 @@
 // them and taking screenshots (tools/screenshots-chart.sh). Prints the window's
 // id once it is on screen and runs until closed.
 //
-// usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about
+// usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
+//                    print-dialog|server-wait|main-server [PAGE]
+#include "cataloguecopy.h"
+#include "examplecatalogue.h"
 #include "qttranslations.h"
 #include "scripteddialogs.h"
+#include "serverconnection.h"
+#include "serverwaitdialog.h"
+#include "silentserver.h"
+#include "tchrommodule.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
+#include "testserver.h"
 #include "tfabout.h"
+#include "tmainidentform.h"
 #include "tresultchart.h"
 #include "tthemelistform.h"
 #include "windowfont.h"
@@ -17,6 +26,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -78,6 +88,44 @@ int main(int argc, char **argv)
     InstallQtTranslations(app);
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("chart");
 
+    if (what == QLatin1String("server-wait")) {
+        // The wait for a server that never answers, as the program shows it at
+        // start; it ends at the address's time-out or with "Отмена".
+        SilentServer silent;
+        ServerWaitDialog wait(silent.url(30), 0);
+        QTimer::singleShot(1500, [&wait] { QTextStream(stdout) << wait.winId() << Qt::endl; });
+        wait.run();
+        return 0;
+    }
+    if (what == QLatin1String("main-server")) {
+        // The main window on the example catalogue on a server of its own.
+        TestServer server;
+        if (!server.isRunning()) {
+            std::fprintf(stderr, "ui_showcase: %s\n", qPrintable(server.error()));
+            return 1;
+        }
+        const QString url = server.url(server.createDatabase());
+        QTemporaryDir folder;
+        const QString example = folder.filePath(QStringLiteral("example.db"));
+        ExampleCatalogue::create(example);
+        ServerConnection::createCatalogue(url);
+        CatalogueCopy::copy(example, url, false);
+        ScriptedDialogs dialogs;
+        TDBModule db(url);
+        TChromModule chrom;
+        TMainIdentForm form(db, chrom, dialogs);
+        form.FormCreate();
+        form.show();
+        // A page number after the name: an example chromatogram is opened
+        // and that page shown.
+        if (argc > 2) {
+            form.LoadFile(QStringLiteral(VELMAR_EXAMPLES_DIR "/lpg-pt-spbt.chr"), 1);
+            form.MainPageControl()->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
+        }
+        QTimer::singleShot(1500, [&form] { QTextStream(stdout) << form.winId() << Qt::endl; });
+        return app.exec();
+    }
+
     TempCatalogue catalogue;
     ScriptedDialogs dialogs;
     TDBModule db(catalogue.path());
@@ -120,7 +168,7 @@ int main(int argc, char **argv)
         window = std::move(dialog);
     } else {
         std::fprintf(stderr, "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|"
-                             "open-file|print-dialog\n");
+                             "open-file|print-dialog|server-wait|main-server\n");
         return 2;
     }
 
