@@ -31,6 +31,7 @@ private slots:
     void readerRefusedAtOnce();
     void serverRefusalMidwayWritesNothing();
     void refusalAfterOpeningSaysWhoAndKeepsTheRow();
+    void readRightTakenIsARefusedRead();
     void lostConnectionIsAMessage();
 
 private:
@@ -252,6 +253,25 @@ void TestCatalogueRoles::refusalAfterOpeningSaysWhoAndKeepsTheRow()
     QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
     QCOMPARE(m_server->value(m_database, QStringLiteral("SELECT Name FROM Themes")).toString(),
              QStringLiteral("Бензины"));
+}
+
+// IT takes a login out of the reader group while the program runs: the next
+// re-read says the server refused reading, not a change.
+void TestCatalogueRoles::readRightTakenIsARefusedRead()
+{
+    auto db = module(QStringLiteral("rita"));
+    m_server->exec(m_database, QStringLiteral("REVOKE velmar_reader FROM rita"));
+    QString message;
+    try {
+        db->ThemeTable().requery();
+    } catch (const CatalogueError &error) {
+        message = error.message();
+    }
+    m_server->exec(m_database, QStringLiteral("GRANT velmar_reader TO rita"));
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Сервер отказал пользователю rita в чтении каталога")),
+        qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("изменени")), qPrintable(message));
 }
 
 // The server ends the session (an administrator, a restart): the next edit

@@ -29,9 +29,19 @@ Reason reasonOf(const QString &sqlState)
     return Reason::Other;
 }
 
-QString refusedText(const QSqlDatabase &db, const QString &sqlState, const QString &serverText)
+QString refusedText(const QSqlDatabase &db, const QString &sqlState, const QString &serverText,
+                    Statement statement)
 {
     const QString login = ServerRights::login(db);
+    if (statement == Statement::Read && sqlState == QLatin1String("42501")) {
+        // A login that lost even the right to read (IT took it away while the
+        // program runs): not a refused change.
+        const QString text =
+            QStringLiteral("Сервер отказал пользователю %1 в чтении каталога %2: у этого входа "
+                           "нет права читать каталог.")
+                .arg(login.isEmpty() ? db.userName() : login, ServerConnection::locationOf(db));
+        return serverText.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, serverText);
+    }
     const QString why = sqlState == QLatin1String("25006")
                             ? QStringLiteral("сервер сейчас принимает только чтение")
                             : QStringLiteral("у этого входа нет права изменять каталог");
@@ -49,11 +59,11 @@ QString connectionLostText(const QSqlDatabase &db)
         .arg(ServerConnection::locationOf(db));
 }
 
-QString statementText(const QSqlDatabase &db, const QSqlError &error)
+QString statementText(const QSqlDatabase &db, const QSqlError &error, Statement statement)
 {
     switch (reasonOf(error.nativeErrorCode())) {
     case Reason::Right:
-        return refusedText(db, error.nativeErrorCode(), serverText(error));
+        return refusedText(db, error.nativeErrorCode(), serverText(error), statement);
     case Reason::ConnectionLost:
         return connectionLostText(db);
     case Reason::Value:
@@ -63,15 +73,23 @@ QString statementText(const QSqlDatabase &db, const QSqlError &error)
     return serverText(error);
 }
 
-CatalogueError statementError(const QSqlDatabase &db, const QSqlError &error)
+CatalogueError statementError(const QSqlDatabase &db, const QSqlError &error, Statement statement)
 {
     const QString state = error.nativeErrorCode();
     const Reason reason = reasonOf(state);
-    const VelmarError::Kind kind =
-        reason == Reason::Right ? VelmarError::Kind::ReadOnly : VelmarError::Kind::Catalogue;
+    const VelmarError::Kind kind = reason == Reason::Right && statement == Statement::Change
+                                       ? VelmarError::Kind::ReadOnly
+                                       : VelmarError::Kind::Catalogue;
     // A lost connection keeps the driver's words as the detail.
     const QString detail = reason == Reason::ConnectionLost ? serverText(error) : QString();
-    return CatalogueError::fromServer(statementText(db, error), state, detail, kind);
+    return CatalogueError::fromServer(statementText(db, error, statement), state, detail, kind);
+}
+
+Statement statementOf(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+               ? Statement::Read
+               : Statement::Change;
 }
 
 } // namespace ServerError

@@ -23,17 +23,28 @@ enum class Reason { Value, Right, ConnectionLost, Other };
 
 Reason reasonOf(const QString &sqlState);
 
+// What the refused statement did: a read (SELECT) or a change.
+enum class Statement { Change, Read };
+
 // "Сервер отказал пользователю <login> в изменении каталога <address>: ...",
-// the reason after the colon told by the SQLSTATE (42501 or 25006).
-QString refusedText(const QSqlDatabase &db, const QString &sqlState, const QString &serverText);
+// the reason after the colon told by the SQLSTATE (42501 or 25006); for a
+// read, "... в чтении каталога <address>: у этого входа нет права читать
+// каталог."
+QString refusedText(const QSqlDatabase &db, const QString &sqlState, const QString &serverText,
+                    Statement statement = Statement::Change);
 
 // "Связь с сервером каталога <address> потеряна: ..."
 QString connectionLostText(const QSqlDatabase &db);
 
 // The text to show for a failed statement.
-QString statementText(const QSqlDatabase &db, const QSqlError &error);
+QString statementText(const QSqlDatabase &db, const QSqlError &error,
+                      Statement statement = Statement::Change);
 
 // The failure of a statement, with its SQLSTATE and the kind that goes with it.
-CatalogueError statementError(const QSqlDatabase &db, const QSqlError &error);
+CatalogueError statementError(const QSqlDatabase &db, const QSqlError &error,
+                              Statement statement = Statement::Change);
+
+// Read for a statement that begins with SELECT, Change otherwise.
+Statement statementOf(const QString &sql);
 
 } // namespace ServerError

@@ -56,7 +56,7 @@ CatalogueError errorOf(const QSqlDatabase &db, const QSqlQuery &query)
     if (CatalogueConnection::isDamage(error))
         return CatalogueConnection::damagedError(db, error);
     if (ServerSchema::isServer(db))
-        return ServerError::statementError(db, error);
+        return ServerError::statementError(db, error, ServerError::statementOf(query.lastQuery()));
     return CatalogueError(CatalogueConnection::statementError(db, error),
                           error.nativeErrorCode().toInt());
 }
