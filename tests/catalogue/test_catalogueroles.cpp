@@ -272,6 +272,9 @@ void TestCatalogueRoles::readRightTakenIsARefusedRead()
         message.startsWith(QStringLiteral("Сервер отказал пользователю rita в чтении каталога")),
         qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("изменени")), qPrintable(message));
+    // The server's words on the same line, without the driver's SQLSTATE line.
+    QVERIFY2(!message.contains(QLatin1Char('\n')), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("(42501)")), qPrintable(message));
 }
 
 // The server ends the session (an administrator, a restart): the next edit

@@ -7,10 +7,19 @@ namespace ServerError {
 
 namespace {
 
+// The server's own words on one line: Qt's driver puts the SQLSTATE on a
+// line of its own after them ("ERROR:  …\n(42501)"), which a message box or
+// a tool's error line shows as a stray "(42501))".
 QString serverText(const QSqlError &error)
 {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    const QString state = error.nativeErrorCode();
+    const QString stateLine = QStringLiteral("\n(%1)").arg(state);
+    if (!state.isEmpty() && text.endsWith(stateLine))
+        text.chop(stateLine.size());
+    return text.simplified();
 }
 
 } // namespace
