@@ -192,7 +192,6 @@ private slots:
     void cleanup();
 
 private:
-    QString runRolesScript();
     QString catalogueContents() const;
     qint64 revision() const;
     void drive(TMainIdentForm &form, ScriptedDialogs &dialogs);
@@ -224,7 +223,7 @@ void TestServerStart::initTestCase()
     const QString superuserUrl = m_server->url(m_database);
     ServerConnection::createCatalogue(superuserUrl);
     CatalogueCopy::copy(example, superuserUrl, false);
-    const QString output = runRolesScript();
+    const QString output = m_server->runScript(m_database, QStringLiteral(VELMAR_ROLES_SCRIPT));
     QVERIFY2(output.isNull(), qPrintable(output));
     m_server->exec(m_database, QStringLiteral("CREATE ROLE alice LOGIN IN ROLE velmar_editor;"
                                               "CREATE ROLE rita LOGIN IN ROLE velmar_reader"));
@@ -281,25 +280,6 @@ void TestServerStart::cleanup()
     m_aliceIsReader = false;
     m_server->exec(m_database, QStringLiteral("GRANT velmar_editor TO alice;"
                                               "REVOKE velmar_reader FROM alice"));
-}
-
-// psql runs the roles script as IT would; a null text when it succeeded.
-QString TestServerStart::runRolesScript()
-{
-    QProcess psql;
-    psql.setProcessChannelMode(QProcess::MergedChannels);
-    psql.start(TestServer::binFolder() + QStringLiteral("/psql"),
-               {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
-                QStringLiteral("--set=ON_ERROR_STOP=1"),
-                QStringLiteral("--host=") + m_server->socketFolder(),
-                QStringLiteral("--port=%1").arg(m_server->port()),
-                QStringLiteral("--username=") + TestServer::superuser(),
-                QStringLiteral("--dbname=") + m_database,
-                QStringLiteral("--file=") + QStringLiteral(VELMAR_ROLES_SCRIPT)});
-    if (!psql.waitForFinished(300000) || psql.exitStatus() != QProcess::NormalExit
-        || psql.exitCode() != 0)
-        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(psql.readAll());
-    return QString();
 }
 
 // Every row of the four tables, as text.

@@ -35,7 +35,6 @@ private slots:
     void lostConnectionIsAMessage();
 
 private:
-    QString runScript(const QString &database);
     int count(const QString &sql) { return m_server->value(m_database, sql).toInt(); }
     std::unique_ptr<TDBModule> module(const QString &login);
 
@@ -54,7 +53,7 @@ void TestCatalogueRoles::initTestCase()
     // The roles are the cluster's, made by the script in the first database.
     const QString first = m_server->createDatabase();
     ServerConnection::createCatalogue(m_server->url(first));
-    const QString output = runScript(first);
+    const QString output = m_server->runScript(first, QStringLiteral(VELMAR_ROLES_SCRIPT));
     QVERIFY2(output.isNull(), qPrintable(output));
     m_server->exec(first, QStringLiteral("CREATE ROLE alice LOGIN IN ROLE velmar_editor;"
                                          "CREATE ROLE bob LOGIN IN ROLE velmar_editor;"
@@ -76,28 +75,8 @@ void TestCatalogueRoles::init()
                    QStringLiteral("INSERT INTO Themes (Name, GostTheme) VALUES ('Бензины', 1);"
                                   "INSERT INTO Mixs (Name, Theme) VALUES ('АИ-92', 1);"
                                   "INSERT INTO Components (Mix, Name) VALUES (1, 'Бензол')"));
-    const QString output = runScript(m_database);
+    const QString output = m_server->runScript(m_database, QStringLiteral(VELMAR_ROLES_SCRIPT));
     QVERIFY2(output.isNull(), qPrintable(output));
-}
-
-// psql runs the script as IT would; a null text when it succeeded, otherwise
-// what psql said.
-QString TestCatalogueRoles::runScript(const QString &database)
-{
-    QProcess psql;
-    psql.setProcessChannelMode(QProcess::MergedChannels);
-    psql.start(TestServer::binFolder() + QStringLiteral("/psql"),
-               {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
-                QStringLiteral("--set=ON_ERROR_STOP=1"),
-                QStringLiteral("--host=") + m_server->socketFolder(),
-                QStringLiteral("--port=%1").arg(m_server->port()),
-                QStringLiteral("--username=") + TestServer::superuser(),
-                QStringLiteral("--dbname=") + database,
-                QStringLiteral("--file=") + QStringLiteral(VELMAR_ROLES_SCRIPT)});
-    if (!psql.waitForFinished(300000) || psql.exitStatus() != QProcess::NormalExit
-        || psql.exitCode() != 0)
-        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(psql.readAll());
-    return QString();
 }
 
 std::unique_ptr<TDBModule> TestCatalogueRoles::module(const QString &login)
@@ -111,7 +90,7 @@ std::unique_ptr<TDBModule> TestCatalogueRoles::module(const QString &login)
 // owner owns.
 void TestCatalogueRoles::scriptRunsAgain()
 {
-    QCOMPARE(runScript(m_database), QString());
+    QCOMPARE(m_server->runScript(m_database, QStringLiteral(VELMAR_ROLES_SCRIPT)), QString());
     QCOMPARE(m_server
                  ->value(m_database, QStringLiteral("SELECT string_agg(DISTINCT "
                                                     "pg_get_userbyid(relowner)::text, ',') FROM "

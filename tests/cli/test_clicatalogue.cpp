@@ -196,30 +196,6 @@ void TestCliCatalogue::backupRefusesTheCatalogueItself()
     QCOMPARE(file.readAll(), before);
 }
 
-namespace {
-
-// psql runs the shipped roles script in a database as IT would; a null text
-// when it succeeded, otherwise what psql said.
-QString runRolesScript(TestServer &server, const QString &database)
-{
-    QProcess psql;
-    psql.setProcessChannelMode(QProcess::MergedChannels);
-    psql.start(TestServer::binFolder() + QStringLiteral("/psql"),
-               {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
-                QStringLiteral("--set=ON_ERROR_STOP=1"),
-                QStringLiteral("--host=") + server.socketFolder(),
-                QStringLiteral("--port=%1").arg(server.port()),
-                QStringLiteral("--username=") + TestServer::superuser(),
-                QStringLiteral("--dbname=") + database,
-                QStringLiteral("--file=") + QStringLiteral(VELMAR_ROLES_SCRIPT)});
-    if (!psql.waitForFinished(300000) || psql.exitStatus() != QProcess::NormalExit
-        || psql.exitCode() != 0)
-        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(psql.readAll());
-    return QString();
-}
-
-} // namespace
-
 void TestCliCatalogue::refusedLoginChangesNothing_data()
 {
     QTest::addColumn<QString>("login");
@@ -264,7 +240,7 @@ void TestCliCatalogue::refusedLoginChangesNothing()
                                "INSERT INTO Mixs (Name, Theme) VALUES ('АИ-92', 1);"
                                "INSERT INTO Components (Mix, Name, MinConc, MaxConc)"
                                " VALUES (1, 'Бензол', 0, 5)"));
-    const QString script = runRolesScript(server, database);
+    const QString script = server.runScript(database, QStringLiteral(VELMAR_ROLES_SCRIPT));
     QVERIFY2(script.isNull(), qPrintable(script));
     // The roles are the server's, made once for all databases.
     server.exec(database,

@@ -49,6 +49,9 @@ public:
     void exec(const QString &database, const QString &sql) const;
     // The first column of the first row of a query run as the superuser.
     QVariant value(const QString &database, const QString &sql) const;
+    // psql runs a script file in a database as the superuser, as IT would; a
+    // null text when it succeeded, otherwise what psql said.
+    QString runScript(const QString &database, const QString &file) const;
 
     // The server's process folder (bin of the PostgreSQL installation).
     static QString binFolder();
