@@ -179,7 +179,9 @@ void TestCliErrors::everyLinePrefixed_data()
         << "nosuchdb" << server;
     QTest::newRow("catalogue: a database without a catalogue")
         << QStringList{"--db", "%nocatalogue", "identify", "--type", Diesel, "@gas.chr"} << 2
-        << "База данных не является каталогом" << server;
+        << "не является каталогом: нет таблиц Themes, Mixs, Components, Divides. Каталог в"
+           " пустой базе данных создаёт команда velmarident init-db"
+        << server;
     QTest::newRow("catalogue: no such type")
         << QStringList{"--db", "@example.db", "identify", "--type", "Керосин", "@gas.chr"} << 2
         << "Керосин" << both;

@@ -26,8 +26,14 @@ void checkIsCatalogue(const QSqlDatabase &db)
     const QStringList present = ServerSchema::relations(db);
     for (const char *name : {"themes", "mixs", "components", "divides", "dividefull"}) {
         if (!present.contains(QLatin1String(name))) {
-            throw CatalogueError(QStringLiteral("База данных не является каталогом: нет таблиц "
-                                                "Themes, Mixs, Components, Divides."));
+            QString text = QStringLiteral("База данных не является каталогом: нет таблиц "
+                                          "Themes, Mixs, Components, Divides.");
+            // An empty database is most likely one IT made for the catalogue
+            // and has not filled yet: say what fills it.
+            if (present.isEmpty())
+                text += QStringLiteral(" Каталог в пустой базе данных создаёт команда "
+                                       "velmarident init-db АДРЕС [--example].");
+            throw CatalogueError(text);
         }
     }
 }
