@@ -89,7 +89,11 @@ bool TDBModule::CompareOneMix(double &ASS, bool)
 int TDBModule::AllMixCompare()
 {
     SaveMixPos();
+    // Pending edits are stored first, outside the reads' one view below (the
+    // grade list's re-read re-reads its components and ratios too).
     m_mixTable.checkBrowseMode();
+    m_componentTable.checkBrowseMode();
+    m_divideTable.checkBrowseMode();
     int result = 0;
     {
         // The ratios are read again with the components at every move of the
