@@ -308,14 +308,18 @@ void TestServerStart::programOnServer_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("refusal");  // in the error box; empty: the edit goes through
     QTest::addColumn<bool>("rightsTaken"); // made a reader by IT after the start
+    // The limit typed in: a value of each row's own, so that a refused write
+    // that went through anyway would show in the catalogue's contents.
+    QTest::addColumn<QString>("limit");
     // A reader's catalogue is read-only from the start, as the server says;
     // rights taken away while the program runs meet the server's refusal.
     const QString reader = QStringLiteral("Сервер не разрешает пользователю rita изменять каталог");
     const QString refused = QStringLiteral("отказал пользователю alice");
     for (const char *edit : {"grade", "limit"}) {
-        QTest::addRow("editor: %s", edit) << "alice" << edit << QString() << false;
-        QTest::addRow("reader: %s", edit) << "rita" << edit << reader << false;
-        QTest::addRow("editor whose rights went: %s", edit) << "alice" << edit << refused << true;
+        QTest::addRow("editor: %s", edit) << "alice" << edit << QString() << false << "99,5";
+        QTest::addRow("reader: %s", edit) << "rita" << edit << reader << false << "98,5";
+        QTest::addRow("editor whose rights went: %s", edit)
+            << "alice" << edit << refused << true << "97,5";
     }
 }
 
@@ -382,11 +386,12 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
         // The upper limit of the first grade's first component, in its grid.
         form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
         CatalogueGridModel *components = form.CompGrid()->gridModel();
-        const QModelIndex limit =
+        const QModelIndex limitCell =
             components->index(0, components->columnOf(QStringLiteral("MaxConc")));
-        QVERIFY(limit.isValid());
-        QVERIFY(components->flags(limit) & Qt::ItemIsEditable);
-        QVERIFY(components->setData(limit, QStringLiteral("99,5")));
+        QVERIFY(limitCell.isValid());
+        QVERIFY(components->flags(limitCell) & Qt::ItemIsEditable);
+        QFETCH(QString, limit);
+        QVERIFY(components->setData(limitCell, limit));
         // Leaving the page stores the row.
         form.MainPageControl()->setCurrentIndex(TMainIdentForm::MixPage);
     }

@@ -12,6 +12,7 @@
 #include "testserver.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -240,13 +241,15 @@ void TestCatalogueRoles::readRightTakenIsARefusedRead()
 {
     auto db = module(QStringLiteral("rita"));
     m_server->exec(m_database, QStringLiteral("REVOKE velmar_reader FROM rita"));
+    // The roles are the server's: the later cases need rita a reader again.
+    const auto restore = qScopeGuard(
+        [this] { m_server->exec(m_database, QStringLiteral("GRANT velmar_reader TO rita")); });
     QString message;
     try {
         db->ThemeTable().requery();
     } catch (const CatalogueError &error) {
         message = error.message();
     }
-    m_server->exec(m_database, QStringLiteral("GRANT velmar_reader TO rita"));
     QVERIFY2(
         message.startsWith(QStringLiteral("Сервер отказал пользователю rita в чтении каталога")),
         qPrintable(message));

@@ -189,16 +189,18 @@ TestServer::TestServer()
         return;
 
     // The watchdog waits for the end of its input, which comes when this
-    // process closes it or ends, and then stops the server.
+    // process closes it or ends, and then stops the server and removes its
+    // folder: a test killed by the runner or crashed never runs the folder's
+    // own clean-up, and a cluster is some 40 MB.
     QStringList command =
         ::geteuid() == 0
             ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=postgres"),
                           QStringLiteral("--regid=postgres"), QStringLiteral("--init-groups")}
             : QStringList{};
     command << QStringLiteral("/bin/sh") << QStringLiteral("-c")
-            << QStringLiteral("cat >/dev/null; exec \"$0\" --pgdata=\"$1\" --mode=immediate --wait "
-                              "stop >/dev/null 2>&1")
-            << binFolder() + QStringLiteral("/pg_ctl") << data;
+            << QStringLiteral("cat >/dev/null; \"$0\" --pgdata=\"$1\" --mode=immediate --wait "
+                              "stop >/dev/null 2>&1; rm -rf \"$2\"")
+            << binFolder() + QStringLiteral("/pg_ctl") << data << m_dir.path();
     m_watchdog.setProcessEnvironment(serverEnvironment());
     m_watchdog.setWorkingDirectory(m_dir.path());
     m_watchdog.start(command.takeFirst(), command);
