@@ -3,6 +3,7 @@
 // with one SQL statement that reads all those component and ratio rows.
 // Passes when AllMixCompare takes at most three times as long.
 #include "benchmedian.h"
+#include "benchsql.h"
 #include "bigtype.h"
 #include "gradecomparison.h"
 #include "scripteddialogs.h"
@@ -25,12 +26,6 @@ namespace {
 using namespace BigType;
 
 constexpr int Runs = 5;
-
-void exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-}
 
 // The baseline: one statement that reads every component and ratio row of
 // the type, every column the comparison uses.

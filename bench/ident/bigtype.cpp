@@ -1,6 +1,6 @@
 #include "bigtype.h"
 
-#include "insertedkey.h"
+#include "benchsql.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
 
@@ -12,16 +12,6 @@
 #include <vector>
 
 namespace BigType {
-
-namespace {
-
-void exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-}
-
-} // namespace
 
 QString componentName(int i)
 {

@@ -4,7 +4,7 @@
 // report runs as its own process; its peak resident memory is the kernel's
 // count for the finished child.
 // usage: bench_reportmemory [--tool VELMARIDENT] [COUNT...]
-#include "insertedkey.h"
+#include "benchsql.h"
 #include "sqlstatement.h"
 
 #include <QCoreApplication>
@@ -28,12 +28,6 @@ extern char **environ;
 namespace {
 
 const QString DieselType = QStringLiteral("Дизельное топливо");
-
-void exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-}
 
 void run(const QString &program, const QStringList &arguments)
 {

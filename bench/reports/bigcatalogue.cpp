@@ -1,6 +1,6 @@
 #include "bigcatalogue.h"
 
-#include "insertedkey.h"
+#include "benchsql.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
 
@@ -10,16 +10,6 @@
 #include <QSqlQuery>
 
 namespace BigCatalogue {
-
-namespace {
-
-void exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-}
-
-} // namespace
 
 int fill(TDBModule &module)
 {

@@ -8,6 +8,16 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+// Statements of the benchmarks' fillers and baselines, which have nothing to
+// do but stop when the catalogue refuses one.
+
+// Runs a prepared statement; qFatal when it fails.
+inline void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        qFatal("%s", qPrintable(query.lastError().text()));
+}
+
 // Runs a prepared insert whose text ends in SqlStatement::returning(key) and
 // gives the key the catalogue gave the new row. The key is the statement's
 // own answer, which a server gives as well as a file (the driver's
@@ -17,8 +27,7 @@
 // the insert fails.
 inline int insertedKey(const QSqlDatabase &db, QSqlQuery &query)
 {
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
+    exec(query);
     QVariant key;
     try {
         key = SqlStatement::returnedKey(db, query);
