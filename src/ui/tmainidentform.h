@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CatalogueController;
 class CatalogueGrid;
@@ -233,6 +234,21 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+    // --- Following the catalogue (tmainidentform_follow.cpp) ----------------
+public:
+    // The type, grade, component and ratio lists read again when the
+    // catalogue's revision moved since they were read, each staying on its
+    // row by key; a current row deleted meanwhile gives way to its
+    // neighbour, which the status bar says. Waits while a row is being
+    // edited. Runs by itself on every revision the session sees move.
+    void FollowCatalogue();
+
+private:
+    void createCatalogueFollowing();
+    std::optional<qint64> m_listsRevision;
+    bool m_followScheduled = false;
 
 private:
     void createPages();
