@@ -20,6 +20,7 @@
 #include "filedigest.h"
 #include "fileintake.h"
 #include "identificationsession.h"
+#include "identifier.h"
 #include "identifyjson.h"
 #include "identifytable.h"
 #include "readsnapshot.h"
@@ -134,6 +135,8 @@ int runIdentify(CliContext &context, CliArgs &args)
         // read from: both within one view of the catalogue.
         const ReadSnapshot snapshot(module->IdentConnect());
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
+        // Who identifies: on a server the login the server knows.
+        facts.login = Identifier::login(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
         if (options.allTypes) {
             const QStringList names = session->holdEveryType();
