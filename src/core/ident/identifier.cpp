@@ -105,28 +105,34 @@ IdentificationResult Identifier::identify(const TChromModule &chrom,
                                           int concNumber,
                                           const std::optional<MethodNames> &method) const
 {
-    IdentificationResult result;
-    result.chromatogram = facts;
-    result.typeKey = typeKey;
-    result.concNumber = concNumber;
-    result.catalogueLocation = m_location;
-    result.programVersion = GetExeVersion();
-
     BatchIdentifier batch;
     InMixTable inMix;
     MethodNames names;
     batch.load(chrom, concNumber, inMix, names);
     if (method)
         names = *method;
-    result.methodComponents = names.components();
-    result.methodGroups = names.groups();
+    // The grades and what the result says of the catalogue as one moment.
+    const ReadSnapshot snapshot(m_db);
+    batch.setGrades(TypeGrades::read(m_db, gradesOf(m_db, typeKey)));
+    return identify(batch, inMix, names, facts, typeKey, concNumber);
+}
 
+IdentificationResult Identifier::identify(const BatchIdentifier &batch, const InMixTable &inMix,
+                                          const MethodNames &method,
+                                          const IdentifiedChromatogram &facts, int typeKey,
+                                          int concNumber) const
+{
+    IdentificationResult result;
+    result.chromatogram = facts;
+    result.typeKey = typeKey;
+    result.concNumber = concNumber;
+    result.catalogueLocation = m_location;
+    result.programVersion = GetExeVersion();
+    result.methodComponents = method.components();
+    result.methodGroups = method.groups();
     {
-        // The type, its grades, their demands and the revision as one moment
-        // of the catalogue.
         const ReadSnapshot snapshot(m_db);
         result.typeName = typeNameOf(m_db, typeKey).value_or(QString());
-        batch.setGrades(TypeGrades::read(m_db, gradesOf(m_db, typeKey)));
         result.revision = CatalogueRevision::read(m_db);
         result.schemaVersion = CatalogueSchema::readVersion(m_db);
         result.login = login(m_db);
@@ -135,7 +141,7 @@ IdentificationResult Identifier::identify(const TChromModule &chrom,
     ResultMemoryTable matches;
     InDBTable lastRows;
     const int closestRow = batch.compare(
-        inMix, names, matches, lastRows,
+        inMix, method, matches, lastRows,
         [&](const GradeEntry &entry, const std::vector<GradeComparison::RowVerdict> &verdicts,
             const GradeVerdict &verdict) {
             IdentifiedGrade grade;

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <optional>
 
+class BatchIdentifier;
 class TChromModule;
 
 // Identifies one chromatogram against one type of the catalogue: reads the
@@ -29,6 +30,15 @@ public:
     IdentificationResult identify(const TChromModule &chrom, const IdentifiedChromatogram &facts,
                                   int typeKey, int concNumber,
                                   const std::optional<MethodNames> &method = {}) const;
+
+    // The same for grades a batch identifier read already, within the view of
+    // the catalogue the caller holds open (the type, revision and schema
+    // version are read in it): the window's identification reads the grades
+    // once for its result list and this value. inMix and method as the batch
+    // compares them.
+    IdentificationResult identify(const BatchIdentifier &batch, const InMixTable &inMix,
+                                  const MethodNames &method, const IdentifiedChromatogram &facts,
+                                  int typeKey, int concNumber) const;
 
     // The facts of the chromatogram the module holds, read from file path:
     // the SHA-256 of its bytes (empty when unreadable), the analysis time,

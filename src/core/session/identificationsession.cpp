@@ -125,14 +125,18 @@ int IdentificationSession::identify()
         // The result and the window's result list from one moment of the
         // catalogue: the module's reads join this view.
         const ReadSnapshot snapshot(m_module.IdentConnect());
-        IdentificationResult result = Identifier(m_module.IdentConnect(), locationOf(m_module))
-                                          .identify(m_chrom, m_chromFacts, currentTypeKey(),
-                                                    m_concNumber, m_module.IdentMethod());
-        // The grades list moves through every grade: its views wait, and no
-        // grade reached on the way is compared on its own.
-        const DisplaySuspension suspended(m_module.MixTable());
-        const TDBModule::ScrollEventsHeld held(m_module);
-        m_closestGrade = m_module.AllMixCompare();
+        {
+            // The grades list moves through every grade: its views wait, and
+            // no grade reached on the way is compared on its own.
+            const DisplaySuspension suspended(m_module.MixTable());
+            const TDBModule::ScrollEventsHeld held(m_module);
+            m_closestGrade = m_module.AllMixCompare();
+        }
+        // The grades it read, judged once more into the value.
+        IdentificationResult result =
+            Identifier(m_module.IdentConnect(), locationOf(m_module))
+                .identify(m_module.IdentBatch(), m_module.InMix(), m_module.IdentMethod(),
+                          m_chromFacts, currentTypeKey(), m_concNumber);
         m_result = std::move(result);
         m_result.chromatogram.sample = m_texts.sample;
         m_result.chromatogram.operatorName = m_texts.operatorName;
