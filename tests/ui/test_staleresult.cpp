@@ -291,6 +291,19 @@ void TestStaleResult::typesFollowAnotherProgram()
     QVERIFY(f.db->ThemeTable().recNo() == row || f.db->ThemeTable().recNo() == row - 1);
     QCOMPARE(f.form->StatusText(),
              QStringLiteral("Выбранный тип удалён из каталога; выбран соседний"));
+    // The same for the current grade.
+    f.selectType(ExampleNames::lpg);
+    QVERIFY(f.db->MixTable().recordCount() > 1);
+    QVERIFY(f.db->MixTable().last());
+    const int grade = f.db->MixTable().asInt(CatalogueColumns::Mix);
+    other.exec(QStringLiteral("DELETE FROM Components WHERE Mix=%1").arg(grade));
+    other.exec(QStringLiteral("DELETE FROM Divides WHERE Mix=%1").arg(grade));
+    other.exec(QStringLiteral("DELETE FROM Mixs WHERE Mix=%1").arg(grade));
+    activate();
+    QVERIFY(!f.db->MixTable().locate(CatalogueColumns::Mix, grade));
+    QCOMPARE(f.form->StatusText(),
+             QStringLiteral("Выбранный сорт удалён из каталога; выбран соседний"));
+
     // The grades shown are those of the type now current.
     const int type = f.db->ThemeTable().asInt(CatalogueColumns::Theme);
     for (int r = 0; r < f.db->MixTable().recordCount(); ++r)
