@@ -1,8 +1,8 @@
 // velmarident history [--since DATE] [--type NAME] [--json]: the catalogue's
 // audit trail, oldest first: when, who, what, which row, and what changed.
 #include "audithistory.h"
-#include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "commands.h"
 #include "jsonwriter.h"
 #include "stdoutwriter.h"
@@ -133,16 +133,12 @@ int runHistory(CliContext &context, CliArgs &args)
         throw UsageError(QStringLiteral("--type needs a type name"));
 
     QList<AuditHistory::Entry> entries;
-    const QString name = CatalogueConnection::uniqueName();
     try {
-        const QSqlDatabase db =
-            CatalogueConnection::open(context.dbPath, name, context.busyTimeoutMs);
-        entries = AuditHistory::read(db, since, typeName.value_or(QString()));
+        const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
+        entries = store.history(since, typeName.value_or(QString()));
     } catch (const VelmarError &error) {
-        CatalogueConnection::close(name);
         return context.fail(error);
     }
-    CatalogueConnection::close(name);
 
     StdoutWriter out;
     for (const AuditHistory::Entry &entry : entries)
