@@ -25,6 +25,7 @@ private slots:
     void chromJson();
     void chromSignal();
     void chromText();
+    void controlCharactersEscaped();
     void analysisTimeInDaylightSavingGap();
     void failures_data();
     void failures();
@@ -209,6 +210,31 @@ void TestCliChrom::chromText()
     QVERIFY(out.contains(QStringLiteral("Operator: Петров П.П.")));
     QVERIFY(out.contains(QStringLiteral("Пропан  40,5  41  42  43")));
     QVERIFY(out.contains(QStringLiteral("channel 2: min -2950, max 2099, sum 199950")));
+}
+
+void TestCliChrom::controlCharactersEscaped()
+{
+    // Texts of a file may hold anything: on the terminal they neither clear the
+    // screen nor start a line that passes for the tool's own.
+    ChromImage image = chrom();
+    SetRecordText(image.header.szNameMan, QStringLiteral("Петров\x1b[2J"));
+    SetRecordText(image.header.szProba, QStringLiteral("Газ\r\nvelmarident: 0 files: fake"));
+    MethodImage names = method();
+    SetRecordText(names.comps[2].info.szComp_Name, QStringLiteral("Про\aпан"));
+    image.setMethod(names);
+    const QString file = path(QStringLiteral("hostile.chr"));
+    QVERIFY(writeFile(file, image.write()));
+    const Run run = velmarident({QStringLiteral("chrom"), file});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.contains(QStringLiteral("Operator: Петров\\e[2J\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Sample: Газ\\r\\nvelmarident: 0 files: fake\n")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Про\\aпан")), qPrintable(out));
+    for (const QChar c : out)
+        QVERIFY2(c == QLatin1Char('\n') || c.unicode() >= 0x20, qPrintable(out));
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        QVERIFY2(!line.startsWith(QLatin1String("velmarident")), qPrintable(out));
 }
 
 void TestCliChrom::analysisTimeInDaylightSavingGap()

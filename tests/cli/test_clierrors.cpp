@@ -34,6 +34,7 @@ private slots:
     void fullStandardOutput_data();
     void fullStandardOutput();
     void serverNoticesPrefixed();
+    void upperCaseServerAddress();
     void outOfMemory();
 
 private:
@@ -303,6 +304,22 @@ void TestCliErrors::serverNoticesPrefixed()
     for (const QString &line : run.err.chopped(1).split(QLatin1Char('\n')))
         QVERIFY2(line.startsWith(QLatin1String("velmarident: ")) && line.size() > 13,
                  qPrintable(run.err));
+}
+
+void TestCliErrors::upperCaseServerAddress()
+{
+    // A URL's scheme in capitals is a server address all the same: refused
+    // for the password in it, which no message shows.
+    if (m_location != LocatedCatalogue::file())
+        QSKIP("no catalogue is opened: the file row runs it");
+    const Run run = velmarident({QStringLiteral("--db"),
+                                 QStringLiteral("POSTGRESQL://alice:S3cretPW@db.example/velmar"),
+                                 QStringLiteral("types")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("POSTGRESQL://alice@db.example/velmar")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("~/.pgpass")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("S3cretPW")), qPrintable(run.err));
 }
 
 void TestCliErrors::outOfMemory()
