@@ -1,6 +1,7 @@
 #include "identifytable.h"
 
 #include "numberformat.h"
+#include "printabletext.h"
 
 #include <algorithm>
 
@@ -23,9 +24,9 @@ QString padLeft(const QString &text, int width)
 void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow> &results, int best,
             const QString &typeNote)
 {
-    QString out = file + QLatin1Char('\n');
+    QString out = printableText(file) + QLatin1Char('\n');
     if (!typeNote.isEmpty())
-        out += QStringLiteral("  ") + typeNote + QLatin1Char('\n');
+        out += QStringLiteral("  ") + printableText(typeNote) + QLatin1Char('\n');
     if (results.empty()) {
         out += QStringLiteral("  Подходящих сортов нет\n");
         bytes += out.toUtf8();
@@ -41,7 +42,7 @@ void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow>
     for (const ResultRow &row : results) {
         numberWidth = std::max(numberWidth, int(QString::number(row.Number).size()));
         gradeWidth = std::max(gradeWidth, int(QString::number(row.MixNumberDisplay).size()));
-        nameWidth = std::max(nameWidth, int(row.MixName.size()));
+        nameWidth = std::max(nameWidth, int(printableText(row.MixName).size()));
     }
     const QString gap = QStringLiteral("  ");
     out += gap + padLeft(numberTitle, numberWidth) + gap + padLeft(gradeTitle, gradeWidth) + gap
@@ -51,8 +52,8 @@ void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow>
         out += (int(i) + 1 == best ? QStringLiteral("* ") : gap)
                + padLeft(QString::number(row.Number), numberWidth) + gap
                + padLeft(QString::number(row.MixNumberDisplay), gradeWidth) + gap
-               + padRight(row.MixName, nameWidth) + gap + NumberFormat::formatFixed(row.ASS, 7)
-               + QLatin1Char('\n');
+               + padRight(printableText(row.MixName), nameWidth) + gap
+               + NumberFormat::formatFixed(row.ASS, 7) + QLatin1Char('\n');
     }
     bytes += out.toUtf8();
 }

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "climessages.h"
 #include "commands.h"
 #include "settingsfiles.h"
 
@@ -10,12 +11,12 @@
 
 namespace {
 
-// Qt's own warnings (a missing runtime folder, a font problem) go to stderr
-// like everything else the tool writes there: after the tool's prefix.
+// Qt's own warnings (a missing runtime folder, a font problem) and the
+// server's notices (WARNING: …) go to stderr like everything else the tool
+// writes there: after the tool's prefix, without empty lines.
 void prefixedMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    const QStringList lines = message.split(QLatin1Char('\n'));
-    for (const QString &line : lines)
+    for (const QString &line : CliMessages::shownLines(message))
         std::fprintf(stderr, "%s%s\n", CliContext::Prefix, line.toLocal8Bit().constData());
 }
 

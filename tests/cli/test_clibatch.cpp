@@ -37,6 +37,8 @@ private slots:
 
     void folderWalk_data();
     void folderWalk();
+    void listsFromPipes_data();
+    void listsFromPipes();
     void csvSummary();
     void xlsxSummary();
     void failedWriteKeepsEarlierTable_data();
@@ -228,6 +230,64 @@ void TestCliBatch::folderWalk()
             found << QJsonDocument::fromJson(line).object().value("file").toString();
     QCOMPARE(found, files);
     QVERIFY2(r.err.endsWith(QStringLiteral(" unusable\n")), qPrintable(r.err));
+}
+
+void TestCliBatch::listsFromPipes_data()
+{
+    // The tool runs under bash in the day's folder: "$0" is the tool, "$1" the
+    // catalogue.
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("message"); // on stderr; empty for none
+    const QString identify =
+        QStringLiteral("exec \"$0\" --db \"$1\" identify --type Бензины --json --files-from ");
+    const QStringList both{"day/a.chr", "day/Смена 1/проба 1.chr"};
+    QTest::newRow("process substitution")
+        << identify + "<(printf 'day/a.chr\\nday/Смена 1/проба 1.chr\\n')" << 0 << both
+        << QString();
+    QTest::newRow("process substitution, the writer late")
+        << identify + "<(sha256sum \"$0\" >/dev/null; printf 'day/a.chr\\nday/Смена 1/проба 1.chr')"
+        << 0 << both << QString();
+    QTest::newRow("a FIFO")
+        << "mkfifo list.fifo && { printf 'day/a.chr\\nday/Смена 1/проба 1.chr\\n' "
+           ">list.fifo & } && "
+               + identify + "list.fifo"
+        << 0 << both << QString();
+    QTest::newRow("standard input from /dev/zero: no hang")
+        << identify + "- </dev/zero" << 2 << QStringList()
+        << "standard input: строка 1 длиннее любого пути (больше 4096 байт)";
+    QTest::newRow("a line longer than any path")
+        << "printf 'day/a.chr\\n%05000d\\n' 0 >long.txt && " + identify + "long.txt" << 2
+        << QStringList() << "long.txt: строка 2 длиннее любого пути";
+    QTest::newRow("a zero byte") << "printf 'day/a.chr\\n\\0x\\n' >zero.txt && " + identify
+                                        + "zero.txt"
+                                 << 2 << QStringList()
+                                 << "zero.txt: строка 2 содержит нулевой байт";
+}
+
+void TestCliBatch::listsFromPipes()
+{
+    QFETCH(QString, shell);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, files);
+    QFETCH(QString, message);
+    QFile::remove(day(QStringLiteral("list.fifo")));
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(QStringLiteral("/bin/bash"),
+                  {QStringLiteral("-c"), shell, QStringLiteral(VELMARIDENT_EXE), m_location});
+    QVERIFY2(process.waitForFinished(60000), "the list is never read to its end");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == exitCode,
+             qPrintable(err));
+    QStringList found;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            found << QJsonDocument::fromJson(line).object().value("file").toString();
+    QCOMPARE(found, files);
+    if (!message.isEmpty())
+        QVERIFY2(err.contains(QStringLiteral("velmarident: ") + message), qPrintable(err));
 }
 
 void TestCliBatch::csvSummary()
