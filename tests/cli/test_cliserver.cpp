@@ -3,6 +3,7 @@
 #include "testserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -323,6 +324,64 @@ private slots:
             QVERIFY2(run.err.contains(named), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Another connection holds what a command needs (the revision row every
+    // change raises, a table): the command waits as long as --busy-timeout
+    // allows and then ends with the busy catalogue's message, as on a file,
+    // changing nothing. Without the limit it would wait for ever.
+    void heldLockIsBusy_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("revision row, import") << "SELECT * FROM CatalogueRevision FOR UPDATE"
+                                              << "import-type";
+        QTest::newRow("type table, import") << "LOCK TABLE Themes IN SHARE MODE"
+                                            << "import-type";
+        QTest::newRow("grade table, export") << "LOCK TABLE Mixs IN ACCESS EXCLUSIVE MODE"
+                                             << "export-type";
+        QTest::newRow("grade table, types") << "LOCK TABLE Mixs IN ACCESS EXCLUSIVE MODE"
+                                            << "types";
+    }
+    void heldLockIsBusy()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, command);
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(
+            velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode, 0);
+        QTemporaryDir dir;
+        const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
+        QCOMPARE(
+            velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml}).exitCode,
+            0);
+        const QString types = velmarident({"--db", url, "types"}).out;
+        QStringList arguments{"--db", url, "--busy-timeout", "300", command};
+        if (command == QLatin1String("import-type"))
+            arguments << xml << "--name"
+                      << "Дизельное топливо (копия)";
+        else if (command == QLatin1String("export-type"))
+            arguments << "--type"
+                      << "Дизельное топливо" << dir.filePath(QStringLiteral("out.xml"));
+        else
+            arguments << "--grades";
+
+        Run run;
+        {
+            RawConnection holder(url);
+            holder.exec(QStringLiteral("BEGIN"));
+            holder.exec(held);
+            run = velmarident(arguments);
+            holder.exec(QStringLiteral("ROLLBACK"));
+        }
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("База данных занята другой программой: её запись "
+                                                 "не закончилась за время ожидания")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("lock timeout")), qPrintable(run.err));
+        QCOMPARE(velmarident({"--db", url, "types"}).out, types);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.xml"))));
     }
 
     void cleanupTestCase() { m_server.reset(); }
