@@ -89,9 +89,9 @@ void TDBModule::ReplaceComponents()
         for (const ThemeMemoryRow &theme : m_themeMemoryList) {
             if (!theme.Enabled)
                 continue;
-            m_mixListQuery.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
+            m_mixListQuery.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2=%3 ORDER BY %4")
                                       .arg(CatalogueTables::Mixs, CatalogueColumns::Theme,
-                                           QString::number(theme.Theme)));
+                                           QString::number(theme.Theme), CatalogueColumns::Mix));
             m_mixListQuery.close();
             m_mixListQuery.open();
             for (int grade = 0; grade < m_mixListQuery.recordCount(); ++grade) {
