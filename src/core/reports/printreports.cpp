@@ -3,6 +3,7 @@
 #include "cataloguecolumns.h"
 #include "cataloguerevision.h"
 #include "identificationresult.h"
+#include "readsnapshot.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -87,6 +88,15 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
                 module.MixTable().locate(CatalogueColumns::Mix, *mix);
         }
     } restore{module, theme, mix};
+
+    // The grade list and every grade's components and ratios from one view
+    // of the catalogue: a type another program replaces meanwhile is printed
+    // wholly as it was or wholly as it is, never with grades missing their
+    // rows. The grades are read again inside it.
+    const ReadSnapshot snapshot(module.IdentConnect());
+    module.MixRequery();
+    if (mix)
+        module.MixTable().locate(CatalogueColumns::Mix, *mix);
 
     ResultSetDataset &grades = m_reports.FrMixDBDataSet;
     switch (Settings.PrintTypeSelect) {
@@ -185,8 +195,9 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     } restore{module.ResultTable(), module.ResultTable().currentIndex()};
 
     // Every grade printed is put at the grade cursor and compared once; the
-    // report prints what that gave.
+    // report prints what that gave, every grade from one view of the catalogue.
     ComparisonSnapshot snapshot = newSnapshot();
+    const ReadSnapshot oneView(module.IdentConnect());
     for (const int row : resultRows()) {
         module.ResultTable().setCurrentIndex(row);
         const ResultRow *result = module.ResultTable().current();
