@@ -141,6 +141,22 @@ public:
         return QStringLiteral("P%1").arg(m_paragraphs.id(look));
     }
 
+    // Spreadsheets: a picture floats over its cell and would hide the cell's
+    // frame, so a framed picture (the graph) carries its frame itself.
+    QString picture(const ReportFrame &frame)
+    {
+        if (!m_spreadsheet || frame.sides != ReportFrame::All || frame.width <= 0)
+            return QStringLiteral("fr1");
+        const QString border =
+            points(frame.width) + QStringLiteral(" solid ") + ExportUnits::hex(frame.color);
+        const auto it = m_pictureBorders.find(border);
+        if (it != m_pictureBorders.end())
+            return it->second;
+        const QString name = QStringLiteral("fr%1").arg(m_pictureBorders.size() + 2);
+        m_pictureBorders.emplace(border, name);
+        return name;
+    }
+
     void writeFontFaces(QXmlStreamWriter &xml) const
     {
         xml.writeStartElement(QStringLiteral("office:font-face-decls"));
@@ -208,6 +224,15 @@ public:
         xml.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0pt"));
         xml.writeAttribute(QStringLiteral("fo:border"), QStringLiteral("none"));
         xml.writeEndElement();
+        for (const auto &[border, name] : m_pictureBorders) {
+            xml.writeStartElement(QStringLiteral("style:style"));
+            xml.writeAttribute(QStringLiteral("style:name"), name);
+            xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("graphic"));
+            xml.writeEmptyElement(QStringLiteral("style:graphic-properties"));
+            xml.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0pt"));
+            xml.writeAttribute(QStringLiteral("fo:border"), border);
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
     }
 
@@ -336,6 +361,7 @@ private:
     CellLooks m_cells;
     CellLooks m_paragraphs;
     QHash<QString, bool> m_families;
+    std::map<QString, QString> m_pictureBorders; // "0.38pt solid #000000" -> style
 };
 
 // Where the pages' items lie: the text document's page margins.
@@ -489,8 +515,7 @@ private:
                                QString::number(cell.rowSpan));
         if (value) {
             xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("float"));
-            xml.writeAttribute(QStringLiteral("office:value"),
-                               QString::number(value->value, 'g', 15));
+            xml.writeAttribute(QStringLiteral("office:value"), NumberText::plain(value->value));
         } else if (m_spreadsheet && !cell.text.isEmpty()) {
             xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
         }
@@ -525,7 +550,7 @@ private:
         const QString path = QStringLiteral("Pictures/%1.png").arg(++m_pictures);
         m_package.add(path, std::move(png), QStringLiteral("image/png"));
         xml.writeStartElement(QStringLiteral("draw:frame"));
-        xml.writeAttribute(QStringLiteral("draw:style-name"), QStringLiteral("fr1"));
+        xml.writeAttribute(QStringLiteral("draw:style-name"), m_styles.picture(item.frame));
         xml.writeAttribute(QStringLiteral("draw:name"),
                            item.name.isEmpty() ? QStringLiteral("Picture%1").arg(m_pictures)
                                                : item.name);
