@@ -457,6 +457,13 @@ void TestExports::picturesOfTheResultReport()
         for (const QString &line : SampleLines)
             QVERIFY2(texts.contains(line), qPrintable(line + " missing in: " + texts.join('|')));
     }
+    if (reader == QLatin1String("ods")) {
+        // A picture floats over its cell: the graph's frame is the picture's own.
+        QCOMPARE(
+            std::size_t(
+                found[QStringLiteral("info")].toObject()[QStringLiteral("framedPictures")].toInt()),
+            m_pictures.size());
+    }
     if (reader == QLatin1String("odt")) {
         // Every page's table, and on the last page the paragraph that ends
         // the text, fits its page: nothing runs over onto a blank page.

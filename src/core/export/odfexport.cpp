@@ -147,13 +147,12 @@ public:
     {
         if (!m_spreadsheet || frame.sides != ReportFrame::All || frame.width <= 0)
             return QStringLiteral("fr1");
-        const QString border =
-            points(frame.width) + QStringLiteral(" solid ") + ExportUnits::hex(frame.color);
-        const auto it = m_pictureBorders.find(border);
+        const std::pair key{points(frame.width), ExportUnits::hex(frame.color)};
+        const auto it = m_pictureBorders.find(key);
         if (it != m_pictureBorders.end())
             return it->second;
         const QString name = QStringLiteral("fr%1").arg(m_pictureBorders.size() + 2);
-        m_pictureBorders.emplace(border, name);
+        m_pictureBorders.emplace(key, name);
         return name;
     }
 
@@ -224,13 +223,20 @@ public:
         xml.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0pt"));
         xml.writeAttribute(QStringLiteral("fo:border"), QStringLiteral("none"));
         xml.writeEndElement();
-        for (const auto &[border, name] : m_pictureBorders) {
+        // A picture's line: the border of the format, and the stroke that
+        // LibreOffice Calc draws round a picture.
+        for (const auto &[key, name] : m_pictureBorders) {
+            const auto &[width, colour] = key;
             xml.writeStartElement(QStringLiteral("style:style"));
             xml.writeAttribute(QStringLiteral("style:name"), name);
             xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("graphic"));
             xml.writeEmptyElement(QStringLiteral("style:graphic-properties"));
             xml.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0pt"));
-            xml.writeAttribute(QStringLiteral("fo:border"), border);
+            xml.writeAttribute(QStringLiteral("fo:border"),
+                               width + QStringLiteral(" solid ") + colour);
+            xml.writeAttribute(QStringLiteral("draw:stroke"), QStringLiteral("solid"));
+            xml.writeAttribute(QStringLiteral("svg:stroke-width"), width);
+            xml.writeAttribute(QStringLiteral("svg:stroke-color"), colour);
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -361,7 +367,7 @@ private:
     CellLooks m_cells;
     CellLooks m_paragraphs;
     QHash<QString, bool> m_families;
-    std::map<QString, QString> m_pictureBorders; // "0.38pt solid #000000" -> style
+    std::map<std::pair<QString, QString>, QString> m_pictureBorders; // width, colour -> style
 };
 
 // Where the pages' items lie: the text document's page margins.
