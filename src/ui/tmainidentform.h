@@ -24,6 +24,7 @@ class DetachableModel;
 class Dialogs;
 class IdentificationController;
 class MainActions;
+class NearestGradesPanel;
 class PrintController;
 class QAbstractItemModel;
 class QLabel;
@@ -131,6 +132,8 @@ public:
     QLabel *CompareGradeLabel() const { return m_compareGradeLabel; }
     QTableView *InChromIdentGrid() const { return m_identGrid; }
     QTableView *ResultGrid() const { return m_resultGrid; }
+    // Under an empty result grid: the nearest grades and what they fail.
+    NearestGradesPanel *NearestGrades() const { return m_nearestGrades; }
     // Made on first use.
     TResultChart *ResultChart();
     DataMemo *ThemeCommentMemo() const { return m_themeComment; }
@@ -286,6 +289,7 @@ private:
     QTableView *m_compareGrid = nullptr;
     QTableView *m_identGrid = nullptr;
     QTableView *m_resultGrid = nullptr;
+    NearestGradesPanel *m_nearestGrades = nullptr;
     // What the comparison and identification grids show: InDB and InMix,
     // detachable.
     QPointer<DetachableModel> m_inDBModel;

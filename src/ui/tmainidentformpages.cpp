@@ -6,6 +6,7 @@
 #include "datafieldlabel.h"
 #include "datamemo.h"
 #include "dialogs.h"
+#include "nearestgradespanel.h"
 #include "solidframe.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
@@ -287,6 +288,7 @@ void TMainIdentForm::createPages()
     graphLayout->setContentsMargins(0, 0, 0, 0);
     m_pages->addTab(m_graphPage, QStringLiteral("График"));
     m_pages->addTab(createResultPages(m_pages), QStringLiteral("В хроматограмме"));
+    // The matching grades; when there are none, the nearest grades below.
     auto *resultPage = new QWidget(m_pages);
     auto *resultLayout = new QVBoxLayout(resultPage);
     resultLayout->setContentsMargins(0, 0, 0, 0);
@@ -294,7 +296,9 @@ void TMainIdentForm::createPages()
     resultLayout->addWidget(new StaleBanner(m_identification->session(), resultPage));
     m_resultGrid = resultTable(resultPage);
     m_resultGrid->setObjectName(QStringLiteral("ResultGrid"));
+    m_nearestGrades = new NearestGradesPanel(resultPage);
     resultLayout->addWidget(m_resultGrid, 1);
+    resultLayout->addWidget(m_nearestGrades, 3);
     m_pages->addTab(resultPage, QStringLiteral("Результат"));
     m_pages->addTab(createEndingPage(m_pages), QStringLiteral("Заключение"));
 

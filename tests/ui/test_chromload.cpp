@@ -4,6 +4,7 @@
 #include "chromwriter.h"
 #include "identificationcontroller.h"
 #include "mainactions.h"
+#include "nearestgradespanel.h"
 #include "recordfields.h"
 #include "tresultchart.h"
 #include "windowfixture.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -237,6 +239,32 @@ void TestChromLoad::closestGradeGreen()
     // ...and the page says so.
     QVERIFY(note->isVisibleTo(f.form->ResultGrid()));
     QCOMPARE(note->text(), QStringLiteral("Подходящих сортов нет"));
+
+    // Below it, the nearest grades with what each fails, nearest first.
+    NearestGradesPanel *nearest = f.form->NearestGrades();
+    QVERIFY(!nearest->isHidden());
+    QListWidget *list = nearest->list();
+    QStringList near;
+    for (int row = 0; row < list->count(); ++row)
+        near << list->item(row)->text();
+    QCOMPARE(near, (QStringList{"Класс К2: Бензол 5,8 % при норме 0–5 (выше на 0,8)",
+                                "Класс К3: Бензол 5,8 % при норме 0–1 (выше на 4,8); Углеводороды "
+                                "ароматические 44,2 % при норме 0–42 (выше на 2,2); Углеводороды "
+                                "олефиновые 21,5 % при норме 0–18 (выше на 3,5)",
+                                "Класс К5: Бензол 5,8 % при норме 0–1 (выше на 4,8); Углеводороды "
+                                "ароматические 44,2 % при норме 0–35 (выше на 9,2); Углеводороды "
+                                "олефиновые 21,5 % при норме 0–18 (выше на 3,5)"}));
+    // Enter on one makes it the current grade, as a double click on a result does.
+    f.choosePage(TMainIdentForm::ResultPage);
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Класс К3"));
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
+
+    // A chromatogram that matches leaves nothing to explain.
+    loadLpg(f);
+    QVERIFY(results->rowCount() > 0);
+    QVERIFY(nearest->isHidden());
 }
 
 void TestChromLoad::compareColours_data()
