@@ -6,6 +6,7 @@
 #include "chromfiledrop.h"
 #include "dialogs.h"
 #include "emptyviewnote.h"
+#include "enterkeyaction.h"
 #include "identificationcontroller.h"
 #include "identificationgrids.h"
 #include "mainactions.h"
@@ -62,6 +63,7 @@ void TMainIdentForm::SetupChromCommands()
     // An identification that finds no grade says so on the result page.
     new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
     connect(m_resultGrid, &QTableView::doubleClicked, this, [this] { ResultGridDblClick(); });
+    new EnterKeyAction(m_resultGrid, [this] { ResultGridDblClick(); });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && current.row() < m_db.ResultTable().count())
