@@ -321,6 +321,8 @@ public:
     // The current type is a standard type: the types grid keeps its name
     // read-only (SetAllReadOnly).
     bool CurrentTypeIsStandard() const;
+    // Says in the status bar why text typed on a grid's cell changed nothing.
+    void SayWhyCellIsProtected(const CatalogueGrid &grid, const QModelIndex &index);
 
 private:
     void createCatalogueCommands();

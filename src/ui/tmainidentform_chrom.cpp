@@ -6,6 +6,7 @@
 #include "chromfiledrop.h"
 #include "dialogs.h"
 #include "emptyviewnote.h"
+#include "enterkeyaction.h"
 #include "identificationcontroller.h"
 #include "identificationgrids.h"
 #include "mainactions.h"
@@ -64,6 +65,7 @@ void TMainIdentForm::SetupChromCommands()
     // An identification that finds no grade says so on the result page.
     new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
     connect(m_resultGrid, &QTableView::doubleClicked, this, [this] { ResultGridDblClick(); });
+    new EnterKeyAction(m_resultGrid, [this] { ResultGridDblClick(); });
     connect(m_nearestGrades, &NearestGradesPanel::gradeChosen, this, [this](int mix) {
         if (m_identification->goToGrade(mix))
             ShowPage(MixPage);

@@ -113,6 +113,7 @@ private slots:
     void closestGradeGreen();
     void compareColours_data();
     void compareColours();
+    void resultDoubleClick_data();
     void resultDoubleClick();
     void analysisTime_data();
     void analysisTime();
@@ -312,8 +313,19 @@ void TestChromLoad::compareColours()
     QCOMPARE(f.form->InChromCompareGrid()->columnWidth(5), 97);
 }
 
+void TestChromLoad::resultDoubleClick_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("double click") << QStringLiteral("dclick");
+    QTest::newRow("Enter") << QStringLiteral("return");
+    QTest::newRow("keypad Enter") << QStringLiteral("enter");
+}
+
+// A result row's grade becomes the current grade by a double click or, from
+// the keyboard, by Enter on the row.
 void TestChromLoad::resultDoubleClick()
 {
+    QFETCH(QString, how);
     WindowFixture f;
     loadLpg(f);
     QTableView *grid = f.form->ResultGrid();
@@ -330,7 +342,12 @@ void TestChromLoad::resultDoubleClick()
     QCoreApplication::processEvents();
     const QRect rect = grid->visualRect(grid->model()->index(row, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    if (how == QLatin1String("dclick"))
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    else if (how == QLatin1String("return"))
+        QTest::keyClick(grid, Qt::Key_Return);
+    else
+        QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
 
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
     QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), result.MixName);
@@ -349,6 +366,7 @@ void TestChromLoad::resultDoubleClick()
     f.form->ShowPage(TMainIdentForm::ResultPage);
     QCOMPARE(grid->model()->rowCount(), 0);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::ResultPage));
 }
 
