@@ -70,6 +70,13 @@ void TMainIdentForm::SetupChromCommands()
         if (m_identification->goToGrade(mix))
             ShowPage(MixPage);
     });
+    // One action: the fitting type becomes current and is identified.
+    connect(m_nearestGrades, &NearestGradesPanel::typeChosen, this, [this](int theme) {
+        if (!m_identification->goToType(theme))
+            return;
+        RunIdentification();
+        ShowPage(ResultPage);
+    });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && current.row() < m_db.ResultTable().count())
@@ -247,11 +254,11 @@ void TMainIdentForm::RunIdentification()
     m_identification->followCurrentGrade();
     m_resultGrid->viewport()->update();
     // No grade matches: which are nearest, and why they do not.
-    constexpr std::size_t NearestShown = 3;
-    m_nearestGrades->setGrades(m_db.ResultTable().isEmpty()
-                                   ? NearMiss::nearestOf(m_db.IdentBatch().grades(), m_db.InMix(),
-                                                         m_db.IdentMethod(), NearestShown)
-                                   : std::vector<NearMiss::NearGrade>{});
+    if (m_db.ResultTable().isEmpty())
+        m_nearestGrades->setGrades(m_identification->session().result().nearest,
+                                   m_identification->fittingTypes());
+    else
+        m_nearestGrades->setGrades({});
 }
 
 void TMainIdentForm::CalcActionExecute()

@@ -221,7 +221,11 @@ void TestResultFacts::negativeResultIsPrinted()
           QStringLiteral("Концентрация 1"), QStringLiteral("проба-17.chr")})
         QVERIFY2(flat.contains(expected),
                  qPrintable(expected + QStringLiteral(" missing in:\n") + text));
-    QVERIFY(!flat.contains(QStringLiteral("Подходящий")));
+    // The grade is named only as the nearest, with what it fails.
+    QVERIFY2(flat.contains(
+                 QStringLiteral("Ближайшие сорта Подходящий: A 8 % при норме 50–100 (ниже на 42)")),
+             qPrintable(text));
+    QCOMPARE(flat.count(QStringLiteral("Подходящий")), 1);
 
     // A result with a grade prints no such line.
     QVERIFY(m_session->load(m_chromPath, 2, false).usable());

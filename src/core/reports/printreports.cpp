@@ -187,6 +187,11 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     SetSwitch(switches.NoGrade, negative);
     report.variables.insert(QStringLiteral("MixtureType"),
                             m_result ? m_result->typeName : QString());
+    QStringList nearest;
+    if (negative)
+        for (const NearMiss::NearGrade &grade : m_result->nearest)
+            nearest << NearMiss::describe(grade);
+    report.variables.insert(QStringLiteral("NearestGrades"), nearest.join(QLatin1Char('\n')));
 
     struct Restore {
         ResultMemoryTable &table;
