@@ -1,8 +1,8 @@
 // velmarident history [--since DATE] [--type NAME] [--json]: the catalogue's
 // audit trail, oldest first: when, who, what, which row, and what changed.
 #include "audithistory.h"
-#include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "commands.h"
 #include "jsonwriter.h"
 #include "printabletext.h"
@@ -137,25 +137,19 @@ int runHistory(CliContext &context, CliArgs &args)
     StdoutWriter out;
     struct OutputFailed {
     };
-    const QString name = CatalogueConnection::uniqueName();
     try {
-        const QSqlDatabase db =
-            CatalogueConnection::open(context.dbPath, name, context.busyTimeoutMs);
-        AuditHistory::read(db, since, typeName.value_or(QString()),
-                           [&](const AuditHistory::Entry &entry) {
-                               out.write(json ? jsonLine(entry) : textLine(entry));
-                               if (out.failed()) // nobody takes the rest (a closed pipe)
-                                   throw OutputFailed{};
-                           });
+        const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
+        store.history(since, typeName.value_or(QString()), [&](const AuditHistory::Entry &entry) {
+            out.write(json ? jsonLine(entry) : textLine(entry));
+            if (out.failed()) // nobody takes the rest (a closed pipe)
+                throw OutputFailed{};
+        });
     } catch (const OutputFailed &) {
-        CatalogueConnection::close(name);
         return context.fail(out.failure());
     } catch (const VelmarError &error) {
-        CatalogueConnection::close(name);
         out.flush(); // what was read before the failure, then the message
         return context.fail(error);
     }
-    CatalogueConnection::close(name);
 
     if (!out.flush())
         return context.fail(out.failure());

@@ -22,13 +22,15 @@ QString padLeft(const QString &text, int width)
 } // namespace
 
 void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow> &results, int best,
-            const QString &typeNote)
+            const QString &typeNote, const QStringList &whyNot)
 {
     QString out = printableText(file) + QLatin1Char('\n');
     if (!typeNote.isEmpty())
         out += QStringLiteral("  ") + printableText(typeNote) + QLatin1Char('\n');
     if (results.empty()) {
         out += QStringLiteral("  Подходящих сортов нет\n");
+        for (const QString &why : whyNot)
+            out += QStringLiteral("  ") + why + QLatin1Char('\n');
         bytes += out.toUtf8();
         return;
     }

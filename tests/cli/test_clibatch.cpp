@@ -316,6 +316,8 @@ void TestCliBatch::csvSummary()
                              "Другие подходящие сорта",
                              "Состояние",
                              "SHA-256",
+                             "Ближайший сорт (не подходит)",
+                             "Не выполнено",
                              "Версия программы",
                              "Каталог",
                              "Ревизия каталога",
@@ -334,6 +336,9 @@ void TestCliBatch::csvSummary()
     QCOMPARE(field(1, 9), QStringLiteral("0"));
     QCOMPARE(field(1, 11), QStringLiteral("Подходящих сортов нет"));
     QCOMPARE(field(1, 12).toLatin1(), sha256(day("day/a.chr")));
+    // Both grades miss by A's whole upper bound: the first in the grade list.
+    QCOMPARE(field(1, 13), QStringLiteral("Широкий"));
+    QCOMPARE(field(1, 14), QStringLiteral("А 20 % при норме 0–10 (выше на 10)"));
 
     // The cut file is a row too, with its own message.
     QCOMPARE(field(2, 0), QStringLiteral("day/b.chr"));
@@ -353,20 +358,22 @@ void TestCliBatch::csvSummary()
     QCOMPARE(field(3, 9), QStringLiteral("2"));
     QCOMPARE(field(3, 10), QStringLiteral("Широкий"));
     QCOMPARE(field(3, 11), QStringLiteral("ok"));
+    QCOMPARE(field(3, 13), QString()); // a grade matches: nothing to explain
+    QCOMPARE(field(3, 14), QString());
 
     // sqrt((1 - 5)² / 2) with the decimal comma.
     QCOMPARE(field(4, 6), QStringLiteral("Широкий"));
     QCOMPARE(field(4, 8), QStringLiteral("2,8284271247461903")); // every digit it needs
 
     // The run's facts on every row.
-    QVERIFY(!field(4, 13).isEmpty());
-    QCOMPARE(field(4, 14), catalogueName());
-    QVERIFY(field(4, 15).toLongLong() > 0); // the catalogue's revision
-    QVERIFY(!field(4, 16).isEmpty());
-    QVERIFY(QDateTime::fromString(field(4, 17), Qt::ISODate).isValid());
+    QVERIFY(!field(4, 15).isEmpty());
+    QCOMPARE(field(4, 16), catalogueName());
+    QVERIFY(field(4, 17).toLongLong() > 0); // the catalogue's revision
+    QVERIFY(!field(4, 18).isEmpty());
+    QVERIFY(QDateTime::fromString(field(4, 19), Qt::ISODate).isValid());
     QVERIFY2(
-        field(4, 18).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
-        qPrintable(field(4, 18)));
+        field(4, 20).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
+        qPrintable(field(4, 20)));
 }
 
 void TestCliBatch::xlsxSummary()
@@ -378,7 +385,7 @@ void TestCliBatch::xlsxSummary()
              (QStringList{"Результаты", "Сведения"}));
     QVERIFY(book.value("header_bold").toBool());
     QCOMPARE(book.value("freeze").toString(), QStringLiteral("A2"));
-    QCOMPARE(book.value("autofilter").toString(), QStringLiteral("A1:M5"));
+    QCOMPARE(book.value("autofilter").toString(), QStringLiteral("A1:O5"));
     const QJsonArray rows = book.value("rows").toArray();
     QCOMPARE(rows.size(), 5);
     const auto cell = [&](int row, int column) { return rows[row].toArray()[column].toObject(); };
@@ -515,8 +522,8 @@ void TestCliBatch::formulaLookingTextsStayText()
     QCOMPARE(row[3].toString(), QStringLiteral("'-5"));
     QCOMPARE(row[4].toString(), QStringLiteral("'@SUM(A1)"));
     QCOMPARE(row[8].toString(), QStringLiteral("0"));
-    QVERIFY2(row[18].toString().startsWith(QStringLiteral("velmarident --db ")),
-             qPrintable(row[18].toString()));
+    QVERIFY2(row[20].toString().startsWith(QStringLiteral("velmarident --db ")),
+             qPrintable(row[20].toString()));
 
     // XLSX: the texts as they are, stored as text.
     const QJsonArray cells =
