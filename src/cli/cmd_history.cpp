@@ -5,6 +5,7 @@
 #include "cataloguestore.h"
 #include "commands.h"
 #include "jsonwriter.h"
+#include "printabletext.h"
 #include "stdoutwriter.h"
 
 namespace {
@@ -56,8 +57,8 @@ QByteArray textLine(const AuditHistory::Entry &entry)
                    + QString::number(entry.key);
     if (!entry.typeName.isEmpty())
         line += QStringLiteral(" (%1)").arg(entry.typeName);
-    line += QStringLiteral("  ") + changes(entry) + QLatin1Char('\n');
-    return line.toUtf8();
+    line += QStringLiteral("  ") + changes(entry);
+    return (printableText(line) + QLatin1Char('\n')).toUtf8();
 }
 
 void jsonValues(JsonWriter &json, const char *key,
@@ -132,17 +133,24 @@ int runHistory(CliContext &context, CliArgs &args)
     if (typeName && typeName->trimmed().isEmpty())
         throw UsageError(QStringLiteral("--type needs a type name"));
 
-    QList<AuditHistory::Entry> entries;
+    // Each entry is written out as it is read: the trail may hold millions.
+    StdoutWriter out;
+    struct OutputFailed {
+    };
     try {
         const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
-        entries = store.history(since, typeName.value_or(QString()));
+        store.history(since, typeName.value_or(QString()), [&](const AuditHistory::Entry &entry) {
+            out.write(json ? jsonLine(entry) : textLine(entry));
+            if (out.failed()) // nobody takes the rest (a closed pipe)
+                throw OutputFailed{};
+        });
+    } catch (const OutputFailed &) {
+        return context.fail(out.failure());
     } catch (const VelmarError &error) {
+        out.flush(); // what was read before the failure, then the message
         return context.fail(error);
     }
 
-    StdoutWriter out;
-    for (const AuditHistory::Entry &entry : entries)
-        out.write(json ? jsonLine(entry) : textLine(entry));
     if (!out.flush())
         return context.fail(out.failure());
     return ExitDone;

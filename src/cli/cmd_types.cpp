@@ -3,6 +3,7 @@
 // on request the grades themselves with their "№ сорта" (their place in the
 // type's grade list).
 #include "commands.h"
+#include "printabletext.h"
 
 #include "catalogueerror.h"
 #include "cataloguestore.h"
@@ -63,10 +64,10 @@ QByteArray textLines(const std::vector<TypeEntry> &types, bool withGrades)
     QString out;
     qsizetype width = 0;
     for (const TypeEntry &type : types)
-        width = std::max(width, type.name.size());
+        width = std::max(width, printableText(type.name).size());
     for (const TypeEntry &type : types) {
         out +=
-            type.name.leftJustified(width) + QStringLiteral("  ")
+            printableText(type.name).leftJustified(width) + QStringLiteral("  ")
             + (type.user ? QStringLiteral("user    ") : QStringLiteral("standard"))
             + QStringLiteral("  ") + QString::number(type.grades.size())
             + (type.grades.size() == 1 ? QStringLiteral(" grade\n") : QStringLiteral(" grades\n"));
@@ -75,7 +76,7 @@ QByteArray textLines(const std::vector<TypeEntry> &types, bool withGrades)
         const int numberWidth = int(QString::number(type.grades.size()).size());
         for (qsizetype i = 0; i < type.grades.size(); ++i)
             out += QStringLiteral("  ") + QString::number(i + 1).rightJustified(numberWidth)
-                   + QStringLiteral("  ") + type.grades.at(i) + QLatin1Char('\n');
+                   + QStringLiteral("  ") + printableText(type.grades.at(i)) + QLatin1Char('\n');
     }
     return out.toUtf8();
 }

@@ -445,6 +445,12 @@ QList<AuditHistory::Entry> CatalogueStore::history(const QString &since,
     return AuditHistory::read(db(), since, typeName);
 }
 
+void CatalogueStore::history(const QString &since, const QString &typeName,
+                             const std::function<void(const AuditHistory::Entry &)> &visit) const
+{
+    AuditHistory::read(db(), since, typeName, visit);
+}
+
 int CatalogueStore::addType(const QString &name, const QString &comment)
 {
     const QSqlDatabase db = this->db();

@@ -6,6 +6,7 @@
 #include "namematching.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -131,6 +132,9 @@ public:
     int ratiosUsing(int componentKey) const;
     // The audit trail's entries, oldest first, as AuditHistory::read selects them.
     QList<AuditHistory::Entry> history(const QString &since, const QString &typeName) const;
+    // The same, each entry handed to visit as it is read (the trail may hold millions).
+    void history(const QString &since, const QString &typeName,
+                 const std::function<void(const AuditHistory::Entry &)> &visit) const;
 
     // --- Adding (each returns the new row's key) -----------------------------
     // A new user type.

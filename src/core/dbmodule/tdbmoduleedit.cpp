@@ -161,9 +161,9 @@ void TDBModule::ClearComponents(int AMix)
 void TDBModule::CreateCompListQuery(bool AFromNew, int AMix)
 {
     const int mix = AFromNew ? AMix : currentKey(m_mixTable, CatalogueColumns::Mix);
-    const QString sql =
-        QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
-            .arg(CatalogueTables::Components, CatalogueColumns::Mix, QString::number(mix));
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2=%3 ORDER BY %4")
+                            .arg(CatalogueTables::Components, CatalogueColumns::Mix,
+                                 QString::number(mix), CatalogueColumns::Component);
     for (TResultSet *list : {&m_compListQuery1, &m_compListQuery2}) {
         list->setSql(sql);
         list->close();
