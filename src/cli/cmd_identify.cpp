@@ -77,10 +77,9 @@ Options parseOptions(CliArgs &args)
     while (const std::optional<QString> pattern = args.takeOption(QStringLiteral("--include")))
         options.include << *pattern;
     options.filesFrom = args.takeOption(QStringLiteral("--files-from"));
-    options.paths = args.positional(
-        options.filesFrom ? 0 : 1, -1,
-        QStringLiteral("identify needs at least one FILE.chr or "
-                       "FOLDER"));
+    options.paths = args.positional(options.filesFrom ? 0 : 1, -1,
+                                    QStringLiteral("identify needs at least one FILE.chr or "
+                                                   "FOLDER"));
     if (options.paths.contains(QLatin1String("-")))
         throw UsageError(QStringLiteral("a chromatogram is a file, not a stream: give a list of "
                                         "paths on standard input with --files-from -"));
