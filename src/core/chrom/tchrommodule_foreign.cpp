@@ -16,6 +16,8 @@ void TChromModule::loadForeign(QIODevice &Stream, ChromFormat format, bool Signa
     m_chromReadFailed = false;
     m_methodReadFailed = false;
     m_chromRefused = false;
+    m_chromForeign = false; // the codes of the *.chr reader: this refusal has its own
+    m_chromCut = false;
     m_problems.clear();
     m_refusalCode.clear();
     try {
