@@ -107,6 +107,10 @@ void TestAndiReader::goodFiles_data()
                               << names << amounts << QStringLiteral("Проба 7")
                               << QStringLiteral("Иванов И. И.")
                               << QStringLiteral("2024-03-15T14:30:05") << QString() << 0 << 0;
+    QTest::newRow("floats are the decimals they were written from")
+        << AndiWriter::chromatogram().peaks(twoNames, {94.2, 3.1}).bytes() << names
+        << std::vector<double>{94.2, 3.1} << QString() << QString() << QString() << QString() << 0
+        << 0;
     QTest::newRow("64-bit offset")
         << AndiWriter::chromatogram().peaks(twoNames, amounts).bytes(NC_64BIT_OFFSET) << names
         << amounts << QString() << QString() << QString() << QString() << 0 << 0;
@@ -218,7 +222,7 @@ void TestAndiReader::goodFiles()
     QCOMPARE(m_chrom->MethodGroupCount(), 0);
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(m_chrom->MethodCompName(m_chrom->ChromIdent[i].iComp_Index), names[i]);
-        QCOMPARE(double(m_chrom->ChromIdent[i].dConc1), double(float(amounts[std::size_t(i)])));
+        QCOMPARE(double(m_chrom->ChromIdent[i].dConc1), amounts[std::size_t(i)]);
         QCOMPARE(double(m_chrom->ChromIdent[i].dConc2), 0.0);
     }
     QCOMPARE(RecordText(m_chrom->Chrom.szProba), sample);
@@ -287,6 +291,9 @@ void TestAndiReader::refused_data()
                         {"95.5", "n/a"}, 8)
                .bytes()
         << QStringLiteral("damaged") << QStringLiteral("peak_amount пика 2: «n/a» — не число");
+    QTest::newRow("absurd amount")
+        << AndiWriter::chromatogram().peaks(twoNames, {95.5, 3e10}).bytes()
+        << QStringLiteral("damaged") << QStringLiteral("peak_amount пика 2 («Этан»)");
     QTest::newRow("peak names that are numbers")
         << AndiWriter::chromatogram()
                .numbers(QStringLiteral("peak_name"), QStringLiteral("peak_number"), {1, 2})

@@ -155,6 +155,9 @@ void TestPeakTableReader::refused_data()
     QTest::newRow("binary") << QByteArray("Name;Amount\n\0\0\0", 15)
                             << QStringLiteral("not_a_chromatogram")
                             << QStringLiteral("нулевые байты");
+    QTest::newRow("absurd concentration")
+        << utf8("Name;Amount\nМетан;95,5\nЭтан;-2e9\n") << QStringLiteral("damaged")
+        << QStringLiteral("строка 3, столбец 2 («Amount»): «-2e9» — больше 10⁹ по модулю");
     QTest::newRow("infinity") << utf8("Name;Amount\nМетан;inf\n") << QStringLiteral("damaged")
                               << QStringLiteral("«inf» — не число");
 }

@@ -59,7 +59,7 @@ void TestCliForeign::initTestCase()
     TDBModule module(m_catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     const int natural = module.InsertMix(QStringLiteral("Природный"), {}, theme);
-    module.InsertComponent(natural, 90, 100, QStringLiteral("Метан"), {}, false, false);
+    module.InsertComponent(natural, 94.2, 100, QStringLiteral("Метан"), {}, false, false);
     module.InsertComponent(natural, 1, 5, QStringLiteral("Этан"), {}, false, false);
     const int associated = module.InsertMix(QStringLiteral("Попутный"), {}, theme);
     module.InsertComponent(associated, 50, 80, QStringLiteral("Метан"), {}, false, false);
@@ -128,8 +128,8 @@ QString TestCliForeign::writeAndi(const QString &name, double methane, double et
 QString TestCliForeign::writeCsv(const QString &name, double methane, double ethane)
 {
     const QString text = QStringLiteral("Компонент;Время;Концентрация\nМетан;1,2;%1\nЭтан;2,4;%2\n")
-                             .arg(QString::number(methane).replace('.', ','),
-                                  QString::number(ethane).replace('.', ','));
+                             .arg(QString::number(methane, 'g', 17).replace('.', ','),
+                                  QString::number(ethane, 'g', 17).replace('.', ','));
     return put(name, EncodeCp1251(text));
 }
 
@@ -142,6 +142,9 @@ void TestCliForeign::sameResultAsChr_data()
     QTest::newRow("natural") << 95.5 << 3.25 << QStringLiteral("graded");
     QTest::newRow("associated") << 62.5 << 15.0 << QStringLiteral("graded");
     QTest::newRow("neither") << 85.0 << 7.75 << QStringLiteral("no_grade");
+    // Amounts a float cannot hold exactly, one on a grade's limit.
+    QTest::newRow("on the limit") << 94.2 << 3.1 << QStringLiteral("graded");
+    QTest::newRow("just below the limit") << 94.19999 << 3.1 << QStringLiteral("no_grade");
 }
 
 void TestCliForeign::sameResultAsChr()

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -137,11 +139,29 @@ void check(int status, const char *name)
                     .arg(QLatin1String(name), QString::fromUtf8(nc_strerror(status))));
 }
 
+// A float as the decimal number it was written from: 3.1f is 3.1, not
+// 3.0999999046325684, so an amount at a grade's limit stays at the limit.
+double widened(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double result = value;
+    std::from_chars(text, written.ptr, result);
+    return result;
+}
+
 std::vector<double> numbers(const NcFile &file, const Variable &v, const char *name)
 {
     std::vector<double> values(v.count());
-    if (!values.empty())
+    if (values.empty())
+        return values;
+    if (v.type == NC_FLOAT) {
+        std::vector<float> floats(values.size());
+        check(nc_get_var_float(file.id(), v.id, floats.data()), name);
+        std::transform(floats.begin(), floats.end(), values.begin(), widened);
+    } else {
         check(nc_get_var_double(file.id(), v.id, values.data()), name);
+    }
     return values;
 }
 
@@ -203,8 +223,17 @@ std::optional<QString> textFact(const NcFile &file, const char *name)
                 text = cleanText(bytes);
             } else if (isNumeric(type) && length > 0) {
                 std::vector<double> values(length);
-                check(nc_get_att_double(file.id(), NC_GLOBAL, spelling.constData(), values.data()),
-                      spelling.constData());
+                if (type == NC_FLOAT) {
+                    std::vector<float> floats(length);
+                    check(
+                        nc_get_att_float(file.id(), NC_GLOBAL, spelling.constData(), floats.data()),
+                        spelling.constData());
+                    std::transform(floats.begin(), floats.end(), values.begin(), widened);
+                } else {
+                    check(nc_get_att_double(file.id(), NC_GLOBAL, spelling.constData(),
+                                            values.data()),
+                          spelling.constData());
+                }
                 if (!isNoValue(values[0]))
                     text = QString::number(values[0], 'g', 17);
             }
@@ -328,6 +357,11 @@ void readPeaks(const NcFile &file, ForeignChrom &chrom)
             ++chrom.source.peaksWithoutAmount;
             continue;
         }
+        if (std::fabs(*amounts[i]) > TChromModule::MaxConcentration)
+            damaged(QStringLiteral("peak_amount пика %1 («%2»): %3 — больше 10⁹ по модулю")
+                        .arg(i + 1)
+                        .arg(list[i])
+                        .arg(*amounts[i]));
         ForeignChrom::Peak peak;
         peak.name = list[i];
         peak.conc[0] = *amounts[i];

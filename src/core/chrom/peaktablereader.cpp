@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 const QString notTableCode = QStringLiteral("not_a_chromatogram");
@@ -178,6 +180,10 @@ ForeignChrom ReadPeakTable(const QByteArray &bytes)
             if (!ParseForeignNumber(value, peak.conc[k]))
                 refuse(damagedCode, place(lineNumber, c + 1, header[c])
                                         + QStringLiteral(": «%1» — не число").arg(value));
+            if (std::fabs(peak.conc[k]) > TChromModule::MaxConcentration)
+                refuse(damagedCode,
+                       place(lineNumber, c + 1, header[c])
+                           + QStringLiteral(": «%1» — больше 10⁹ по модулю").arg(value));
         }
         if (blank == int(columns.concentrations.size())) {
             ++chrom.source.peaksWithoutAmount;
