@@ -21,6 +21,9 @@ private slots:
         QTest::newRow("file") << "/var/lib/velmarident/velmarbase2.db" << false;
         QTest::newRow("relative file") << "postgresql.db" << false;
         QTest::newRow("folder named like it") << "postgresql:/x" << false;
+        // A URL's scheme is case-insensitive.
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://lab@db/velmar" << true;
+        QTest::newRow("mixed-case short scheme") << "Postgres:///velmar" << true;
     }
     void isServer()
     {
@@ -121,6 +124,8 @@ private slots:
                                            << "postgresql:///velmar";
         QTest::newRow("ssl key password") << "postgresql:///velmar?sslpassword=Secret42"
                                           << "postgresql:///velmar";
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://alice:Secret42@db/velmar"
+                                           << "POSTGRESQL://alice@db/velmar";
     }
     void passwordRefused()
     {

@@ -78,11 +78,13 @@ CatalogueError passwordRefused(const QString &location)
             .arg(withoutPassword(location)));
 }
 
+// The scheme as written: URL schemes are case-insensitive (POSTGRESQL:// is a
+// server address too, never a file name that would be shown with its password).
 QString schemeOf(const QString &location)
 {
     for (const QString &scheme : schemes) {
-        if (location.startsWith(scheme))
-            return scheme;
+        if (location.startsWith(scheme, Qt::CaseInsensitive))
+            return location.left(scheme.size());
     }
     return QString();
 }

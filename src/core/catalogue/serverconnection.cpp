@@ -5,6 +5,7 @@
 #include "catalogueschema.h"
 #include "catalogueversion.h"
 #include "serveraddress.h"
+#include "servernotices.h"
 #include "serverrights.h"
 #include "serverschema.h"
 
@@ -60,6 +61,7 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
                 throw CatalogueError(timeoutReason(timeoutSeconds(address)));
             throw CatalogueError(errorText(db.lastError()));
         }
+        ServerNotices::route(db);
         prepare(db);
     } catch (const CatalogueError &error) {
         db.close();
