@@ -38,7 +38,8 @@
 
 namespace {
 
-const QString chromFilter = QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)");
+const QString chromFilter =
+    QStringLiteral("Хроматограммы (*.chr *.cdf *.csv *.txt);;Все файлы (*)");
 const QString methodFilter = QStringLiteral("Методы (*.met);;Все файлы (*)");
 
 } // namespace
@@ -175,7 +176,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
     m_operatorEdit->setText(texts.operatorName);
     m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
                              + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
-    SetStatusText(QFileInfo(AFileName).fileName());
+    SetStatusText(ChromFileCaption(m_chrom));
     UpdateAddFromMethodAction();
     // The settings file is written a moment after the results are on screen.
     m_recentToStore.append({QFileInfo(AFileName).absoluteFilePath(), AConcNumber});
