@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace BatchPaths {
 
@@ -67,16 +68,60 @@ void walk(const QString &folder, bool recursive, QStringList &files, QStringList
     }
 }
 
-QStringList linesOf(QIODevice &file)
+// Reads the list to its end in blocks, as a pipe gives it (a process
+// substitution, a FIFO, standard input): what is not there yet is waited for,
+// and only the end of the stream ends the list. A line is at most MaxLineBytes
+// long: anything longer (a stream of zeros, a binary file) is no list of
+// paths, and is refused as soon as it is seen instead of filling memory.
+QStringList linesOf(QIODevice &file, const QString &name)
 {
     QStringList list;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    QByteArray line;
+    qint64 number = 1;
+    const auto take = [&] {
+        while (line.endsWith('\r'))
             line.chop(1);
+        if (line.contains('\0'))
+            throw VelmarError(QStringLiteral("%1: строка %2 содержит нулевой байт; это не список "
+                                             "путей")
+                                  .arg(name)
+                                  .arg(number),
+                              {}, VelmarError::Kind::File);
         if (!line.isEmpty())
             list << QString::fromUtf8(line);
+        line.clear();
+        ++number;
+    };
+    char block[64 * 1024];
+    for (;;) {
+        const qint64 got = file.read(block, sizeof block);
+        if (got < 0)
+            throw VelmarError(QStringLiteral("%1: %2").arg(name, file.errorString()), {},
+                              VelmarError::Kind::File);
+        if (got == 0)
+            break;
+        qint64 from = 0;
+        while (from < got) {
+            const char *end =
+                static_cast<const char *>(std::memchr(block + from, '\n', got - from));
+            const qint64 upTo = end ? end - block : got;
+            line.append(block + from, upTo - from);
+            if (line.size() > MaxLineBytes)
+                throw VelmarError(QStringLiteral("%1: строка %2 длиннее любого пути (больше %3 "
+                                                 "байт); это не список путей")
+                                      .arg(name)
+                                      .arg(number)
+                                      .arg(MaxLineBytes),
+                                  {}, VelmarError::Kind::File);
+            from = upTo;
+            if (end) {
+                take();
+                ++from;
+            }
+        }
     }
+    if (!line.isEmpty())
+        take();
     return list;
 }
 
@@ -104,7 +149,7 @@ QStringList readList(std::FILE *stream, const QString &name)
     if (!file.open(stream, QIODevice::ReadOnly))
         throw VelmarError(QStringLiteral("%1: %2").arg(name, file.errorString()), {},
                           VelmarError::Kind::File);
-    return linesOf(file);
+    return linesOf(file, name);
 }
 
 QStringList readList(const QString &listFile)
@@ -118,7 +163,7 @@ QStringList readList(const QString &listFile)
                                                        ? QStringLiteral("it is a directory")
                                                        : file.errorString()),
             {}, VelmarError::Kind::File);
-    return linesOf(file);
+    return linesOf(file, listFile);
 }
 
 } // namespace BatchPaths

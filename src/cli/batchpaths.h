@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -21,9 +22,14 @@ struct Expanded {
 
 Expanded expand(const QStringList &paths, bool recursive);
 
+// The longest line a list may hold: the longest path the system takes.
+constexpr qint64 MaxLineBytes = 4096;
+
 // The paths of a list file, one a line (UTF-8; a line end may be "\r\n";
-// empty lines are skipped). "-" reads standard input. Throws VelmarError
-// (Kind::File) when the file cannot be read.
+// empty lines are skipped), read to the end of the stream: a pipe or FIFO
+// (--files-from <(…)) is read as it comes. "-" reads standard input. Throws
+// VelmarError (Kind::File) when the file cannot be read, or when a line is
+// longer than MaxLineBytes or holds a zero byte (no list of paths).
 QStringList readList(const QString &listFile);
 QStringList readList(std::FILE *stream, const QString &name);
 

@@ -6,6 +6,7 @@
 #include "inputfiles.h"
 #include "jsonwriter.h"
 #include "numberformat.h"
+#include "printabletext.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
 
@@ -169,7 +170,7 @@ void printIdentified(QTextStream &out, const char *title, const std::vector<Iden
 {
     out << title << " (" << list.size() << "):\n";
     for (const Identified &entry : list) {
-        out << "  " << entry.number << "  " << entry.name;
+        out << "  " << entry.number << "  " << printableText(entry.name);
         for (double conc : entry.conc)
             out << "  " << NumberFormat::formatGeneral(conc);
         out << "\n";
@@ -180,17 +181,19 @@ void printText(QTextStream &out, const TChromModule &module, const QString &file
                bool withSignal)
 {
     const INFORM_CHROM &h = module.Chrom;
-    out << "File: " << fileName << "\n";
+    out << "File: " << printableText(fileName) << "\n";
     out << "Version: " << int(h.bChrom_Version) << (module.OldChrom ? " (obsolete)" : "") << "\n";
-    out << "Operator: " << RecordTextTrimmed(h.szNameMan) << "\n";
+    out << "Operator: " << printableText(RecordTextTrimmed(h.szNameMan)) << "\n";
     out << "Analysis time: " << isoTime(h.dtDateTime) << "\n";
-    out << "Sample place: " << RecordTextTrimmed(h.szProbaPlace) << "\n";
-    out << "Sample: " << RecordTextTrimmed(h.szProba) << "\n";
+    out << "Sample place: " << printableText(RecordTextTrimmed(h.szProbaPlace)) << "\n";
+    out << "Sample: " << printableText(RecordTextTrimmed(h.szProba)) << "\n";
     out << "Channels: " << int(h.bNum_BasWrk) << "\n";
     out << "Samples per channel: " << h.lChrom_Long << "\n";
     out << "Peaks: " << module.PeakCount() << "\n";
-    out << "Method components: " << methodNames(module, false).join(QStringLiteral(", ")) << "\n";
-    out << "Method groups: " << methodNames(module, true).join(QStringLiteral(", ")) << "\n";
+    out << "Method components: "
+        << printableText(methodNames(module, false).join(QStringLiteral(", "))) << "\n";
+    out << "Method groups: " << printableText(methodNames(module, true).join(QStringLiteral(", ")))
+        << "\n";
     printIdentified(out, "Components", identified(module, false));
     printIdentified(out, "Groups", identified(module, true));
     if (withSignal) {
@@ -225,8 +228,11 @@ int runChrom(CliContext &context, CliArgs &args)
         }
         const InputFiles::Problem problem =
             InputFiles::loadChrom(context, *module, path, withSignal);
-        if (module->LoadChromFileName.isEmpty()) {
-            result = ExitBadInput; // could not be opened: the message is out
+        if (module->LoadChromFileName.isEmpty() || module->LastChromRefused()) {
+            // Not opened, or refused before anything was read from it (no
+            // chromatogram, cut off): the message is out, and what the module
+            // holds is the file before's.
+            result = ExitBadInput;
             continue;
         }
         // What was read is shown even when the file is old or damaged; the exit

@@ -135,6 +135,7 @@ void TMainIdentForm::FormCreate()
     MethodGroupList.clear();
     createCatalogueCommands();
     createPrintCommands();
+    createCatalogueFollowing();
 
     // Asking the print system for its printers can take a while: it is done
     // once the window is on screen.

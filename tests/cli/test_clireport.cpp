@@ -277,7 +277,7 @@ void TestCliReport::inputsThatCannotBeUsed_data()
         << QStringList{"report", "result", "--type", Diesel, "MISSING"} << "MISSING";
     QTest::newRow("empty chromatogram")
         << QStringList{"report", "result", "--type", Diesel, "NOTCHROM"}
-        << "Ошибка приема хроматограммы: файл обрывается на байте 0 из 35";
+        << "Файл не является хроматограммой: файл пуст";
 }
 
 void TestCliReport::inputsThatCannotBeUsed()

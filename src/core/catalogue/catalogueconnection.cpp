@@ -235,7 +235,7 @@ QString openErrorText(const QString &path, const QString &reason)
 QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
 {
     if (ServerAddress::isServer(path))
-        return ServerConnection::open(path, connectionName);
+        return ServerConnection::open(path, connectionName, busyTimeoutMs);
     // The folder must be entered and the file read; SQLite would create a
     // missing file, and a missing catalogue is an error. A folder, a FIFO or a
     // device is named as what it is.

@@ -52,6 +52,8 @@ void TChromModule::DataModuleCreate()
     clearSignal();
     m_chromReadFailed = false;
     m_chromRefused = false;
+    m_chromForeign = false;
+    m_chromCut = false;
     m_methodReadFailed = false;
 }
 

@@ -78,6 +78,9 @@ public:
     static constexpr int MaxMethodComps = 1000;
     static constexpr int MaxMethodGroups = 600;
     static constexpr int MaxCalcInfo = 15000;
+    // A concentration of larger magnitude is no measurement in any unit a
+    // chromatography system reports (percent, ppm, mg/m³): damaged data.
+    static constexpr double MaxConcentration = 1e9;
 
     // Defined sizes of the records.
     static constexpr int ChromHeadSize = int(sizeof(INFORM_CHROM));
@@ -145,7 +148,12 @@ public:
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads a chromatogram that starts at position 0 of the stream. A damaged
     // file adds the problem "Ошибка приема хроматограммы" (kind Damaged) with
-    // the reason as its detail and keeps what was read. A file that ends before
+    // the reason as its detail and keeps what was read; a concentration that
+    // is not a finite number, or an absurd one, is damage naming its
+    // component. A file whose header is no chromatogram header of this format
+    // (an unknown version, sizes or counts below zero or out of reach) adds
+    // "Файл не является хроматограммой" with the reason, and is refused before
+    // anything is read. A file that ends before
     // the sections its header describes ("файл обрывается на байте N из M") is
     // refused before anything is read: the chromatogram held before stays. True.
     //
@@ -184,6 +192,14 @@ public:
     // damaged data (its problem is in LoadProblems()).
     bool LastChromReadFailed() const { return m_chromReadFailed; }
     bool LastMethodReadFailed() const { return m_methodReadFailed; }
+    // True when the last LoadChromFromStream refused the file before taking
+    // anything from it (the chromatogram read before is still held): its
+    // header is no chromatogram header of this format (LastChromForeign(),
+    // problem "Файл не является хроматограммой"), or the file ends before the
+    // sections its header describes (LastChromCut()).
+    bool LastChromRefused() const { return m_chromRefused; }
+    bool LastChromForeign() const { return m_chromForeign; }
+    bool LastChromCut() const { return m_chromCut; }
 
     // What went wrong in the last load (LoadChromFile, LoadChromFromStream,
     // LoadMethodFromStream), in the order it happened; empty when nothing did.
@@ -200,10 +216,20 @@ private:
     void readFrames(QIODevice &Stream, qint64 start, qint64 samples);
     void reserveMemory(qint64 bytes);
     void clearSignal(int fromChannel = 0);
+    // Refuse the file before anything is taken from it: as no chromatogram
+    // (when fault is not empty), or as cut off.
+    void refuseForeign(const QString &fault);
+    // Throws ChromReadError naming the first identified component or group
+    // (through the method) with a concentration that is not a finite number
+    // or exceeds MaxConcentration in magnitude.
+    void checkConcentrations() const;
+    [[noreturn]] void refuseCut(const QString &reason);
 
     QList<VelmarError> m_problems;
     bool m_chromReadFailed = false;
     bool m_chromRefused = false; // the last chromatogram was refused before any change
+    bool m_chromForeign = false; // … as no chromatogram of this format
+    bool m_chromCut = false;     // … as cut off
     bool m_methodReadFailed = false;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;

@@ -5,6 +5,7 @@
 #include "catalogueerror.h"
 #include "exchangeerror.h"
 #include "namematching.h"
+#include "readsnapshot.h"
 #include "sqlstatement.h"
 
 #include <QHash>
@@ -120,7 +121,8 @@ struct NamedType {
 };
 QList<NamedType> typesNamed(const QSqlDatabase &db, const QString &name)
 {
-    QSqlQuery query = prepared(db, QStringLiteral("SELECT Theme, Name, GostTheme FROM Themes"));
+    QSqlQuery query =
+        prepared(db, QStringLiteral("SELECT Theme, Name, GostTheme FROM Themes ORDER BY Theme"));
     run(db, query, {});
     QList<NamedType> found;
     const QString wanted = name.trimmed();
@@ -155,6 +157,10 @@ void clearType(const QSqlDatabase &db, int key, const QString &name, const QStri
 
 QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
 {
+    // The four reads of every type from one view of the catalogue: a type
+    // another program replaces meanwhile is exported as it was or as it is,
+    // never the grades of one with the ratios of the other.
+    const ReadSnapshot snapshot(db);
     QList<ExchangeTheme> themes;
     for (const int key : themeKeys) {
         ExchangeTheme theme;
