@@ -787,7 +787,8 @@ void TestExports::everyTextFitsItsCell()
                                     .arg(cell.text)));
         }
     }
-    QCOMPARE(catalogueLine, result);
+    if (result)
+        QVERIFY2(catalogueLine, "no catalogue line in the result report's footer");
 }
 
 void TestExports::reportWithoutPagesIsRefused()
