@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -354,7 +355,8 @@ void TestCliChrom::errorInJson()
 namespace {
 
 // A netCDF file of the classic format, byte by byte: one dimension of ten
-// points and one float variable over it (the layout ANDI chromatograms use).
+// points and one float variable over it, a file of measurements that is no
+// ANDI/AIA chromatogram (it has neither a peak table nor a detector signal).
 QByteArray netcdfBytes()
 {
     QByteArray bytes("CDF\x01", 4);
@@ -376,7 +378,7 @@ QByteArray netcdfBytes()
     integer(0);
     integer(11); // NC_VARIABLE
     integer(1);
-    name("ordinate_values");
+    name("temperature");
     integer(1); // one dimension: 0
     integer(0);
     integer(0); // no attributes
@@ -443,8 +445,15 @@ void TestCliChrom::foreignFiles()
     for (const QStringList &options : {QStringList{}, QStringList{"--json", "--signal"}}) {
         const Run run = velmarident(QStringList{"chrom"} + options + QStringList{input});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: Файл не является "
-                                                   "хроматограммой: ")),
+        // A file named as a netCDF or a text table goes to the reader of that
+        // kind, which refuses it in its own words.
+        const QStringList refusals{
+            QStringLiteral("velmarident: Файл не является хроматограммой: "),
+            QStringLiteral("velmarident: Файл netCDF не является хроматограммой ANDI/AIA"),
+            QStringLiteral("velmarident: Файл не является файлом netCDF"),
+            QStringLiteral("velmarident: Таблица пиков не читается: ")};
+        QVERIFY2(std::any_of(refusals.begin(), refusals.end(),
+                             [&](const QString &refusal) { return run.err.startsWith(refusal); }),
                  qPrintable(run.err));
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
         // Nothing of it passes for a chromatogram.

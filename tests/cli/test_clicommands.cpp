@@ -49,7 +49,7 @@ void TestCliCommands::helpAndVersion_data()
         << "usage: velmarident identify --type NAME|all [--conc 1|2|3|4] [--json]";
     QTest::newRow("--help after --db and a command")
         << QStringList{"--db", "x.db", "chrom", "--help"}
-        << "usage: velmarident chrom FILE.chr... [--json] [--signal]";
+        << "usage: velmarident chrom FILE... [--json] [--signal]";
     QTest::newRow("--help among wrong options")
         << QStringList{"--fast", "x.chr", "--help"} << usage;
     QTest::newRow("--version") << QStringList{"--version"} << version;
