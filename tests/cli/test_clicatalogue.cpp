@@ -295,6 +295,8 @@ void TestCliCatalogue::longHistoryStreamed()
     // half a gigabyte).
     if (m_location == LocatedCatalogue::server())
         QSKIP("the trail is filled by the file's own statement");
+    if (const QString reason = MemoryLimit::unavailable(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     LocatedCatalogue catalogue(m_location, LocatedCatalogue::Content::Filled);
     const qint64 least =
         MemoryLimit::least(QStringLiteral(VELMARIDENT_EXE), {"--db", catalogue.path(), "history"});

@@ -330,6 +330,8 @@ void TestCliErrors::outOfMemory()
     // small import through, with a little to spare.
     if (m_location != LocatedCatalogue::file())
         QSKIP("the tool's own memory: the file row runs it");
+    if (const QString reason = MemoryLimit::unavailable(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     const QString catalogue = argument(QStringLiteral("@example.db"));
     const QString small = path(QStringLiteral("small.xml"));
     QVERIFY(velmarident({"--db", catalogue, "export-type", "--type", Diesel, small}).exitCode == 0);

@@ -4,6 +4,18 @@
 
 namespace MemoryLimit {
 
+QString unavailable()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return QStringLiteral("built with AddressSanitizer: no address-space limit can be set");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return QStringLiteral("built with AddressSanitizer: no address-space limit can be set");
+#endif
+#endif
+    return QString();
+}
+
 Run run(qint64 kib, const QString &program, const QStringList &args)
 {
     QProcess shell;

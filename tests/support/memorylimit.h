@@ -8,6 +8,11 @@
 // short of memory would run it: its allocations fail beyond the limit.
 namespace MemoryLimit {
 
+// Why address-space limits cannot be tried here, or empty: a build with
+// AddressSanitizer reserves terabytes of address space at start, so no
+// program of it starts under any limit.
+QString unavailable();
+
 struct Run {
     int exitCode = -1; // -2 when it did not end normally
     QByteArray out;
