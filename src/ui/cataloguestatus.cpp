@@ -41,9 +41,7 @@ void CatalogueStatus::refresh()
     const QString readOnly = m_db.IsReadOnly() ? QStringLiteral(", только чтение") : QString();
     try {
         setText(QStringLiteral("Каталог: ")
-                + CatalogueRevision::caption(m_db.databasePath(),
-                                             CatalogueRevision::read(m_db.IdentConnect()))
-                + readOnly);
+                + CatalogueRevision::caption(m_db.databasePath(), m_db.Revision()) + readOnly);
     } catch (const CatalogueError &error) {
         if (error.kind() == VelmarError::Kind::Damaged)
             setDamaged();

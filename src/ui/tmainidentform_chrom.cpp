@@ -38,7 +38,8 @@
 
 namespace {
 
-const QString chromFilter = QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)");
+const QString chromFilter =
+    QStringLiteral("Хроматограммы (*.chr *.cdf *.csv *.txt);;Все файлы (*)");
 const QString methodFilter = QStringLiteral("Методы (*.met);;Все файлы (*)");
 
 } // namespace
@@ -169,7 +170,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
     m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
                              + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
     const QFileInfo chromFile(AFileName);
-    m_chromStatus->setText(chromFile.fileName());
+    m_chromStatus->setText(ChromFileCaption(m_chrom));
     m_chromStatus->setToolTip(QDir::toNativeSeparators(chromFile.absoluteFilePath()));
     ShowChromInTitle(chromFile.fileName());
     UpdateAddFromMethodAction();

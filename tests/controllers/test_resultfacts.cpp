@@ -149,11 +149,9 @@ void TestResultFacts::footerFacts_data()
     const struct {
         const char *name;
         ExportFormat format;
-    } formats[] = {{"pdf", ExportFormat::Pdf},
-                   {"html", ExportFormat::Html},
-                   {"odt", ExportFormat::Odt},
-                   {"ods", ExportFormat::Ods},
-                   {"xlsx", ExportFormat::Xlsx}};
+    } formats[] = {{"pdf", ExportFormat::Pdf},   {"html", ExportFormat::Html},
+                   {"odt", ExportFormat::Odt},   {"ods", ExportFormat::Ods},
+                   {"xlsx", ExportFormat::Xlsx}, {"xml", ExportFormat::SpreadsheetXml}};
     for (const auto &report : reports)
         for (const auto &format : formats)
             QTest::addRow("%s %s", report.name, format.name)

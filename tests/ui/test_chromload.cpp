@@ -10,6 +10,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -122,6 +123,7 @@ private slots:
     void missingFileDoesNothing();
     void damagedFileReported();
     void cutFileKeepsResults();
+    void foreignFileKeepsResults();
     void methodFillsPickList();
     void chartPicture();
     void recentAndDropped();
@@ -483,6 +485,26 @@ void TestChromLoad::cutFileKeepsResults()
     QCOMPARE(f.db->InMix().count(), found);
     QCOMPARE(f.form->ChromStatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
+    QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
+}
+
+void TestChromLoad::foreignFileKeepsResults()
+{
+    // A file of another kind opened as a chromatogram (here a picture) is
+    // named as such; the results, texts and file name shown stay.
+    WindowFixture f;
+    loadLpg(f);
+    const int results = f.db->ResultTable().count();
+    QFile picture(QStringLiteral("/usr/share/icons/oxygen/base/32x32/actions/document-open.png"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    f.dialogs.expect(Kind::Error, QStringLiteral("Файл не является хроматограммой"));
+    f.form->LoadFile(write(f.dir, QStringLiteral("picture.chr"), picture.readAll()), 1);
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QVERIFY2(f.dialogs.errorDetails().value(0).startsWith(
+                 QStringLiteral("версия формата 137 программе не известна")),
+             qPrintable(f.dialogs.errorDetails().value(0)));
+    QCOMPARE(f.db->ResultTable().count(), results);
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
 }
 
