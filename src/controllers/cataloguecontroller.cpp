@@ -49,12 +49,15 @@ CatalogueController::CatalogueController(TDBModule &module, Dialogs &dialogs,
 {
     // An edit the catalogue refused (in a grid or in a command): the row is
     // back at its stored values, and the reason is shown.
-    connect(&m_module, &TDBModule::editRefused, this,
-            [this](const VelmarError &error) { m_dialogs.show(error); });
+    connect(&m_module, &TDBModule::editRefused, this, [this](const VelmarError &error) {
+        ++m_refusedEdits;
+        m_dialogs.show(error);
+    });
 }
 
-void CatalogueController::storePendingEdits()
+bool CatalogueController::storePendingEdits()
 {
+    const int refusedBefore = m_refusedEdits;
     try {
         m_module.CheckBrowseModeAll();
     } catch (const CatalogueError &e) {
@@ -66,7 +69,9 @@ void CatalogueController::storePendingEdits()
                 || set->state() == TResultSet::State::Insert)
                 set->cancel();
         m_dialogs.show(e);
+        return false;
     }
+    return m_refusedEdits == refusedBefore;
 }
 
 bool CatalogueController::writable()

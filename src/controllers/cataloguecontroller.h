@@ -38,8 +38,9 @@ public:
     void setNameSyncDialog(std::function<void()> ask) { m_askNameSync = std::move(ask); }
 
     // Stores the pending edits of the four catalogue tables. A refused edit
-    // is reported, and the row returns to its stored values.
-    void storePendingEdits();
+    // is reported, and the row returns to its stored values. False when an
+    // edit was refused (so a caller about to close can ask first).
+    bool storePendingEdits();
     // False, after saying so once, when the catalogue was opened read-only.
     bool writable();
     // Runs a change of the catalogue after storing pending edits; a refusal
@@ -70,6 +71,7 @@ signals:
     void pageWanted(int page);
 
 private:
+    int m_refusedEdits = 0; // edits the catalogue refused so far, counted as they are shown
     // The question before deleting the current component, naming its ratios.
     QString componentDeletionQuestion();
 

@@ -45,11 +45,12 @@ bool IdentificationController::openChromatogram(const QString &file, int concNum
     return false;
 }
 
-void IdentificationController::openMethod(const QString &file)
+bool IdentificationController::openMethod(const QString &file)
 {
     const ChromLoad load = m_session.loadMethod(file);
     for (const VelmarError &problem : load.problems)
         m_dialogs.show(problem);
+    return load.opened && !load.methodFailed && load.problems.isEmpty();
 }
 
 void IdentificationController::identify()

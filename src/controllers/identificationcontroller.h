@@ -30,7 +30,8 @@ public:
     bool openChromatogram(const QString &file, int concNumber);
     // Reads a method file; what went wrong is shown. The method's names are
     // the session's from now on.
-    void openMethod(const QString &file);
+    // True when the method was read and its names are the method's names now.
+    bool openMethod(const QString &file);
     // Compares the chromatogram with every grade of the current type (the
     // closest grade is kept); a failure is shown.
     void identify();

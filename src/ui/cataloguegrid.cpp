@@ -284,6 +284,16 @@ void CatalogueGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void CatalogueGrid::commitOpenEditor()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void CatalogueGrid::keyboardSearch(const QString &search)
 {
     if (!search.trimmed().isEmpty() && currentIndex().isValid())

@@ -45,6 +45,10 @@ public:
     // Bold titles (the types grid).
     void setBoldTitles(bool bold);
 
+    // Takes what is being typed in a cell into the row (as leaving the cell
+    // does) and closes the cell's editor; the row is stored by the caller.
+    void commitOpenEditor();
+
     // Fits the columns to the grid's width.
     void fitColumns();
 

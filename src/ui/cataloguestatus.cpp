@@ -36,14 +36,18 @@ void CatalogueStatus::refresh()
 {
     if (m_damaged)
         return;
+    // A catalogue this login may not change is marked from the start, so the
+    // operator does not learn it from the first refused edit.
+    const QString readOnly = m_db.IsReadOnly() ? QStringLiteral(", только чтение") : QString();
     try {
         setText(QStringLiteral("Каталог: ")
-                + CatalogueRevision::caption(m_db.databasePath(), m_db.Revision()));
+                + CatalogueRevision::caption(m_db.databasePath(), m_db.Revision()) + readOnly);
     } catch (const CatalogueError &error) {
         if (error.kind() == VelmarError::Kind::Damaged)
             setDamaged();
         else
-            setText(QStringLiteral("Каталог: ") + QFileInfo(m_db.databasePath()).fileName());
+            setText(QStringLiteral("Каталог: ") + QFileInfo(m_db.databasePath()).fileName()
+                    + readOnly);
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include "buildinfo.h"
 #include "dialogs.h"
+#include "helpwindow.h"
+#include "tmainidentform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace HelpManual {
 
@@ -24,16 +24,46 @@ QString fileName()
     return beside;
 }
 
-void open(Dialogs &dialogs, const QString &file)
+QString sectionOfPage(int page)
+{
+    switch (page) {
+    case TMainIdentForm::TypePage:
+        return QStringLiteral("types");
+    case TMainIdentForm::MixPage:
+        return QStringLiteral("mixes");
+    case TMainIdentForm::ComponentPage:
+        return QStringLiteral("components");
+    case TMainIdentForm::DividesPage:
+        return QStringLiteral("divides");
+    case TMainIdentForm::GraphPage:
+        return QStringLiteral("chart");
+    case TMainIdentForm::TabSheet5:
+        return QStringLiteral("inchrom");
+    case TMainIdentForm::ResultPage:
+        return QStringLiteral("result");
+    case TMainIdentForm::EndingPage:
+        return QStringLiteral("ending");
+    default:
+        return QString();
+    }
+}
+
+HelpWindow *open(Dialogs &dialogs, HelpWindow *window, QWidget *parent, const QString &section,
+                 const QString &file)
 {
     if (!QFileInfo(file).isFile()) {
         dialogs.error(QStringLiteral("Не найден файл справки : ") + QDir::toNativeSeparators(file));
-        return;
+        return nullptr;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        dialogs.error(QStringLiteral("Не удалось открыть справку : ")
-                      + QDir::toNativeSeparators(file));
+    if (!window) {
+        window = new HelpWindow(file, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
     }
+    window->showSection(section);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 } // namespace HelpManual

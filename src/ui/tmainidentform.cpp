@@ -55,6 +55,12 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
 
     m_statusText = new QLabel(this);
     statusBar()->addWidget(m_statusText, 1);
+    m_chromStatus = new QLabel(this);
+    m_chromStatus->setObjectName(QStringLiteral("ChromStatus"));
+    statusBar()->addPermanentWidget(m_chromStatus);
+    m_methodStatus = new QLabel(this);
+    m_methodStatus->setObjectName(QStringLiteral("MethodStatus"));
+    statusBar()->addPermanentWidget(m_methodStatus);
     m_catalogueStatus = new CatalogueStatus(m_db, this);
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
@@ -121,8 +127,7 @@ void TMainIdentForm::FormCreate()
         return;
     m_created = true;
 
-    setWindowTitle(QStringLiteral("Идентификация смесей") + QStringLiteral("  v.")
-                   + GetExeVersion());
+    ShowChromInTitle(QString());
     OldSource = nullptr;
 
     ShowPage(MixPage);
@@ -175,6 +180,17 @@ void TMainIdentForm::closeEvent(QCloseEvent *event)
 {
     // No closing half-way through a long operation that lets events through.
     if (m_lettingEventsThrough) {
+        event->ignore();
+        return;
+    }
+    // A value still being typed in a cell is stored as leaving the row stores
+    // it; when the catalogue refuses it (the reason was shown), the operator
+    // may stay and type it again.
+    for (CatalogueGrid *grid : {m_themeGrid, m_mixGrid, m_compGrid, m_divideGrid})
+        grid->commitOpenEditor();
+    if (!m_catalogue->storePendingEdits()
+        && !m_dialogs.confirm(
+            QStringLiteral("Введённое значение не сохранено. Закрыть программу?"))) {
         event->ignore();
         return;
     }
@@ -330,7 +346,9 @@ void TMainIdentForm::GridExit()
 
 void TMainIdentForm::HelpActionExecute()
 {
-    HelpManual::open(m_dialogs);
+    // F1 opens the guide at the section of the page in use.
+    m_helpWindow = HelpManual::open(m_dialogs, m_helpWindow, this,
+                                    HelpManual::sectionOfPage(m_pages->currentIndex()));
 }
 
 void TMainIdentForm::SetStatusText(const QString &text)
@@ -341,6 +359,22 @@ void TMainIdentForm::SetStatusText(const QString &text)
 QString TMainIdentForm::StatusText() const
 {
     return m_statusText->text();
+}
+
+QString TMainIdentForm::ChromStatusText() const
+{
+    return m_chromStatus->text();
+}
+
+QString TMainIdentForm::MethodStatusText() const
+{
+    return m_methodStatus->text();
+}
+
+void TMainIdentForm::ShowChromInTitle(const QString &fileName)
+{
+    const QString caption = QStringLiteral("Идентификация смесей  v.") + GetExeVersion();
+    setWindowTitle(fileName.isEmpty() ? caption : fileName + QStringLiteral(" — ") + caption);
 }
 
 QString TMainIdentForm::CatalogueStatusText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displaysuspension.h"
+#include "helpwindow.h"
 #include "recentchromfiles.h"
 #include "reporttexts.h"
 
@@ -101,6 +102,7 @@ public:
     // The focus left a catalogue grid: pending edits are stored.
     void GridExit();
     void HelpActionExecute();
+    HelpWindow *Help() const { return m_helpWindow; }
 
     // Compares the current grade again; a failure is shown.
     void CompareCurrentMix();
@@ -112,6 +114,10 @@ public:
     // The status bar's text.
     void SetStatusText(const QString &text);
     QString StatusText() const;
+    // The chromatogram open (its file name) and the method read last, each in a
+    // place of its own in the status bar, so messages do not hide them.
+    QString ChromStatusText() const;
+    QString MethodStatusText() const;
     // The status bar's note of the catalogue and its revision.
     QString CatalogueStatusText() const;
     // The catalogue file is damaged (SQLite's findings in problem): said in a
@@ -303,6 +309,11 @@ private:
     QLineEdit *m_operatorEdit = nullptr;
     QLabel *m_chromDateTime = nullptr;
     QLabel *m_statusText = nullptr;
+    QLabel *m_chromStatus = nullptr;
+    QPointer<HelpWindow> m_helpWindow; // made at the first F1, kept for the session
+    QLabel *m_methodStatus = nullptr;
+    // Names the open chromatogram in the window title.
+    void ShowChromInTitle(const QString &fileName);
     CatalogueStatus *m_catalogueStatus = nullptr;
     DataFieldLabel *m_selectedType = nullptr;
     DataFieldLabel *m_selectedMix = nullptr;

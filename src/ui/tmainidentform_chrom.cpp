@@ -176,7 +176,10 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
     m_operatorEdit->setText(texts.operatorName);
     m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
                              + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
-    SetStatusText(ChromFileCaption(m_chrom));
+    const QFileInfo chromFile(AFileName);
+    m_chromStatus->setText(ChromFileCaption(m_chrom));
+    m_chromStatus->setToolTip(QDir::toNativeSeparators(chromFile.absoluteFilePath()));
+    ShowChromInTitle(chromFile.fileName());
     UpdateAddFromMethodAction();
     // The settings file is written a moment after the results are on screen.
     m_recentToStore.append({QFileInfo(AFileName).absoluteFilePath(), AConcNumber});
@@ -216,8 +219,17 @@ void TMainIdentForm::MethodOpenActionExecute()
                                             MainFormSettings::methodFileName());
     if (!file.isEmpty()) {
         MainFormSettings::setMethodFileName(file);
-        m_identification->openMethod(file);
-        SetStatusText(file);
+        if (m_identification->openMethod(file)) {
+            // A chromatogram holds the method it was processed with: the
+            // command takes that one, and says so.
+            const QFileInfo info(file);
+            const bool fromChrom =
+                info.suffix().compare(QLatin1String("chr"), Qt::CaseInsensitive) == 0;
+            m_methodStatus->setText(
+                (fromChrom ? QStringLiteral("Метод из хроматограммы ") : QStringLiteral("Метод: "))
+                + info.fileName());
+            m_methodStatus->setToolTip(QDir::toNativeSeparators(info.absoluteFilePath()));
+        }
     }
     FormComponentsPickList();
     UpdateAddFromMethodAction();

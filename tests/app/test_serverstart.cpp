@@ -350,14 +350,17 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
     QFETCH(bool, rightsTaken);
 
     // The chromatogram of the command line is open; the results are the file's.
-    QCOMPARE(form.StatusText(), QStringLiteral("lpg.chr"));
+    QCOMPARE(form.ChromStatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(identifyLpg(form), m_onFile);
 
-    // The status bar and the About window name the server and the revision.
+    // The status bar and the About window name the server and the revision;
+    // a reader's status bar says from the start that the catalogue is read-only.
     const qint64 before = revision();
     const QString server = QStringLiteral("postgresql:///") + m_database;
+    const QString readOnly =
+        login == QLatin1String("rita") ? QStringLiteral(", только чтение") : QString();
     QCOMPARE(form.CatalogueStatusText(),
-             QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(before));
+             QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(before) + readOnly);
     QString about;
     whenShown<TFAbout>([&about](TFAbout *dialog) {
         about =
@@ -413,7 +416,7 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
         QCOMPARE(catalogueContents(), contents);
         QCOMPARE(revision(), before);
         QCOMPARE(form.CatalogueStatusText(),
-                 QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(before));
+                 QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(before) + readOnly);
     }
     // Identification goes on as before.
     QCOMPARE(identifyLpg(form), m_onFile);

@@ -98,6 +98,9 @@ private slots:
     void modelsKeepQtRules();
     void twoLineTitlesAndWidths();
     void firstColumnStaysWhileScrollingSideways();
+    void closingStoresTypedValue();
+    void closingWithRefusedValueAsks_data();
+    void closingWithRefusedValueAsks();
 };
 
 void TestCatalogueGrid::editabilityFollowsType_data()
@@ -617,6 +620,63 @@ void TestCatalogueGrid::firstColumnStaysWhileScrollingSideways()
     // Back at the left edge the grid's own column shows again.
     grid->horizontalScrollBar()->setValue(0);
     QVERIFY(!overlay->isVisible());
+}
+
+// A value still being typed when the window closes is stored, as leaving the
+// row stores it.
+void TestCatalogueGrid::closingStoresTypedValue()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.form->show();
+    f.choosePage(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = f.form->CompGrid();
+    const int key = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
+    QLineEdit *editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
+    QVERIFY(editor);
+    editor->clear();
+    typeText(editor, QStringLiteral("4,7"));
+
+    QVERIFY(f.form->close());
+
+    QSqlQuery stored(f.db->IdentConnect());
+    stored.exec(QStringLiteral("SELECT MaxConc FROM Components WHERE Component = %1").arg(key));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toDouble(), 4.7);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestCatalogueGrid::closingWithRefusedValueAsks_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("stay") << false;
+    QTest::newRow("close anyway") << true;
+}
+
+// A typed value the catalogue refuses (an empty grade name) is said with its
+// reason, and the operator chooses whether to close without it.
+void TestCatalogueGrid::closingWithRefusedValueAsks()
+{
+    QFETCH(bool, close);
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.form->show();
+    f.choosePage(TMainIdentForm::MixPage);
+    CatalogueGrid *grid = f.form->MixDBGrid();
+    const QString name = f.db->MixTable().asString(QStringLiteral("Name"));
+    QLineEdit *editor = openEditor(grid, f.db->MixTable().recNo() - 1, QStringLiteral("Name"));
+    QVERIFY(editor);
+    editor->clear();
+    f.dialogs.expect(ScriptedDialogs::Kind::Error);
+    f.dialogs.confirmAnswers.enqueue(close);
+
+    QCOMPARE(f.form->close(), close);
+
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Confirm),
+             QStringList{QStringLiteral("Введённое значение не сохранено. Закрыть программу?")});
+    QCOMPARE(f.form->isVisible(), !close);
+    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), name);
 }
 
 QTEST_MAIN(TestCatalogueGrid)

@@ -176,7 +176,9 @@ void TestChromLoad::loadThroughCommand()
 
     QCOMPARE(f.db->ConcNumber(), source);
     QCOMPARE(f.form->ResultChart()->AxisY()->titleText(), axisTitle);
-    QCOMPARE(f.form->StatusText(), QStringLiteral("пробa.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("пробa.chr"));
+    QVERIFY2(f.form->windowTitle().startsWith(QStringLiteral("пробa.chr — Идентификация смесей")),
+             qPrintable(f.form->windowTitle()));
     QVERIFY(a.CalcAction->isEnabled());
     for (int page = TMainIdentForm::GraphPage; page <= TMainIdentForm::EndingPage; ++page)
         QVERIFY(f.form->MainPageControl()->isTabVisible(page));
@@ -428,7 +430,7 @@ void TestChromLoad::secondLoadKeepsConclusion()
     f.form->LoadFile(write(f.dir, QStringLiteral("второй.chr"), chromBytes(second)), 2);
     QCOMPARE(f.form->EndingMemo()->toPlainText(), QStringLiteral("Соответствует марке ПТ"));
     QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Сидоров С.С."));
-    QCOMPARE(f.form->StatusText(), QStringLiteral("второй.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("второй.chr"));
 }
 
 void TestChromLoad::obsoleteFileKeepsResults()
@@ -448,7 +450,7 @@ void TestChromLoad::obsoleteFileKeepsResults()
     QCOMPARE(f.db->ConcNumber(), 3);
     QCOMPARE(f.db->ResultTable().count(), results);
     QCOMPARE(f.db->InMix().count(), found);
-    QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("lpg.chr"));
     // The chart takes the new source's title at its next redraw.
     f.form->FillComponentArray();
     QCOMPARE(f.form->ResultChart()->AxisY()->titleText(), QStringLiteral("Концентрация 3"));
@@ -482,7 +484,7 @@ void TestChromLoad::damagedFileReported()
     f.form->LoadFile(write(f.dir, QStringLiteral("sound.chr"), chromBytes(lpgSample())), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.db->ResultTable().count() >= 2);
-    QCOMPARE(f.form->StatusText(), QStringLiteral("sound.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("sound.chr"));
 }
 
 void TestChromLoad::cutFileKeepsResults()
@@ -505,7 +507,7 @@ void TestChromLoad::cutFileKeepsResults()
                  QStringLiteral("файл обрывается на байте %1 из %2").arg(cut).arg(whole.size())});
     QCOMPARE(f.db->ResultTable().count(), results);
     QCOMPARE(f.db->InMix().count(), found);
-    QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
     QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
 }
@@ -526,7 +528,7 @@ void TestChromLoad::foreignFileKeepsResults()
                  QStringLiteral("версия формата 137 программе не известна")),
              qPrintable(f.dialogs.errorDetails().value(0)));
     QCOMPARE(f.db->ResultTable().count(), results);
-    QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
 }
 
@@ -550,13 +552,22 @@ void TestChromLoad::methodFillsPickList()
     QCOMPARE(f.form->MethodGroupList,
              (QStringList{QStringLiteral("Сумма C4"), QStringLiteral("Метан")}));
     QVERIFY(f.form->Actions().isAllowed(addFromMethod));
-    QCOMPARE(f.form->StatusText(), path);
+    QCOMPARE(f.form->MethodStatusText(), QStringLiteral("Метод: m.met"));
 
     // Cancelling the dialog rebuilds the lists from the method held.
     f.form->MethodCompList.clear();
     f.dialogs.fileAnswers.enqueue(QString());
     f.form->Actions().MethodOpenAction->trigger();
     QCOMPARE(f.form->MethodCompList.size() + f.form->MethodGroupList.size(), 5);
+
+    // A chromatogram given to the method command: its embedded method is
+    // taken, and the status bar says where it came from; the chromatogram open
+    // stays named.
+    loadLpg(f);
+    f.dialogs.fileAnswers.enqueue(write(f.dir, QStringLiteral("m2.chr"), chromBytes(lpgSample())));
+    f.form->Actions().MethodOpenAction->trigger();
+    QCOMPARE(f.form->MethodStatusText(), QStringLiteral("Метод из хроматограммы m2.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("lpg.chr"));
 }
 
 void TestChromLoad::chartPicture()
@@ -590,7 +601,7 @@ void TestChromLoad::recentAndDropped()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(f.form.get(), &drop);
-    QTRY_COMPARE(f.form->StatusText(), QStringLiteral("second.chr"));
+    QTRY_COMPARE(f.form->ChromStatusText(), QStringLiteral("second.chr"));
     QCOMPARE(f.db->ConcNumber(), 1);
 
     // Anything else is refused.
@@ -613,7 +624,7 @@ void TestChromLoad::recentAndDropped()
     QCOMPARE(items[1]->toolTip(), QStringLiteral("Папка: ")
                                       + QDir::toNativeSeparators(QFileInfo(second).absolutePath()));
     items[1]->trigger();
-    QCOMPARE(f.form->StatusText(), QStringLiteral("first.chr"));
+    QCOMPARE(f.form->ChromStatusText(), QStringLiteral("first.chr"));
     QCOMPARE(f.db->ConcNumber(), 2);
     QTRY_COMPARE(recent->actions().first()->text(),
                  QStringLiteral("&1 first.chr (Концентрация 2)"));

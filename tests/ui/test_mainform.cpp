@@ -3,6 +3,7 @@
 #include "cataloguegrid.h"
 #include "datafieldlabel.h"
 #include "helpmanual.h"
+#include "helpwindow.h"
 #include "mainactions.h"
 #include "qtdialogs.h"
 #include "qttranslations.h"
@@ -21,6 +22,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,6 +80,7 @@ private slots:
     void nameInputShowsLongNames();
     void storedTypeOnExit();
     void storedTypeUnchangedWithoutTypes();
+    void helpOpensGuide_data();
     void helpOpensGuide();
     void missingGuideIsSaid();
     void disableAndEnableGrids();
@@ -582,29 +586,69 @@ void TestMainForm::storedTypeUnchangedWithoutTypes()
     QCOMPARE(storedType(), QStringLiteral("Прежний тип"));
 }
 
+void TestMainForm::helpOpensGuide_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("types") << int(TMainIdentForm::TypePage) << QStringLiteral("types");
+    QTest::newRow("grades") << int(TMainIdentForm::MixPage) << QStringLiteral("mixes");
+    QTest::newRow("ratios") << int(TMainIdentForm::DividesPage) << QStringLiteral("divides");
+}
+
+// F1 opens the guide in the program's own window (no browser is asked for),
+// at the section of the page in use; its contents, links, back and search
+// work inside it.
 void TestMainForm::helpOpensGuide()
 {
+    QFETCH(int, page);
+    QFETCH(QString, section);
     WindowFixture f;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     QVERIFY2(QFile::exists(HelpManual::fileName()), qPrintable(HelpManual::fileName()));
+    f.choosePage(page);
     f.form->Actions().HelpAction->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first().toLocalFile(), HelpManual::fileName());
+    QVERIFY(catcher.urls.isEmpty());
     QVERIFY(f.dialogs.shown.isEmpty());
+
+    HelpWindow *help = f.form->Help();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->browser()->source().fragment(), section);
+    QCOMPARE(help->browser()->source().toLocalFile(), HelpManual::fileName());
+    // The contents list the guide's sections, the current one chosen.
+    QVERIFY(help->contents()->count() > 10);
+    QCOMPARE(help->contents()->currentItem()->data(Qt::UserRole).toString(), section);
+
+    // Another section from the contents, then back.
+    help->contents()->setCurrentRow(help->contents()->count() - 1);
+    emit help->contents()->itemActivated(help->contents()->currentItem());
+    QVERIFY(help->browser()->source().fragment() != section);
+    QVERIFY(help->browser()->isBackwardAvailable());
+    help->browser()->backward();
+    QCOMPARE(help->browser()->source().fragment(), section);
+
+    // Search finds a word of the guide and selects it; a word it lacks, nothing.
+    help->searchField()->setText(QStringLiteral("хроматограмм"));
+    QVERIFY(help->findNext());
+    QCOMPARE(help->browser()->textCursor().selectedText().toLower(),
+             QStringLiteral("хроматограмм"));
+    help->searchField()->setText(QStringLiteral("несуществующееслово"));
+    QVERIFY(!help->findNext());
+
+    // A second F1 brings the same window forward.
+    f.form->Actions().HelpAction->trigger();
+    QCOMPARE(f.form->Help(), help);
 }
 
 void TestMainForm::missingGuideIsSaid()
 {
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     dialogs.expect(ScriptedDialogs::Kind::Error);
-    HelpManual::open(dialogs, dir.filePath(QStringLiteral("help/index.html")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QVERIFY(catcher.urls.isEmpty());
+    QVERIFY(!HelpManual::open(dialogs, nullptr, nullptr, QString(),
+                              dir.filePath(QStringLiteral("help/index.html"))));
     const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().startsWith(QStringLiteral("Не найден файл справки : ")));
