@@ -1,5 +1,6 @@
 #include "batchpaths.h"
 
+#include "chromformat.h"
 #include "velmarerror.h"
 
 #include <QCollator>
@@ -7,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +17,15 @@ namespace BatchPaths {
 
 namespace {
 
-bool isChromName(const QString &name)
+using Patterns = QList<QRegularExpression>;
+
+bool isChromName(const QString &name, const Patterns &include)
 {
-    return name.endsWith(QLatin1String(".chr"), Qt::CaseInsensitive);
+    if (IsChromFolderName(name))
+        return true;
+    return std::any_of(include.begin(), include.end(), [&](const QRegularExpression &pattern) {
+        return pattern.match(name).hasMatch();
+    });
 }
 
 // Names in the order a person expects: letter case and digits as numbers
@@ -41,7 +49,8 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-void walk(const QString &folder, bool recursive, QStringList &files, QStringList &problems)
+void walk(const QString &folder, bool recursive, const Patterns &include, QStringList &files,
+          QStringList &problems)
 {
     QDir dir(folder);
     if (!dir.isReadable()) {
@@ -50,7 +59,7 @@ void walk(const QString &folder, bool recursive, QStringList &files, QStringList
     }
     QStringList chroms = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     chroms.erase(std::remove_if(chroms.begin(), chroms.end(),
-                                [](const QString &name) { return !isChromName(name); }),
+                                [&](const QString &name) { return !isChromName(name, include); }),
                  chroms.end());
     sortNames(chroms);
     for (const QString &name : std::as_const(chroms))
@@ -64,7 +73,7 @@ void walk(const QString &folder, bool recursive, QStringList &files, QStringList
         // A link to a folder could lead back up the tree: walk real folders only.
         if (QFileInfo(sub).isSymLink())
             continue;
-        walk(sub, recursive, files, problems);
+        walk(sub, recursive, include, files, problems);
     }
 }
 
@@ -127,8 +136,12 @@ QStringList linesOf(QIODevice &file, const QString &name)
 
 } // namespace
 
-Expanded expand(const QStringList &paths, bool recursive)
+Expanded expand(const QStringList &paths, bool recursive, const QStringList &include)
 {
+    Patterns patterns;
+    for (const QString &glob : include)
+        patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
+                                       QRegularExpression::CaseInsensitiveOption);
     Expanded result;
     for (const QString &path : paths) {
         if (!QFileInfo(path).isDir()) {
@@ -136,9 +149,9 @@ Expanded expand(const QStringList &paths, bool recursive)
             continue;
         }
         const qsizetype before = result.files.size();
-        walk(path, recursive, result.files, result.problems);
+        walk(path, recursive, patterns, result.files, result.problems);
         if (result.files.size() == before)
-            result.problems << path + QStringLiteral(": no *.chr files");
+            result.problems << path + QStringLiteral(": no *.chr or *.cdf files");
     }
     return result;
 }

@@ -7,20 +7,21 @@
 #include <cstdio>
 
 // The chromatograms of a batch from the paths named on the command line: a
-// file stands for itself, a folder for its *.chr files (the extension in any
-// letter case) in name order, and with recursive also for those of its
-// sub-folders, each folder's own files before its sub-folders'. The paths keep
-// the spelling they were given in, so the output names them as the user did.
+// file stands for itself, a folder for its *.chr and *.cdf files (the
+// extension in any letter case) and those matching a pattern of include
+// ("*.csv": peak tables are taken only when asked for) in name order, and with recursive also for
+// those of its sub-folders, each folder's own files before its sub-folders'. The paths keep the
+// spelling they were given in, so the output names them as the user did.
 namespace BatchPaths {
 
 struct Expanded {
     QStringList files;
     // "FOLDER: reason" for every folder that could not be listed, and
-    // "FOLDER: no *.chr files" for one that holds none.
+    // "FOLDER: no *.chr or *.cdf files" for one that holds none.
     QStringList problems;
 };
 
-Expanded expand(const QStringList &paths, bool recursive);
+Expanded expand(const QStringList &paths, bool recursive, const QStringList &include = {});
 
 // The longest line a list may hold: the longest path the system takes.
 constexpr qint64 MaxLineBytes = 4096;

@@ -43,6 +43,7 @@ struct Options {
     bool json = false;
     QString summary;
     bool recursive = false;
+    QStringList include; // --include PATTERN: more names a folder walk takes
     std::optional<QString> filesFrom;
     QStringList paths;
 };
@@ -75,6 +76,8 @@ Options parseOptions(CliArgs &args)
     }
     options.recursive = args.takeFlag(QStringLiteral("-r"));
     options.recursive = args.takeFlag(QStringLiteral("--recursive")) || options.recursive;
+    while (const std::optional<QString> pattern = args.takeOption(QStringLiteral("--include")))
+        options.include << *pattern;
     options.filesFrom = args.takeOption(QStringLiteral("--files-from"));
     options.paths = args.positional(options.filesFrom ? 0 : 1, -1,
                                     QStringLiteral("identify needs at least one FILE.chr or "
@@ -114,7 +117,8 @@ int runIdentify(CliContext &context, CliArgs &args)
     QStringList paths = options.paths;
     if (options.filesFrom)
         paths += BatchPaths::readList(*options.filesFrom);
-    const BatchPaths::Expanded inputs = BatchPaths::expand(paths, options.recursive);
+    const BatchPaths::Expanded inputs =
+        BatchPaths::expand(paths, options.recursive, options.include);
     for (const QString &problem : inputs.problems)
         context.message(problem);
     if (inputs.files.isEmpty())

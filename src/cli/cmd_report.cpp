@@ -40,10 +40,10 @@ const char reportUsage[] =
 bool cliCommandNeedsGui(const QStringList &arguments)
 {
     // The command is the first argument that is neither a global option nor
-    // the value of --db.
+    // the value of --db or --busy-timeout.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--db")) {
+        if (argument == QLatin1String("--db") || argument == QLatin1String("--busy-timeout")) {
             ++i;
             continue;
         }

@@ -16,11 +16,11 @@ namespace {
 const CliCommand commands[] = {
     {"init-db", "init-db PATH [--example]", runInitDb},
     {"method", "method FILE.met [--json]", runMethod},
-    {"chrom", "chrom FILE.chr... [--json] [--signal]", runChrom},
+    {"chrom", "chrom FILE.chr|.cdf|.csv|.txt... [--json] [--signal]", runChrom},
     {"types", "types [--json] [--grades]", runTypes},
     {"identify",
      "identify --type NAME|all [--conc 1|2|3|4] [--json] [--summary OUT.csv|OUT.xlsx]\n"
-     "      [-r] [--files-from LIST|-] [--] FILE.chr|FOLDER...",
+     "      [-r] [--include PATTERN] [--files-from LIST|-] [--] FILE|FOLDER...",
      runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW] [--replace]", runImportType},

@@ -1,5 +1,6 @@
 #include "fileintake.h"
 
+#include "chromload.h"
 #include "inputfiles.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
@@ -77,15 +78,34 @@ bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileO
         console.message(path + QStringLiteral(": ") + outcome.error);
         return false;
     }
+    if (QFileInfo(path).isFile()) { // a pipe is not opened: it would wait for a writer
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            outcome.format = ChromFormatKey(ChromFormatOf(path, file.read(8)));
+    }
     const InputFiles::Problem problem =
         InputFiles::loadChrom(chrom, path, false, [&](const QString &text, const QString &detail) {
             console.message(text, detail);
         });
     if (problem.isEmpty()) {
         takeHeader(chrom, outcome);
+        // A file of another system may hold fewer concentration sources.
+        if (const QString absent = ChromLoad::absentConcentration(chrom, outcome.conc);
+            !absent.isEmpty()) {
+            console.message(path + QStringLiteral(": ") + absent);
+            markUnusable(outcome, QStringLiteral("no_concentration"), absent);
+            console.message(path + QStringLiteral(": not identified"));
+            return false;
+        }
         return true;
     }
     const QString error = withoutFileName(problem.text, path);
+    if (!chrom.LastRefusalCode().isEmpty()) {
+        // An ANDI file or a peak table the reader refused: its code says why.
+        markUnusable(outcome, chrom.LastRefusalCode(), error, problem.detail);
+        console.message(path + QStringLiteral(": not identified"));
+        return false;
+    }
     const QList<VelmarError> &problems = chrom.LoadProblems();
     if (!problems.isEmpty() && problems.first().kind() == VelmarError::Kind::File) {
         // Not opened: nothing of it was read.

@@ -29,6 +29,7 @@ struct FileOutcome {
 
     // From the header, when it could be read.
     bool headerRead = false;
+    QString format;     // "chr", "andi" or "csv": the reader that took the file
     QDate analysisDate; // invalid when the file holds no valid time
     QTime analysisTime;
     QString operatorName;

@@ -196,6 +196,7 @@ void IdentifyJson::head(QByteArray &out, const FileOutcome &outcome) const
     textOrNull(json, "operator", outcome.operatorName, outcome.headerRead);
     textOrNull(json, "sample_place", outcome.samplePlace, outcome.headerRead);
     textOrNull(json, "sample", outcome.sample, outcome.headerRead);
+    textOrNull(json, "format", outcome.format, !outcome.format.isEmpty());
     if (const ResultRow *closest = outcome.closestMatch())
         match(json, "closest", *closest);
     else

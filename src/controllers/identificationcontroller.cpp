@@ -2,6 +2,7 @@
 
 #include "cataloguecolumns.h"
 #include "dialogs.h"
+#include "readsnapshot.h"
 #include "tdbmodule.h"
 
 #include <exception>
@@ -84,6 +85,33 @@ bool IdentificationController::goToGrade(int mix)
 {
     try {
         return m_session.module().MixTable().locate(CatalogueColumns::Mix, mix);
+    } catch (const VelmarError &e) {
+        m_dialogs.error(e.message());
+    }
+    return false;
+}
+
+std::vector<NearMiss::FittingType> IdentificationController::fittingTypes()
+{
+    TDBModule &module = m_session.module();
+    try {
+        std::vector<TypeGrades::Type> types;
+        {
+            const ReadSnapshot snapshot(module.IdentConnect());
+            types = TypeGrades::readEveryType(module.IdentConnect());
+        }
+        const int current =
+            module.ThemeTable().isEmpty() ? 0 : module.ThemeTable().asInt(CatalogueColumns::Theme);
+        return NearMiss::fittingTypes(types, current, module.InMix(), module.IdentMethod());
+    } catch (const VelmarError &) {
+        return {};
+    }
+}
+
+bool IdentificationController::goToType(int theme)
+{
+    try {
+        return m_session.module().ThemeTable().locate(CatalogueColumns::Theme, theme);
     } catch (const VelmarError &e) {
         m_dialogs.error(e.message());
     }

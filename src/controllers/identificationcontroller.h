@@ -1,6 +1,7 @@
 #pragma once
 
 #include "identificationsession.h"
+#include "nearmiss.h"
 
 #include <QObject>
 
@@ -43,6 +44,12 @@ public:
     // The grade with this key becomes the current grade (a near grade of the
     // result page); false when it is no longer in the grade list.
     bool goToGrade(int mix);
+    // The other types of the catalogue with a grade that matches the
+    // chromatogram, read in one view of the catalogue; nothing when the
+    // catalogue cannot be read (a hint beside the result, not a result).
+    std::vector<NearMiss::FittingType> fittingTypes();
+    // The type with this key becomes the current type; false when it is gone.
+    bool goToType(int theme);
     // Record number (1-based) of the closest grade; IdentificationSession::NoGrade for none.
     int closestGrade() const { return m_session.closestGrade(); }
 

@@ -38,8 +38,7 @@ void CatalogueStatus::refresh()
         return;
     try {
         setText(QStringLiteral("Каталог: ")
-                + CatalogueRevision::caption(m_db.databasePath(),
-                                             CatalogueRevision::read(m_db.IdentConnect())));
+                + CatalogueRevision::caption(m_db.databasePath(), m_db.Revision()));
     } catch (const CatalogueError &error) {
         if (error.kind() == VelmarError::Kind::Damaged)
             setDamaged();

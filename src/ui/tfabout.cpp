@@ -1,7 +1,6 @@
 #include "tfabout.h"
 
 #include "catalogueerror.h"
-#include "cataloguerevision.h"
 #include "serveraddress.h"
 #include "tdbmodule.h"
 #include "version.h"
@@ -115,7 +114,7 @@ void TFAbout::ShowCatalogue(TDBModule &db)
                                  : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     std::optional<qint64> revision;
     try {
-        revision = CatalogueRevision::read(db.IdentConnect());
+        revision = db.Revision();
     } catch (const CatalogueError &) {
         // A catalogue that cannot be read now: its revision is not known.
     }

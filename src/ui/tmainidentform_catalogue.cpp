@@ -18,7 +18,7 @@
 void TMainIdentForm::createCatalogueCommands()
 {
     m_catalogue->setRatioDialog([this] {
-        TCompDivideForm CompDivideForm(m_db, m_dialogs, this);
+        TCompDivideForm CompDivideForm(*m_catalogue, this);
         CompDivideForm.exec();
     });
     m_catalogue->setNameSyncDialog([this] {

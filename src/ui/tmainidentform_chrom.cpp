@@ -38,7 +38,8 @@
 
 namespace {
 
-const QString chromFilter = QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)");
+const QString chromFilter =
+    QStringLiteral("Хроматограммы (*.chr *.cdf *.csv *.txt);;Все файлы (*)");
 const QString methodFilter = QStringLiteral("Методы (*.met);;Все файлы (*)");
 
 } // namespace
@@ -69,6 +70,13 @@ void TMainIdentForm::SetupChromCommands()
     connect(m_nearestGrades, &NearestGradesPanel::gradeChosen, this, [this](int mix) {
         if (m_identification->goToGrade(mix))
             ShowPage(MixPage);
+    });
+    // One action: the fitting type becomes current and is identified.
+    connect(m_nearestGrades, &NearestGradesPanel::typeChosen, this, [this](int theme) {
+        if (!m_identification->goToType(theme))
+            return;
+        RunIdentification();
+        ShowPage(ResultPage);
     });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -168,7 +176,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
     m_operatorEdit->setText(texts.operatorName);
     m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
                              + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
-    SetStatusText(QFileInfo(AFileName).fileName());
+    SetStatusText(ChromFileCaption(m_chrom));
     UpdateAddFromMethodAction();
     // The settings file is written a moment after the results are on screen.
     m_recentToStore.append({QFileInfo(AFileName).absoluteFilePath(), AConcNumber});
@@ -247,11 +255,11 @@ void TMainIdentForm::RunIdentification()
     m_identification->followCurrentGrade();
     m_resultGrid->viewport()->update();
     // No grade matches: which are nearest, and why they do not.
-    constexpr std::size_t NearestShown = 3;
-    m_nearestGrades->setGrades(m_db.ResultTable().isEmpty()
-                                   ? NearMiss::nearestOf(m_db.IdentBatch().grades(), m_db.InMix(),
-                                                         m_db.IdentMethod(), NearestShown)
-                                   : std::vector<NearMiss::NearGrade>{});
+    if (m_db.ResultTable().isEmpty())
+        m_nearestGrades->setGrades(m_identification->session().result().nearest,
+                                   m_identification->fittingTypes());
+    else
+        m_nearestGrades->setGrades({});
 }
 
 void TMainIdentForm::CalcActionExecute()

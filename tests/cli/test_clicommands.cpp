@@ -33,6 +33,8 @@ private slots:
     void printableNames();
     void settingsThatAreNoFileAreIgnored_data();
     void settingsThatAreNoFileAreIgnored();
+    void reportsGetTheGuiApplication_data();
+    void reportsGetTheGuiApplication();
 };
 
 void TestCliCommands::helpAndVersion_data()
@@ -205,6 +207,30 @@ void TestCliCommands::settingsThatAreNoFileAreIgnored()
             QStringLiteral("velmarident: settings file %1 is not a regular file").arg(settings)),
         qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("нет такого")), qPrintable(err));
+}
+
+// A report lays out text with fonts, which only the Gui application gives:
+// the command is found behind the global options and their values (a report
+// after --busy-timeout MS ended in an abort).
+void TestCliCommands::reportsGetTheGuiApplication_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("gui");
+    QTest::newRow("report") << QStringList{"report", "catalogue"} << true;
+    QTest::newRow("after --db") << QStringList{"--db", "x.db", "report", "result"} << true;
+    QTest::newRow("after --busy-timeout")
+        << QStringList{"--busy-timeout", "60000", "report", "catalogue"} << true;
+    QTest::newRow("after both") << QStringList{"--busy-timeout", "0", "--db", "report", "report"}
+                                << true;
+    QTest::newRow("a catalogue named report") << QStringList{"--db", "report", "types"} << false;
+    QTest::newRow("identify") << QStringList{"--busy-timeout", "5", "identify"} << false;
+}
+
+void TestCliCommands::reportsGetTheGuiApplication()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, gui);
+    QCOMPARE(cliCommandNeedsGui(arguments), gui);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

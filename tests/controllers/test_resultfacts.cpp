@@ -149,11 +149,9 @@ void TestResultFacts::footerFacts_data()
     const struct {
         const char *name;
         ExportFormat format;
-    } formats[] = {{"pdf", ExportFormat::Pdf},
-                   {"html", ExportFormat::Html},
-                   {"odt", ExportFormat::Odt},
-                   {"ods", ExportFormat::Ods},
-                   {"xlsx", ExportFormat::Xlsx}};
+    } formats[] = {{"pdf", ExportFormat::Pdf},   {"html", ExportFormat::Html},
+                   {"odt", ExportFormat::Odt},   {"ods", ExportFormat::Ods},
+                   {"xlsx", ExportFormat::Xlsx}, {"xml", ExportFormat::SpreadsheetXml}};
     for (const auto &report : reports)
         for (const auto &format : formats)
             QTest::addRow("%s %s", report.name, format.name)
@@ -221,7 +219,11 @@ void TestResultFacts::negativeResultIsPrinted()
           QStringLiteral("Концентрация 1"), QStringLiteral("проба-17.chr")})
         QVERIFY2(flat.contains(expected),
                  qPrintable(expected + QStringLiteral(" missing in:\n") + text));
-    QVERIFY(!flat.contains(QStringLiteral("Подходящий")));
+    // The grade is named only as the nearest, with what it fails.
+    QVERIFY2(flat.contains(
+                 QStringLiteral("Ближайшие сорта Подходящий: A 8 % при норме 50–100 (ниже на 42)")),
+             qPrintable(text));
+    QCOMPARE(flat.count(QStringLiteral("Подходящий")), 1);
 
     // A result with a grade prints no such line.
     QVERIFY(m_session->load(m_chromPath, 2, false).usable());

@@ -6,6 +6,7 @@
 #include "exportformats.h"
 #include "exportgrid.h"
 #include "numbertext.h"
+#include "pagepictures.h"
 #include "stagedfiles.h"
 #include "texportmod.h"
 
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QtEndian>
 #include <csignal>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +74,7 @@ private slots:
     void killedPictureExportIsPutRight_data();
     void killedPictureExportIsPutRight();
     void liveExportFolderIsLeftAlone();
+    void pagesDoneWhenNoThreadStarts();
     void bmpKeepsEveryPixel_data();
     void bmpKeepsEveryPixel();
 };
@@ -394,6 +398,27 @@ void TestExportParts::liveExportFolderIsLeftAlone()
     QCOMPARE(leftovers(dir.path()).size(), 1);
     files.commit();
     QCOMPARE(contents(page), QByteArray("new"));
+}
+
+void TestExportParts::pagesDoneWhenNoThreadStarts()
+{
+    // A limit of one process for the user: no helper thread starts (as under
+    // "ulimit -u 1"), and the pages must still be done, on this thread.
+    if (::geteuid() == 0)
+        QSKIP("the process limit does not hold for root: the unprivileged run does this case");
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NPROC, &before), 0);
+    rlimit one = before;
+    one.rlim_cur = 1;
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &one), 0);
+    std::vector<int> done(8, 0);
+    std::mutex lock;
+    PagePictures::forEachPage(int(done.size()), [&](int page) {
+        const std::lock_guard<std::mutex> locker(lock);
+        ++done[std::size_t(page)];
+    });
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &before), 0);
+    QCOMPARE(done, std::vector<int>(8, 1));
 }
 
 QTEST_MAIN(TestExportParts)

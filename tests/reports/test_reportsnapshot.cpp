@@ -217,11 +217,9 @@ void TestReportSnapshot::reportsKeepOneView()
     for (const QString grade : {"Г1", "Г2", "Г3"})
         for (const QString component : {"A ", "B "})
             QVERIFY2(texts.contains(component + grade), qPrintable(texts.join(QLatin1Char('|'))));
-    if (m_catalogue->isServer()) {
-        // Afterwards the change is there.
-        const PreparedReport again =
-            result ? printing.PrintResultReport() : printing.PrintMixReport();
-        QVERIFY(!ReportInspect::texts(again).contains(QStringLiteral("A Г3")));
+    if (m_catalogue->isServer() && !result) {
+        // Afterwards the catalogue report shows the change.
+        QVERIFY(!ReportInspect::texts(printing.PrintMixReport()).contains(QStringLiteral("A Г3")));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -263,6 +264,29 @@ void TestChromLoad::closestGradeGreen()
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Класс К3"));
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
+
+    // No other type fits a gasoline: no type is named.
+    QVERIFY(nearest->fittingType()->isHidden());
+
+    // Natural gas against the liquefied gases: the type it fits is named,
+    // and one click makes it current with its result.
+    f.selectType(ExampleNames::lpg);
+    Sample gas;
+    gas.comps = {{QStringLiteral("Кислород"), 0.02}, {QStringLiteral("Диоксид углерода"), 0.68}};
+    f.form->LoadFile(write(f.dir, QStringLiteral("gas.chr"), chromBytes(gas)), 1);
+    QCOMPARE(results->rowCount(), 0);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("ПТ: нет компонента Пропан и пропилен"));
+    QVERIFY(!nearest->fittingType()->isHidden());
+    QCOMPARE(nearest->fittingType()->text(),
+             QStringLiteral("Хроматограмма подходит к типу «Газ горючий природный»: сорт ГОСТ "
+                            "5542-2014, СКО 0,40"));
+    QTest::mouseClick(nearest->switchButton(), Qt::LeftButton);
+    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")),
+             QStringLiteral("Газ горючий природный"));
+    QCOMPARE(results->rowCount(), 1);
+    QCOMPARE(f.db->ResultTable().at(0).MixName, QStringLiteral("ГОСТ 5542-2014"));
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::ResultPage));
+    QVERIFY(nearest->isHidden());
 
     // A chromatogram that matches leaves nothing to explain.
     loadLpg(f);

@@ -168,6 +168,7 @@ int main(int argc, char **argv)
     TDBModule db(catalogue.path());
     fillCatalogue(db);
 
+    CatalogueController catalogueCommands(db, dialogs, [] { return false; });
     std::unique_ptr<QWidget> window;
     if (what.startsWith(QLatin1String("chart"))) {
         auto *chart = new TResultChart;
@@ -187,8 +188,7 @@ int main(int argc, char **argv)
         db.FillThemeMemoryList();
         window = std::make_unique<TThemeListForm>(db);
     } else if (what == QLatin1String("ratio")) {
-        db.CreateCompListQuery(false, 0);
-        window = std::make_unique<TCompDivideForm>(db, dialogs);
+        window = std::make_unique<TCompDivideForm>(catalogueCommands);
     } else if (what == QLatin1String("about")) {
         window = std::make_unique<TFAbout>();
     } else if (what == QLatin1String("open-file")) {

@@ -187,6 +187,16 @@ QString TDBModule::ReadOnlyText() const
     return m_store.readOnlyText();
 }
 
+std::optional<qint64> TDBModule::Revision() const
+{
+    return m_store.revision();
+}
+
+QString TDBModule::DamagedText() const
+{
+    return CatalogueConnection::damagedText(IdentConnect());
+}
+
 bool TDBModule::IsReadOnly() const
 {
     return CatalogueConnection::isReadOnly(IdentConnect());

@@ -56,6 +56,11 @@ public:
     // Why the catalogue is read-only: "Каталог … открыт только для чтения …"
     // with the right that is missing.
     QString ReadOnlyText() const;
+    // The catalogue's revision as last committed (nothing for one without);
+    // throws CatalogueError when it cannot be read.
+    std::optional<qint64> Revision() const;
+    // "Каталог <file> повреждён".
+    QString DamagedText() const;
     QString databasePath() const { return m_databasePath; }
 
     // Runs one UPDATE or DELETE with named parameters (":Name"), the values

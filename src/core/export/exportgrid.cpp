@@ -113,6 +113,7 @@ GridPage ExportGrid::page(int index) const
         cell.fill = item.fill;
         cell.frame = item.frame;
         cell.pageFooter = item.pageFooter;
+        cell.name = item.name;
         if (item.kind == PreparedItem::Kind::Picture) {
             cell.picture = &item;
         } else {

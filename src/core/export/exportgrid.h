@@ -22,6 +22,7 @@ struct GridCell {
     ReportFrame frame;
     const PreparedItem *picture = nullptr; // a picture item, drawn from the cell's top-left
     bool pageFooter = false;
+    QString name; // of a named report object: what the report is, in a footer
 
     bool hasContent() const { return !text.isEmpty() || picture; }
 };

@@ -88,11 +88,18 @@ void writeStyle(QXmlStreamWriter &xml, const CellLook &look, int id)
     xml.writeEndElement();
 }
 
-// The rows of one page; the styles they use are collected in looks.
-void writePage(QXmlStreamWriter &xml, const GridPage &page, CellLooks &looks)
+// The rows of one page; the styles they use are collected in looks. With
+// footer, only the page footer's named texts (what the report is: its
+// catalogue, the facts of a result), which end the sheet.
+void writePage(QXmlStreamWriter &xml, const GridPage &page, CellLooks &looks, bool footer = false)
 {
     // What the sheet keeps: no page footer, no picture.
-    auto kept = [](const GridCell &cell) { return !cell.pageFooter && !cell.picture; };
+    auto kept = [footer](const GridCell &cell) {
+        if (cell.picture)
+            return false;
+        return footer ? cell.pageFooter && !cell.name.isEmpty() && !cell.text.isEmpty()
+                      : !cell.pageFooter;
+    };
     std::vector<bool> used(std::size_t(page.rowCount()), false);
     for (const GridCell &cell : page.cells)
         if (kept(cell))
@@ -152,6 +159,9 @@ void write(const PreparedReport &report, const QString &fileName)
         xml.setAutoFormatting(true);
         for (int page = 0; page < report.pageCount(); ++page)
             writePage(xml, grid.page(page), looks);
+        // The footers leave out the page numbers but not what the report is.
+        if (report.pageCount() > 0)
+            writePage(xml, grid.page(report.pageCount() - 1), looks, true);
     }
 
     QByteArray head;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "identtables.h"
+#include "nearmiss.h"
 
 #include <QDateTime>
 #include <QString>
@@ -57,6 +58,11 @@ struct IdentificationResult {
     // Index into grades of the matching grade with the smallest deviation (the
     // earliest of equal ones); nothing when no grade matched.
     std::optional<std::size_t> closest;
+    // When no grade matches: the grades nearest to matching with the demands
+    // they fail, nearest first, at most NearestShown (NearMiss); empty when a
+    // grade matches.
+    static constexpr std::size_t NearestShown = 3;
+    std::vector<NearMiss::NearGrade> nearest;
 
     // The catalogue, read in the same view as the grades.
     QString catalogueLocation;      // file path or server address

@@ -162,6 +162,13 @@ IdentificationResult Identifier::identify(const BatchIdentifier &batch, const In
         });
     if (closestRow != NoClosestGrade && closestRow <= int(result.matching.size()))
         result.closest = result.matching[std::size_t(closestRow - 1)];
+    if (result.matching.empty()) {
+        std::vector<NearMiss::NearGrade> near;
+        for (const IdentifiedGrade &grade : result.grades)
+            near.push_back(NearMiss::nearGrade(grade.key, grade.name, grade.number,
+                                               NearMiss::failedDemands(grade.rows, inMix, method)));
+        result.nearest = NearMiss::rank(std::move(near), IdentificationResult::NearestShown);
+    }
     result.computedAt = QDateTime::currentDateTime();
     return result;
 }

@@ -301,4 +301,20 @@ std::vector<NearGrade> nearestOf(const GradeSet &grades, const InMixTable &inMix
     return collector.nearest(count);
 }
 
+std::vector<FittingType> fittingTypes(const std::vector<TypeGrades::Type> &types, int skipTheme,
+                                      const InMixTable &inMix, const MethodNames &method)
+{
+    std::vector<FittingType> fitting;
+    ResultMemoryTable results;
+    InDBTable inDB;
+    for (const TypeGrades::Type &type : types) {
+        if (type.Theme == skipTheme)
+            continue;
+        const int closest = GradeComparison::compareAll(type.grades, inMix, method, results, inDB);
+        if (closest != NoClosestGrade)
+            fitting.push_back({type.Theme, type.Name, results.at(closest - 1)});
+    }
+    return fitting;
+}
+
 } // namespace NearMiss

@@ -3,6 +3,7 @@
 #include "gradecomparison.h"
 #include "identtables.h"
 #include "methodnames.h"
+#include "typegrades.h"
 
 #include <QString>
 #include <cstddef>
@@ -124,5 +125,16 @@ private:
 std::vector<NearGrade> nearestOf(const GradeSet &grades, const InMixTable &inMix,
                                  const MethodNames &method,
                                  std::size_t count = std::numeric_limits<std::size_t>::max());
+
+// A type other than the one compared with that has a matching grade.
+struct FittingType {
+    int theme = 0; // the type's key
+    QString type;
+    ResultRow closest; // its closest grade
+};
+// The types of the list (but skipTheme) that have a matching grade for the
+// chromatogram, in the order of the list.
+std::vector<FittingType> fittingTypes(const std::vector<TypeGrades::Type> &types, int skipTheme,
+                                      const InMixTable &inMix, const MethodNames &method);
 
 } // namespace NearMiss

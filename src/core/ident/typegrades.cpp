@@ -119,4 +119,34 @@ GradeSet read(const QSqlDatabase &db, const TResultSet &mixTable)
     return read(db, grades);
 }
 
+std::vector<Type> readEveryType(const QSqlDatabase &db)
+{
+    std::vector<Type> types;
+    QHash<int, std::size_t> slot;
+    {
+        QSqlQuery query = run(db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                      .arg(Column::Theme, Column::Name, CatalogueTables::Themes));
+        while (query.next()) {
+            slot.insert(query.value(0).toInt(), types.size());
+            types.push_back({query.value(0).toInt(), query.value(1).toString().trimmed(), {}});
+        }
+        SqlStatement::checkEnd(db, query);
+    }
+    std::vector<std::vector<Grade>> grades(types.size());
+    {
+        QSqlQuery query =
+            run(db, QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1, %2")
+                        .arg(Column::Theme, Column::Mix, Column::Name, CatalogueTables::Mixs));
+        while (query.next()) {
+            const auto at = slot.constFind(query.value(0).toInt());
+            if (at != slot.constEnd())
+                grades[at.value()].push_back({query.value(1).toInt(), query.value(2).toString()});
+        }
+        SqlStatement::checkEnd(db, query);
+    }
+    for (std::size_t i = 0; i < types.size(); ++i)
+        types[i].grades = read(db, grades[i]);
+    return types;
+}
+
 } // namespace TypeGrades

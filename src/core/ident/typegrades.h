@@ -25,4 +25,15 @@ GradeSet read(const QSqlDatabase &db, const std::vector<Grade> &grades);
 // The grades of a grade list (the rows of MixTable), in its order.
 GradeSet read(const QSqlDatabase &db, const TResultSet &mixTable);
 
+// A type with its grades.
+struct Type {
+    int Theme = 0;
+    QString Name;
+    GradeSet grades;
+};
+// Every type of the catalogue in the order of the types list, each with its
+// grades in the order of its grade list (both by key), moving no cursor. Run
+// it within one view of the catalogue (ReadSnapshot). Throws CatalogueError.
+std::vector<Type> readEveryType(const QSqlDatabase &db);
+
 } // namespace TypeGrades

@@ -181,12 +181,17 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     TReportVisibe &switches = m_reports.switches();
     SetSwitch(switches.OperatorName, Settings.ResultDetailBox[3]);
     SetSwitch(switches.Ending, Settings.ResultDetailBox[2]);
-    report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
+    report.variables.insert(QStringLiteral("ChromFileName"), ChromFileCaption(m_chrom));
     // No grade fits: the report says so under the type's name.
     const bool negative = m_result && m_result->isNegative();
     SetSwitch(switches.NoGrade, negative);
     report.variables.insert(QStringLiteral("MixtureType"),
                             m_result ? m_result->typeName : QString());
+    QStringList nearest;
+    if (negative)
+        for (const NearMiss::NearGrade &grade : m_result->nearest)
+            nearest << NearMiss::describe(grade);
+    report.variables.insert(QStringLiteral("NearestGrades"), nearest.join(QLatin1Char('\n')));
 
     struct Restore {
         ResultMemoryTable &table;
@@ -239,7 +244,7 @@ int PrintReports::PrintCompareReport(const PageSink &ASink)
 {
     ReportTemplate &report = *m_reports.InMixReport;
     SetReportTexts(report);
-    report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
+    report.variables.insert(QStringLiteral("ChromFileName"), ChromFileCaption(m_chrom));
     ComparisonSnapshot snapshot = newSnapshot();
     snapshot.grades.push_back({ResultRow(), m_reports.module().InDB().rows()});
     m_reports.SetComparisons(std::move(snapshot));

@@ -80,13 +80,15 @@ void addTitleStrip(ReportBand &title)
 std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue, bool withFacts)
 {
     // The facts take two lines of small text above the strip.
-    const double factsHeight = withFacts ? 20 : 0;
+    const double factsHeight = withFacts ? 24 : 0;
     auto footer = band(16 + factsHeight);
     if (withFacts) {
         CellStyle facts;
         facts.font.size = 7;
         facts.vAlign = CellStyle::VAlign::Bottom;
-        footer->addCell(cell(facts, 0, 0, width, factsHeight, QStringLiteral("[ResultFacts]")));
+        // Named: the spreadsheet that leaves the page footers out keeps it.
+        footer->addCell(cell(facts, 0, 0, width, factsHeight, QStringLiteral("[ResultFacts]")))
+            .name = QStringLiteral("ResultFacts");
     }
     CellStyle style;
     style.fill = QColor(0xC0, 0xC0, 0xC0);
@@ -100,8 +102,10 @@ std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue, bool wi
         CellStyle small;
         small.font.size = 7;
         small.vAlign = CellStyle::VAlign::Center;
-        footer->addCell(
-            cell(small, 0, factsHeight, width / 2, 16, QStringLiteral("Каталог: [Catalogue]")));
+        footer
+            ->addCell(
+                cell(small, 0, factsHeight, width / 2, 16, QStringLiteral("Каталог: [Catalogue]")))
+            .name = QStringLiteral("CatalogueLine");
     }
     return footer;
 }

@@ -20,6 +20,7 @@ std::unique_ptr<ReportTemplate> comparisonReport(const QString &name)
     report->variables.insert(QStringLiteral("Catalogue"), QString());
     report->variables.insert(QStringLiteral("ResultFacts"), QString());
     report->variables.insert(QStringLiteral("MixtureType"), QString());
+    report->variables.insert(QStringLiteral("NearestGrades"), QString());
     return report;
 }
 
@@ -68,12 +69,17 @@ std::unique_ptr<ReportTemplate> makeResultListReport(ReportSources &sources)
     result.addDetail(comparisonList(sources.inDB, 16, false));
     result.addDetail(graph(sources.switches.ConcGraph, 855, 5));
 
-    // An identification in which no grade of the type fits is a result too.
-    // (The grades that came closest go below it.)
-    ReportBand &none = report->addBand(band(40, &sources.switches.NoGrade));
+    // An identification in which no grade of the type fits is a result too,
+    // with the grades that came closest and what each fails below it.
+    ReportBand &none = report->addBand(band(72, &sources.switches.NoGrade));
+    none.stretch = true;
     leftAligned(none.addCell(header(0, 8, 148, 16, QStringLiteral("Тип смеси"))));
     none.addCell(value(148, 8, 545.7, 16, QStringLiteral("[MixtureType]")));
     none.addCell(header(0, 24, 693.7, 16, QStringLiteral("Подходящих сортов нет"), 10));
+    leftAligned(none.addCell(header(0, 40, 148, 16, QStringLiteral("Ближайшие сорта"))));
+    ReportCell &nearest =
+        none.addCell(value(148, 40, 545.7, 16, QStringLiteral("[NearestGrades]")));
+    nearest.grow = true;
 
     addEnding(*report, sources, width);
     return report;

@@ -60,7 +60,7 @@ IdentificationSession::~IdentificationSession()
 ChromLoad IdentificationSession::load(const QString &file, int concNumber, bool withSignal)
 {
     const bool opened = m_chrom.LoadChromFile(file, withSignal, true, true);
-    const ChromLoad outcome = ChromLoad::of(m_chrom, opened);
+    const ChromLoad outcome = ChromLoad::of(m_chrom, opened, concNumber);
     if (outcome.usable()) {
         m_chromFacts = Identifier::facts(m_chrom, file);
         take(concNumber);
