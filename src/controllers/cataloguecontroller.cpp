@@ -9,13 +9,16 @@
 // catalogue as it was.
 #include "cataloguecontroller.h"
 
+#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "dialogs.h"
 #include "exchangeerror.h"
 #include "filewriteerror.h"
+#include "numberformat.h"
 #include "tdbmodule.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -38,6 +41,104 @@ QString nextNumber(const TResultSet &set)
     return QString::number(set.recordCount() + 1);
 }
 
+// «…»: a name inside a step's name.
+QString quoted(const QString &name)
+{
+    return QStringLiteral("«%1»").arg(name);
+}
+
+// A value as a step's name shows it: numbers with the decimal comma, long texts cut.
+QString shown(double value)
+{
+    return NumberFormat::formatGeneral(value);
+}
+
+QString shown(bool value)
+{
+    return value ? QStringLiteral("да") : QStringLiteral("нет");
+}
+
+QString shown(const QString &value)
+{
+    constexpr int Longest = 30;
+    return value.size() > Longest ? value.left(Longest - 1) + QChar(0x2026) : value;
+}
+
+// "Максимал. Бензол 6 → 5": the column's heading, the row, the value before
+// and after. A name's own change leaves the row out (it is the value).
+template <typename Value>
+QString cellEdit(const QString &column, const QString &row, const Value &was, const Value &now)
+{
+    const QString change = QStringLiteral("%1 → %2").arg(shown(was), shown(now));
+    return row.isEmpty() ? QStringLiteral("%1 %2").arg(column, change)
+                         : QStringLiteral("%1 %2 %3").arg(column, row, change);
+}
+
+QString cellEditName(const CatalogueRows &was, const CatalogueRows &now, const QString &label)
+{
+    const QString nameColumn = QStringLiteral("Наименование");
+    const QString comment = QStringLiteral("Описание");
+    const QString off = QStringLiteral("Выкл.");
+    const QString low = QStringLiteral("Минимал.");
+    const QString high = QStringLiteral("Максимал.");
+    if (!was.types.isEmpty() && !now.types.isEmpty()) {
+        const StoredType &a = was.types.first();
+        const StoredType &b = now.types.first();
+        if (a.name != b.name)
+            return cellEdit(nameColumn, {}, a.name, b.name);
+        if (a.comment != b.comment)
+            return cellEdit(comment, a.name, a.comment, b.comment);
+        return cellEdit(QStringLiteral("Польз."), a.name, a.user, b.user);
+    }
+    if (!was.grades.isEmpty() && !now.grades.isEmpty()) {
+        const StoredGrade &a = was.grades.first();
+        const StoredGrade &b = now.grades.first();
+        if (a.name != b.name)
+            return cellEdit(nameColumn, {}, a.name, b.name);
+        return cellEdit(comment, a.name, a.comment, b.comment);
+    }
+    if (!was.components.isEmpty() && !now.components.isEmpty()) {
+        const StoredComponent &a = was.components.first();
+        const StoredComponent &b = now.components.first();
+        if (a.name != b.name)
+            return cellEdit(QStringLiteral("Наименование(в методе)"), {}, a.name, b.name);
+        if (a.gostName != b.gostName)
+            return cellEdit(QStringLiteral("Наименование(в стандарте)"), {}, a.gostName,
+                            b.gostName);
+        if (a.minConc != b.minConc)
+            return cellEdit(low, a.name, a.minConc, b.minConc);
+        if (a.maxConc != b.maxConc)
+            return cellEdit(high, a.name, a.maxConc, b.maxConc);
+        if (a.isGroup != b.isGroup)
+            return cellEdit(QStringLiteral("Группа"), a.name, a.isGroup, b.isGroup);
+        return cellEdit(off, a.name, a.enabled, b.enabled);
+    }
+    if (!was.ratios.isEmpty() && !now.ratios.isEmpty()) {
+        const StoredRatio &a = was.ratios.first();
+        const StoredRatio &b = now.ratios.first();
+        if (a.minConc != b.minConc)
+            return cellEdit(low, label, a.minConc, b.minConc);
+        if (a.maxConc != b.maxConc)
+            return cellEdit(high, label, a.maxConc, b.maxConc);
+        return cellEdit(off, label, a.enabled, b.enabled);
+    }
+    return QStringLiteral("Изменение записи");
+}
+
+// The current ratio as the grid names it: "Бензол/Толуол".
+QString ratioLabel(const TResultSet &set)
+{
+    if (!set.isActive() || set.isEmpty())
+        return {};
+    return set.asString(CatalogueColumns::Name1) + QLatin1Char('/')
+           + set.asString(CatalogueColumns::Name2);
+}
+
+QString currentName(const TResultSet &set)
+{
+    return set.isActive() && !set.isEmpty() ? set.asString(CatalogueColumns::Name) : QString();
+}
+
 } // namespace
 
 CatalogueController::CatalogueController(TDBModule &module, Dialogs &dialogs,
@@ -46,7 +147,9 @@ CatalogueController::CatalogueController(TDBModule &module, Dialogs &dialogs,
     , m_module(module)
     , m_dialogs(dialogs)
     , m_standardType(std::move(standardType))
+    , m_undo(module.Store())
 {
+    watchGridEdits();
     // An edit the catalogue refused (in a grid or in a command): the row is
     // back at its stored values, and the reason is shown.
     connect(&m_module, &TDBModule::editRefused, this, [this](const VelmarError &error) {
@@ -130,7 +233,7 @@ void CatalogueController::addRecord(int page)
         const QString proposal = QStringLiteral("Тип №") + nextNumber(m_module.ThemeTable());
         const QString name =
             m_dialogs.input(typeNameCaption, typeNamePrompt, proposal).value_or(proposal);
-        runChange([&] {
+        runRecorded(QStringLiteral("Добавление типа ") + quoted(name), [&] {
             m_module.InsertTheme(name, QString());
             m_module.ThemeTable().requery();
             m_module.ThemeTable().last();
@@ -138,23 +241,26 @@ void CatalogueController::addRecord(int page)
         break;
     }
     case GradesPage:
-        runChange([&] {
-            m_module.InsertMix(nextNumber(m_module.MixTable()), QString(),
-                               m_module.ThemeTable().asInt(QStringLiteral("Theme")));
-            m_module.MixRequery();
-            m_module.MixTable().last();
-        });
+        runRecorded(QStringLiteral("Добавление сорта ") + quoted(nextNumber(m_module.MixTable())),
+                    [&] {
+                        m_module.InsertMix(nextNumber(m_module.MixTable()), QString(),
+                                           m_module.ThemeTable().asInt(QStringLiteral("Theme")));
+                        m_module.MixRequery();
+                        m_module.MixTable().last();
+                    });
         break;
     case ComponentsPage:
         // Both names are the number; the new row is switched off until the
         // user clears its "Выкл." box.
-        runChange([&] {
-            const QString name = nextNumber(m_module.ComponentTable());
-            m_module.InsertComponent(m_module.MixTable().asInt(QStringLiteral("Mix")), 0, 0, name,
-                                     name, true, false);
-            m_module.ComponentsRequery();
-            m_module.ComponentTable().last();
-        });
+        runRecorded(QStringLiteral("Добавление компонента ")
+                        + quoted(nextNumber(m_module.ComponentTable())),
+                    [&] {
+                        const QString name = nextNumber(m_module.ComponentTable());
+                        m_module.InsertComponent(m_module.MixTable().asInt(QStringLiteral("Mix")),
+                                                 0, 0, name, name, true, false);
+                        m_module.ComponentsRequery();
+                        m_module.ComponentTable().last();
+                    });
         break;
     case RatiosPage:
         if (runChange([&] { m_module.CreateCompListQuery(false, 0); })) {
@@ -175,22 +281,28 @@ void CatalogueController::deleteRecord(int page)
         return;
     }
     QString question;
+    QString name;
     std::function<void()> deletion;
     switch (page) {
     case TypesPage:
         question = QStringLiteral("Вы уверены, что хотите удалить тип?");
+        name = QStringLiteral("Удаление типа ") + quoted(currentName(m_module.ThemeTable()));
         deletion = [this] { m_module.DeleteTheme(); };
         break;
     case GradesPage:
         question = QStringLiteral("Вы уверены, что хотите удалить сорт?");
+        name = QStringLiteral("Удаление сорта ") + quoted(currentName(m_module.MixTable()));
         deletion = [this] { m_module.DeleteMix(); };
         break;
     case ComponentsPage:
         question = componentDeletionQuestion();
+        name =
+            QStringLiteral("Удаление компонента ") + quoted(currentName(m_module.ComponentTable()));
         deletion = [this] { m_module.DeleteComponent(); };
         break;
     case RatiosPage:
         question = QStringLiteral("Вы уверены, что хотите удалить соотношение?");
+        name = QStringLiteral("Удаление соотношения ") + quoted(ratioLabel(m_module.DivideTable()));
         deletion = [this] { m_module.DeleteDivide(); };
         break;
     default:
@@ -198,7 +310,7 @@ void CatalogueController::deleteRecord(int page)
     }
     if (!writable() || !m_dialogs.confirm(question))
         return;
-    runChange(deletion);
+    runRecorded(name, deletion);
 }
 
 QList<StoredComponent> CatalogueController::ratioEnds()
@@ -213,7 +325,8 @@ QList<StoredComponent> CatalogueController::ratioEnds()
 
 bool CatalogueController::addRatio(int dividend, int divisor)
 {
-    return runChange([&] { m_module.AddRatio(dividend, divisor); });
+    return runRecorded(QStringLiteral("Добавление соотношения"),
+                       [&] { m_module.AddRatio(dividend, divisor); });
 }
 
 QString CatalogueController::componentDeletionQuestion()
@@ -254,7 +367,9 @@ void CatalogueController::duplicateType()
         m_dialogs.warning(QStringLiteral("Имя типа не может быть пустым"));
         return;
     }
-    runChange([&] { m_module.CopyCurrentPosition(name); });
+    runRecorded(QStringLiteral("Дублирование типа ") + quoted(current) + QStringLiteral(" в ")
+                    + quoted(name),
+                [&] { m_module.CopyCurrentPosition(name); });
 }
 
 void CatalogueController::deleteAllComponents()
@@ -270,7 +385,9 @@ void CatalogueController::deleteAllComponents()
         return;
     if (!m_module.MixTable().isActive() || m_module.MixTable().isEmpty())
         return;
-    runChange(
+    runRecorded(
+        QStringLiteral("Удаление всех компонентов сорта ")
+            + quoted(currentName(m_module.MixTable())),
         [this] { m_module.ClearComponents(m_module.MixTable().asInt(QStringLiteral("Mix"))); });
 }
 
@@ -285,7 +402,8 @@ void CatalogueController::addFromMethod(const QStringList &components, const QSt
 
     // The names are added in one transaction: a refused row takes back the
     // rows added before it, so the grade gets all the names or none.
-    runChange([&] { m_module.AddMethodNames(components, groups); });
+    runRecorded(QStringLiteral("Добавление компонентов из метода"),
+                [&] { m_module.AddMethodNames(components, groups); });
 }
 
 void CatalogueController::synchroniseNames()
@@ -314,7 +432,8 @@ void CatalogueController::importType()
         return;
     // The file is read and checked whole before one transaction writes it:
     // a damaged file changes nothing, and its message names the place.
-    runChange([&] { m_module.ImportUserType(file, false, QString()); });
+    runRecorded(QStringLiteral("Импорт типа из ") + quoted(QFileInfo(file).fileName()),
+                [&] { m_module.ImportUserType(file, false, QString()); });
 }
 
 void CatalogueController::exportType()
@@ -326,4 +445,132 @@ void CatalogueController::exportType()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".xml");
     runChange([&] { m_module.ExportUserTypes(file, true); });
+}
+
+bool CatalogueController::runRecorded(const QString &name, const std::function<void()> &change)
+{
+    storePendingEdits();
+    CatalogueStore &store = m_module.Store();
+    QSet<int> typesBefore;
+    QList<int> scope;
+    CatalogueRows before;
+    try {
+        for (const StoredType &type : store.types())
+            typesBefore.insert(type.key);
+        if (m_module.ThemeTable().isActive() && !m_module.ThemeTable().isEmpty())
+            scope << m_module.ThemeTable().asInt(CatalogueColumns::Theme);
+        before = store.rowsOfTypes(scope);
+    } catch (const CatalogueError &) {
+        // What cannot be read cannot be undone; the change itself reports
+        // what the catalogue says.
+        return runChange(change);
+    }
+    if (!runChange(change))
+        return false;
+    try {
+        // The types the change made (added, duplicated, imported) belong to it.
+        for (const StoredType &type : store.types())
+            if (!typesBefore.contains(type.key))
+                scope << type.key;
+        m_undo.record(name, before, store.rowsOfTypes(scope));
+    } catch (const CatalogueError &) {
+        // The change is stored; only its undo step is missing.
+    }
+    return true;
+}
+
+CatalogueRows CatalogueController::currentRow(const TResultSet &set) const
+{
+    CatalogueRows rows;
+    if (!set.isActive() || set.isEmpty())
+        return rows;
+    if (&set == &m_module.ThemeTable())
+        rows.types << m_module.CurrentTypeRow();
+    else if (&set == &m_module.MixTable())
+        rows.grades << m_module.CurrentGradeRow();
+    else if (&set == &m_module.ComponentTable())
+        rows.components << m_module.CurrentComponentRow();
+    else if (&set == &m_module.DivideTable())
+        rows.ratios << m_module.CurrentRatioRow();
+    return rows;
+}
+
+void CatalogueController::watchGridEdits()
+{
+    for (TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
+                            &m_module.ComponentTable(), &m_module.DivideTable()}) {
+        // The row as read when its edit begins is what the edit changes. Back
+        // at browsing, the row holds what was stored (a post) or the values
+        // read (a cancel, a refused post): only the first makes a step.
+        connect(set, &TResultSet::stateChanged, this, [this, set](TResultSet::State state) {
+            if (state == TResultSet::State::Edit)
+                m_editStart.insert(set, currentRow(*set));
+            else if (state == TResultSet::State::Browse)
+                gridRowPosted(*set);
+            else
+                m_editStart.remove(set);
+        });
+    }
+}
+
+void CatalogueController::gridRowPosted(TResultSet &set)
+{
+    const auto start = m_editStart.constFind(&set);
+    if (start == m_editStart.constEnd())
+        return; // not an edit of a stored row
+    const CatalogueRows before = *start;
+    m_editStart.erase(start);
+    const CatalogueRows after = currentRow(set);
+    const auto key = [](const CatalogueRows &rows) {
+        return !rows.types.isEmpty()        ? rows.types.first().key
+               : !rows.grades.isEmpty()     ? rows.grades.first().key
+               : !rows.components.isEmpty() ? rows.components.first().key
+               : !rows.ratios.isEmpty()     ? rows.ratios.first().key
+                                            : 0;
+    };
+    if (key(before) != key(after))
+        return; // the set was re-read onto another row
+    const QString label = &set == &m_module.DivideTable() ? ratioLabel(set) : QString();
+    m_undo.record(cellEditName(before, after, label), before, after);
+}
+
+void CatalogueController::undo()
+{
+    storePendingEdits();
+    if (!m_undo.canUndo() || !writable())
+        return;
+    try {
+        m_undo.undo();
+    } catch (const CatalogueError &e) {
+        m_dialogs.show(e);
+    }
+    showStored();
+}
+
+void CatalogueController::redo()
+{
+    storePendingEdits();
+    if (!m_undo.canRedo() || !writable())
+        return;
+    try {
+        m_undo.redo();
+    } catch (const CatalogueError &e) {
+        m_dialogs.show(e);
+    }
+    showStored();
+}
+
+void CatalogueController::showStored()
+{
+    // Each list re-read where it stands; a row gone leaves its list at the first.
+    for (TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
+                            &m_module.ComponentTable(), &m_module.DivideTable()}) {
+        try {
+            if (set->isActive())
+                set->refresh();
+        } catch (const CatalogueError &e) {
+            m_dialogs.show(e);
+            return;
+        }
+    }
 }

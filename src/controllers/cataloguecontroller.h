@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cataloguestore.h"
+#include "catalogueundo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -10,6 +12,7 @@
 
 class Dialogs;
 class TDBModule;
+class TResultSet;
 
 // The window's catalogue commands over the database module and Dialogs:
 // adding and deleting records, duplicating, clearing, adding the method's
@@ -66,12 +69,30 @@ public:
     void importType();
     void exportType();
 
+    // The window's own edits, one step each, undone and redone in reverse
+    // order; a refusal is shown and the step stays where it was.
+    CatalogueUndo &undoSteps() { return m_undo; }
+    void undo();
+    void redo();
+
 signals:
     // A command shows its result on this catalogue page.
     void pageWanted(int page);
 
 private:
     int m_refusedEdits = 0; // edits the catalogue refused so far, counted as they are shown
+    // runChange, recorded as one undo step named name: the current type's
+    // rows and any type the change creates, read before and after it.
+    bool runRecorded(const QString &name, const std::function<void()> &change);
+    // A grid row back at browsing: a step from the row as its edit began to
+    // the row stored, when it was stored changed.
+    void watchGridEdits();
+    void gridRowPosted(TResultSet &set);
+    // The current rows of the set, as one kind of CatalogueRows.
+    CatalogueRows currentRow(const TResultSet &set) const;
+    // Shows what the catalogue holds after an undo or a redo.
+    void showStored();
+
     // The question before deleting the current component, naming its ratios.
     QString componentDeletionQuestion();
 
@@ -80,4 +101,7 @@ private:
     std::function<bool()> m_standardType;
     std::function<void()> m_askRatio;
     std::function<void()> m_askNameSync;
+    CatalogueUndo m_undo;
+    // Per grid table: the row as it was when its edit began.
+    QHash<const TResultSet *, CatalogueRows> m_editStart;
 };

@@ -10,6 +10,10 @@ MainActions::MainActions(QObject *parent)
     using SP = QStyle::StandardPixmap;
     const QString none;
     // name, caption, hint, shortcut, icon, fallback icon, allowed at start
+    UndoAction = make("UndoAction", QStringLiteral("&Отменить"), none, QStringLiteral("Ctrl+Z"),
+                      QStringLiteral("edit-undo"), SP::SP_ArrowBack, false);
+    RedoAction = make("RedoAction", QStringLiteral("&Повторить"), none, QStringLiteral("Ctrl+Y"),
+                      QStringLiteral("edit-redo"), SP::SP_ArrowForward, false);
     AddRecordAction = make("AddRecordAction", QStringLiteral("&Добавить запись"),
                            QStringLiteral("Добавить запись"), QStringLiteral("Ctrl+Ins"),
                            QStringLiteral("list-add"), SP::SP_FileDialogNewFolder, true);
@@ -91,6 +95,18 @@ QAction *MainActions::make(const char *name, const QString &caption, const QStri
     m_wired.insert(action, false);
     apply(action);
     return action;
+}
+
+void MainActions::setUndoSteps(const QString &undoName, const QString &redoName)
+{
+    const auto name = [](QAction *action, const QString &caption, const QString &step) {
+        action->setText(step.isEmpty() ? caption : caption + QStringLiteral(": ") + step);
+        action->setToolTip(QString(action->text()).remove(QLatin1Char('&')));
+    };
+    name(UndoAction, QStringLiteral("&Отменить"), undoName);
+    name(RedoAction, QStringLiteral("&Повторить"), redoName);
+    setAllowed(UndoAction, !undoName.isEmpty());
+    setAllowed(RedoAction, !redoName.isEmpty());
 }
 
 void MainActions::wire(QAction *action, std::function<void()> handler)

@@ -20,6 +20,8 @@ public:
     explicit MainActions(QObject *parent = nullptr);
 
     // Catalogue editing.
+    QAction *UndoAction;
+    QAction *RedoAction;
     QAction *AddRecordAction;
     QAction *DeleteRecordAction;
     QAction *AddFromMethodAction;
@@ -46,6 +48,11 @@ public:
 
     // Every command, for menus, tests and the busy guard.
     QList<QAction *> all() const { return m_all; }
+
+    // The captions of Undo and Redo naming the step each would take
+    // ("Отменить: Максимал. Бензол 6 → 5"), empty when there is none; the
+    // command is allowed only when there is one.
+    void setUndoSteps(const QString &undoName, const QString &redoName);
 
     // Runs handler when the command is triggered; from now on the command is
     // enabled whenever the window's rules allow it.

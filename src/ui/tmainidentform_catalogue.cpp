@@ -41,6 +41,16 @@ void TMainIdentForm::createCatalogueCommands()
     a.wire(a.ImportAction, [&c] { c.importType(); });
     a.wire(a.ExportAction, [&c] { c.exportType(); });
     a.wire(a.AboutAction, [this] { N29Click(); });
+
+    // Undo and Redo name the step they take; from a grid, Ctrl+Z and Ctrl+Y
+    // reach them (a cell being typed in keeps them for its own text).
+    a.wire(a.UndoAction, [&c] { c.undo(); });
+    a.wire(a.RedoAction, [&c] { c.redo(); });
+    const auto showSteps = [&a, &c] {
+        a.setUndoSteps(c.undoSteps().undoName(), c.undoSteps().redoName());
+    };
+    connect(&c.undoSteps(), &CatalogueUndo::changed, this, showSteps);
+    showSteps();
 }
 
 CatalogueController &TMainIdentForm::CatalogueCommands() const

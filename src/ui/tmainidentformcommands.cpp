@@ -36,6 +36,8 @@ void TMainIdentForm::createMenus()
     file->addActions({a.ImportAction, a.ExportAction, a.ExitAction});
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Редактирование"));
+    edit->addActions({a.UndoAction, a.RedoAction});
+    edit->addSeparator();
     edit->addActions({a.AddRecordAction, a.DeleteRecordAction, a.AddFromMethodAction,
                       a.DeleteAllCompsAction, a.DoubleAction, a.SynchroAction});
 

@@ -129,6 +129,7 @@ private slots:
     void aboutBox();
     void typingOnProtectedCellSaysWhy_data();
     void typingOnProtectedCellSaysWhy();
+    void undoAndRedoFromAGrid();
 };
 
 void TestEditCommands::addTypeProposesNextNumber_data()
@@ -775,6 +776,45 @@ void TestEditCommands::typingOnProtectedCellSaysWhy()
     QCOMPARE(f.db->MixTable().recNo(), grade);
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(catalogueContents(*f.db), before);
+}
+
+void TestEditCommands::undoAndRedoFromAGrid()
+{
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.choosePage(TMainIdentForm::ComponentPage);
+    MainActions &a = f.form->Actions();
+    QVERIFY(!a.UndoAction->isEnabled());
+    CatalogueGrid *grid = f.form->CompGrid();
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    const QModelIndex cell = model.index(0, model.columnOf(QStringLiteral("MaxConc")));
+    const QString component = f.db->ComponentTable().asString(QStringLiteral("Name"));
+    const QString was = model.data(cell).toString();
+    const QStringList before = catalogueContents(*f.db);
+
+    // A limit typed into the grid and stored by leaving the row.
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QVERIFY(model.setData(cell, QStringLiteral("97,5")));
+    grid->setCurrentIndex(model.index(1, cell.column()));
+    const QStringList edited = catalogueContents(*f.db);
+    QVERIFY(edited != before);
+    QCOMPARE(QString(a.UndoAction->text()).remove(QLatin1Char('&')),
+             QStringLiteral("Отменить: Максимал. %1 %2 → 97,5").arg(component, was));
+    QVERIFY(a.UndoAction->isEnabled());
+
+    // The keys pressed on the grid reach the commands.
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(catalogueContents(*f.db), before);
+    QCOMPARE(model.data(cell).toString(), was);
+    QVERIFY(!a.UndoAction->isEnabled());
+    QVERIFY(a.RedoAction->text().contains(QStringLiteral("97,5")));
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(catalogueContents(*f.db), edited);
+    QCOMPARE(model.data(cell).toString(), QStringLiteral("97,5"));
+    QCOMPARE(f.dialogs.texts(Kind::Error), QStringList());
 }
 
 QTEST_MAIN(TestEditCommands)

@@ -246,6 +246,9 @@ void TestMainForm::commands_data()
     row("CalcAction", "Расчет", "Расчет", "F9", false);
     row("PreviewAction", "Просмотр отчета", "Просмотр отчета", "Ctrl+R", true);
     row("HelpAction", "Справка", "Справка", "F1", true);
+    // Nothing to undo or redo in a window just opened.
+    row("UndoAction", "Отменить", "", "Ctrl+Z", false);
+    row("RedoAction", "Повторить", "", "Ctrl+Y", false);
 }
 
 void TestMainForm::commands()

@@ -3,9 +3,11 @@
 // id once it is on screen and runs until closed.
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
-//                    print-dialog|server-wait|main-server [PAGE]
+//                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE
 #include "cataloguecontroller.h"
 #include "cataloguecopy.h"
+#include "cataloguegrid.h"
+#include "cataloguegridmodel.h"
 #include "examplecatalogue.h"
 #include "qttranslations.h"
 #include "scripteddialogs.h"
@@ -25,6 +27,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -123,6 +127,38 @@ int main(int argc, char **argv)
             form.LoadFile(QStringLiteral(VELMAR_EXAMPLES_DIR "/lpg-pt-spbt.chr"), 1);
             form.MainPageControl()->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
         }
+        QTimer::singleShot(1500, [&form] { QTextStream(stdout) << form.winId() << Qt::endl; });
+        return app.exec();
+    }
+
+    if (what == QLatin1String("main-undo") && argc > 2) {
+        // The main window on the example catalogue file given, after two limits
+        // of "Дизельное топливо" were changed in the grid and the second undone,
+        // with the Редактирование menu open.
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        ExampleCatalogue::create(file);
+        ScriptedDialogs dialogs;
+        TDBModule db(file);
+        TChromModule chrom;
+        TMainIdentForm form(db, chrom, dialogs);
+        form.FormCreate();
+        form.show();
+        db.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
+        form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
+        CatalogueGrid *grid = form.CompGrid();
+        CatalogueGridModel &model = *grid->gridModel();
+        const int column = model.columnOf(QStringLiteral("MaxConc"));
+        for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
+            grid->setCurrentIndex(model.index(row, column));
+            model.setData(model.index(row, column), QString::fromUtf8(value));
+            grid->setCurrentIndex(model.index(row + 1, column));
+        }
+        form.CatalogueCommands().undo();
+        QTimer::singleShot(1000, [&form] {
+            for (QMenu *menu : form.menuBar()->findChildren<QMenu *>())
+                if (menu->title() == QStringLiteral("&Редактирование"))
+                    form.menuBar()->setActiveAction(menu->menuAction());
+        });
         QTimer::singleShot(1500, [&form] { QTextStream(stdout) << form.winId() << Qt::endl; });
         return app.exec();
     }

@@ -314,6 +314,79 @@ QList<StoredRatio> ratiosOf(const QSqlDatabase &db, int gradeKey)
         {{Mix, gradeKey}}, ratioAt);
 }
 
+// Whether a row of the table has the key.
+bool rowExists(const QSqlDatabase &db, const QString &table, const QString &keyColumn, int key)
+{
+    QSqlQuery query = SqlStatement::execute(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2=:Key__").arg(table, keyColumn),
+        {{QStringLiteral("Key__"), key}});
+    const bool present = query.next();
+    SqlStatement::checkEnd(db, query);
+    return present;
+}
+
+// Whether rows of another table still point at the key: deleting the row
+// would take them with it.
+bool rowsBelow(const QSqlDatabase &db, const QString &table, const QString &condition, int key)
+{
+    QSqlQuery query = SqlStatement::execute(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, condition),
+        {{QStringLiteral("Key__"), key}});
+    const bool present = query.next();
+    SqlStatement::checkEnd(db, query);
+    return present;
+}
+
+template <typename Row> QHash<int, Row> byKey(const QList<Row> &rows)
+{
+    QHash<int, Row> keyed;
+    for (const Row &row : rows)
+        keyed.insert(row.key, row);
+    return keyed;
+}
+
+// The rows of one kind: those only in expected deleted (after checking that
+// nothing the change does not name lies below them), those in both changed.
+template <typename Row>
+void deleteAndChange(const QSqlDatabase &db, const QList<Row> &expected, const QList<Row> &wanted,
+                     const std::function<bool(int)> &hasRowsBelow)
+{
+    const QHash<int, Row> wantedByKey = byKey(wanted);
+    for (const Row &row : expected) {
+        const ReadRow read = rowOf(row);
+        const auto found = wantedByKey.constFind(row.key);
+        if (found == wantedByKey.constEnd()) {
+            if (hasRowsBelow(row.key))
+                throw CatalogueError::rowChanged();
+            deleteRow(db, read);
+        } else {
+            const QVariantMap values = rowOf(*found).values;
+            if (values != read.values)
+                changeRow(db, read, values);
+        }
+    }
+}
+
+// The rows only in wanted, inserted under their own keys; a key taken
+// meanwhile is another program's row, a row above gone meanwhile its deletion.
+template <typename Row>
+void insertNew(const QSqlDatabase &db, const QList<Row> &expected, const QList<Row> &wanted,
+               const std::function<bool(const Row &)> &rowsAbovePresent)
+{
+    const QHash<int, Row> expectedByKey = byKey(expected);
+    for (const Row &row : wanted) {
+        if (expectedByKey.contains(row.key))
+            continue;
+        ReadRow values = rowOf(row);
+        if (rowExists(db, values.table, values.keyColumn, row.key))
+            throw CatalogueError::rowChanged();
+        if (!rowsAbovePresent(row))
+            throw CatalogueError::rowGone();
+        values.values.insert(values.keyColumn, row.key);
+        insertRow(db, values.table, values.values, values.keyColumn);
+    }
+}
+
 } // namespace
 
 CatalogueStore::CatalogueStore(const QString &location, int busyTimeoutMs)
@@ -424,6 +497,25 @@ StoredTypeTree CatalogueStore::typeTree(int key) const
     for (const StoredGrade &grade : gradesOf(db, key))
         tree.grades.append({grade, componentsOf(db, grade.key), ratiosOf(db, grade.key)});
     return tree;
+}
+
+CatalogueRows CatalogueStore::rowsOfTypes(const QList<int> &typeKeys) const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    CatalogueRows rows;
+    for (const int key : typeKeys) {
+        const std::optional<StoredType> found = type(key);
+        if (!found)
+            continue;
+        rows.types.append(*found);
+        for (const StoredGrade &grade : gradesOf(db, key)) {
+            rows.grades.append(grade);
+            rows.components.append(componentsOf(db, grade.key));
+            rows.ratios.append(ratiosOf(db, grade.key));
+        }
+    }
+    return rows;
 }
 
 int CatalogueStore::ratiosUsing(int componentKey) const
@@ -595,6 +687,41 @@ void CatalogueStore::clearComponents(int gradeKey)
     const QSqlDatabase db = this->db();
     WriteTransaction transaction(db);
     SqlStatement::execute(db, CatalogueSql::deleteWhere(Table::Components, Mix), {{Mix, gradeKey}});
+    transaction.commit();
+}
+
+void CatalogueStore::replaceRows(const CatalogueRows &expected, const CatalogueRows &wanted)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    // Children before parents when deleting, parents before children when
+    // inserting, so the catalogue's cascade never takes a row unasked.
+    deleteAndChange(db, expected.ratios, wanted.ratios, [](int) { return false; });
+    deleteAndChange(db, expected.components, wanted.components, [&](int key) {
+        return rowsBelow(db, Table::Divides,
+                         QStringLiteral("%1=:Key__ OR %2=:Key__").arg(CompIndex1, CompIndex2), key);
+    });
+    deleteAndChange(db, expected.grades, wanted.grades, [&](int key) {
+        return rowsBelow(db, Table::Components, QStringLiteral("%1=:Key__").arg(Mix), key)
+               || rowsBelow(db, Table::Divides, QStringLiteral("%1=:Key__").arg(Mix), key);
+    });
+    deleteAndChange(db, expected.types, wanted.types, [&](int key) {
+        return rowsBelow(db, Table::Mixs, QStringLiteral("%1=:Key__").arg(Theme), key);
+    });
+    const auto typePresent = [&](int key) { return rowExists(db, Table::Themes, Theme, key); };
+    const auto gradePresent = [&](int key) { return rowExists(db, Table::Mixs, Mix, key); };
+    const auto componentPresent = [&](int key) {
+        return rowExists(db, Table::Components, Component, key);
+    };
+    insertNew<StoredType>(db, expected.types, wanted.types,
+                          [](const StoredType &) { return true; });
+    insertNew<StoredGrade>(db, expected.grades, wanted.grades,
+                           [&](const StoredGrade &grade) { return typePresent(grade.type); });
+    insertNew<StoredComponent>(db, expected.components, wanted.components,
+                               [&](const StoredComponent &c) { return gradePresent(c.grade); });
+    insertNew<StoredRatio>(db, expected.ratios, wanted.ratios, [&](const StoredRatio &r) {
+        return gradePresent(r.grade) && componentPresent(r.dividend) && componentPresent(r.divisor);
+    });
     transaction.commit();
 }
 

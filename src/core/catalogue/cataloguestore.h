@@ -6,9 +6,9 @@
 #include "namematching.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <optional>
 #include <vector>
@@ -63,6 +63,20 @@ struct StoredGradeTree {
 struct StoredTypeTree {
     StoredType type;
     QList<StoredGradeTree> grades;
+};
+
+// Rows of the four tables, each kind in key order: a part of the catalogue as
+// read, or as it is to be.
+struct CatalogueRows {
+    QList<StoredType> types;
+    QList<StoredGrade> grades;
+    QList<StoredComponent> components;
+    QList<StoredRatio> ratios;
+
+    bool isEmpty() const
+    {
+        return types.isEmpty() && grades.isEmpty() && components.isEmpty() && ratios.isEmpty();
+    }
 };
 
 // A type with its grades, as the list of types and grades shows them.
@@ -128,6 +142,9 @@ public:
     // The type with its grades, their components and ratios, all in key
     // order, from one view. Throws rowGone() when there is no such type.
     StoredTypeTree typeTree(int key) const;
+    // The types with the keys and every row below them, from one view (a key
+    // with no type gives no rows).
+    CatalogueRows rowsOfTypes(const QList<int> &typeKeys) const;
     // How many ratios name the component as dividend or divisor.
     int ratiosUsing(int componentKey) const;
     // The audit trail's entries, oldest first, as AuditHistory::read selects them.
@@ -169,6 +186,16 @@ public:
     void deleteRatio(const StoredRatio &read);
     // Every component of the grade, and with them its ratios.
     void clearComponents(int gradeKey);
+
+    // --- Putting rows back ------------------------------------------------------
+    // Makes the rows of expected hold the values of wanted, in one transaction:
+    // a row (by kind and key) in both is changed, one only in expected deleted,
+    // one only in wanted inserted under its own key. Every row of expected must
+    // still hold its values, no row of wanted's own may exist, and a deleted
+    // row may keep no rows below it that expected does not name; otherwise
+    // another program changed the catalogue since, the change is refused with
+    // rowChanged() or rowGone(), and nothing is written.
+    void replaceRows(const CatalogueRows &expected, const CatalogueRows &wanted);
 
     // --- Types whole ----------------------------------------------------------
     // A new user type named name (cut to 99 characters) with copies of the

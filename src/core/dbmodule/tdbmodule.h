@@ -172,6 +172,14 @@ public:
     void DeleteComponent();
     void DeleteDivide();
 
+    // --- The current rows as the grids read them ----------------------------
+    StoredType CurrentTypeRow() const;
+    StoredGrade CurrentGradeRow() const;
+    StoredComponent CurrentComponentRow() const;
+    StoredRatio CurrentRatioRow() const;
+    // The catalogue's operations by key over this module's connection.
+    CatalogueStore &Store() { return m_store; }
+
     // --- Other catalogue operations ----------------------------------------
     void ClearComponents(int AMix);
     void CreateCompListQuery(bool AFromNew, int AMix);

@@ -99,6 +99,26 @@ int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEn
     return key;
 }
 
+StoredType TDBModule::CurrentTypeRow() const
+{
+    return typeAt(m_themeTable);
+}
+
+StoredGrade TDBModule::CurrentGradeRow() const
+{
+    return gradeAt(m_mixTable);
+}
+
+StoredComponent TDBModule::CurrentComponentRow() const
+{
+    return componentAt(m_componentTable);
+}
+
+StoredRatio TDBModule::CurrentRatioRow() const
+{
+    return ratioAt(m_divideTable);
+}
+
 int TDBModule::InsertEmptyDivide()
 {
     return InsertDivide(currentKey(m_mixTable, CatalogueColumns::Mix), 0, 0, false);
