@@ -269,7 +269,20 @@ void TestAndiReader::refused_data()
     QTest::newRow("netCDF signature only")
         << QByteArray("CDF\x01", 4) << QStringLiteral("damaged") << QStringLiteral("");
     QTest::newRow("cut in the header") << good.left(good.size() / 2) << QStringLiteral("damaged")
-                                       << QStringLiteral("заголовок netCDF не читается");
+                                       << QStringLiteral("заголовок netCDF");
+    // A dimension whose name is declared 842 MB long in a 20-byte file: refused
+    // before the netCDF library allocates the name.
+    QTest::newRow("name longer than the file")
+        << QByteArray("CDF\x01\0\0\0\0\0\0\0\x0a\0\0\0\x01\x32\x34\x56\x78", 20)
+        << QStringLiteral("damaged") << QStringLiteral("заголовок netCDF объявляет");
+    QTest::newRow("attribute values beyond the file")
+        << QByteArray("CDF\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x0c\0\0\0\x01"
+                      "\0\0\0\x01x\0\0\0\0\0\0\x06\x7f\xff\xff\xff",
+                      40)
+        << QStringLiteral("damaged") << QStringLiteral("заголовок netCDF объявляет");
+    QTest::newRow("netCDF with 64-bit data (CDF-5)")
+        << QByteArray("CDF\x05\0\0\0\0\0\0\0\0", 12) << QStringLiteral("not_a_chromatogram")
+        << QStringLiteral("не классическая");
     QTest::newRow("cut in the data") << good.left(good.size() - 2) << QStringLiteral("damaged")
                                      << QStringLiteral("переменная peak_");
     QTest::newRow("absurd peak count")

@@ -1,5 +1,6 @@
 #include "andireader.h"
 
+#include "netcdfheadercheck.h"
 #include "tchrommodule.h"
 
 #include <netcdf.h>
@@ -401,6 +402,13 @@ ForeignChrom ReadAndi(const QByteArray &bytes, bool withSignal)
         refuse(QStringLiteral("Файл не является файлом netCDF"));
     if (bytes.size() > MaxForeignFileBytes)
         damaged(QStringLiteral("файл больше %1 МиБ").arg(MaxForeignFileBytes >> 20));
+
+    if (bytes.at(3) != 1 && bytes.at(3) != 2)
+        refuse(QStringLiteral("Файл netCDF не является хроматограммой ANDI/AIA: ")
+               + NetcdfHeaderCheck::problem(bytes));
+    // The library is given only a header whose every length fits the file.
+    if (const QString problem = NetcdfHeaderCheck::problem(bytes); !problem.isEmpty())
+        damaged(problem);
 
     const NcFile file(bytes);
     if (hasGlobal(file, "ms_template_revision") || hasVariable(file, "mass_values")
