@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +48,29 @@ QToolButton *toolButton(QStyle::StandardPixmap icon, const QString &hint, QWidge
     return button;
 }
 
+// The guide's text. The guide's pictures are screenshots of the whole window,
+// wider than the text beside the contents: they are shown scaled to the text's
+// width (Qt's rich text knows no "max-width"), so no line needs side scrolling.
+class GuideBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        const QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::ImageResource)
+            return resource;
+        QImage image = resource.value<QImage>();
+        if (image.isNull())
+            image.loadFromData(resource.toByteArray());
+        const int widest = qMax(240, viewport()->width() - 48);
+        if (image.isNull() || image.width() <= widest)
+            return resource;
+        return image.scaledToWidth(widest, Qt::SmoothTransformation);
+    }
+};
+
 } // namespace
 
 HelpWindow::HelpWindow(const QString &guideFile, QWidget *parent)
@@ -80,7 +104,7 @@ HelpWindow::HelpWindow(const QString &guideFile, QWidget *parent)
 
     m_contents = new QListWidget(this);
     m_contents->setObjectName(QStringLiteral("HelpContents"));
-    m_browser = new QTextBrowser(this);
+    m_browser = new GuideBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpText"));
     // Links inside the guide stay in this window; a link out of it (a web
     // address) is not followed: there may be no browser at all.
@@ -111,9 +135,12 @@ HelpWindow::HelpWindow(const QString &guideFile, QWidget *parent)
         m_search->selectAll();
     });
 
-    m_browser->setSource(QUrl::fromLocalFile(m_guideFile));
     fillContents();
+    // Sized and laid out before the guide is read, so its pictures are
+    // scaled to the text's real width.
     WindowGeometry::fitToScreen(this, QSize(900, 680));
+    layout->activate();
+    m_browser->setSource(QUrl::fromLocalFile(m_guideFile));
 }
 
 void HelpWindow::fillContents()
