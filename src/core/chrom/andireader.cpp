@@ -119,7 +119,8 @@ std::optional<Variable> variable(const NcFile &file, const char *name)
     for (int d = 0; d < dims; ++d) {
         size_t length = 0;
         nc_inq_dimlen(file.id(), dimIds[d], &length);
-        if (length > size_t(file.size()) || qint64(length) > file.size() / bytes)
+        // After a dimension of length 0 the variable holds nothing, whatever follows.
+        if (length > size_t(file.size()) || (bytes > 0 && qint64(length) > file.size() / bytes))
             damaged(QStringLiteral("переменная %1 заявляет больше значений, чем вмещает файл "
                                    "(%2 байт)")
                         .arg(QLatin1String(name))
