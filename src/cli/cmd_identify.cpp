@@ -16,6 +16,7 @@
 #include "batchpaths.h"
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "cataloguefingerprint.h"
 #include "cataloguerevision.h"
 #include "filedigest.h"
 #include "fileintake.h"
@@ -134,6 +135,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         // read from: both within one view of the catalogue.
         const ReadSnapshot snapshot(module->IdentConnect());
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
+        facts.catalogueFingerprint = CatalogueFingerprint::compute(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
         if (options.allTypes) {
             const QStringList names = session->holdEveryType();

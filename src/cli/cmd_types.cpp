@@ -5,7 +5,9 @@
 #include "commands.h"
 
 #include "catalogueerror.h"
+#include "cataloguefingerprint.h"
 #include "jsonwriter.h"
+#include "readsnapshot.h"
 #include "sqlstatement.h"
 #include "stdoutwriter.h"
 #include "tdbmodule.h"
@@ -52,7 +54,7 @@ std::vector<TypeEntry> readTypes(const QSqlDatabase &db)
     return types;
 }
 
-QByteArray jsonLine(const TypeEntry &type, bool withGrades)
+QByteArray jsonLine(const TypeEntry &type, bool withGrades, const QString &fingerprint)
 {
     QByteArray out;
     JsonWriter json(out);
@@ -61,6 +63,7 @@ QByteArray jsonLine(const TypeEntry &type, bool withGrades)
     json.value("name", type.name);
     json.value("user", type.user);
     json.value("grade_count", int(type.grades.size()));
+    json.value("catalogue_fingerprint", fingerprint);
     if (withGrades) {
         json.beginArray("grades");
         for (qsizetype i = 0; i < type.grades.size(); ++i) {
@@ -106,16 +109,21 @@ int runTypes(CliContext &context, CliArgs &args)
     const bool withGrades = args.takeFlag(QStringLiteral("--grades"));
     args.positional(0, 0, {});
     std::vector<TypeEntry> types;
+    QString fingerprint;
     try {
         TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
+        // The types listed and the fingerprint named with them: one view.
+        const ReadSnapshot snapshot(module.IdentConnect());
         types = readTypes(module.IdentConnect());
+        if (json)
+            fingerprint = CatalogueFingerprint::compute(module.IdentConnect());
     } catch (const VelmarError &error) {
         return context.fail(error);
     }
     StdoutWriter out;
     if (json) {
         for (const TypeEntry &type : types)
-            out.write(jsonLine(type, withGrades));
+            out.write(jsonLine(type, withGrades, fingerprint));
     } else {
         out.write(textLines(types, withGrades));
     }

@@ -1,7 +1,9 @@
 #include "cataloguestatus.h"
 
 #include "catalogueerror.h"
+#include "cataloguefingerprint.h"
 #include "cataloguerevision.h"
+#include "readsnapshot.h"
 #include "tdbmodule.h"
 
 #include <QFileInfo>
@@ -37,9 +39,15 @@ void CatalogueStatus::refresh()
     if (m_damaged)
         return;
     try {
+        const ReadSnapshot snapshot(m_db.IdentConnect());
+        const std::optional<qint64> revision = CatalogueRevision::read(m_db.IdentConnect());
+        if (m_fingerprint.isEmpty() || !revision || revision != m_fingerprintRevision) {
+            m_fingerprint = CatalogueFingerprint::compute(m_db.IdentConnect());
+            m_fingerprintRevision = revision;
+        }
         setText(QStringLiteral("Каталог: ")
-                + CatalogueRevision::caption(m_db.databasePath(),
-                                             CatalogueRevision::read(m_db.IdentConnect())));
+                + CatalogueRevision::caption(m_db.databasePath(), revision));
+        setToolTip(QStringLiteral("Отпечаток содержимого каталога: %1").arg(m_fingerprint));
     } catch (const CatalogueError &error) {
         if (error.kind() == VelmarError::Kind::Damaged)
             setDamaged();

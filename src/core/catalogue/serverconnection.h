@@ -16,6 +16,10 @@ namespace ServerConnection {
 // and the server's reason); the connection is removed again in that case.
 QSqlDatabase open(const QString &location, const QString &connectionName);
 
+// Opens it as open() does but leaves the schema version alone (no check, no
+// upgrade): for the commands that look at or upgrade the schema themselves.
+QSqlDatabase openUnprepared(const QString &location, const QString &connectionName);
+
 // Creates the catalogue's schema in an existing database on a server (one
 // transaction: all of it or nothing). Refuses a database that already holds a
 // catalogue. Throws CatalogueError ("Невозможно создать базу данных : <address>"
