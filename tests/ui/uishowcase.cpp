@@ -3,7 +3,7 @@
 // id once it is on screen and runs until closed.
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
-//                    print-dialog|server-wait|main-server [PAGE]
+//                    print-dialog|server-wait|main-server [PAGE]|history
 #include "cataloguecopy.h"
 #include "examplecatalogue.h"
 #include "qttranslations.h"
@@ -17,6 +17,7 @@
 #include "tempcatalogue.h"
 #include "testserver.h"
 #include "tfabout.h"
+#include "thistoryform.h"
 #include "tmainidentform.h"
 #include "tresultchart.h"
 #include "tthemelistform.h"
@@ -152,6 +153,13 @@ int main(int argc, char **argv)
     } else if (what == QLatin1String("ratio")) {
         db.CreateCompListQuery(false, 0);
         window = std::make_unique<TCompDivideForm>(db, dialogs);
+    } else if (what == QLatin1String("history")) {
+        // «Журнал изменений» over the rows the example data wrote, with a
+        // limit changed afterwards, at the main window's size.
+        db.IdentCommand(QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"));
+        auto history = std::make_unique<THistoryForm>(db, dialogs);
+        history->resize(890, 627);
+        window = std::move(history);
     } else if (what == QLatin1String("about")) {
         window = std::make_unique<TFAbout>();
     } else if (what == QLatin1String("open-file")) {
@@ -167,8 +175,9 @@ int main(int argc, char **argv)
         dialog->setWindowTitle(QStringLiteral("Настройка печати"));
         window = std::move(dialog);
     } else {
-        std::fprintf(stderr, "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|"
-                             "open-file|print-dialog|server-wait|main-server\n");
+        std::fprintf(stderr,
+                     "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|history|about|"
+                     "open-file|print-dialog|server-wait|main-server\n");
         return 2;
     }
 
