@@ -1,8 +1,11 @@
-// fuzz_corpus DIR: writes the starting corpus of both fuzzers into DIR/chrom
-// and DIR/method: small chromatograms and methods from the test writer, with
-// stored sizes above and below the defined ones, empty and surplus counts,
-// old versions and truncated copies.
+// fuzz_corpus DIR: writes the starting corpus of the fuzzers into DIR/chrom,
+// DIR/method, DIR/andi and DIR/peaktable: small chromatograms and methods from
+// the test writer, with stored sizes above and below the defined ones, empty
+// and surplus counts, old versions and truncated copies; ANDI/AIA files
+// written by the netCDF library with the deviations real ones show; peak
+// tables in both encodings and every separator.
 
+#include "andiwriter.h"
 #include "chromwriter.h"
 
 #include "recordfields.h"
@@ -57,6 +60,8 @@ int main(int argc, char *argv[])
     const QDir root(QString::fromLocal8Bit(argv[1]));
     root.mkpath(QStringLiteral("chrom"));
     root.mkpath(QStringLiteral("method"));
+    root.mkpath(QStringLiteral("andi"));
+    root.mkpath(QStringLiteral("peaktable"));
     int written = 0;
     const auto save = [&](const char *kind, const QString &name, const QByteArray &bytes) {
         if (writeFile(root.filePath(QLatin1String(kind) + QLatin1Char('/') + name), bytes))
@@ -102,6 +107,38 @@ int main(int argc, char *argv[])
     // A method file also makes a good chromatogram seed and the other way round.
     save("chrom", QStringLiteral("method.met"), plain.write());
     save("method", QStringLiteral("header.chr"), bare.write().left(16000));
+
+    const AndiWriter andi =
+        AndiWriter::chromatogram()
+            .text(QStringLiteral("sample_name"), "Проба")
+            .text(QStringLiteral("operator_name"), "Оператор")
+            .text(QStringLiteral("injection_date_time_stamp"), "20240315143005+0300")
+            .text(QStringLiteral("peak_amount_units"), "mg/m3")
+            .peaks({"Метан", "", "Этан"}, {95.5, -9999, 3.25})
+            .numbers(QStringLiteral("ordinate_values"), QStringLiteral("point_number"),
+                     {1, 2, 3, 2, 1})
+            .scalar(QStringLiteral("actual_sampling_interval"), 0.25)
+            .text(QStringLiteral("actual_delay_time"), "0,5");
+    save("andi", QStringLiteral("plain.cdf"), andi.bytes());
+    save("andi", QStringLiteral("offset64.cdf"), andi.bytes(NC_64BIT_OFFSET));
+    save("andi", QStringLiteral("cut.cdf"), andi.bytes().left(andi.bytes().size() / 2));
+    save("andi", QStringLiteral("text.cdf"),
+         AndiWriter::chromatogram()
+             .strings(QStringLiteral("peak_name"), QStringLiteral("peak_number"), {"A", "B"})
+             .strings(QStringLiteral("peak_amount"), QStringLiteral("peak_number"), {"1,5", "x"}, 8)
+             .bytes());
+    save("andi", QStringLiteral("ms.cdf"),
+         AndiWriter()
+             .text(QStringLiteral("ms_template_revision"), "1.0.1")
+             .numbers(QStringLiteral("mass_values"), QStringLiteral("scan"), {16, 30})
+             .bytes());
+    save("peaktable", QStringLiteral("semicolon.csv"),
+         "\xEF\xBB\xBFКомпонент;Время;Конц. 1;Конц. "
+         "2\nМетан;1,2;95,5;94\n;2;1;1\nЭтан;2,4;3,25;3\n");
+    save("peaktable", QStringLiteral("comma.csv"),
+         "\"Peak Name\",Amount\n\"A, b\",1.5\n\"C \"\"d\"\"\",2e-1\n");
+    save("peaktable", QStringLiteral("tab.txt"),
+         EncodeCp1251(QStringLiteral("Наименование\t%\nМетан\t95,5\nЭтан\t\n")));
 
     std::printf("fuzz_corpus: %d files\n", written);
     return written > 0 ? 0 : 1;

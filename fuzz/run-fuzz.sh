@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the chromatogram and method fuzzers for SECONDS each, on a starting
+# Runs the chromatogram, method, ANDI/AIA and peak-table fuzzers for SECONDS each, on a starting
 # corpus written by the test writer. Builds them first (in build-fuzz, with
 # clang, AddressSanitizer and UndefinedBehaviorSanitizer) when needed.
 # Exits non-zero on any crash, sanitizer report, leak, or an allocation or
@@ -34,7 +34,7 @@ env CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DVELMAR_CORE_ONLY=ON -DVELMAR_FUZZ=ON -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF \
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$build" -j2 --target fuzz_chrom fuzz_method fuzz_corpus
+cmake --build "$build" -j2 --target fuzz_chrom fuzz_method fuzz_andi fuzz_peaktable fuzz_corpus
 
 work=$build/fuzz-work
 rm -rf "$work"
@@ -47,7 +47,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1:abort_o
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
-for target in chrom method; do
+for target in chrom method andi peaktable; do
     corpus=$work/corpus-$target
     mkdir -p "$corpus"
     echo "run-fuzz: fuzz_$target for ${seconds}s" >&2

@@ -16,8 +16,23 @@
 --   psql -v ON_ERROR_STOP=1 -d velmar -f catalogue-roles.sql
 -- It works on the schema the connection uses (normally public). Everything
 -- happens in one transaction: all of it, or nothing on an error.
+--
+-- An editor whose program froze, or whose network went, in the middle of a
+-- change keeps its locks, and every other writer waits on them. The server
+-- ends such a session once it has been idle in its transaction for
+-- idle_timeout (60s unless given: psql -v idle_timeout=2min ...), which frees
+-- them; the change is rolled back. A role's settings do not pass to its
+-- members, so every login in velmar_editor gets it in this database: run the
+-- script again after adding an editor.
+
+\if :{?idle_timeout}
+\else
+\set idle_timeout 60s
+\endif
 
 BEGIN;
+
+SELECT set_config('velmar.idle_timeout', :'idle_timeout', true) \gset velmar_
 
 DO $roles$
 DECLARE
@@ -96,5 +111,21 @@ BEGIN
                    'GRANT SELECT ON TABLES TO velmar_editor, velmar_reader', catalogue_schema);
 END
 $rights$;
+
+DO $idle$
+DECLARE
+    editor record;
+BEGIN
+    FOR editor IN
+        SELECT r.rolname FROM pg_roles r
+        WHERE r.rolname = 'velmar_editor'
+           OR (r.rolcanlogin AND NOT r.rolsuper AND pg_has_role(r.oid, 'velmar_editor', 'MEMBER'))
+    LOOP
+        EXECUTE format('ALTER ROLE %I IN DATABASE %I SET idle_in_transaction_session_timeout = %L',
+                       editor.rolname, current_database(),
+                       current_setting('velmar.idle_timeout'));
+    END LOOP;
+END
+$idle$;
 
 COMMIT;

@@ -26,6 +26,11 @@ install_packages() {
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+    # The tests write every format under a Russian locale too, where the C
+    # library's decimal separator is a comma.
+    if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+        "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+    fi
 }
 
 # VELMAR_WERROR=1 (as CI sets it) makes every compiler warning an error.

@@ -6,7 +6,9 @@
 #include "benchsql.h"
 #include "bigtype.h"
 #include "gradecomparison.h"
+#include "identificationsession.h"
 #include "scripteddialogs.h"
+#include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 #include "typegrades.h"
@@ -81,6 +83,19 @@ int main(int argc, char *argv[])
         best = module.AllMixCompare();
         compareTimes.push_back(timer.nsecsElapsed());
     }
+    // The window's F9: the same comparison, and the result value made from
+    // the grades it read, in one view of the catalogue.
+    std::vector<qint64> sessionTimes;
+    {
+        TChromModule chrom;
+        IdentificationSession session(module, chrom);
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            session.identify();
+            sessionTimes.push_back(timer.nsecsElapsed());
+        }
+    }
     // Where the time goes: reading the grades, comparing them in memory.
     QElapsedTimer part;
     part.start();
@@ -97,6 +112,8 @@ int main(int argc, char *argv[])
     std::printf("rows read by the SQL statement: %lld\n", static_cast<long long>(rows));
     std::printf("matching grades: %d, closest row: %d\n", module.ResultTable().count(), best);
     std::printf("AllMixCompare:      %8.1f ms (median of %d)\n", compareMs, Runs);
+    std::printf("session identify:   %8.1f ms (median of %d; with the result value)\n",
+                median(sessionTimes) / 1e6, Runs);
     std::printf("  reading the grades: %8.1f ms\n", readGradesMs);
     std::printf("  comparing them:     %8.1f ms\n", compareOnlyMs);
     std::printf("one SQL read:       %8.1f ms (median of %d)\n", readMs, Runs);

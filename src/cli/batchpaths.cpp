@@ -1,5 +1,6 @@
 #include "batchpaths.h"
 
+#include "chromformat.h"
 #include "velmarerror.h"
 
 #include <QCollator>
@@ -7,16 +8,24 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 namespace BatchPaths {
 
 namespace {
 
-bool isChromName(const QString &name)
+using Patterns = QList<QRegularExpression>;
+
+bool isChromName(const QString &name, const Patterns &include)
 {
-    return name.endsWith(QLatin1String(".chr"), Qt::CaseInsensitive);
+    if (IsChromFolderName(name))
+        return true;
+    return std::any_of(include.begin(), include.end(), [&](const QRegularExpression &pattern) {
+        return pattern.match(name).hasMatch();
+    });
 }
 
 // Names in the order a person expects: letter case and digits as numbers
@@ -40,7 +49,8 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-void walk(const QString &folder, bool recursive, QStringList &files, QStringList &problems)
+void walk(const QString &folder, bool recursive, const Patterns &include, QStringList &files,
+          QStringList &problems)
 {
     QDir dir(folder);
     if (!dir.isReadable()) {
@@ -49,7 +59,7 @@ void walk(const QString &folder, bool recursive, QStringList &files, QStringList
     }
     QStringList chroms = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     chroms.erase(std::remove_if(chroms.begin(), chroms.end(),
-                                [](const QString &name) { return !isChromName(name); }),
+                                [&](const QString &name) { return !isChromName(name, include); }),
                  chroms.end());
     sortNames(chroms);
     for (const QString &name : std::as_const(chroms))
@@ -63,27 +73,75 @@ void walk(const QString &folder, bool recursive, QStringList &files, QStringList
         // A link to a folder could lead back up the tree: walk real folders only.
         if (QFileInfo(sub).isSymLink())
             continue;
-        walk(sub, recursive, files, problems);
+        walk(sub, recursive, include, files, problems);
     }
 }
 
-QStringList linesOf(QIODevice &file)
+// Reads the list to its end in blocks, as a pipe gives it (a process
+// substitution, a FIFO, standard input): what is not there yet is waited for,
+// and only the end of the stream ends the list. A line is at most MaxLineBytes
+// long: anything longer (a stream of zeros, a binary file) is no list of
+// paths, and is refused as soon as it is seen instead of filling memory.
+QStringList linesOf(QIODevice &file, const QString &name)
 {
     QStringList list;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    QByteArray line;
+    qint64 number = 1;
+    const auto take = [&] {
+        while (line.endsWith('\r'))
             line.chop(1);
+        if (line.contains('\0'))
+            throw VelmarError(QStringLiteral("%1: строка %2 содержит нулевой байт; это не список "
+                                             "путей")
+                                  .arg(name)
+                                  .arg(number),
+                              {}, VelmarError::Kind::File);
         if (!line.isEmpty())
             list << QString::fromUtf8(line);
+        line.clear();
+        ++number;
+    };
+    char block[64 * 1024];
+    for (;;) {
+        const qint64 got = file.read(block, sizeof block);
+        if (got < 0)
+            throw VelmarError(QStringLiteral("%1: %2").arg(name, file.errorString()), {},
+                              VelmarError::Kind::File);
+        if (got == 0)
+            break;
+        qint64 from = 0;
+        while (from < got) {
+            const char *end =
+                static_cast<const char *>(std::memchr(block + from, '\n', got - from));
+            const qint64 upTo = end ? end - block : got;
+            line.append(block + from, upTo - from);
+            if (line.size() > MaxLineBytes)
+                throw VelmarError(QStringLiteral("%1: строка %2 длиннее любого пути (больше %3 "
+                                                 "байт); это не список путей")
+                                      .arg(name)
+                                      .arg(number)
+                                      .arg(MaxLineBytes),
+                                  {}, VelmarError::Kind::File);
+            from = upTo;
+            if (end) {
+                take();
+                ++from;
+            }
+        }
     }
+    if (!line.isEmpty())
+        take();
     return list;
 }
 
 } // namespace
 
-Expanded expand(const QStringList &paths, bool recursive)
+Expanded expand(const QStringList &paths, bool recursive, const QStringList &include)
 {
+    Patterns patterns;
+    for (const QString &glob : include)
+        patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
+                                       QRegularExpression::CaseInsensitiveOption);
     Expanded result;
     for (const QString &path : paths) {
         if (!QFileInfo(path).isDir()) {
@@ -91,9 +149,9 @@ Expanded expand(const QStringList &paths, bool recursive)
             continue;
         }
         const qsizetype before = result.files.size();
-        walk(path, recursive, result.files, result.problems);
+        walk(path, recursive, patterns, result.files, result.problems);
         if (result.files.size() == before)
-            result.problems << path + QStringLiteral(": no *.chr files");
+            result.problems << path + QStringLiteral(": no *.chr or *.cdf files");
     }
     return result;
 }
@@ -104,7 +162,7 @@ QStringList readList(std::FILE *stream, const QString &name)
     if (!file.open(stream, QIODevice::ReadOnly))
         throw VelmarError(QStringLiteral("%1: %2").arg(name, file.errorString()), {},
                           VelmarError::Kind::File);
-    return linesOf(file);
+    return linesOf(file, name);
 }
 
 QStringList readList(const QString &listFile)
@@ -118,7 +176,7 @@ QStringList readList(const QString &listFile)
                                                        ? QStringLiteral("it is a directory")
                                                        : file.errorString()),
             {}, VelmarError::Kind::File);
-    return linesOf(file);
+    return linesOf(file, listFile);
 }
 
 } // namespace BatchPaths

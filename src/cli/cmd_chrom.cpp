@@ -1,15 +1,18 @@
-// velmarident chrom FILE.chr... [--json] [--signal]: the header summary of
-// each chromatogram, under its path as given, with its identified components and groups named
-// through its embedded method; --signal also reads the signal and sums up each channel.
+// velmarident chrom FILE... [--json] [--signal]: the header summary of
+// each chromatogram (*.chr, an ANDI/AIA *.cdf, a peak table *.csv/*.txt), under its path as
+// given, with its identified components and groups named through its method; --signal also
+// reads the signal and sums up each channel.
 #include "commands.h"
 
 #include "inputfiles.h"
 #include "jsonwriter.h"
 #include "numberformat.h"
+#include "printabletext.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -86,6 +89,36 @@ std::vector<ChannelSummary> summarise(const TChromModule &module)
     return channels;
 }
 
+// The detector signal of an ANDI file: one channel of real numbers.
+struct RealSignal {
+    qint64 samples = 0;
+    double min = 0;
+    double max = 0;
+    double sum = 0;
+};
+
+RealSignal summariseReal(const ChromSource &source)
+{
+    RealSignal summary;
+    summary.samples = qint64(source.signal.size());
+    if (!source.signal.empty()) {
+        const auto [low, high] = std::minmax_element(source.signal.begin(), source.signal.end());
+        summary.min = *low;
+        summary.max = *high;
+    }
+    for (double value : source.signal)
+        summary.sum += value;
+    return summary;
+}
+
+void writeNumberOrNull(JsonWriter &json, const char *key, double value)
+{
+    if (std::isnan(value))
+        json.null(key);
+    else
+        json.value(key, value);
+}
+
 void writeIdentified(JsonWriter &json, const char *key, const std::vector<Identified> &list)
 {
     json.beginArray(key);
@@ -117,8 +150,14 @@ QByteArray jsonLine(const TChromModule &module, const QString &fileName, bool wi
     QByteArray line;
     JsonWriter json(line);
     json.beginObject();
+    const ChromSource &source = module.Source;
+    const bool own = source.format == ChromFormat::Chr;
     json.value("file", fileName);
-    json.value("version", int(h.bChrom_Version));
+    json.value("format", ChromFormatKey(source.format));
+    if (own)
+        json.value("version", int(h.bChrom_Version));
+    else
+        json.null("version");
     json.value("obsolete", module.OldChrom);
     json.value("operator", RecordTextTrimmed(h.szNameMan));
     const QString time = isoTime(h.dtDateTime);
@@ -137,7 +176,32 @@ QByteArray jsonLine(const TChromModule &module, const QString &fileName, bool wi
     json.endObject();
     writeIdentified(json, "components", identified(module, false));
     writeIdentified(json, "groups", identified(module, true));
-    if (withSignal) {
+    if (!own) {
+        json.value("concentrations", source.concentrations);
+        if (source.amountUnit.isEmpty())
+            json.null("amount_unit");
+        else
+            json.value("amount_unit", source.amountUnit);
+        json.value("unnamed_peaks_skipped", source.unnamedPeaks);
+        json.value("peaks_without_amount_skipped", source.peaksWithoutAmount);
+    }
+    if (withSignal && !own) {
+        const RealSignal s = summariseReal(source);
+        json.beginArray("signal");
+        if (s.samples > 0) {
+            json.beginObject();
+            json.value("channel", 1);
+            json.value("samples", s.samples);
+            json.value("min", s.min);
+            json.value("max", s.max);
+            json.value("sum", s.sum);
+            writeNumberOrNull(json, "sampling_interval", source.samplingInterval);
+            writeNumberOrNull(json, "delay", source.delayTime);
+            json.value("retention_unit", source.retentionUnit);
+            json.endObject();
+        }
+        json.endArray();
+    } else if (withSignal) {
         json.beginArray("signal");
         for (const ChannelSummary &s : summarise(module)) {
             json.beginObject();
@@ -169,7 +233,7 @@ void printIdentified(QTextStream &out, const char *title, const std::vector<Iden
 {
     out << title << " (" << list.size() << "):\n";
     for (const Identified &entry : list) {
-        out << "  " << entry.number << "  " << entry.name;
+        out << "  " << entry.number << "  " << printableText(entry.name);
         for (double conc : entry.conc)
             out << "  " << NumberFormat::formatGeneral(conc);
         out << "\n";
@@ -180,20 +244,51 @@ void printText(QTextStream &out, const TChromModule &module, const QString &file
                bool withSignal)
 {
     const INFORM_CHROM &h = module.Chrom;
-    out << "File: " << fileName << "\n";
-    out << "Version: " << int(h.bChrom_Version) << (module.OldChrom ? " (obsolete)" : "") << "\n";
-    out << "Operator: " << RecordTextTrimmed(h.szNameMan) << "\n";
+    const ChromSource &source = module.Source;
+    const bool own = source.format == ChromFormat::Chr;
+    out << "File: " << printableText(fileName) << "\n";
+    out << "Format: " << ChromFormatKey(source.format) << "\n";
+    if (own)
+        out << "Version: " << int(h.bChrom_Version) << (module.OldChrom ? " (obsolete)" : "")
+            << "\n";
+    out << "Operator: " << printableText(RecordTextTrimmed(h.szNameMan)) << "\n";
     out << "Analysis time: " << isoTime(h.dtDateTime) << "\n";
-    out << "Sample place: " << RecordTextTrimmed(h.szProbaPlace) << "\n";
-    out << "Sample: " << RecordTextTrimmed(h.szProba) << "\n";
+    out << "Sample place: " << printableText(RecordTextTrimmed(h.szProbaPlace)) << "\n";
+    out << "Sample: " << printableText(RecordTextTrimmed(h.szProba)) << "\n";
     out << "Channels: " << int(h.bNum_BasWrk) << "\n";
     out << "Samples per channel: " << h.lChrom_Long << "\n";
     out << "Peaks: " << module.PeakCount() << "\n";
-    out << "Method components: " << methodNames(module, false).join(QStringLiteral(", ")) << "\n";
-    out << "Method groups: " << methodNames(module, true).join(QStringLiteral(", ")) << "\n";
+    out << "Method components: "
+        << printableText(methodNames(module, false).join(QStringLiteral(", "))) << "\n";
+    out << "Method groups: " << printableText(methodNames(module, true).join(QStringLiteral(", ")))
+        << "\n";
     printIdentified(out, "Components", identified(module, false));
     printIdentified(out, "Groups", identified(module, true));
-    if (withSignal) {
+    if (!own) {
+        out << "Concentrations: " << source.concentrations << "\n";
+        if (!source.amountUnit.isEmpty())
+            out << "Amount unit: " << source.amountUnit << "\n";
+        out << "Peaks skipped: " << source.unnamedPeaks << " without a name, "
+            << source.peaksWithoutAmount << " without an amount\n";
+    }
+    if (withSignal && !own) {
+        const RealSignal s = summariseReal(source);
+        out << "Signal:\n";
+        if (s.samples == 0) {
+            out << "  no samples\n";
+        } else {
+            out << "  " << s.samples << " samples: min " << NumberFormat::formatGeneral(s.min)
+                << ", max " << NumberFormat::formatGeneral(s.max) << ", sum "
+                << NumberFormat::formatGeneral(s.sum) << "\n";
+            if (!std::isnan(source.samplingInterval))
+                out << "  sampling interval "
+                    << NumberFormat::formatGeneral(source.samplingInterval) << " "
+                    << source.retentionUnit << "\n";
+            if (!std::isnan(source.delayTime))
+                out << "  delay " << NumberFormat::formatGeneral(source.delayTime) << " "
+                    << source.retentionUnit << "\n";
+        }
+    } else if (withSignal) {
         out << "Signal:\n";
         for (const ChannelSummary &s : summarise(module)) {
             out << "  channel " << s.channel << ": ";
@@ -211,8 +306,8 @@ int runChrom(CliContext &context, CliArgs &args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool withSignal = args.takeFlag(QStringLiteral("--signal"));
-    const QStringList paths =
-        args.positional(1, -1, QStringLiteral("chrom needs at least one FILE.chr"));
+    const QStringList paths = args.positional(
+        1, -1, QStringLiteral("chrom needs at least one FILE.chr, FILE.cdf or FILE.csv"));
 
     // Boxes of the module (open failure, old version, damaged file) go to stderr.
     auto module = std::make_unique<TChromModule>();
@@ -225,8 +320,11 @@ int runChrom(CliContext &context, CliArgs &args)
         }
         const InputFiles::Problem problem =
             InputFiles::loadChrom(context, *module, path, withSignal);
-        if (module->LoadChromFileName.isEmpty()) {
-            result = ExitBadInput; // could not be opened: the message is out
+        if (module->LoadChromFileName.isEmpty() || module->LastChromRefused()) {
+            // Not opened, or refused before anything was read from it (no
+            // chromatogram, cut off): the message is out, and what the module
+            // holds is the file before's.
+            result = ExitBadInput;
             continue;
         }
         // What was read is shown even when the file is old or damaged; the exit

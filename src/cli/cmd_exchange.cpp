@@ -1,10 +1,8 @@
-#include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "commands.h"
-#include "exchangecatalogue.h"
 #include "exchangeerror.h"
 #include "exchangexml.h"
-#include "tdbmodule.h"
 #include "typelookup.h"
 
 // velmarident export-type --type NAME FILE.xml: writes one type to an exchange file.
@@ -16,12 +14,12 @@ int runExportType(CliContext &context, CliArgs &args)
     if (!type)
         throw UsageError(QStringLiteral("export-type needs --type NAME"));
     try {
-        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
-        if (!TypeLookup::select(module, *type))
+        const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
+        const std::optional<StoredType> found = TypeLookup::find(store.types(), *type);
+        if (!found)
             return context.fail(TypeLookup::notFound(*type, context.dbPath));
-        const QString name = module.ThemeTable().asString(CatalogueColumns::Name);
-        module.ExportUserTypes(file, true);
-        context.out << "exported \"" << name << "\" to " << file << "\n";
+        store.exportToFile({found->key}, file);
+        context.out << "exported \"" << found->name << "\" to " << file << "\n";
         context.out.flush();
     } catch (const UsageError &) {
         throw;
@@ -45,17 +43,15 @@ int runImportType(CliContext &context, CliArgs &args)
         args.positional(1, 1, QStringLiteral("import-type needs FILE.xml")).first();
     try {
         const QList<ExchangeTheme> themes = ExchangeXml::readFile(file);
-        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
+        CatalogueStore store(context.dbPath, context.busyTimeoutMs);
         // Counted by what this import wrote: the catalogue may also hold what
         // other programs added meanwhile.
-        QList<int> replaced;
-        const QList<int> written = ExchangeCatalogue::write(
-            module.IdentConnect(), themes, newName,
-            replace ? ExchangeCatalogue::NameTaken::Replace : ExchangeCatalogue::NameTaken::Refuse,
-            &replaced);
-        context.out << "imported " << written.size() << " type(s) from " << file;
-        if (!replaced.isEmpty())
-            context.out << " (" << replaced.size() << " replaced)";
+        const ImportOutcome outcome = store.importTypes(
+            themes, newName,
+            replace ? ExchangeCatalogue::NameTaken::Replace : ExchangeCatalogue::NameTaken::Refuse);
+        context.out << "imported " << outcome.keys.size() << " type(s) from " << file;
+        if (!outcome.replaced.isEmpty())
+            context.out << " (" << outcome.replaced.size() << " replaced)";
         context.out << "\n";
         context.out.flush();
     } catch (const TypeNameTakenError &error) {

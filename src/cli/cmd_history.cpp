@@ -1,10 +1,11 @@
 // velmarident history [--since DATE] [--type NAME] [--json]: the catalogue's
 // audit trail, oldest first: when, who, what, which row, and what changed.
 #include "audithistory.h"
-#include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "commands.h"
 #include "jsonwriter.h"
+#include "printabletext.h"
 #include "stdoutwriter.h"
 
 namespace {
@@ -56,8 +57,8 @@ QByteArray textLine(const AuditHistory::Entry &entry)
                    + QString::number(entry.key);
     if (!entry.typeName.isEmpty())
         line += QStringLiteral(" (%1)").arg(entry.typeName);
-    line += QStringLiteral("  ") + changes(entry) + QLatin1Char('\n');
-    return line.toUtf8();
+    line += QStringLiteral("  ") + changes(entry);
+    return (printableText(line) + QLatin1Char('\n')).toUtf8();
 }
 
 void jsonValues(JsonWriter &json, const char *key,
@@ -132,21 +133,24 @@ int runHistory(CliContext &context, CliArgs &args)
     if (typeName && typeName->trimmed().isEmpty())
         throw UsageError(QStringLiteral("--type needs a type name"));
 
-    QList<AuditHistory::Entry> entries;
-    const QString name = CatalogueConnection::uniqueName();
+    // Each entry is written out as it is read: the trail may hold millions.
+    StdoutWriter out;
+    struct OutputFailed {
+    };
     try {
-        const QSqlDatabase db =
-            CatalogueConnection::open(context.dbPath, name, context.busyTimeoutMs);
-        entries = AuditHistory::read(db, since, typeName.value_or(QString()));
+        const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
+        store.history(since, typeName.value_or(QString()), [&](const AuditHistory::Entry &entry) {
+            out.write(json ? jsonLine(entry) : textLine(entry));
+            if (out.failed()) // nobody takes the rest (a closed pipe)
+                throw OutputFailed{};
+        });
+    } catch (const OutputFailed &) {
+        return context.fail(out.failure());
     } catch (const VelmarError &error) {
-        CatalogueConnection::close(name);
+        out.flush(); // what was read before the failure, then the message
         return context.fail(error);
     }
-    CatalogueConnection::close(name);
 
-    StdoutWriter out;
-    for (const AuditHistory::Entry &entry : entries)
-        out.write(json ? jsonLine(entry) : textLine(entry));
     if (!out.flush())
         return context.fail(out.failure());
     return ExitDone;

@@ -21,8 +21,10 @@
 #include "filedigest.h"
 #include "fileintake.h"
 #include "identificationsession.h"
+#include "identifier.h"
 #include "identifyjson.h"
 #include "identifytable.h"
+#include "nearmiss.h"
 #include "readsnapshot.h"
 #include "runfacts.h"
 #include "summarytable.h"
@@ -42,6 +44,7 @@ struct Options {
     bool json = false;
     QString summary;
     bool recursive = false;
+    QStringList include; // --include PATTERN: more names a folder walk takes
     std::optional<QString> filesFrom;
     QStringList paths;
 };
@@ -74,6 +77,8 @@ Options parseOptions(CliArgs &args)
     }
     options.recursive = args.takeFlag(QStringLiteral("-r"));
     options.recursive = args.takeFlag(QStringLiteral("--recursive")) || options.recursive;
+    while (const std::optional<QString> pattern = args.takeOption(QStringLiteral("--include")))
+        options.include << *pattern;
     options.filesFrom = args.takeOption(QStringLiteral("--files-from"));
     options.paths = args.positional(options.filesFrom ? 0 : 1, -1,
                                     QStringLiteral("identify needs at least one FILE.chr or "
@@ -113,7 +118,8 @@ int runIdentify(CliContext &context, CliArgs &args)
     QStringList paths = options.paths;
     if (options.filesFrom)
         paths += BatchPaths::readList(*options.filesFrom);
-    const BatchPaths::Expanded inputs = BatchPaths::expand(paths, options.recursive);
+    const BatchPaths::Expanded inputs =
+        BatchPaths::expand(paths, options.recursive, options.include);
     for (const QString &problem : inputs.problems)
         context.message(problem);
     if (inputs.files.isEmpty())
@@ -129,6 +135,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     TChromModule chrom;
     std::unique_ptr<IdentificationSession> session;
     std::vector<TypeCandidate> types;
+    QStringList otherTypes; // one type asked for: every type, held by the session
     try {
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         // The revision named in the run's facts is the one the grades are
@@ -136,6 +143,8 @@ int runIdentify(CliContext &context, CliArgs &args)
         const ReadSnapshot snapshot(module->IdentConnect());
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
         facts.catalogueFingerprint = CatalogueFingerprint::compute(module->IdentConnect());
+        // Who identifies: on a server the login the server knows.
+        facts.login = Identifier::login(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);
         if (options.allTypes) {
             const QStringList names = session->holdEveryType();
@@ -154,6 +163,9 @@ int runIdentify(CliContext &context, CliArgs &args)
                              &session->heldGrades(),
                              0,
                              {}});
+            // The other types, to name those a chromatogram without a grade
+            // of this one fits.
+            otherTypes = session->holdEveryType();
         }
     } catch (const CatalogueError &e) {
         return context.fail(e);
@@ -173,6 +185,23 @@ int runIdentify(CliContext &context, CliArgs &args)
         if (!allTypes)
             return session->compareWithHeldGrades(visit);
         return session->compareWithHeldType(type.held, visit);
+    };
+
+    // The grades nearest to matching, gathered while a type is compared.
+    NearMiss::Collector near(module->InMix(), module->IdentMethod());
+    constexpr std::size_t NearestShown = 3;
+    // With one type asked for: the other types with a matching grade.
+    const auto fittingTypes = [&](const QString &asked) {
+        std::vector<FileOutcome::FittingType> fitting;
+        for (qsizetype t = 0; t < otherTypes.size(); ++t) {
+            if (otherTypes.at(t) == asked.trimmed())
+                continue;
+            const int closest = session->compareWithHeldType(std::size_t(t));
+            if (closest != IdentificationSession::NoGrade)
+                fitting.push_back(
+                    {otherTypes.at(t), module->ResultTable().rows()[std::size_t(closest - 1)]});
+        }
+        return fitting;
     };
 
     int graded = 0;
@@ -215,15 +244,19 @@ int runIdentify(CliContext &context, CliArgs &args)
                 json = chosen->json.get();
                 if (json)
                     chosen->json->beginFile();
-                compare(*chosen, json ? GradeComparison::GradeVisitor(
-                                     [&](const GradeEntry &entry,
-                                         const std::vector<GradeComparison::RowVerdict> &rows,
-                                         const GradeVerdict &verdict) {
-                                         chosen->json->grade(entry, rows, verdict);
-                                     })
-                                      : GradeComparison::GradeVisitor());
+                near.clear();
+                compare(*chosen, [&](const GradeEntry &entry,
+                                     const std::vector<GradeComparison::RowVerdict> &rows,
+                                     const GradeVerdict &verdict) {
+                    if (json)
+                        json->grade(entry, rows, verdict);
+                    near.add(entry, rows, verdict);
+                });
                 outcome.closest = session->closestGrade();
                 outcome.matches = module->ResultTable().rows();
+                outcome.nearest = near.nearest(NearestShown);
+                if (outcome.matches.empty() && !allTypes)
+                    outcome.fittingTypes = fittingTypes(chosen->name);
             }
             outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
                                                      : FileOutcome::Status::Graded;
@@ -234,7 +267,14 @@ int runIdentify(CliContext &context, CliArgs &args)
                 if (!outcome.tiedTypes.isEmpty())
                     note += QStringLiteral(" (так же близки: %1)")
                                 .arg(outcome.tiedTypes.join(QStringLiteral("; ")));
-                IdentifyTable::append(line, file, outcome.matches, outcome.closest, note);
+                QStringList whyNot;
+                if (!outcome.nearest.empty())
+                    whyNot << QStringLiteral("Ближайший сорт: ")
+                                  + NearMiss::describe(outcome.nearest.front());
+                for (const FileOutcome::FittingType &fitting : outcome.fittingTypes)
+                    whyNot << NearMiss::fittingType(fitting.type, fitting.closest.MixName,
+                                                    fitting.closest.ASS);
+                IdentifyTable::append(line, file, outcome.matches, outcome.closest, note, whyNot);
             }
         }
         if (digests)

@@ -4,6 +4,7 @@
 
 #include "inputfiles.h"
 #include "jsonwriter.h"
+#include "printabletext.h"
 #include "tchrommodule.h"
 
 #include <QFileInfo>
@@ -25,7 +26,7 @@ void printNames(QTextStream &out, const char *title, const QStringList &list)
 {
     out << title << " (" << list.size() << "):\n";
     for (qsizetype i = 0; i < list.size(); ++i)
-        out << "  " << (i + 1) << "  " << list[i] << "\n";
+        out << "  " << (i + 1) << "  " << printableText(list[i]) << "\n";
 }
 
 void writeNames(JsonWriter &json, const char *key, const QStringList &list)
@@ -75,7 +76,7 @@ int runMethod(CliContext &context, CliArgs &args)
         line += '\n';
         writeBytes(context.out, line);
     } else {
-        context.out << "Method " << file << "\n";
+        context.out << "Method " << printableText(file) << "\n";
         printNames(context.out, "Components", comps);
         printNames(context.out, "Groups", groups);
     }

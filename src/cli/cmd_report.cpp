@@ -13,6 +13,7 @@
 #include "identificationsession.h"
 #include "inputfiles.h"
 #include "printreports.h"
+#include "readsnapshot.h"
 #include "reporterror.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -39,10 +40,10 @@ const char reportUsage[] =
 bool cliCommandNeedsGui(const QStringList &arguments)
 {
     // The command is the first argument that is neither a global option nor
-    // the value of --db.
+    // the value of --db or --busy-timeout.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--db")) {
+        if (argument == QLatin1String("--db") || argument == QLatin1String("--busy-timeout")) {
             ++i;
             continue;
         }
@@ -239,6 +240,11 @@ int runReport(CliContext &context, CliArgs &args)
             texts.conclusion = options.conclusion.value_or(QString());
             texts.operatorName = options.operatorName.value_or(QString());
             session.setReportTexts(texts);
+            // The grades compared and the grades printed from one view of the
+            // catalogue, the grade list read again inside it: another
+            // program's replace is wholly in the report or wholly out.
+            const ReadSnapshot snapshot(module.IdentConnect());
+            module.MixRequery();
             if (options.kind == Kind::Result) {
                 session.identify();
                 if (module.ResultTable().isEmpty())

@@ -3,18 +3,12 @@
 // on request the grades themselves with their "№ сорта" (their place in the
 // type's grade list).
 #include "commands.h"
+#include "printabletext.h"
 
 #include "catalogueerror.h"
-#include "cataloguefingerprint.h"
+#include "cataloguestore.h"
 #include "jsonwriter.h"
-#include "readsnapshot.h"
-#include "sqlstatement.h"
 #include "stdoutwriter.h"
-#include "tdbmodule.h"
-
-#include <QHash>
-#include <QSqlQuery>
-#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -27,30 +21,17 @@ struct TypeEntry {
     QStringList grades;
 };
 
-// Types and grades in two statements, both in key order as the lists show them.
-std::vector<TypeEntry> readTypes(const QSqlDatabase &db)
+// Types and grades from one view of the catalogue, in key order as the lists
+// show them; names without surrounding blanks.
+std::vector<TypeEntry> readTypes(const CatalogueStore &store)
 {
     std::vector<TypeEntry> types;
-    QHash<int, std::size_t> index;
-    QSqlQuery themes(db);
-    themes.setForwardOnly(true);
-    if (!themes.exec(QStringLiteral("SELECT Theme, Name, GostTheme FROM Themes ORDER BY Theme")))
-        throw SqlStatement::errorOf(db, themes);
-    while (themes.next()) {
-        index.insert(themes.value(0).toInt(), types.size());
-        types.push_back({themes.value(1).toString().trimmed(), themes.value(2).toBool(), {}});
+    for (const StoredTypeGrades &stored : store.typesAndGrades()) {
+        TypeEntry type{stored.type.name.trimmed(), stored.type.user, {}};
+        for (const StoredGrade &grade : stored.grades)
+            type.grades << grade.name.trimmed();
+        types.push_back(type);
     }
-    SqlStatement::checkEnd(db, themes);
-    QSqlQuery mixes(db);
-    mixes.setForwardOnly(true);
-    if (!mixes.exec(QStringLiteral("SELECT Theme, Name FROM Mixs ORDER BY Theme, Mix")))
-        throw SqlStatement::errorOf(db, mixes);
-    while (mixes.next()) {
-        const auto found = index.constFind(mixes.value(0).toInt());
-        if (found != index.constEnd())
-            types[*found].grades << mixes.value(1).toString().trimmed();
-    }
-    SqlStatement::checkEnd(db, mixes);
     return types;
 }
 
@@ -84,10 +65,10 @@ QByteArray textLines(const std::vector<TypeEntry> &types, bool withGrades)
     QString out;
     qsizetype width = 0;
     for (const TypeEntry &type : types)
-        width = std::max(width, type.name.size());
+        width = std::max(width, printableText(type.name).size());
     for (const TypeEntry &type : types) {
         out +=
-            type.name.leftJustified(width) + QStringLiteral("  ")
+            printableText(type.name).leftJustified(width) + QStringLiteral("  ")
             + (type.user ? QStringLiteral("user    ") : QStringLiteral("standard"))
             + QStringLiteral("  ") + QString::number(type.grades.size())
             + (type.grades.size() == 1 ? QStringLiteral(" grade\n") : QStringLiteral(" grades\n"));
@@ -96,7 +77,7 @@ QByteArray textLines(const std::vector<TypeEntry> &types, bool withGrades)
         const int numberWidth = int(QString::number(type.grades.size()).size());
         for (qsizetype i = 0; i < type.grades.size(); ++i)
             out += QStringLiteral("  ") + QString::number(i + 1).rightJustified(numberWidth)
-                   + QStringLiteral("  ") + type.grades.at(i) + QLatin1Char('\n');
+                   + QStringLiteral("  ") + printableText(type.grades.at(i)) + QLatin1Char('\n');
     }
     return out.toUtf8();
 }
@@ -111,12 +92,12 @@ int runTypes(CliContext &context, CliArgs &args)
     std::vector<TypeEntry> types;
     QString fingerprint;
     try {
-        TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
+        const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
         // The types listed and the fingerprint named with them: one view.
-        const ReadSnapshot snapshot(module.IdentConnect());
-        types = readTypes(module.IdentConnect());
+        const CatalogueStore::View view(store);
+        types = readTypes(store);
         if (json)
-            fingerprint = CatalogueFingerprint::compute(module.IdentConnect());
+            fingerprint = store.fingerprint();
     } catch (const VelmarError &error) {
         return context.fail(error);
     }

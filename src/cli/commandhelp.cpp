@@ -19,9 +19,10 @@ const Help helps[] = {
                "Lists the component and group names of a method, in method order.\n"
                "  --json      one JSON object instead of text\n"
                "example: velmarident method gases.met\n"},
-    {"chrom", "usage: velmarident chrom FILE.chr... [--json] [--signal]\n"
+    {"chrom", "usage: velmarident chrom FILE... [--json] [--signal]\n"
               "Shows each chromatogram's header, identified components and groups, under\n"
-              "its path as given.\n"
+              "its path as given: a *.chr, an ANDI/AIA file (*.cdf) or a peak table (*.csv,\n"
+              "*.txt; see the README), whose peak names are its method.\n"
               "  --json      one JSON object per file\n"
               "  --signal    also read the signal and sum up each channel\n"
               "example: velmarident chrom day/probe1.chr day/probe2.chr\n"},
@@ -33,11 +34,13 @@ const Help helps[] = {
               "example: velmarident types --grades\n"},
     {"identify",
      "usage: velmarident identify --type NAME|all [--conc 1|2|3|4] [--json]\n"
-     "           [--summary OUT.csv|OUT.xlsx] [-r] [--files-from LIST|-] [--] PATH...\n"
+     "           [--summary OUT.csv|OUT.xlsx] [-r] [--include PATTERN] [--files-from LIST|-]\n"
+     "           [--] PATH...\n"
      "       velmarident identify --type-name NAME ... (the same, NAME always a name)\n"
      "Compares chromatograms with every grade of a type and lists the matching grades;\n"
-     "the closest is marked \"*\". A PATH that is a folder stands for its *.chr files\n"
-     "(the extension in any letter case) in name order. Files that cannot be used are\n"
+     "the closest is marked \"*\". A file is a *.chr, an ANDI/AIA *.cdf or a peak table\n"
+     "*.csv/*.txt. A PATH that is a folder stands for its *.chr and *.cdf files (the\n"
+     "extension in any letter case) in name order. Files that cannot be used are\n"
      "reported and the others go on; a closing line on stderr counts them.\n"
      "  --type NAME        the type, its name without surrounding blanks, letter case\n"
      "                     ignored when no type has exactly that name\n"
@@ -52,6 +55,8 @@ const Help helps[] = {
      "                     with BOM) or XLSX by the extension; the earlier file is\n"
      "                     replaced only by a complete one\n"
      "  -r, --recursive    folders with their sub-folders\n"
+     "  --include PATTERN  a folder also stands for its files matching PATTERN\n"
+     "                     (\"*.csv\"); may be given more than once\n"
      "  --files-from LIST  also the paths in LIST, one a line; \"-\" reads them from\n"
      "                     standard input (a chromatogram itself is never read from it)\n"
      "  --                 ends the options: what follows are paths\n"

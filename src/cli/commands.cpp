@@ -4,18 +4,24 @@
 #include "commandhelp.h"
 #include "version.h"
 
+#include <QFileDevice>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
 
 namespace {
 
 const CliCommand commands[] = {
     {"init-db", "init-db PATH [--example]", runInitDb},
     {"method", "method FILE.met [--json]", runMethod},
-    {"chrom", "chrom FILE.chr... [--json] [--signal]", runChrom},
+    {"chrom", "chrom FILE.chr|.cdf|.csv|.txt... [--json] [--signal]", runChrom},
     {"types", "types [--json] [--grades]", runTypes},
     {"identify",
      "identify --type NAME|all [--conc 1|2|3|4] [--json] [--summary OUT.csv|OUT.xlsx]\n"
-     "      [-r] [--files-from LIST|-] [--] FILE.chr|FOLDER...",
+     "      [-r] [--include PATTERN] [--files-from LIST|-] [--] FILE|FOLDER...",
      runIdentify},
     {"export-type", "export-type --type NAME FILE.xml", runExportType},
     {"import-type", "import-type FILE.xml [--name NEW] [--replace]", runImportType},
@@ -159,7 +165,26 @@ int runCli(const QStringList &arguments)
     CatalogueNotices::setListener([&context](const QString &text) { context.message(text); });
     const int code = runGuarded(context, [&] { return dispatch(context, arguments); });
     CatalogueNotices::setListener({});
-    return code;
+    return checkStandardOutput(context, code);
+}
+
+int checkStandardOutput(CliContext &context, int code)
+{
+    context.out.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    if (flushed && !std::ferror(stdout) && context.out.status() == QTextStream::Ok)
+        return code;
+    // The text stream's file knows the system's reason of the write that failed.
+    QString reason;
+    if (const auto *file = qobject_cast<const QFileDevice *>(context.out.device());
+        file && file->error() != QFileDevice::NoError)
+        reason = file->errorString();
+    if (reason.isEmpty())
+        reason = QString::fromLocal8Bit(std::strerror(flushError != 0 ? flushError : EIO));
+    context.message(QStringLiteral("standard output: ") + reason);
+    return code == ExitDone ? ExitBadInput : code;
 }
 
 int runGuarded(CliContext &context, const std::function<int()> &run)
@@ -179,6 +204,21 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
     } catch (const VelmarError &e) {
         context.out.flush();
         return context.fail(e);
+    } catch (const std::bad_alloc &) {
+        // Everything the command held is let go by now (its temporary files
+        // removed by their owners), so the message finds memory again; should
+        // it not, it is written without asking for any.
+        static const char text[] = "Недостаточно памяти: команда прервана, её результат не записан";
+        try {
+            context.message(QString::fromUtf8(text));
+            context.err.flush();
+        } catch (const std::bad_alloc &) {
+            std::fputs(CliContext::Prefix, stderr);
+            std::fputs(text, stderr);
+            std::fputs("\n", stderr);
+            std::fflush(stderr);
+        }
+        return ExitBadInput;
     } catch (const std::exception &e) {
         // Whatever a command did not expect ends the tool with a message, not
         // with an abort.

@@ -43,5 +43,13 @@ extern const char reportUsage[];
 int runCli(const QStringList &arguments);
 
 // Runs a command: a UsageError becomes its message with the usage on stderr
-// and ExitUsage; any other exception its message on stderr and ExitBadInput.
+// and ExitUsage; running out of memory (std::bad_alloc) a message and
+// ExitBadInput, after everything the command held (temporary files included)
+// is let go; any other exception its message on stderr and ExitBadInput.
 int runGuarded(CliContext &context, const std::function<int()> &run);
+
+// After a command: whatever it wrote to standard output through context.out
+// must have reached it. When a write failed (a full disk, /dev/full, a closed
+// pipe), "standard output: REASON" goes to stderr and a code of ExitDone
+// becomes ExitBadInput; otherwise code is returned as it is.
+int checkStandardOutput(CliContext &context, int code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "identtables.h"
+#include "nearmiss.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -28,6 +29,7 @@ struct FileOutcome {
 
     // From the header, when it could be read.
     bool headerRead = false;
+    QString format;     // "chr", "andi" or "csv": the reader that took the file
     QDate analysisDate; // invalid when the file holds no valid time
     QTime analysisTime;
     QString operatorName;
@@ -43,6 +45,17 @@ struct FileOutcome {
     // for this file (NoClosestGrade when none matches).
     std::vector<ResultRow> matches;
     int closest = NoClosestGrade;
+    // When no grade matches: the grades nearest to matching, nearest first,
+    // with the demands they fail.
+    std::vector<NearMiss::NearGrade> nearest;
+    // With one type asked for and no grade of it matching: the other types
+    // of the catalogue that have a matching grade, in the order of the types,
+    // each with its closest grade.
+    struct FittingType {
+        QString type;
+        ResultRow closest;
+    };
+    std::vector<FittingType> fittingTypes;
 
     const ResultRow *closestMatch() const
     {

@@ -25,6 +25,31 @@ void match(JsonWriter &json, const char *key, const ResultRow &row)
     json.endObject();
 }
 
+void nearGrade(JsonWriter &json, const NearMiss::NearGrade &grade)
+{
+    json.beginObject();
+    json.value("grade", grade.name);
+    json.value("grade_number", grade.position);
+    json.beginArray("failed");
+    for (const NearMiss::FailedDemand &demand : grade.failed) {
+        json.beginObject();
+        json.value("name", demand.name);
+        json.value("ratio", demand.ratio);
+        // Not known to the method is, to a reader, not there to be judged.
+        json.value("reason", demand.reason == NearMiss::Reason::OutOfRange
+                                 ? QStringLiteral("out_of_range")
+                                 : QStringLiteral("absent"));
+        json.value("measured", demand.measured);
+        json.value("min", demand.min);
+        json.value("max", demand.max);
+        json.value("miss", demand.miss);
+        json.value("relative_miss", demand.relativeMiss);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
 char *put(char *at, const QByteArray &bytes)
 {
     std::memcpy(at, bytes.constData(), std::size_t(bytes.size()));
@@ -171,6 +196,7 @@ void IdentifyJson::head(QByteArray &out, const FileOutcome &outcome) const
     textOrNull(json, "operator", outcome.operatorName, outcome.headerRead);
     textOrNull(json, "sample_place", outcome.samplePlace, outcome.headerRead);
     textOrNull(json, "sample", outcome.sample, outcome.headerRead);
+    textOrNull(json, "format", outcome.format, !outcome.format.isEmpty());
     if (const ResultRow *closest = outcome.closestMatch())
         match(json, "closest", *closest);
     else
@@ -178,6 +204,18 @@ void IdentifyJson::head(QByteArray &out, const FileOutcome &outcome) const
     json.beginArray("matches");
     for (const ResultRow &row : outcome.matches)
         match(json, nullptr, row);
+    json.endArray();
+    json.beginArray("nearest");
+    for (const NearMiss::NearGrade &grade : outcome.nearest)
+        nearGrade(json, grade);
+    json.endArray();
+    json.beginArray("fitting_types");
+    for (const FileOutcome::FittingType &fitting : outcome.fittingTypes) {
+        json.beginObject();
+        json.value("type", fitting.type);
+        match(json, "closest", fitting.closest);
+        json.endObject();
+    }
     json.endArray();
     out += ",\"grades\":[";
 }

@@ -1,6 +1,7 @@
 #include "identifytable.h"
 
 #include "numberformat.h"
+#include "printabletext.h"
 
 #include <algorithm>
 
@@ -21,13 +22,15 @@ QString padLeft(const QString &text, int width)
 } // namespace
 
 void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow> &results, int best,
-            const QString &typeNote)
+            const QString &typeNote, const QStringList &whyNot)
 {
-    QString out = file + QLatin1Char('\n');
+    QString out = printableText(file) + QLatin1Char('\n');
     if (!typeNote.isEmpty())
-        out += QStringLiteral("  ") + typeNote + QLatin1Char('\n');
+        out += QStringLiteral("  ") + printableText(typeNote) + QLatin1Char('\n');
     if (results.empty()) {
         out += QStringLiteral("  Подходящих сортов нет\n");
+        for (const QString &why : whyNot)
+            out += QStringLiteral("  ") + why + QLatin1Char('\n');
         bytes += out.toUtf8();
         return;
     }
@@ -41,7 +44,7 @@ void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow>
     for (const ResultRow &row : results) {
         numberWidth = std::max(numberWidth, int(QString::number(row.Number).size()));
         gradeWidth = std::max(gradeWidth, int(QString::number(row.MixNumberDisplay).size()));
-        nameWidth = std::max(nameWidth, int(row.MixName.size()));
+        nameWidth = std::max(nameWidth, int(printableText(row.MixName).size()));
     }
     const QString gap = QStringLiteral("  ");
     out += gap + padLeft(numberTitle, numberWidth) + gap + padLeft(gradeTitle, gradeWidth) + gap
@@ -51,8 +54,8 @@ void append(QByteArray &bytes, const QString &file, const std::vector<ResultRow>
         out += (int(i) + 1 == best ? QStringLiteral("* ") : gap)
                + padLeft(QString::number(row.Number), numberWidth) + gap
                + padLeft(QString::number(row.MixNumberDisplay), gradeWidth) + gap
-               + padRight(row.MixName, nameWidth) + gap + NumberFormat::formatFixed(row.ASS, 7)
-               + QLatin1Char('\n');
+               + padRight(printableText(row.MixName), nameWidth) + gap
+               + NumberFormat::formatFixed(row.ASS, 7) + QLatin1Char('\n');
     }
     bytes += out.toUtf8();
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The text output of identify: per file, its name and the matching grades as
@@ -11,8 +12,10 @@
 namespace IdentifyTable {
 
 // typeNote, when given, stands on a line of its own under the file's name
-// (--type all: which type fits best).
+// (--type all: which type fits best). When no grade matches, the lines of
+// whyNot stand under «Подходящих сортов нет» (the nearest grade and what it
+// fails, another type that fits).
 void append(QByteArray &out, const QString &file, const std::vector<ResultRow> &results, int best,
-            const QString &typeNote = {});
+            const QString &typeNote = {}, const QStringList &whyNot = {});
 
 } // namespace IdentifyTable

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "climessages.h"
 #include "commands.h"
 #include "settingsfiles.h"
 
@@ -10,12 +11,19 @@
 
 namespace {
 
-// Qt's own warnings (a missing runtime folder, a font problem) go to stderr
-// like everything else the tool writes there: after the tool's prefix.
+bool startingUp = true;
+
+// Qt's own warnings (a font problem) and the server's notices (WARNING: …) go
+// to stderr like everything else the tool writes there: after the tool's
+// prefix, without empty lines. While the application starts, Qt looks for a
+// display server's socket in the runtime folder and says so when
+// XDG_RUNTIME_DIR is unset (as under cron); the tool draws offscreen and needs
+// no runtime folder, so that note is not for its user.
 void prefixedMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    const QStringList lines = message.split(QLatin1Char('\n'));
-    for (const QString &line : lines)
+    if (startingUp && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    for (const QString &line : CliMessages::shownLines(message))
         std::fprintf(stderr, "%s%s\n", CliContext::Prefix, line.toLocal8Bit().constData());
 }
 
@@ -44,6 +52,7 @@ int main(int argc, char *argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    startingUp = false;
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     SettingsFiles::ignoreUnusable(CliContext::Prefix);

@@ -88,6 +88,8 @@ QByteArray bytes(const std::vector<SummaryTable::Row> &rows, const RunFacts &fac
             text(row.otherGrades),
             text(row.status),
             row.sha256,
+            text(row.nearestGrade),
+            text(row.failedDemands),
         };
         appendLine(out, fields + runFields);
     }

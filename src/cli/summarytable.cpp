@@ -27,6 +27,9 @@ QStringList SummaryTable::captions()
         QStringLiteral("Другие подходящие сорта"),
         QStringLiteral("Состояние"),
         QStringLiteral("SHA-256"),
+        // "Ближайший сорт" above is the closest matching grade.
+        QStringLiteral("Ближайший сорт (не подходит)"),
+        QStringLiteral("Не выполнено"),
     };
 }
 
@@ -55,6 +58,14 @@ SummaryTable::Row SummaryTable::rowOf(const FileOutcome &outcome)
     row.otherGrades = others.join(QStringLiteral("; "));
     row.status = outcome.statusText();
     row.sha256 = QString::fromLatin1(outcome.sha256);
+    if (!outcome.nearest.empty()) {
+        const NearMiss::NearGrade &nearest = outcome.nearest.front();
+        row.nearestGrade = nearest.name;
+        QStringList failed;
+        for (const NearMiss::FailedDemand &demand : nearest.failed)
+            failed << NearMiss::describe(demand);
+        row.failedDemands = failed.join(QStringLiteral("; "));
+    }
     return row;
 }
 

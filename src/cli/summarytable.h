@@ -36,6 +36,9 @@ public:
         QString otherGrades; // joined by "; "
         QString status;
         QString sha256;
+        // No grade matches: the nearest grade and the demands it fails.
+        QString nearestGrade;
+        QString failedDemands; // the operator's words, joined by "; "
     };
     static Row rowOf(const FileOutcome &outcome);
 

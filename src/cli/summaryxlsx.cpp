@@ -132,6 +132,8 @@ void fillRows(Sheet &sheet, lxw_worksheet *worksheet, lxw_format *bold, lxw_form
         sheet.text(r, 10, row.otherGrades);
         sheet.text(r, 11, row.status);
         sheet.text(r, 12, row.sha256);
+        sheet.text(r, 13, row.nearestGrade);
+        sheet.text(r, 14, row.failedDemands);
         ++r;
     }
     sheet.fitColumns();

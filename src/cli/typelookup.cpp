@@ -10,39 +10,68 @@
 
 namespace TypeLookup {
 
-bool select(TDBModule &module, const QString &name)
+std::optional<StoredType> find(const QList<StoredType> &types, const QString &name)
 {
-    TResultSet &themes = module.ThemeTable();
-    if (!themes.isActive())
-        return false;
-    const int column = themes.fieldIndex(CatalogueColumns::Name);
-    const int keyColumn = themes.fieldIndex(CatalogueColumns::Theme);
     const QString wanted = name.trimmed();
-    QList<int> exact;
-    QList<int> caseless;
-    for (int row = 0; row < themes.recordCount(); ++row) {
-        const QString stored = themes.valueAt(row, column).toString().trimmed();
+    QList<StoredType> exact;
+    QList<StoredType> caseless;
+    for (const StoredType &type : types) {
+        const QString stored = type.name.trimmed();
         if (stored == wanted)
-            exact << row;
+            exact << type;
         else if (NameMatching::sameName(stored, wanted))
-            caseless << row;
+            caseless << type;
     }
-    const QList<int> &found = exact.isEmpty() ? caseless : exact;
+    const QList<StoredType> &found = exact.isEmpty() ? caseless : exact;
     if (found.size() > 1) {
         // Taking the first would identify against a type the user may not
         // have meant.
-        QStringList types;
-        for (const int row : found)
-            types << QStringLiteral("\"%1\" (key %2)")
-                         .arg(themes.valueAt(row, column).toString(),
-                              themes.valueAt(row, keyColumn).toString());
+        QStringList named;
+        for (const StoredType &type : found)
+            named << QStringLiteral("\"%1\" (key %2)").arg(type.name).arg(type.key);
         throw UsageError(QStringLiteral("--type \"%1\" names %2 types of the catalogue: %3; give "
                                         "each type a name of its own in the program")
                              .arg(name)
                              .arg(found.size())
-                             .arg(types.join(QStringLiteral(", "))));
+                             .arg(named.join(QStringLiteral(", "))));
     }
-    return !found.isEmpty() && themes.setRecNo(found.first() + 1);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+namespace {
+
+// The module's type list as values, in its order.
+QList<StoredType> typesOf(const TDBModule &module)
+{
+    const TResultSet &themes = module.ThemeTable();
+    QList<StoredType> types;
+    if (!themes.isActive())
+        return types;
+    const int nameColumn = themes.fieldIndex(CatalogueColumns::Name);
+    const int keyColumn = themes.fieldIndex(CatalogueColumns::Theme);
+    for (int row = 0; row < themes.recordCount(); ++row) {
+        StoredType type;
+        type.key = themes.valueAt(row, keyColumn).toInt();
+        type.name = themes.valueAt(row, nameColumn).toString();
+        types << type;
+    }
+    return types;
+}
+
+} // namespace
+
+bool select(TDBModule &module, const QString &name)
+{
+    const QList<StoredType> types = typesOf(module);
+    const std::optional<StoredType> found = find(types, name);
+    if (!found)
+        return false;
+    for (qsizetype row = 0; row < types.size(); ++row)
+        if (types.at(row).key == found->key)
+            return module.ThemeTable().setRecNo(int(row) + 1);
+    return false;
 }
 
 QString notFound(const QString &name, const QString &catalogue)
@@ -102,20 +131,21 @@ QStringList nearestNames(const QStringList &names, const QString &name)
     return nearest;
 }
 
-QString notFound(const TDBModule &module, const QString &name, const QString &catalogue)
+QString notFound(const QList<StoredType> &types, const QString &name, const QString &catalogue)
 {
-    const TResultSet &themes = module.ThemeTable();
     QStringList names;
-    if (themes.isActive()) {
-        const int column = themes.fieldIndex(CatalogueColumns::Name);
-        for (int row = 0; row < themes.recordCount(); ++row)
-            names << themes.valueAt(row, column).toString();
-    }
+    for (const StoredType &type : types)
+        names << type.name;
     const QStringList nearest = nearestNames(names, name);
     QString message = notFound(name, catalogue);
     if (!nearest.isEmpty())
         message += QStringLiteral("; nearest: \"%1\"").arg(nearest.join(QStringLiteral("\", \"")));
     return message;
+}
+
+QString notFound(const TDBModule &module, const QString &name, const QString &catalogue)
+{
+    return notFound(typesOf(module), name, catalogue);
 }
 
 } // namespace TypeLookup

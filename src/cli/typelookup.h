@@ -1,23 +1,32 @@
 #pragma once
 
+#include "cataloguestore.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TDBModule;
 
 // How every command finds a type named on the command line.
 namespace TypeLookup {
 
-// Makes the type of that name the current type: names are compared without
-// surrounding blanks, and ignoring letter case (Cyrillic as Latin) when no
-// type has exactly that name. False when the catalogue has no such type;
-// throws UsageError, naming them, when several types answer to the name.
+// The type of that name among the catalogue's types: names are compared
+// without surrounding blanks, and ignoring letter case (Cyrillic as Latin)
+// when no type has exactly that name. Nothing when the catalogue has no such
+// type; throws UsageError, naming them, when several types answer to the name.
+std::optional<StoredType> find(const QList<StoredType> &types, const QString &name);
+
+// The same over the module's type list, making the type found the current type.
 bool select(TDBModule &module, const QString &name);
 
 // "no type named "NAME" in the catalogue PATH"
 QString notFound(const QString &name, const QString &catalogue);
 // The same, followed by the names of the catalogue's types nearest to NAME
 // (a typing slip, a part of the name): "; nearest: "A", "B"".
+QString notFound(const QList<StoredType> &types, const QString &name, const QString &catalogue);
 QString notFound(const TDBModule &module, const QString &name, const QString &catalogue);
 
 // Up to three type names nearest to name, nearest first: those that differ

@@ -9,18 +9,13 @@
 // catalogue as it was.
 #include "cataloguecontroller.h"
 
-#include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "dialogs.h"
 #include "exchangeerror.h"
 #include "filewriteerror.h"
-#include "namematching.h"
 #include "tdbmodule.h"
 
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -55,7 +50,7 @@ CatalogueController::CatalogueController(TDBModule &module, Dialogs &dialogs,
     // An edit the catalogue refused (in a grid or in a command): the row is
     // back at its stored values, and the reason is shown.
     connect(&m_module, &TDBModule::editRefused, this,
-            [this](const VelmarError &error) { m_dialogs.error(error.message()); });
+            [this](const VelmarError &error) { m_dialogs.show(error); });
 }
 
 void CatalogueController::storePendingEdits()
@@ -70,7 +65,7 @@ void CatalogueController::storePendingEdits()
             if (set->state() == TResultSet::State::Edit
                 || set->state() == TResultSet::State::Insert)
                 set->cancel();
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
 }
 
@@ -78,7 +73,7 @@ bool CatalogueController::writable()
 {
     if (!m_module.IsReadOnly())
         return true;
-    m_dialogs.error(CatalogueConnection::readOnlyText(m_module.IdentConnect()));
+    m_dialogs.error(m_module.ReadOnlyText());
     return false;
 }
 
@@ -95,9 +90,9 @@ bool CatalogueController::runChange(const std::function<void()> &change)
         // other refusal (a locked or read-only file) with the database's text.
         m_dialogs.error(e.isEmptyOrRepeatedValue() ? emptyOrRepeatedText : e.message(), e.detail());
     } catch (const ExchangeError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     } catch (const FileWriteError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return false;
 }
@@ -201,19 +196,31 @@ void CatalogueController::deleteRecord(int page)
     runChange(deletion);
 }
 
+QList<StoredComponent> CatalogueController::ratioEnds()
+{
+    try {
+        return m_module.CurrentGradeComponents();
+    } catch (const CatalogueError &e) {
+        m_dialogs.show(e);
+    }
+    return {};
+}
+
+bool CatalogueController::addRatio(int dividend, int divisor)
+{
+    return runChange([&] { m_module.AddRatio(dividend, divisor); });
+}
+
 QString CatalogueController::componentDeletionQuestion()
 {
     // The ratios of the grade that use the component go with it (the catalogue
     // deletes them in cascade): the question says how many.
     int ratios = 0;
-    if (m_module.ComponentTable().isActive() && !m_module.ComponentTable().isEmpty()) {
-        QSqlQuery query(m_module.IdentConnect());
-        query.prepare(QStringLiteral("SELECT count(*) FROM Divides WHERE CompIndex1 = :Component "
-                                     "OR CompIndex2 = :Component"));
-        query.bindValue(QStringLiteral(":Component"),
-                        m_module.ComponentTable().asInt(QStringLiteral("Component")));
-        if (query.exec() && query.next())
-            ratios = query.value(0).toInt();
+    try {
+        ratios = m_module.RatiosOfCurrentComponent();
+    } catch (const CatalogueError &) {
+        // Without the count the question is asked without it; the deletion
+        // itself reports what the catalogue says.
     }
     if (ratios == 0)
         return QStringLiteral("Вы уверены, что хотите удалить компонент?");
@@ -262,19 +269,6 @@ void CatalogueController::deleteAllComponents()
         [this] { m_module.ClearComponents(m_module.MixTable().asInt(QStringLiteral("Mix"))); });
 }
 
-void CatalogueController::addFromMethodList(const QStringList &names, bool group, bool &complete)
-{
-    if (!complete || names.isEmpty())
-        return;
-    m_module.AddCompsFromMethod(names, group);
-    // A row the database refused was reported by the module, which then
-    // stops: some names of the list are missing.
-    QStringList present;
-    for (int row = 0; row < m_module.ComponentTable().recordCount(); ++row)
-        present << m_module.ComponentTable().valueAt(row, QStringLiteral("Name")).toString();
-    complete = NameMatching::newNames(present, names).isEmpty();
-}
-
 void CatalogueController::addFromMethod(const QStringList &components, const QStringList &groups)
 {
     if (m_standardType()) {
@@ -286,26 +280,7 @@ void CatalogueController::addFromMethod(const QStringList &components, const QSt
 
     // The names are added in one transaction: a refused row takes back the
     // rows added before it, so the grade gets all the names or none.
-    storePendingEdits();
-    QSqlDatabase db = m_module.IdentConnect();
-    const bool ownTransaction = db.transaction();
-    bool complete = true;
-    const bool ran = runChange([&] {
-        addFromMethodList(components, false, complete);
-        addFromMethodList(groups, true, complete);
-        if (complete && ownTransaction && !db.commit())
-            throw CatalogueError(CatalogueConnection::statementError(db, db.lastError()));
-    });
-    if (ran && complete)
-        return;
-    if (ownTransaction)
-        db.rollback();
-    try {
-        m_module.ComponentsRequery();
-        m_module.ComponentTable().last();
-    } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
-    }
+    runChange([&] { m_module.AddMethodNames(components, groups); });
 }
 
 void CatalogueController::synchroniseNames()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cataloguestore.h"
+
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -44,6 +47,13 @@ public:
     // the change went through.
     bool runChange(const std::function<void()> &change);
 
+    // The ratio dialog's two lists: the components and groups of the current
+    // grade (none, the failure shown, when they cannot be read).
+    QList<StoredComponent> ratioEnds();
+    // Adds a ratio of the two components to the current grade; a refusal is
+    // shown. True when it was added.
+    bool addRatio(int dividend, int divisor);
+
     // The commands. Pages above RatiosPage do nothing.
     void addRecord(int page);
     void deleteRecord(int page);
@@ -62,7 +72,6 @@ signals:
 private:
     // The question before deleting the current component, naming its ratios.
     QString componentDeletionQuestion();
-    void addFromMethodList(const QStringList &names, bool group, bool &complete);
 
     TDBModule &m_module;
     Dialogs &m_dialogs;

@@ -1,5 +1,6 @@
 #include "identificationcontroller.h"
 
+#include "cataloguecolumns.h"
 #include "dialogs.h"
 #include "tdbmodule.h"
 
@@ -77,6 +78,16 @@ void IdentificationController::compareCurrentGrade()
     } catch (const VelmarError &e) {
         m_dialogs.error(e.message());
     }
+}
+
+bool IdentificationController::goToGrade(int mix)
+{
+    try {
+        return m_session.module().MixTable().locate(CatalogueColumns::Mix, mix);
+    } catch (const VelmarError &e) {
+        m_dialogs.error(e.message());
+    }
+    return false;
 }
 
 bool IdentificationController::goToResultGrade()

@@ -40,6 +40,9 @@ public:
     // The grade of the current result row becomes the current grade; false
     // when there is no result.
     bool goToResultGrade();
+    // The grade with this key becomes the current grade (a near grade of the
+    // result page); false when it is no longer in the grade list.
+    bool goToGrade(int mix);
     // Record number (1-based) of the closest grade; IdentificationSession::NoGrade for none.
     int closestGrade() const { return m_session.closestGrade(); }
 

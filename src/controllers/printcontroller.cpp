@@ -35,7 +35,8 @@ int PrintController::gradeCount() const
 
 bool PrintController::hasResults() const
 {
-    return !m_session.module().ResultTable().isEmpty();
+    // An identification in which no grade fits is printed as such.
+    return !m_session.module().ResultTable().isEmpty() || m_session.result().isNegative();
 }
 
 bool PrintController::hasComparison() const
@@ -56,8 +57,37 @@ PreparedReport PrintController::prepare(Report report)
     return m_printing.PrintMixReport();
 }
 
+bool PrintController::ensureCurrentResult()
+{
+    m_session.checkRevision();
+    if (!m_session.isStale())
+        return true;
+    if (!m_dialogs.confirm(m_session.staleText()
+                           + QStringLiteral("\n\nПересчитать результат и печатать? «Отмена» — "
+                                            "не печатать.")))
+        return false;
+    try {
+        if (m_recalculate) {
+            m_recalculate();
+        } else {
+            m_session.identify();
+            m_session.followCurrentGrade();
+        }
+    } catch (const VelmarError &e) {
+        m_dialogs.error(e.message());
+        return false;
+    }
+    // The new result goes to the reports with the texts they had.
+    m_session.prepareReports(m_printing);
+    return !m_session.isStale();
+}
+
 bool PrintController::print(Report report, const PrintSettings &settings, const Output &output)
 {
+    // Never old grades under a newer catalogue or another type.
+    if (report != MixReport && !ensureCurrentResult())
+        return false;
+
     // The module's views and the window's grids stay still while the report
     // walks the tables and while it is shown; the grids come back first.
     const DisplaySuspension held(m_session.module(), m_grids);

@@ -69,6 +69,19 @@ public:
     static bool exportReport(Dialogs &dialogs, const TExportMod &exports,
                              const PreparedReport &report, ExportFormat format);
 
+    // How a stale result is computed again before it is printed: the
+    // window's own calculation (with its grids held); by default the
+    // session's identification followed by the current grade's comparison.
+    void setRecalculation(std::function<void()> recalculate)
+    {
+        m_recalculate = std::move(recalculate);
+    }
+    // Before a result or comparison report: the catalogue's revision is read
+    // again; a result computed against another revision or another type is
+    // either computed again (the user agrees, once) or not printed. True
+    // when what would be printed is current.
+    bool ensureCurrentResult();
+
     IdentificationSession &session() const { return m_session; }
     TReportVisibe &switches() { return m_switches; }
     TDBReports &reports() { return m_reports; }
@@ -85,4 +98,5 @@ private:
     TExportMod m_exports;
     TDBReports m_reports;
     PrintReports m_printing;
+    std::function<void()> m_recalculate;
 };

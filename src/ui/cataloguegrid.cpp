@@ -284,6 +284,12 @@ void CatalogueGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void CatalogueGrid::keyboardSearch(const QString &search)
+{
+    if (!search.trimmed().isEmpty() && currentIndex().isValid())
+        emit typingRefused(currentIndex());
+}
+
 void CatalogueGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (hint == QAbstractItemDelegate::SubmitModelCache) {

@@ -49,6 +49,10 @@ public:
     void fitColumns();
 
     void setModel(QAbstractItemModel *model) override;
+    // Typing never searches: a catalogue grid's current row is what the
+    // chart, the comparison and the commands act on, so letters typed on a
+    // protected cell must not move it. The owner says why nothing happened.
+    void keyboardSearch(const QString &search) override;
     // Keeps a cell right of the frozen first column clear of it.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
@@ -63,6 +67,9 @@ signals:
     void exited();
     // Ctrl+F: the owner asks what to find and calls findNext().
     void findRequested();
+    // Text was typed on a cell that cannot be edited; nothing changed and the
+    // current row stays (no jump to a row starting with the letters typed).
+    void typingRefused(const QModelIndex &index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

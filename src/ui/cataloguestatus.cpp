@@ -1,9 +1,7 @@
 #include "cataloguestatus.h"
 
 #include "catalogueerror.h"
-#include "cataloguefingerprint.h"
 #include "cataloguerevision.h"
-#include "readsnapshot.h"
 #include "tdbmodule.h"
 
 #include <QFileInfo>
@@ -39,10 +37,13 @@ void CatalogueStatus::refresh()
     if (m_damaged)
         return;
     try {
-        const ReadSnapshot snapshot(m_db.IdentConnect());
-        const std::optional<qint64> revision = CatalogueRevision::read(m_db.IdentConnect());
+        // The fingerprint reads every row: computed again only when the
+        // revision moved (or the catalogue keeps none).
+        std::optional<qint64> revision = m_db.Revision();
         if (m_fingerprint.isEmpty() || !revision || revision != m_fingerprintRevision) {
-            m_fingerprint = CatalogueFingerprint::compute(m_db.IdentConnect());
+            const StoredIdentity identity = m_db.Identity();
+            revision = identity.revision;
+            m_fingerprint = identity.fingerprint;
             m_fingerprintRevision = revision;
         }
         setText(QStringLiteral("Каталог: ")

@@ -1,5 +1,7 @@
 #include "chromfiledrop.h"
 
+#include "chromformat.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -21,7 +23,7 @@ QString ChromFileDrop::ChromFileOf(const QMimeData *AData)
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return QString();
     const QString path = urls.first().toLocalFile();
-    return path.endsWith(QStringLiteral(".chr"), Qt::CaseInsensitive) ? path : QString();
+    return IsChromFileName(path) ? path : QString();
 }
 
 bool ChromFileDrop::eventFilter(QObject *watched, QEvent *event)

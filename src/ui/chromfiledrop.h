@@ -8,7 +8,7 @@
 class QMimeData;
 class QWidget;
 
-// Lets a window take a chromatogram file ("*.chr") dropped on it: the drag is
+// Lets a window take a chromatogram file (*.chr, *.cdf, *.csv, *.txt) dropped on it: the drag is
 // accepted only for one local file of that kind, and the drop hands its path
 // to the function given.
 class ChromFileDrop : public QObject

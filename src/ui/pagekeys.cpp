@@ -1,5 +1,6 @@
 #include "pagekeys.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QKeySequence>
 #include <QTabWidget>
@@ -7,13 +8,27 @@
 
 namespace {
 
-// The first control of a page that takes the focus from the keyboard.
-QWidget *firstFocusable(QWidget *page)
+bool takesKeyboardFocus(const QWidget *widget, const QWidget *page)
 {
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(page)
+           && widget->isEnabled();
+}
+
+// Where the keyboard goes on a page: its main grid (the first item view on it),
+// so the arrow keys move through its rows and Ctrl+Ins adds one, or else the
+// page's first control that takes the focus. The memo beside a grid is made
+// before the grid, so "first in creation order" would land in the memo.
+QWidget *pageFocusTarget(QWidget *page)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(page))
+        return view;
+    for (auto *view : page->findChildren<QAbstractItemView *>())
+        if (takesKeyboardFocus(view, page))
+            return view;
     if (page->focusPolicy() & Qt::TabFocus)
         return page;
     for (QWidget *child : page->findChildren<QWidget *>())
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page) && child->isEnabled())
+        if (takesKeyboardFocus(child, page))
             return child;
     return nullptr;
 }
@@ -50,8 +65,13 @@ void PageKeys::step(int step)
         page = (page + step + count) % count;
         if (m_pages->isTabVisible(page) && m_pages->isTabEnabled(page)) {
             m_pages->setCurrentIndex(page);
-            if (QWidget *target = firstFocusable(m_pages->widget(page)))
+            if (QWidget *target = pageFocusTarget(m_pages->widget(page))) {
                 target->setFocus(Qt::TabFocusReason);
+                // The current row in sight, so the keys that follow act where the eye is.
+                if (auto *view = qobject_cast<QAbstractItemView *>(target))
+                    if (view->currentIndex().isValid())
+                        view->scrollTo(view->currentIndex());
+            }
             return;
         }
     }

@@ -9,7 +9,8 @@ class QWidget;
 // in its window, grids included (a grid keeps Tab for moving between its
 // cells): Ctrl+Tab and Ctrl+PgDown to the next page, Ctrl+Shift+Tab and
 // Ctrl+PgUp to the previous one, round the end. The page reached takes the
-// focus on its first control, so the keyboard can go on from there.
+// focus on its main grid (else its first control), the current row in sight,
+// so the keyboard can go on from there.
 class PageKeys : public QObject
 {
     Q_OBJECT

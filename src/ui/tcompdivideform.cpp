@@ -1,10 +1,7 @@
 #include "tcompdivideform.h"
 
-#include "cataloguecolumns.h"
-#include "catalogueerror.h"
+#include "cataloguecontroller.h"
 #include "centredcheckdelegate.h"
-#include "dialogs.h"
-#include "tdbmodule.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -32,12 +29,12 @@ QGroupBox *groupWith(const QString &title, QWidget *grid)
 
 } // namespace
 
-TCompDivideForm::TCompDivideForm(TDBModule &ADBModule, Dialogs &dialogs, QWidget *parent)
+TCompDivideForm::TCompDivideForm(CatalogueController &controller, QWidget *parent)
     : QDialog(parent)
-    , m_db(ADBModule)
-    , m_dialogs(dialogs)
-    , m_dividend(makeGrid(ADBModule.CompListQuery1()))
-    , m_divisor(makeGrid(ADBModule.CompListQuery2()))
+    , m_controller(controller)
+    , m_ends(controller.ratioEnds())
+    , m_dividend(makeGrid())
+    , m_divisor(makeGrid())
     , m_create(new QPushButton(QStringLiteral("Создать")))
     , m_exit(new QPushButton(QStringLiteral("Выход")))
 {
@@ -66,9 +63,9 @@ TCompDivideForm::TCompDivideForm(TDBModule &ADBModule, Dialogs &dialogs, QWidget
     connect(m_exit, &QPushButton::clicked, this, &TCompDivideForm::Button2Click);
 }
 
-QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
+QTableWidget *TCompDivideForm::makeGrid()
 {
-    const int rows = AList.isActive() ? AList.recordCount() : 0;
+    const int rows = int(m_ends.size());
     auto *grid = new QTableWidget(rows, ColumnCount);
     grid->setHorizontalHeaderLabels({QStringLiteral("Наименование"),
                                      QStringLiteral("Наименование(в стандарте)"),
@@ -97,27 +94,20 @@ QTableWidget *TCompDivideForm::makeGrid(TResultSet &AList)
     grid->setItemDelegateForColumn(IsGroupColumn, new CentredCheckDelegate(grid));
 
     for (int row = 0; row < rows; ++row) {
-        for (const auto &[column, field] :
-             {std::pair{NameColumn, CatalogueColumns::Name},
-              std::pair{GostNameColumn, CatalogueColumns::GostName}}) {
-            auto *name = new QTableWidgetItem(AList.valueAt(row, field).toString());
+        const StoredComponent &end = m_ends.at(row);
+        for (const auto &[column, text] :
+             {std::pair{NameColumn, end.name}, std::pair{GostNameColumn, end.gostName}}) {
+            auto *name = new QTableWidgetItem(text);
             name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             grid->setItem(row, column, name);
         }
         auto *group = new QTableWidgetItem;
         group->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        group->setCheckState(
-            AList.valueAt(row, CatalogueColumns::IsGroup).toBool() ? Qt::Checked : Qt::Unchecked);
+        group->setCheckState(end.isGroup ? Qt::Checked : Qt::Unchecked);
         grid->setItem(row, IsGroupColumn, group);
     }
     if (rows > 0)
-        grid->setCurrentCell(std::max(AList.currentRow(), 0), NameColumn);
-
-    // The chosen row is the list's current row, which the new ratio takes.
-    connect(grid, &QTableWidget::currentCellChanged, this, [&AList](int row) {
-        if (row >= 0)
-            AList.setRecNo(row + 1);
-    });
+        grid->setCurrentCell(0, NameColumn);
     return grid;
 }
 
@@ -128,19 +118,18 @@ void TCompDivideForm::updateCreate()
     const int dividend = m_dividend->currentRow();
     const int divisor = m_divisor->currentRow();
     const bool both = dividend >= 0 && divisor >= 0;
-    m_create->setEnabled(
-        both
-        && m_db.CompListQuery1().valueAt(dividend, CatalogueColumns::Component)
-               != m_db.CompListQuery2().valueAt(divisor, CatalogueColumns::Component));
+    m_create->setEnabled(both && m_ends.at(dividend).key != m_ends.at(divisor).key);
 }
 
 void TCompDivideForm::Button1Click()
 {
-    try {
-        m_db.InsertEmptyDivide();
-    } catch (const CatalogueError &error) {
-        m_dialogs.error(error.message());
-    }
+    // Without a chosen end the key is 0, which the catalogue refuses with a
+    // message through the controller.
+    const auto chosen = [this](const QTableWidget *grid) {
+        const int row = grid->currentRow();
+        return row >= 0 && row < m_ends.size() ? m_ends.at(row).key : 0;
+    };
+    m_controller.addRatio(chosen(m_dividend), chosen(m_divisor));
 }
 
 void TCompDivideForm::Button2Click()

@@ -1,32 +1,31 @@
 #pragma once
 
+#include "cataloguestore.h"
+
 #include <QDialog>
+#include <QList>
 
 class QPushButton;
 class QTableWidget;
-class Dialogs;
-class TDBModule;
-class TResultSet;
+class CatalogueController;
 
 // "Создать соотношение концентраций": the components and groups of the current
-// grade twice, the dividend ("Делимое", CompListQuery1) on the left and the
-// divisor ("Делитель", CompListQuery2) on the right. The row chosen in each grid
-// is the current row of its list; every press of "Создать" adds one ratio of the
-// two through InsertEmptyDivide and leaves the dialog open; it is disabled while
-// both name the same component. "Выход" closes it. The lists show each
-// component's name as the ratios grid will show it, then its name in the
-// standard.
+// grade twice, the dividend ("Делимое") on the left and the divisor
+// ("Делитель") on the right, as the catalogue controller reads them when the
+// dialog opens. Every press of "Создать" adds one ratio of the two rows chosen
+// through the controller and leaves the dialog open; it is disabled while both
+// name the same component. "Выход" closes it. The lists show each component's
+// name as the ratios grid will show it, then its name in the standard.
 //
-// A ratio the catalogue refuses is shown through the dialogs.
+// A ratio the catalogue refuses is shown by the controller.
 //
-// Usage: DBModule.CreateCompListQuery(false, 0); TCompDivideForm(DBModule,
-// dialogs, window).exec().
+// Usage: TCompDivideForm(controller, window).exec().
 class TCompDivideForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    TCompDivideForm(TDBModule &ADBModule, Dialogs &dialogs, QWidget *parent = nullptr);
+    explicit TCompDivideForm(CatalogueController &controller, QWidget *parent = nullptr);
 
     QTableWidget *DividendGrid() const { return m_dividend; }
     QTableWidget *DivisorGrid() const { return m_divisor; }
@@ -38,11 +37,11 @@ public slots:
     void Button2Click(); // "Выход"
 
 private:
-    QTableWidget *makeGrid(TResultSet &AList);
+    QTableWidget *makeGrid();
     void updateCreate();
 
-    TDBModule &m_db;
-    Dialogs &m_dialogs;
+    CatalogueController &m_controller;
+    QList<StoredComponent> m_ends;
     QTableWidget *m_dividend;
     QTableWidget *m_divisor;
     QPushButton *m_create;

@@ -1,9 +1,6 @@
 #include "tfabout.h"
 
 #include "catalogueerror.h"
-#include "cataloguefingerprint.h"
-#include "cataloguerevision.h"
-#include "readsnapshot.h"
 #include "serveraddress.h"
 #include "tdbmodule.h"
 #include "version.h"
@@ -124,9 +121,9 @@ void TFAbout::ShowCatalogue(TDBModule &db)
     std::optional<qint64> revision;
     QString fingerprint;
     try {
-        const ReadSnapshot snapshot(db.IdentConnect());
-        revision = CatalogueRevision::read(db.IdentConnect());
-        fingerprint = CatalogueFingerprint::compute(db.IdentConnect());
+        const StoredIdentity identity = db.Identity();
+        revision = identity.revision;
+        fingerprint = identity.fingerprint;
     } catch (const CatalogueError &) {
         // A catalogue that cannot be read now: its revision is not known.
     }

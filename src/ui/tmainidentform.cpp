@@ -1,7 +1,6 @@
 #include "tmainidentform.h"
 
 #include "cataloguecolumns.h"
-#include "catalogueconnection.h"
 #include "cataloguecontroller.h"
 #include "catalogueerror.h"
 #include "cataloguegrid.h"
@@ -135,6 +134,7 @@ void TMainIdentForm::FormCreate()
     MethodGroupList.clear();
     createCatalogueCommands();
     createPrintCommands();
+    createCatalogueFollowing();
 
     // Asking the print system for its printers can take a while: it is done
     // once the window is on screen.
@@ -351,7 +351,7 @@ QString TMainIdentForm::CatalogueStatusText() const
 void TMainIdentForm::CatalogueDamaged(const QString &problem)
 {
     m_catalogueStatus->setDamaged();
-    m_dialogs.error(CatalogueConnection::damagedText(m_db.IdentConnect()), problem);
+    m_dialogs.error(m_db.DamagedText(), problem);
 }
 
 void TMainIdentForm::letEventsThrough()

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CatalogueController;
 class CatalogueGrid;
@@ -23,6 +24,7 @@ class DetachableModel;
 class Dialogs;
 class IdentificationController;
 class MainActions;
+class NearestGradesPanel;
 class PrintController;
 class QAbstractItemModel;
 class QLabel;
@@ -130,6 +132,8 @@ public:
     QLabel *CompareGradeLabel() const { return m_compareGradeLabel; }
     QTableView *InChromIdentGrid() const { return m_identGrid; }
     QTableView *ResultGrid() const { return m_resultGrid; }
+    // Under an empty result grid: the nearest grades and what they fail.
+    NearestGradesPanel *NearestGrades() const { return m_nearestGrades; }
     // Made on first use.
     TResultChart *ResultChart();
     DataMemo *ThemeCommentMemo() const { return m_themeComment; }
@@ -233,6 +237,21 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+    // --- Following the catalogue (tmainidentform_follow.cpp) ----------------
+public:
+    // The type, grade, component and ratio lists read again when the
+    // catalogue's revision moved since they were read, each staying on its
+    // row by key; a current row deleted meanwhile gives way to its
+    // neighbour, which the status bar says. Waits while a row is being
+    // edited. Runs by itself on every revision the session sees move.
+    void FollowCatalogue();
+
+private:
+    void createCatalogueFollowing();
+    std::optional<qint64> m_listsRevision;
+    bool m_followScheduled = false;
 
 private:
     void createPages();
@@ -270,6 +289,7 @@ private:
     QTableView *m_compareGrid = nullptr;
     QTableView *m_identGrid = nullptr;
     QTableView *m_resultGrid = nullptr;
+    NearestGradesPanel *m_nearestGrades = nullptr;
     // What the comparison and identification grids show: InDB and InMix,
     // detachable.
     QPointer<DetachableModel> m_inDBModel;
@@ -301,6 +321,8 @@ public:
     // The current type is a standard type: the types grid keeps its name
     // read-only (SetAllReadOnly).
     bool CurrentTypeIsStandard() const;
+    // Says in the status bar why text typed on a grid's cell changed nothing.
+    void SayWhyCellIsProtected(const CatalogueGrid &grid, const QModelIndex &index);
 
 private:
     void createCatalogueCommands();

@@ -5,9 +5,11 @@
 
 #include "cataloguecolumns.h"
 #include "cataloguecontroller.h"
+#include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
 #include "mainactions.h"
 #include "tcompdivideform.h"
+#include "tdbmodule.h"
 #include "tfabout.h"
 #include "tthemelistform.h"
 
@@ -16,7 +18,7 @@
 void TMainIdentForm::createCatalogueCommands()
 {
     m_catalogue->setRatioDialog([this] {
-        TCompDivideForm CompDivideForm(m_db, m_dialogs, this);
+        TCompDivideForm CompDivideForm(*m_catalogue, this);
         CompDivideForm.exec();
     });
     m_catalogue->setNameSyncDialog([this] {
@@ -24,6 +26,9 @@ void TMainIdentForm::createCatalogueCommands()
         ThemeListForm.exec();
     });
     connect(m_catalogue, &CatalogueController::pageWanted, this, &TMainIdentForm::ShowPage);
+    for (CatalogueGrid *grid : {m_themeGrid, m_mixGrid, m_compGrid, m_divideGrid})
+        connect(grid, &CatalogueGrid::typingRefused, this,
+                [this, grid](const QModelIndex &index) { SayWhyCellIsProtected(*grid, index); });
 
     MainActions &a = *m_actions;
     CatalogueController &c = *m_catalogue;
@@ -41,6 +46,20 @@ void TMainIdentForm::createCatalogueCommands()
 CatalogueController &TMainIdentForm::CatalogueCommands() const
 {
     return *m_catalogue;
+}
+
+void TMainIdentForm::SayWhyCellIsProtected(const CatalogueGrid &grid, const QModelIndex &index)
+{
+    const GridColumn *column =
+        grid.gridModel() ? grid.gridModel()->gridColumn(index.column()) : nullptr;
+    if (m_db.IsReadOnly())
+        SetStatusText(QStringLiteral("Каталог открыт только для чтения: изменения не сохраняются"));
+    else if (column && column->editing == GridColumn::Editing::UserType && CurrentTypeIsStandard())
+        SetStatusText(QStringLiteral("Стандартный тип изменять нельзя: сделайте копию командой "
+                                     "«Дублировать тип»"));
+    else if (column)
+        SetStatusText(QStringLiteral("Столбец «%1» не редактируется")
+                          .arg(column->title.section(QLatin1Char('|'), -1)));
 }
 
 bool TMainIdentForm::CurrentTypeIsStandard() const

@@ -6,10 +6,13 @@
 #include "chromfiledrop.h"
 #include "dialogs.h"
 #include "emptyviewnote.h"
+#include "enterkeyaction.h"
 #include "identificationcontroller.h"
 #include "identificationgrids.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
+#include "nearestgradespanel.h"
+#include "nearmiss.h"
 #include "recentchromfiles.h"
 #include "recordfields.h"
 #include "tchrommodule.h"
@@ -35,7 +38,8 @@
 
 namespace {
 
-const QString chromFilter = QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)");
+const QString chromFilter =
+    QStringLiteral("Хроматограммы (*.chr *.cdf *.csv *.txt);;Все файлы (*)");
 const QString methodFilter = QStringLiteral("Методы (*.met);;Все файлы (*)");
 
 } // namespace
@@ -62,6 +66,11 @@ void TMainIdentForm::SetupChromCommands()
     // An identification that finds no grade says so on the result page.
     new EmptyViewNote(m_resultGrid, QStringLiteral("Подходящих сортов нет"));
     connect(m_resultGrid, &QTableView::doubleClicked, this, [this] { ResultGridDblClick(); });
+    new EnterKeyAction(m_resultGrid, [this] { ResultGridDblClick(); });
+    connect(m_nearestGrades, &NearestGradesPanel::gradeChosen, this, [this](int mix) {
+        if (m_identification->goToGrade(mix))
+            ShowPage(MixPage);
+    });
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && current.row() < m_db.ResultTable().count())
@@ -160,7 +169,7 @@ void TMainIdentForm::LoadFile(const QString &AFileName, int AConcNumber)
     m_operatorEdit->setText(texts.operatorName);
     m_chromDateTime->setText(QStringLiteral("Дата/Время анализа: ")
                              + RecordDateTimeText(m_chrom.Chrom.dtDateTime));
-    SetStatusText(QFileInfo(AFileName).fileName());
+    SetStatusText(ChromFileCaption(m_chrom));
     UpdateAddFromMethodAction();
     // The settings file is written a moment after the results are on screen.
     m_recentToStore.append({QFileInfo(AFileName).absoluteFilePath(), AConcNumber});
@@ -238,6 +247,12 @@ void TMainIdentForm::RunIdentification()
     // compared once more as its lists are read again.
     m_identification->followCurrentGrade();
     m_resultGrid->viewport()->update();
+    // No grade matches: which are nearest, and why they do not.
+    constexpr std::size_t NearestShown = 3;
+    m_nearestGrades->setGrades(m_db.ResultTable().isEmpty()
+                                   ? NearMiss::nearestOf(m_db.IdentBatch().grades(), m_db.InMix(),
+                                                         m_db.IdentMethod(), NearestShown)
+                                   : std::vector<NearMiss::NearGrade>{});
 }
 
 void TMainIdentForm::CalcActionExecute()

@@ -38,9 +38,12 @@ int printPageFor(int mainPage)
 
 PrintController &TMainIdentForm::PrintCommands()
 {
-    if (!m_print)
+    if (!m_print) {
         m_print = new PrintController(m_identification->session(), m_dialogs, m_identificationGrids,
                                       this);
+        // A stale result is computed again as F9 computes it.
+        m_print->setRecalculation([this] { RunIdentification(); });
+    }
     return *m_print;
 }
 

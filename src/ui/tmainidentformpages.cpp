@@ -6,9 +6,13 @@
 #include "datafieldlabel.h"
 #include "datamemo.h"
 #include "dialogs.h"
+#include "nearestgradespanel.h"
 #include "solidframe.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
+
+#include "identificationcontroller.h"
+#include "stalebanner.h"
 #include "tresultchart.h"
 
 #include <QFormLayout>
@@ -179,8 +183,15 @@ QWidget *TMainIdentForm::createMixPage(QWidget *parent)
 
 QWidget *TMainIdentForm::createResultPages(QWidget *parent)
 {
-    // Page 5: the comparison and identification tables on inner pages.
-    m_inChromPages = new QTabWidget(parent);
+    // Page 5: the comparison and identification tables on inner pages, under
+    // the note that the result no longer holds (when it does not).
+    auto *page = new QWidget(parent);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(2);
+    pageLayout->addWidget(new StaleBanner(m_identification->session(), page));
+    m_inChromPages = new QTabWidget(page);
+    pageLayout->addWidget(m_inChromPages, 1);
     // The comparison names the grade it shows above its table, so it is not
     // read as the comparison of the grade marked on the result page.
     auto *compare = new QWidget(m_inChromPages);
@@ -201,7 +212,7 @@ QWidget *TMainIdentForm::createResultPages(QWidget *parent)
     m_identGrid->setObjectName(QStringLiteral("InChromIdentGrid"));
     m_inChromPages->addTab(compare, QStringLiteral("Сравнение"));
     m_inChromPages->addTab(m_identGrid, QStringLiteral("Идентификация"));
-    return m_inChromPages;
+    return page;
 }
 
 QWidget *TMainIdentForm::createEndingPage(QWidget *parent)
@@ -277,9 +288,18 @@ void TMainIdentForm::createPages()
     graphLayout->setContentsMargins(0, 0, 0, 0);
     m_pages->addTab(m_graphPage, QStringLiteral("График"));
     m_pages->addTab(createResultPages(m_pages), QStringLiteral("В хроматограмме"));
-    m_resultGrid = resultTable(m_pages);
+    // The matching grades; when there are none, the nearest grades below.
+    auto *resultPage = new QWidget(m_pages);
+    auto *resultLayout = new QVBoxLayout(resultPage);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(2);
+    resultLayout->addWidget(new StaleBanner(m_identification->session(), resultPage));
+    m_resultGrid = resultTable(resultPage);
     m_resultGrid->setObjectName(QStringLiteral("ResultGrid"));
-    m_pages->addTab(m_resultGrid, QStringLiteral("Результат"));
+    m_nearestGrades = new NearestGradesPanel(resultPage);
+    resultLayout->addWidget(m_resultGrid, 1);
+    resultLayout->addWidget(m_nearestGrades, 3);
+    m_pages->addTab(resultPage, QStringLiteral("Результат"));
     m_pages->addTab(createEndingPage(m_pages), QStringLiteral("Заключение"));
 
     // A page the user chooses runs the page change; a page that program code

@@ -5,9 +5,11 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "exchangexml.h"
+#include "rawconnection.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
+#include "silentserver.h"
 #include "tdbmodule.h"
 #include "testserver.h"
 
@@ -34,6 +36,7 @@ private slots:
     void refusalAfterOpeningSaysWhoAndKeepsTheRow();
     void readRightTakenIsARefusedRead();
     void lostConnectionIsAMessage();
+    void hungEditorsLocksAreFreed();
 
 private:
     int count(const QString &sql) { return m_server->value(m_database, sql).toInt(); }
@@ -287,6 +290,29 @@ void TestCatalogueRoles::lostConnectionIsAMessage()
     }
     QCOMPARE(m_server->value(m_database, QStringLiteral("SELECT Comment FROM Themes")).toString(),
              QString());
+}
+
+// An editor whose connection hangs in the middle of a change (its proxy
+// frozen) holds the revision row that every change raises. The server ends
+// that session once it has been idle in its transaction for the roles
+// script's time, which frees the row: another editor, willing to wait as long
+// as it takes, gets its change in, and the hung change is rolled back.
+void TestCatalogueRoles::hungEditorsLocksAreFreed()
+{
+    QCOMPARE(m_server->runScript(m_database, QStringLiteral(VELMAR_ROLES_SCRIPT),
+                                 {QStringLiteral("idle_timeout=1s")}),
+             QString());
+    FrozenProxy proxy(m_server->socketFolder(), m_server->port());
+    QVERIFY(proxy.isListening());
+    RawConnection hung(proxy.url(m_database, QStringLiteral("alice")));
+    hung.exec(QStringLiteral("BEGIN"));
+    hung.exec(QStringLiteral("UPDATE Themes SET Comment = 'зависло'"));
+    proxy.freeze();
+
+    TDBModule other(m_server->url(m_database, QStringLiteral("bob")), nullptr, 600000);
+    other.InsertTheme(QStringLiteral("Дизели"), QString());
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Themes WHERE Name = 'Дизели'")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Themes WHERE Comment = 'зависло'")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueRoles)

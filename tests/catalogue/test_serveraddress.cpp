@@ -21,6 +21,9 @@ private slots:
         QTest::newRow("file") << "/var/lib/velmarident/velmarbase2.db" << false;
         QTest::newRow("relative file") << "postgresql.db" << false;
         QTest::newRow("folder named like it") << "postgresql:/x" << false;
+        // A URL's scheme is case-insensitive.
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://lab@db/velmar" << true;
+        QTest::newRow("mixed-case short scheme") << "Postgres:///velmar" << true;
     }
     void isServer()
     {
@@ -30,30 +33,36 @@ private slots:
     }
 
     // The connection string Qt's driver is given: host, port and options as
-    // libpq parameters, user and database apart; the default time-out unless
-    // the address or a service sets one.
+    // libpq parameters, user and database apart; the default time-out and
+    // liveness checks (keepalives, tcp_user_timeout) unless the address or a
+    // service sets them.
     void driverOptions_data()
     {
+        const QString live =
+            QStringLiteral("keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+                           "keepalives_count=3;tcp_user_timeout=30000");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("options");
-        QTest::newRow("host and port") << "postgresql://lab@db.example.org:5433/velmar"
-                                       << "lab"
-                                       << "velmar"
-                                       << "host='db.example.org';port='5433';connect_timeout=10";
+        QTest::newRow("host and port")
+            << "postgresql://lab@db.example.org:5433/velmar"
+            << "lab"
+            << "velmar"
+            << "host='db.example.org';port='5433';connect_timeout=10;" + live;
         QTest::newRow("no port") << "postgresql://lab@db/velmar"
                                  << "lab"
                                  << "velmar"
-                                 << "host='db';connect_timeout=10";
-        QTest::newRow("socket folder") << "postgresql://lab@/velmar?host=/run/postgresql&port=5432"
-                                       << "lab"
-                                       << "velmar"
-                                       << "host='/run/postgresql';port='5432';connect_timeout=10";
+                                 << "host='db';connect_timeout=10;" + live;
+        QTest::newRow("socket folder")
+            << "postgresql://lab@/velmar?host=/run/postgresql&port=5432"
+            << "lab"
+            << "velmar"
+            << "host='/run/postgresql';port='5432';connect_timeout=10;" + live;
         QTest::newRow("encoded socket folder") << "postgresql:///velmar?host=%2Ftmp%2Fpg%20x"
                                                << ""
                                                << "velmar"
-                                               << "host='/tmp/pg x';connect_timeout=10";
+                                               << "host='/tmp/pg x';connect_timeout=10;" + live;
         QTest::newRow("service") << "postgresql:///?service=velmar"
                                  << ""
                                  << ""
@@ -62,19 +71,26 @@ private slots:
             << "postgresql://lab@db/velmar?sslmode=verify-full&connect_timeout=3"
             << "lab"
             << "velmar"
-            << "host='db';sslmode='verify-full';connect_timeout='3'";
+            << "host='db';" + live + ";sslmode='verify-full';connect_timeout='3'";
+        QTest::newRow("own keepalive and user timeout")
+            << "postgresql://lab@db/velmar?keepalives_idle=5&tcp_user_timeout=0"
+            << "lab"
+            << "velmar"
+            << "host='db';connect_timeout=10;keepalives=1;keepalives_interval=10;"
+               "keepalives_count=3;keepalives_idle='5';tcp_user_timeout='0'";
         QTest::newRow("ipv6 hosts") << "postgresql://[::1]:5433,db2/velmar"
                                     << ""
                                     << "velmar"
-                                    << "host='::1,db2';port='5433,';connect_timeout=10";
+                                    << "host='::1,db2';port='5433,';connect_timeout=10;" + live;
         QTest::newRow("query overrides") << "postgresql://a@h/d?user=b&dbname=e&host=g"
                                          << "b"
                                          << "e"
-                                         << "host='g';connect_timeout=10";
-        QTest::newRow("quote in value") << "postgresql:///v?application_name=it's"
-                                        << ""
-                                        << "v"
-                                        << "connect_timeout=10;application_name='it\\'s'";
+                                         << "host='g';connect_timeout=10;" + live;
+        QTest::newRow("quote in value")
+            << "postgresql:///v?application_name=it's"
+            << ""
+            << "v"
+            << "connect_timeout=10;" + live + ";application_name='it\\'s'";
     }
     void driverOptions()
     {
@@ -108,6 +124,8 @@ private slots:
                                            << "postgresql:///velmar";
         QTest::newRow("ssl key password") << "postgresql:///velmar?sslpassword=Secret42"
                                           << "postgresql:///velmar";
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://alice:Secret42@db/velmar"
+                                           << "POSTGRESQL://alice@db/velmar";
     }
     void passwordRefused()
     {

@@ -384,7 +384,8 @@ void TestTDBModule::createCompListQuery()
              (QStringList{"Бензол", "Толуол"}));
     m_db->CreateCompListQuery(true, Summer);
     QCOMPARE(column(m_db->CompListQuery1(), QStringLiteral("Name")), QStringList{"tol"});
-    QCOMPARE(m_db->CompListQuery2().sql(), QStringLiteral("SELECT * FROM Components WHERE Mix=3"));
+    QCOMPARE(m_db->CompListQuery2().sql(),
+             QStringLiteral("SELECT * FROM Components WHERE Mix=3 ORDER BY Component"));
 }
 
 void TestTDBModule::addCompsFromMethod_data()

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -45,6 +47,10 @@ private slots:
     void countsAboveCapacity();
     void hostileHeaders_data();
     void hostileHeaders();
+    void foreignHeaders_data();
+    void foreignHeaders();
+    void unusableConcentrations_data();
+    void unusableConcentrations();
     void everyTruncation();
     void channelsAboveCapacity();
     void sizeTakenOncePerLoad();
@@ -99,6 +105,7 @@ void TestChromReader::showProblems()
 namespace {
 const QString readError = QStringLiteral("Ошибка приема хроматограммы");
 const QString methodError = QStringLiteral("Ошибка загрузки метода");
+const QString notChromError = QStringLiteral("Файл не является хроматограммой");
 
 QString oldVersionWarning(const QString &fileName)
 {
@@ -112,6 +119,7 @@ QString oldVersionWarning(const QString &fileName)
 void allowLoadBoxes(ScriptedDialogs &dialogs)
 {
     dialogs.allow(ScriptedDialogs::Kind::Error, readError);
+    dialogs.allow(ScriptedDialogs::Kind::Error, notChromError);
     dialogs.allow(ScriptedDialogs::Kind::Error, methodError);
     dialogs.allow(ScriptedDialogs::Kind::Warning);
 }
@@ -309,9 +317,8 @@ void TestChromReader::version_data()
     QTest::addColumn<bool>("oldMessage");
     QTest::newRow("13 with message") << 13 << true;
     QTest::newRow("13 without message") << 13 << false;
-    QTest::newRow("0") << 0 << true;
+    QTest::newRow("1, the oldest known") << 1 << true;
     QTest::newRow("14") << 14 << true;
-    QTest::newRow("15") << 15 << true;
 }
 
 void TestChromReader::version()
@@ -347,7 +354,7 @@ void TestChromReader::version()
 void TestChromReader::negativePeakCount()
 {
     ChromImage image = sampleChrom();
-    image.header.iChrom_NP[0] = -5; // no peaks on channel 0, not -4
+    image.header.iChrom_NP[0] = -1; // no peaks on channel 0 (below -1: no chromatogram)
     image.peaks[0].clear();
     load(image.write());
     QCOMPARE(module->PeakCount(), 1);
@@ -651,13 +658,160 @@ void TestChromReader::hostileHeaders()
     QVERIFY(dialogs.texts(ScriptedDialogs::Kind::Error).size() <= 1);
 }
 
+void TestChromReader::foreignHeaders_data()
+{
+    // Fields patched into a sound file (offset, value, size in bytes); the
+    // detail the refusal gives begins with reason.
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("reason");
+    const int version = offsetof(INFORM_CHROM, bChrom_Version);
+    const int header = offsetof(INFORM_CHROM, iLong_DatChrom);
+    QTest::newRow("empty") << -1 << qint64(0) << 0 << QStringLiteral("файл пуст");
+    QTest::newRow("version 0") << version << qint64(0) << 1
+                               << QStringLiteral("версия формата 0 программе не известна");
+    QTest::newRow("version 15") << version << qint64(15) << 1
+                                << QStringLiteral("версия формата 15 программе не известна");
+    QTest::newRow("version 'C' of netCDF")
+        << version << qint64('C') << 1 << QStringLiteral("версия формата 67 программе не известна");
+    QTest::newRow("header of 35 bytes")
+        << header << qint64(35) << 4 << QStringLiteral("заголовок записан в 35 байтах");
+    QTest::newRow("header size 0")
+        << header << qint64(0) << 4 << QStringLiteral("заголовок записан в 0 байтах");
+    QTest::newRow("header size negative")
+        << header << qint64(-12151) << 4 << QStringLiteral("заголовок записан в -12151 байтах");
+    QTest::newRow("header of 1 MB")
+        << header << qint64(1 << 20) << 4 << QStringLiteral("заголовок записан в 1048576 байтах");
+    QTest::newRow("peak size 0 with peaks") << int(offsetof(INFORM_CHROM, iLong_Peak)) << qint64(0)
+                                            << 4 << QStringLiteral("размер записи пика 0 байт");
+    QTest::newRow("peak size negative") << int(offsetof(INFORM_CHROM, iLong_Peak)) << qint64(-191)
+                                        << 4 << QStringLiteral("размер записи пика -191 байт");
+    QTest::newRow("ident size 20 times defined")
+        << int(offsetof(INFORM_CHROM, iLong_Ident)) << qint64(57 * 20) << 4
+        << QStringLiteral("размер записи компонента 1140 байт");
+    QTest::newRow("group size INT_MAX")
+        << int(offsetof(INFORM_CHROM, iLong_Group)) << qint64(INT_MAX) << 4
+        << QStringLiteral("размер записи группы 2147483647 байт");
+    QTest::newRow("statistics size 0 with statistics")
+        << int(offsetof(INFORM_CHROM, iLong_Static)) << qint64(0) << 4
+        << QStringLiteral("размер записи статистики 0 байт");
+    QTest::newRow("journal size INT_MIN")
+        << int(offsetof(INFORM_CHROM, iLong_Journal)) << qint64(INT_MIN) << 4
+        << QStringLiteral("размер записи журнала -2147483648 байт");
+    QTest::newRow("peaks of a channel -5")
+        << int(offsetof(INFORM_CHROM, iChrom_NP) + 4 * 2) << qint64(-5) << 4
+        << QStringLiteral("число пиков канала: -4, меньше нуля");
+    QTest::newRow("ident index -2")
+        << int(offsetof(INFORM_CHROM, iChrom_Ident)) << qint64(-2) << 4
+        << QStringLiteral("число идентифицированных компонентов: -1, меньше нуля");
+    QTest::newRow("group index INT_MIN")
+        << int(offsetof(INFORM_CHROM, iChrom_Group)) << qint64(INT_MIN) << 4
+        << QStringLiteral("число идентифицированных групп: -2147483647, меньше нуля");
+    QTest::newRow("journal entries negative")
+        << int(offsetof(INFORM_CHROM, iNum_Journal)) << qint64(-1) << 4
+        << QStringLiteral("число записей журнала: -1, меньше нуля");
+    QTest::newRow("method length negative")
+        << int(offsetof(INFORM_CHROM, lSize_Method)) << qint64(-400) << 4
+        << QStringLiteral("длина метода: -400, меньше нуля");
+    QTest::newRow("calculation text negative")
+        << int(offsetof(INFORM_CHROM, iLong_Calc)) << qint64(-9) << 4
+        << QStringLiteral("длина текста расчёта: -9, меньше нуля");
+    QTest::newRow("samples negative")
+        << int(offsetof(INFORM_CHROM, lChrom_Long)) << qint64(-50) << 4
+        << QStringLiteral("число точек сигнала: -50, меньше нуля");
+}
+
+void TestChromReader::foreignHeaders()
+{
+    QFETCH(int, offset);
+    QFETCH(qint64, value);
+    QFETCH(int, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(
+        loadFile(writeTemp(sampleChrom().write(), QStringLiteral("before.chr")), true, true, true));
+    QByteArray file;
+    if (offset >= 0) {
+        file = sampleChrom().write();
+        if (bytes == 1)
+            patchField(file, offset, rec::Byte(value));
+        else
+            patchField(file, offset, rec::Integer(value));
+    }
+    dialogs.expect(ScriptedDialogs::Kind::Error, notChromError);
+    loadFile(writeTemp(file, QStringLiteral("foreign.chr")), true, true, true);
+    QCOMPARE(dialogs.pendingExpectations(), 0);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY2(dialogs.errorDetails().value(0).startsWith(reason),
+             qPrintable(dialogs.errorDetails().value(0)));
+    QVERIFY(module->LastChromForeign());
+    QVERIFY(module->LastChromRefused());
+    QVERIFY(!module->LastChromCut());
+    QVERIFY(!module->OldChrom);
+    // Nothing of it was taken: the chromatogram read before is held whole.
+    QCOMPARE(module->LoadChromFileName, QStringLiteral("before.chr"));
+    QCOMPARE(module->PeakCount(), 4);
+    QCOMPARE(fieldValue(module->ChromIdent[1].dConc3), 3.7);
+    QCOMPARE(module->Signal[1][49], 1049);
+}
+
+void TestChromReader::unusableConcentrations_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<int>("source"); // 1 … 4
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("reason");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN in source 1")
+        << false << 1 << std::nan("")
+        << QStringLiteral("концентрация 1 компонента «Пропан» не является числом");
+    QTest::newRow("+Inf in source 2")
+        << false << 2 << inf << QStringLiteral("концентрация 2 компонента «Пропан» бесконечна");
+    QTest::newRow("-Inf in source 4, the calculator")
+        << false << 4 << -inf << QStringLiteral("концентрация 4 компонента «Пропан» бесконечна");
+    QTest::newRow("1e300") << false << 3 << 1e300
+                           << QStringLiteral("концентрация 3 компонента «Пропан» равна 1e+300");
+    QTest::newRow("-2e9") << false << 1 << -2e9
+                          << QStringLiteral("концентрация 1 компонента «Пропан» равна -2e+09");
+    QTest::newRow("NaN in a group")
+        << true << 3 << std::nan("")
+        << QStringLiteral("концентрация 3 группы «Сумма C4» не является числом");
+}
+
+void TestChromReader::unusableConcentrations()
+{
+    QFETCH(bool, group);
+    QFETCH(int, source);
+    QFETCH(double, value);
+    QFETCH(QString, reason);
+    ChromImage image = sampleChrom();
+    INFORM_IDENT &ident = group ? image.groups[0] : image.idents[1];
+    const size_t offsets[] = {offsetof(INFORM_IDENT, dConc1), offsetof(INFORM_IDENT, dConc2),
+                              offsetof(INFORM_IDENT, dConc3), offsetof(INFORM_IDENT, dConc4)};
+    setField(ident, offsets[source - 1], value);
+    dialogs.expect(ScriptedDialogs::Kind::Error, readError);
+    loadFile(writeTemp(image.write()), true, true, true);
+    QCOMPARE(dialogs.pendingExpectations(), 0);
+    QVERIFY2(dialogs.errorDetails().value(0).startsWith(reason),
+             qPrintable(dialogs.errorDetails().value(0)));
+    QVERIFY(module->LastChromReadFailed());
+    QVERIFY(!module->LastChromForeign());
+
+    // The largest sound magnitude and negative values read as they are.
+    dialogs.clear();
+    setField(ident, offsets[source - 1], -TChromModule::MaxConcentration);
+    QVERIFY(loadFile(writeTemp(image.write()), true, true, true));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
 void TestChromReader::everyTruncation()
 {
     // Cut anywhere, a chromatogram is refused as cut off, without a crash,
     // and the one read before stays; only the whole file reads.
     const QByteArray whole = sampleChrom().write();
     load(whole);
-    for (qsizetype cut = 0; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
+    // (An empty file is no chromatogram: foreignHeaders.)
+    for (qsizetype cut = 1; cut <= whole.size(); cut += (cut < 12000 ? 301 : 7)) {
         dialogs.clear();
         dialogs.allow(ScriptedDialogs::Kind::Error, readError);
         ChromImage other = sampleChrom();

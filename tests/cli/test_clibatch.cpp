@@ -38,6 +38,8 @@ private slots:
 
     void folderWalk_data();
     void folderWalk();
+    void listsFromPipes_data();
+    void listsFromPipes();
     void csvSummary();
     void xlsxSummary();
     void failedWriteKeepsEarlierTable_data();
@@ -231,6 +233,64 @@ void TestCliBatch::folderWalk()
     QVERIFY2(r.err.endsWith(QStringLiteral(" unusable\n")), qPrintable(r.err));
 }
 
+void TestCliBatch::listsFromPipes_data()
+{
+    // The tool runs under bash in the day's folder: "$0" is the tool, "$1" the
+    // catalogue.
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("message"); // on stderr; empty for none
+    const QString identify =
+        QStringLiteral("exec \"$0\" --db \"$1\" identify --type Бензины --json --files-from ");
+    const QStringList both{"day/a.chr", "day/Смена 1/проба 1.chr"};
+    QTest::newRow("process substitution")
+        << identify + "<(printf 'day/a.chr\\nday/Смена 1/проба 1.chr\\n')" << 0 << both
+        << QString();
+    QTest::newRow("process substitution, the writer late")
+        << identify + "<(sha256sum \"$0\" >/dev/null; printf 'day/a.chr\\nday/Смена 1/проба 1.chr')"
+        << 0 << both << QString();
+    QTest::newRow("a FIFO")
+        << "mkfifo list.fifo && { printf 'day/a.chr\\nday/Смена 1/проба 1.chr\\n' "
+           ">list.fifo & } && "
+               + identify + "list.fifo"
+        << 0 << both << QString();
+    QTest::newRow("standard input from /dev/zero: no hang")
+        << identify + "- </dev/zero" << 2 << QStringList()
+        << "standard input: строка 1 длиннее любого пути (больше 4096 байт)";
+    QTest::newRow("a line longer than any path")
+        << "printf 'day/a.chr\\n%05000d\\n' 0 >long.txt && " + identify + "long.txt" << 2
+        << QStringList() << "long.txt: строка 2 длиннее любого пути";
+    QTest::newRow("a zero byte") << "printf 'day/a.chr\\n\\0x\\n' >zero.txt && " + identify
+                                        + "zero.txt"
+                                 << 2 << QStringList()
+                                 << "zero.txt: строка 2 содержит нулевой байт";
+}
+
+void TestCliBatch::listsFromPipes()
+{
+    QFETCH(QString, shell);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, files);
+    QFETCH(QString, message);
+    QFile::remove(day(QStringLiteral("list.fifo")));
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(QStringLiteral("/bin/bash"),
+                  {QStringLiteral("-c"), shell, QStringLiteral(VELMARIDENT_EXE), m_location});
+    QVERIFY2(process.waitForFinished(60000), "the list is never read to its end");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == exitCode,
+             qPrintable(err));
+    QStringList found;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            found << QJsonDocument::fromJson(line).object().value("file").toString();
+    QCOMPARE(found, files);
+    if (!message.isEmpty())
+        QVERIFY2(err.contains(QStringLiteral("velmarident: ") + message), qPrintable(err));
+}
+
 void TestCliBatch::csvSummary()
 {
     const Run r = run({"identify", "--type", "Бензины", "-r", "--summary", "out.csv", "day"});
@@ -257,6 +317,8 @@ void TestCliBatch::csvSummary()
                              "Другие подходящие сорта",
                              "Состояние",
                              "SHA-256",
+                             "Ближайший сорт (не подходит)",
+                             "Не выполнено",
                              "Версия программы",
                              "Каталог",
                              "Ревизия каталога",
@@ -276,6 +338,9 @@ void TestCliBatch::csvSummary()
     QCOMPARE(field(1, 9), QStringLiteral("0"));
     QCOMPARE(field(1, 11), QStringLiteral("Подходящих сортов нет"));
     QCOMPARE(field(1, 12).toLatin1(), sha256(day("day/a.chr")));
+    // Both grades miss by A's whole upper bound: the first in the grade list.
+    QCOMPARE(field(1, 13), QStringLiteral("Широкий"));
+    QCOMPARE(field(1, 14), QStringLiteral("А 20 % при норме 0–10 (выше на 10)"));
 
     // The cut file is a row too, with its own message.
     QCOMPARE(field(2, 0), QStringLiteral("day/b.chr"));
@@ -295,21 +360,23 @@ void TestCliBatch::csvSummary()
     QCOMPARE(field(3, 9), QStringLiteral("2"));
     QCOMPARE(field(3, 10), QStringLiteral("Широкий"));
     QCOMPARE(field(3, 11), QStringLiteral("ok"));
+    QCOMPARE(field(3, 13), QString()); // a grade matches: nothing to explain
+    QCOMPARE(field(3, 14), QString());
 
     // sqrt((1 - 5)² / 2) with the decimal comma.
     QCOMPARE(field(4, 6), QStringLiteral("Широкий"));
     QCOMPARE(field(4, 8), QStringLiteral("2,8284271247461903")); // every digit it needs
 
     // The run's facts on every row.
-    QVERIFY(!field(4, 13).isEmpty());
-    QCOMPARE(field(4, 14), catalogueName());
-    QVERIFY(field(4, 15).toLongLong() > 0); // the catalogue's revision
-    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(field(4, 16)).hasMatch());
-    QVERIFY(!field(4, 17).isEmpty());
-    QVERIFY(QDateTime::fromString(field(4, 18), Qt::ISODate).isValid());
+    QVERIFY(!field(4, 15).isEmpty());
+    QCOMPARE(field(4, 16), catalogueName());
+    QVERIFY(field(4, 17).toLongLong() > 0); // the catalogue's revision
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(field(4, 18)).hasMatch());
+    QVERIFY(!field(4, 19).isEmpty());
+    QVERIFY(QDateTime::fromString(field(4, 20), Qt::ISODate).isValid());
     QVERIFY2(
-        field(4, 19).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
-        qPrintable(field(4, 19)));
+        field(4, 21).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
+        qPrintable(field(4, 21)));
 }
 
 void TestCliBatch::xlsxSummary()
@@ -321,7 +388,7 @@ void TestCliBatch::xlsxSummary()
              (QStringList{"Результаты", "Сведения"}));
     QVERIFY(book.value("header_bold").toBool());
     QCOMPARE(book.value("freeze").toString(), QStringLiteral("A2"));
-    QCOMPARE(book.value("autofilter").toString(), QStringLiteral("A1:M5"));
+    QCOMPARE(book.value("autofilter").toString(), QStringLiteral("A1:O5"));
     const QJsonArray rows = book.value("rows").toArray();
     QCOMPARE(rows.size(), 5);
     const auto cell = [&](int row, int column) { return rows[row].toArray()[column].toObject(); };
@@ -459,8 +526,8 @@ void TestCliBatch::formulaLookingTextsStayText()
     QCOMPARE(row[3].toString(), QStringLiteral("'-5"));
     QCOMPARE(row[4].toString(), QStringLiteral("'@SUM(A1)"));
     QCOMPARE(row[8].toString(), QStringLiteral("0"));
-    QVERIFY2(row[19].toString().startsWith(QStringLiteral("velmarident --db ")),
-             qPrintable(row[19].toString()));
+    QVERIFY2(row[21].toString().startsWith(QStringLiteral("velmarident --db ")),
+             qPrintable(row[21].toString()));
 
     // XLSX: the texts as they are, stored as text.
     const QJsonArray cells =
@@ -485,7 +552,7 @@ void TestCliBatch::formulaLookingTextsStayText()
     QVERIFY(convert.waitForFinished(120000));
     const QJsonArray opened =
         python({"xlsx", day("office/formulas.xlsx")}).value("rows").toArray()[1].toArray();
-    for (int c : {0, 2, 3, 4, 19})
+    for (int c : {0, 2, 3, 4, 18, 19})
         QCOMPARE(opened[c].toObject().value("type").toString(), QStringLiteral("text"));
     QCOMPARE(opened[2].toObject().value("value").toString(), QStringLiteral("'=1+2"));
     QCOMPARE(opened[8].toObject().value("type").toString(), QStringLiteral("number"));

@@ -6,13 +6,17 @@
 #include "cataloguedamage.h"
 #include "chromwriter.h"
 #include "locatedcatalogue.h"
+#include "memorylimit.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "testserver.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,12 +26,16 @@ class TestCliCatalogue : public QObject
 
 private slots:
     void initTestCase_data();
+    void initTestCase();
     void init();
 
     void damagedCatalogueIsNamed_data();
     void damagedCatalogueIsNamed();
     void backupWhileAnotherEdits();
     void backupRefusesTheCatalogueItself();
+    void killedAndRunAgain_data();
+    void killedAndRunAgain();
+    void longHistoryStreamed();
     void refusedLoginChangesNothing_data();
     void refusedLoginChangesNothing();
 
@@ -45,6 +53,20 @@ private:
 void TestCliCatalogue::initTestCase_data()
 {
     LocatedCatalogue::addLocations();
+}
+
+void TestCliCatalogue::initTestCase()
+{
+    // The example catalogue, for the cases that copy a catalogue with content.
+    LocatedCatalogue::fill(
+        [](const QString &file) {
+            QProcess init;
+            init.start(QStringLiteral(VELMARIDENT_EXE),
+                       {QStringLiteral("init-db"), file, QStringLiteral("--example")});
+            QVERIFY(init.waitForFinished(60000));
+            QCOMPARE(init.exitCode(), 0);
+        },
+        LocatedCatalogue::Start::NoFile);
 }
 
 void TestCliCatalogue::init()
@@ -194,6 +216,112 @@ void TestCliCatalogue::backupRefusesTheCatalogueItself()
     QVERIFY2(r.err.contains(QStringLiteral("это файл самого каталога")), qPrintable(r.err));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestCliCatalogue::killedAndRunAgain_data()
+{
+    // The command is killed (SIGKILL, as a power cut or the OOM killer would)
+    // at the when-th call of a system call, then run again as it was.
+    QTest::addColumn<QString>("command"); // backup or copy-catalogue
+    QTest::addColumn<QString>("syscall");
+    QTest::addColumn<int>("when");
+    QTest::newRow("backup: in the copy") << "backup"
+                                         << "pwrite64" << 3;
+    QTest::newRow("backup: putting it in place") << "backup"
+                                                 << "rename" << 1;
+    QTest::newRow("copy-catalogue: making the schema") << "copy-catalogue"
+                                                       << "pwrite64" << 2;
+    QTest::newRow("copy-catalogue: writing the rows") << "copy-catalogue"
+                                                      << "fdatasync" << 2;
+    QTest::newRow("copy-catalogue: putting it in place") << "copy-catalogue"
+                                                         << "rename" << 1;
+}
+
+void TestCliCatalogue::killedAndRunAgain()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, syscall);
+    QFETCH(int, when);
+    if (command == QLatin1String("backup") && m_location == LocatedCatalogue::server())
+        QSKIP("backup copies a catalogue file");
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace (tools/debian-packages.txt) kills at a system call");
+    LocatedCatalogue catalogue(m_location, LocatedCatalogue::Content::Filled);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("копия.db"));
+    // A backup replaces yesterday's; a catalogue copy makes a new file.
+    const bool backup = command == QLatin1String("backup");
+    const QStringList args = backup ? QStringList{"--db", catalogue.path(), "backup", target}
+                                    : QStringList{"copy-catalogue", catalogue.path(), target};
+    if (backup)
+        QCOMPARE(run(catalogue.path(), {QStringLiteral("backup"), target}).exitCode, 0);
+    const auto contentOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray yesterday = contentOf(target);
+
+    QProcess killed;
+    killed.start(
+        strace,
+        QStringList{"-f", "-qq", "-o", "/dev/null", "-e",
+                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(syscall).arg(when),
+                    VELMARIDENT_EXE}
+            + args);
+    QVERIFY(killed.waitForFinished(120000));
+    if (killed.readAllStandardError().contains("ptrace"))
+        QSKIP("strace may not trace here");
+    QVERIFY2(killed.exitCode() != 0, "the command was not killed: no such system call");
+    // The target is yesterday's backup, or no file at all: never a part.
+    QCOMPARE(contentOf(target), yesterday);
+    QCOMPARE(QFileInfo::exists(target), backup);
+
+    QProcess again;
+    again.start(QStringLiteral(VELMARIDENT_EXE), args);
+    QVERIFY(again.waitForFinished(120000));
+    const QString err = QString::fromUtf8(again.readAllStandardError());
+    QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0, qPrintable(err));
+    // Nothing of the killed run is left beside the target.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("копия.db")});
+    const Run types = run(target, {QStringLiteral("types")});
+    QVERIFY2(types.exitCode == 0 && !types.out.isEmpty(), qPrintable(types.err));
+}
+
+void TestCliCatalogue::longHistoryStreamed()
+{
+    // A trail of 150,000 changes is written out as it is read: the tool needs
+    // no more memory for it than for a short one (held whole, it would need
+    // half a gigabyte).
+    if (m_location == LocatedCatalogue::server())
+        QSKIP("the trail is filled by the file's own statement");
+    LocatedCatalogue catalogue(m_location, LocatedCatalogue::Content::Filled);
+    const qint64 least =
+        MemoryLimit::least(QStringLiteral(VELMARIDENT_EXE), {"--db", catalogue.path(), "history"});
+    QVERIFY(least > 0);
+    const int rows = 150000;
+    {
+        RawConnection raw(catalogue.path());
+        raw.exec(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO AuditTrail (ChangedAt, Login, Action, TableName, RowKey, "
+                     "TypeName, OldValues, NewValues) SELECT '2026-12-13T09:15:02.125Z', 'lab', "
+                     "'UPDATE', 'Components', i, 'Бензины', "
+                     "'{\"Component\":' || i || ',\"Mix\":1,\"Name\":\"' || printf('%.300c', 'x') "
+                     "|| '\",\"GostName\":\"\",\"MinConc\":0,\"MaxConc\":5,\"IsGroup\":0,"
+                     "\"Enabled\":0}', "
+                     "'{\"Component\":' || i || ',\"Mix\":1,\"Name\":\"' || printf('%.300c', 'y') "
+                     "|| '\",\"GostName\":\"\",\"MinConc\":0,\"MaxConc\":6,\"IsGroup\":0,"
+                     "\"Enabled\":0}' FROM n")
+                     .arg(rows));
+    }
+    const MemoryLimit::Run run = MemoryLimit::run(
+        least + 64 * 1024, QStringLiteral(VELMARIDENT_EXE), {"--db", catalogue.path(), "history"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QList<QByteArray> lines = run.out.split('\n');
+    QVERIFY(lines.size() > rows);
+    QVERIFY2(lines.at(lines.size() - 2).contains("MaxConc: 5 → 6"),
+             lines.at(lines.size() - 2).left(200).constData());
 }
 
 void TestCliCatalogue::refusedLoginChangesNothing_data()

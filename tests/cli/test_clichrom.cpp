@@ -3,6 +3,7 @@
 
 #include "recordfields.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,10 +25,14 @@ private slots:
     void chromJson();
     void chromSignal();
     void chromText();
+    void controlCharactersEscaped();
     void analysisTimeInDaylightSavingGap();
     void failures_data();
     void failures();
     void errorInJson();
+    void foreignFiles_data();
+    void foreignFiles();
+    void foreignFilesInABatch();
     void exampleTool();
     void exampleToolRefusals_data();
     void exampleToolRefusals();
@@ -207,6 +212,31 @@ void TestCliChrom::chromText()
     QVERIFY(out.contains(QStringLiteral("channel 2: min -2950, max 2099, sum 199950")));
 }
 
+void TestCliChrom::controlCharactersEscaped()
+{
+    // Texts of a file may hold anything: on the terminal they neither clear the
+    // screen nor start a line that passes for the tool's own.
+    ChromImage image = chrom();
+    SetRecordText(image.header.szNameMan, QStringLiteral("Петров\x1b[2J"));
+    SetRecordText(image.header.szProba, QStringLiteral("Газ\r\nvelmarident: 0 files: fake"));
+    MethodImage names = method();
+    SetRecordText(names.comps[2].info.szComp_Name, QStringLiteral("Про\aпан"));
+    image.setMethod(names);
+    const QString file = path(QStringLiteral("hostile.chr"));
+    QVERIFY(writeFile(file, image.write()));
+    const Run run = velmarident({QStringLiteral("chrom"), file});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.contains(QStringLiteral("Operator: Петров\\e[2J\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Sample: Газ\\r\\nvelmarident: 0 files: fake\n")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Про\\aпан")), qPrintable(out));
+    for (const QChar c : out)
+        QVERIFY2(c == QLatin1Char('\n') || c.unicode() >= 0x20, qPrintable(out));
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        QVERIFY2(!line.startsWith(QLatin1String("velmarident")), qPrintable(out));
+}
+
 void TestCliChrom::analysisTimeInDaylightSavingGap()
 {
     // 02:30 on the night clocks in Berlin go from 02:00 to 03:00: no such local
@@ -266,7 +296,7 @@ void TestCliChrom::failures_data()
     QTest::newRow("cut file") << QStringList{"chrom", "--signal", "@cut.chr"} << 2
                               << "Ошибка приема хроматограммы: файл обрывается на байте 20000 из";
     QTest::newRow("empty file") << QStringList{"chrom", "--json", "@empty.chr"} << 2
-                                << "Ошибка приема хроматограммы: файл обрывается на байте 0 из 35";
+                                << "Файл не является хроматограммой: файл пуст";
     QTest::newRow("broken embedded method")
         << QStringList{"chrom", "@broken.chr"} << 2
         << "Ошибка загрузки метода: the file cannot hold the records it claims";
@@ -319,6 +349,150 @@ void TestCliChrom::errorInJson()
     const Run good = velmarident(
         {QStringLiteral("chrom"), QStringLiteral("--json"), path(QStringLiteral("gas.chr"))});
     QVERIFY(!QJsonDocument::fromJson(good.out).object().contains(QLatin1String("error")));
+}
+
+namespace {
+
+// A netCDF file of the classic format, byte by byte: one dimension of ten
+// points and one float variable over it (the layout ANDI chromatograms use).
+QByteArray netcdfBytes()
+{
+    QByteArray bytes("CDF\x01", 4);
+    const auto integer = [&](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char((v >> shift) & 0xFF));
+    };
+    const auto name = [&](const QByteArray &text) {
+        integer(quint32(text.size()));
+        bytes.append(text);
+        bytes.append(QByteArray((4 - text.size() % 4) % 4, '\0'));
+    };
+    integer(0);  // records
+    integer(10); // NC_DIMENSION
+    integer(1);
+    name("point_number");
+    integer(10);
+    integer(0); // no global attributes
+    integer(0);
+    integer(11); // NC_VARIABLE
+    integer(1);
+    name("ordinate_values");
+    integer(1); // one dimension: 0
+    integer(0);
+    integer(0); // no attributes
+    integer(0);
+    integer(5);  // NC_FLOAT
+    integer(40); // vsize
+    integer(quint32(bytes.size() + 4));
+    for (int i = 0; i < 10; ++i)
+        integer(quint32(0x3F800000 + i)); // floats near 1.0
+    return bytes;
+}
+
+// Files of other kinds that every Debian system with the project's packages
+// has (tools/debian-packages.txt), and two the test writes.
+QStringList foreignFileList(const QTemporaryDir &dir)
+{
+    return {QStringLiteral("/usr/share/man/man1/gzip.1.gz"),
+            QStringLiteral("/usr/share/zoneinfo/Europe/Moscow"),
+            QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"),
+            QStringLiteral("/usr/bin/gzip"),
+            QStringLiteral("/usr/share/icons/oxygen/base/32x32/actions/document-open.png"),
+            dir.filePath(QStringLiteral("netcdf.nc")),
+            dir.filePath(QStringLiteral("notes.txt"))};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestCliChrom::foreignFiles_data()
+{
+    QVERIFY(writeFile(path(QStringLiteral("netcdf.nc")), netcdfBytes()));
+    QVERIFY(writeFile(path(QStringLiteral("notes.txt")),
+                      "Пробы за смену 1: резервуар 3, скважина 7.\n"));
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("knownVersion");
+    for (const QString &file : foreignFileList(dir)) {
+        const QByteArray name = QFileInfo(file).fileName().toUtf8();
+        QTest::addRow("%s", name.constData()) << file << false;
+        QTest::addRow("%s with version 14", name.constData()) << file << true;
+    }
+}
+
+void TestCliChrom::foreignFiles()
+{
+    // Whatever their first bytes say, files of other kinds are no
+    // chromatograms: with their own first byte (no version of this format),
+    // and with the version byte of a sound file, where the sizes and counts
+    // their bytes give do not fit together.
+    QFETCH(QString, file);
+    QFETCH(bool, knownVersion);
+    QByteArray bytes = readAll(file);
+    QVERIFY2(bytes.size() > 35, qPrintable(file));
+    QString input = file;
+    if (knownVersion) {
+        bytes[0] = char(14);
+        input = path(QStringLiteral("patched-") + QFileInfo(file).fileName());
+        QVERIFY(writeFile(input, bytes));
+    }
+    for (const QStringList &options : {QStringList{}, QStringList{"--json", "--signal"}}) {
+        const Run run = velmarident(QStringList{"chrom"} + options + QStringList{input});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: Файл не является "
+                                                   "хроматограммой: ")),
+                 qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        // Nothing of it passes for a chromatogram.
+        QCOMPARE(run.out, QByteArray());
+    }
+}
+
+void TestCliChrom::foreignFilesInABatch()
+{
+    // A day's list holding other files beside the example chromatograms: the
+    // others are "not_a_chromatogram", the examples are identified.
+    const QString db = path(QStringLiteral("example.db"));
+    QCOMPARE(velmarident({"init-db", db, "--example"}).exitCode, 0);
+    QStringList files = foreignFileList(dir);
+    const QStringList examples{"diesel", "gasoline-none", "lpg-bt", "lpg-pt-spbt", "natural-gas"};
+    for (const QString &example : examples) {
+        const QString chr = path(example + QStringLiteral(".chr"));
+        QProcess tool;
+        tool.start(QStringLiteral(MAKECHROM_EXE), {QStringLiteral(EXAMPLES_DIR "/chromatograms/")
+                                                       + example + QStringLiteral(".json"),
+                                                   chr});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        files << chr;
+    }
+    const QString list = path(QStringLiteral("day.txt"));
+    QVERIFY(writeFile(list, files.join(QLatin1Char('\n')).toUtf8() + '\n'));
+    const Run run =
+        velmarident({"--db", db, "identify", "--type", "all", "--json", "--files-from", list});
+    QCOMPARE(run.exitCode, 2);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), files.size());
+    for (const QByteArray &line : lines) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const QString file = object.value(QLatin1String("file")).toString();
+        const QString status = object.value(QLatin1String("status")).toString();
+        if (file.endsWith(QLatin1String(".chr"))) {
+            QVERIFY2(status == QLatin1String("graded") || status == QLatin1String("no_grade"),
+                     qPrintable(file + QLatin1Char(' ') + status));
+        } else {
+            QCOMPARE(status, QStringLiteral("unusable"));
+            QCOMPARE(object.value(QLatin1String("code")).toString(),
+                     QStringLiteral("not_a_chromatogram"));
+            QVERIFY(object.value(QLatin1String("operator")).isNull());
+        }
+    }
+    QVERIFY2(run.err.contains(QStringLiteral("velmarident: 12 files: ")), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QStringLiteral(", 7 unusable\n")), qPrintable(run.err));
 }
 
 void TestCliChrom::exampleTool()

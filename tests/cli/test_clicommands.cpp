@@ -2,8 +2,10 @@
 // the line, and the top of the tool, where an exception a command did not
 // expect becomes a message and exit code 2 instead of an abort. A catalogue
 // the commands use is a file or a database on a PostgreSQL server.
+#include "climessages.h"
 #include "commands.h"
 #include "locatedcatalogue.h"
+#include "printabletext.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <new>
 #include <stdexcept>
 
 class TestCliCommands : public QObject
@@ -24,8 +27,14 @@ private slots:
     void helpAndVersion();
     void guard_data();
     void guard();
+    void loggedMessages_data();
+    void loggedMessages();
+    void printableNames_data();
+    void printableNames();
     void settingsThatAreNoFileAreIgnored_data();
     void settingsThatAreNoFileAreIgnored();
+    void reportsGetTheGuiApplication_data();
+    void reportsGetTheGuiApplication();
 };
 
 void TestCliCommands::helpAndVersion_data()
@@ -77,6 +86,9 @@ void TestCliCommands::guard_data()
                                  << "velmarident: wrong\nvelmarident: see velmarident --help\n";
     QTest::newRow("standard exception") << 1 << 2 << "velmarident: disk gone\n";
     QTest::newRow("anything else") << 2 << 2 << "velmarident: unexpected error\n";
+    QTest::newRow("out of memory")
+        << 4 << 2
+        << "velmarident: Недостаточно памяти: команда прервана, её результат не записан\n";
     QTest::newRow("no exception") << 3 << 0 << "";
 }
 
@@ -97,6 +109,8 @@ void TestCliCommands::guard()
             throw std::runtime_error("disk gone");
         case 2:
             throw 42;
+        case 4:
+            throw std::bad_alloc();
         }
         return ExitDone;
     });
@@ -104,6 +118,60 @@ void TestCliCommands::guard()
     context.err.flush();
     const QString text = QString::fromUtf8(err.data());
     QVERIFY2(message.isEmpty() ? text.isEmpty() : text.startsWith(message), qPrintable(text));
+}
+
+void TestCliCommands::loggedMessages_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Qt's warning") << "QStandardPaths: wrong permissions"
+                                  << QStringList{"QStandardPaths: wrong permissions"};
+    // libpq's notices end with a line break: no empty line after them.
+    QTest::newRow("server notice") << "WARNING:  there is no transaction in progress\n"
+                                   << QStringList{"WARNING:  there is no transaction in progress"};
+    QTest::newRow("several lines") << "ERROR:  x\n\tThis probably means\n\n"
+                                   << QStringList{"ERROR:  x", "This probably means"};
+    QTest::newRow("driver clean-up after a lost connection")
+        << "Unable to free statement: server closed the connection unexpectedly\n"
+        << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestCliCommands::loggedMessages()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
+    QCOMPARE(CliMessages::shownLines(message), lines);
+}
+
+void TestCliCommands::printableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Бензины автомобильные"
+                           << "Бензины автомобильные";
+    QTest::newRow("escape sequence") << "\x1b[31mКрасный\x1b[0m"
+                                     << "\\e[31mКрасный\\e[0m";
+    QTest::newRow("bell") << "Газ\a"
+                          << "Газ\\a";
+    QTest::newRow("a line of its own") << "Газ\nvelmarident: 0 files: fake"
+                                       << "Газ\\nvelmarident: 0 files: fake";
+    QTest::newRow("carriage return") << "A\rB"
+                                     << "A\\rB";
+    QTest::newRow("tab and DEL") << "A\tB\x7f"
+                                 << "A\\tB\\x7F";
+    QTest::newRow("C1 control") << QString(QChar(0x9B)) + "2J"
+                                << "\\x9B2J";
+    QTest::newRow("line separator") << QString(QChar(0x2028)) << "\\u2028";
+    QTest::newRow("backslash stays") << "C10\\C11"
+                                     << "C10\\C11";
+}
+
+void TestCliCommands::printableNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(printableText(name), shown);
 }
 
 void TestCliCommands::settingsThatAreNoFileAreIgnored_data()
@@ -139,6 +207,30 @@ void TestCliCommands::settingsThatAreNoFileAreIgnored()
             QStringLiteral("velmarident: settings file %1 is not a regular file").arg(settings)),
         qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("нет такого")), qPrintable(err));
+}
+
+// A report lays out text with fonts, which only the Gui application gives:
+// the command is found behind the global options and their values (a report
+// after --busy-timeout MS ended in an abort).
+void TestCliCommands::reportsGetTheGuiApplication_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("gui");
+    QTest::newRow("report") << QStringList{"report", "catalogue"} << true;
+    QTest::newRow("after --db") << QStringList{"--db", "x.db", "report", "result"} << true;
+    QTest::newRow("after --busy-timeout")
+        << QStringList{"--busy-timeout", "60000", "report", "catalogue"} << true;
+    QTest::newRow("after both") << QStringList{"--busy-timeout", "0", "--db", "report", "report"}
+                                << true;
+    QTest::newRow("a catalogue named report") << QStringList{"--db", "report", "types"} << false;
+    QTest::newRow("identify") << QStringList{"--busy-timeout", "5", "identify"} << false;
+}
+
+void TestCliCommands::reportsGetTheGuiApplication()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, gui);
+    QCOMPARE(cliCommandNeedsGui(arguments), gui);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

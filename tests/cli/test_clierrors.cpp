@@ -5,6 +5,7 @@
 // catalogue on a PostgreSQL server.
 #include "chromwriter.h"
 #include "locatedcatalogue.h"
+#include "memorylimit.h"
 #include "recordfields.h"
 #include "testserver.h"
 
@@ -30,6 +31,11 @@ private slots:
     void init();
     void everyLinePrefixed_data();
     void everyLinePrefixed();
+    void fullStandardOutput_data();
+    void fullStandardOutput();
+    void serverNoticesPrefixed();
+    void upperCaseServerAddress();
+    void outOfMemory();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -50,9 +56,13 @@ struct Run {
     QString err;
 };
 
-Run velmarident(const QStringList &arguments)
+Run velmarident(const QStringList &arguments, const QString &standardOutput = {},
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
     if (!process.waitForFinished(60000))
         return {-1, QStringLiteral("did not finish")};
@@ -226,6 +236,139 @@ void TestCliErrors::everyLinePrefixed()
     for (const QString &line : lines)
         QVERIFY2(line.startsWith(QLatin1String("velmarident: ")), qPrintable(run.err));
     QVERIFY2(!run.err.contains(QLatin1Char('\r')), qPrintable(run.err));
+}
+
+void TestCliErrors::fullStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("only"); // as in everyLinePrefixed
+    QTest::newRow("types") << QStringList{"--db", "@example.db", "types"} << QString();
+    QTest::newRow("import-type") << QStringList{"--db",        "@example.db", "import-type",
+                                                "@diesel.xml", "--name",      "Копия"}
+                                 << QString();
+    QTest::newRow("copy-catalogue: the checksums")
+        << QStringList{"copy-catalogue", "@example.db", "@copy.db"} << QString();
+    QTest::newRow("backup") << QStringList{"--db", "@example.db", "backup", "@backup.db"}
+                            << LocatedCatalogue::file();
+    QTest::newRow("history") << QStringList{"--db", "@example.db", "history"} << QString();
+    QTest::newRow("chrom") << QStringList{"chrom", "@gas.chr"} << QStringLiteral("no catalogue");
+    QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("no catalogue");
+}
+
+void TestCliErrors::fullStandardOutput()
+{
+    // What a command prints is its answer (copy-catalogue's checksums, what
+    // backup wrote): output that does not reach standard output is an error.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, only);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    if (only == QLatin1String("no catalogue") && m_location != LocatedCatalogue::file())
+        QSKIP("the command reads no catalogue: the file row runs it");
+    if (only == LocatedCatalogue::file() && m_location != only)
+        QSKIP("a catalogue file as such");
+    QFile::remove(path(QStringLiteral("copy.db")));
+    if (arguments.contains(QLatin1String("@diesel.xml"))) {
+        const Run exported =
+            velmarident({QStringLiteral("--db"), argument(QStringLiteral("@example.db")),
+                         QStringLiteral("export-type"), QStringLiteral("--type"), Diesel,
+                         path(QStringLiteral("diesel.xml"))});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    }
+    for (QString &arg : arguments)
+        arg = argument(arg);
+    const Run run = velmarident(arguments, QStringLiteral("/dev/full"));
+    QVERIFY2(run.exitCode == 2, qPrintable(run.err));
+    QVERIFY2(
+        run.err.endsWith(QStringLiteral("velmarident: standard output: No space left on device\n")),
+        qPrintable(run.err));
+    for (const QString &line : run.err.chopped(1).split(QLatin1Char('\n')))
+        QVERIFY2(line.startsWith(QLatin1String("velmarident: ")), qPrintable(run.err));
+}
+
+void TestCliErrors::serverNoticesPrefixed()
+{
+    // The server's notices (here its debugging lines, asked for by the
+    // session option) reach stderr after the tool's prefix, never as libpq
+    // prints them.
+    if (m_location != LocatedCatalogue::server())
+        QSKIP("a server's notices: a file has none");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGOPTIONS"),
+                       QStringLiteral("-c client_min_messages=debug1"));
+    const Run run = velmarident(
+        {QStringLiteral("--db"), argument(QStringLiteral("@example.db")), QStringLiteral("types")},
+        {}, environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("DEBUG:")), qPrintable(run.err));
+    for (const QString &line : run.err.chopped(1).split(QLatin1Char('\n')))
+        QVERIFY2(line.startsWith(QLatin1String("velmarident: ")) && line.size() > 13,
+                 qPrintable(run.err));
+}
+
+void TestCliErrors::upperCaseServerAddress()
+{
+    // A URL's scheme in capitals is a server address all the same: refused
+    // for the password in it, which no message shows.
+    if (m_location != LocatedCatalogue::file())
+        QSKIP("no catalogue is opened: the file row runs it");
+    const Run run = velmarident({QStringLiteral("--db"),
+                                 QStringLiteral("POSTGRESQL://alice:S3cretPW@db.example/velmar"),
+                                 QStringLiteral("types")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("POSTGRESQL://alice@db.example/velmar")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("~/.pgpass")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("S3cretPW")), qPrintable(run.err));
+}
+
+void TestCliErrors::outOfMemory()
+{
+    // An import whose file needs more memory than the process may have: a
+    // message and exit code 2, the catalogue as it was, nothing left beside
+    // the files. The memory limit is found by trial: the least that lets a
+    // small import through, with a little to spare.
+    if (m_location != LocatedCatalogue::file())
+        QSKIP("the tool's own memory: the file row runs it");
+    const QString catalogue = argument(QStringLiteral("@example.db"));
+    const QString small = path(QStringLiteral("small.xml"));
+    QVERIFY(velmarident({"--db", catalogue, "export-type", "--type", Diesel, small}).exitCode == 0);
+    QFile smallFile(small);
+    QVERIFY(smallFile.open(QIODevice::ReadOnly));
+    const QByteArray smallXml = smallFile.readAll();
+    // The same type with 60 MB of grades.
+    const qsizetype gradeStart = smallXml.indexOf("<Mix>");
+    const qsizetype gradeEnd = smallXml.lastIndexOf("</Mix>") + 6;
+    QVERIFY(gradeStart > 0 && gradeEnd > gradeStart);
+    const QByteArray grade = smallXml.mid(gradeStart, gradeEnd - gradeStart);
+    QByteArray big = smallXml.left(gradeStart);
+    while (big.size() < 60 * 1024 * 1024)
+        big += grade;
+    big += smallXml.mid(gradeEnd);
+    QTemporaryDir work;
+    const QString bigPath = work.filePath(QStringLiteral("big.xml"));
+    QVERIFY(writeFile(bigPath, big));
+    big.clear();
+
+    // The same import of the small file (under another name) fits.
+    const qint64 least = MemoryLimit::least(
+        QStringLiteral(VELMARIDENT_EXE),
+        {"--db", catalogue, "import-type", small, "--name", "Проба", "--replace"});
+    QVERIFY(least > 0);
+    const MemoryLimit::Run run =
+        MemoryLimit::run(least + 16 * 1024, QStringLiteral(VELMARIDENT_EXE),
+                         {"--db", catalogue, "import-type", bigPath, "--name", "Большой"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("velmarident: Недостаточно памяти: команда прервана")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1String("bad_alloc")), qPrintable(run.err));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("big.xml")});
+    // Nothing of it reached the catalogue.
+    const Run exported = velmarident(
+        {"--db", catalogue, "export-type", "--type", "Большой", work.filePath("none.xml")});
+    QVERIFY2(exported.exitCode == 2 && exported.err.contains(QStringLiteral("Большой")),
+             qPrintable(exported.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliErrors)

@@ -1,11 +1,13 @@
 // velmarident identify run as a program on a catalogue and chromatogram files
 // made here: JSON lines, the text table, files that cannot be used. Every case
 // runs on a catalogue file and on a catalogue on a PostgreSQL server.
+#include "audittrail.h"
 #include "chromwriter.h"
 #include "locatedcatalogue.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
+#include "testserver.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -167,6 +169,9 @@ void TestCliIdentify::json()
     QCOMPARE(first.value("sample_place").toString(), QStringLiteral("Резервуар 3"));
     QCOMPARE(first.value("sample").toString(), QStringLiteral("Партия 7"));
     QCOMPARE(first.value("closest").toObject().value("grade").toString(), QStringLiteral("Узкий"));
+    // Who identified: on a server the server's own login, not the system's.
+    QCOMPARE(first.value("run").toObject().value("login").toString(),
+             m_catalogue->isServer() ? TestServer::superuser() : AuditTrail::osLogin());
     const QJsonArray results = first.value("matches").toArray();
     QCOMPARE(results.size(), 2);
     QCOMPARE(results[0].toObject().value("grade").toString(), QStringLiteral("Широкий"));

@@ -80,6 +80,8 @@ TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
+    // Nor a runtime folder, as under cron.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     process.setProcessEnvironment(environment);
     if (childSetUp)
         process.setChildProcessModifier(childSetUp);
@@ -202,6 +204,8 @@ void TestCliReport::formatByEnding()
                                  QStringLiteral("--type"), Diesel, QStringLiteral("-o"), out});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.startsWith(out + QStringLiteral(": ")), qPrintable(run.out));
+    // Not a word on stderr: no note of Qt's about the missing runtime folder.
+    QCOMPARE(run.err, QString());
     QFile written(out);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(start.size()), start);
@@ -273,7 +277,7 @@ void TestCliReport::inputsThatCannotBeUsed_data()
         << QStringList{"report", "result", "--type", Diesel, "MISSING"} << "MISSING";
     QTest::newRow("empty chromatogram")
         << QStringList{"report", "result", "--type", Diesel, "NOTCHROM"}
-        << "Ошибка приема хроматограммы: файл обрывается на байте 0 из 35";
+        << "Файл не является хроматограммой: файл пуст";
 }
 
 void TestCliReport::inputsThatCannotBeUsed()

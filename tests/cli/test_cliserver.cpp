@@ -1,8 +1,11 @@
 // velmarident with a catalogue on a PostgreSQL server the test starts itself.
+#include "chromwriter.h"
 #include "rawconnection.h"
+#include "recordfields.h"
 #include "testserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -340,6 +343,109 @@ private slots:
             QVERIFY2(run.err.contains(named), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Another connection holds what a command needs (the revision row every
+    // change raises, a table): the command waits as long as --busy-timeout
+    // allows and then ends with the busy catalogue's message, as on a file,
+    // changing nothing. Without the limit it would wait for ever.
+    void heldLockIsBusy_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("revision row, import") << "SELECT * FROM CatalogueRevision FOR UPDATE"
+                                              << "import-type";
+        QTest::newRow("type table, import") << "LOCK TABLE Themes IN SHARE MODE"
+                                            << "import-type";
+        QTest::newRow("grade table, export") << "LOCK TABLE Mixs IN ACCESS EXCLUSIVE MODE"
+                                             << "export-type";
+        QTest::newRow("grade table, types") << "LOCK TABLE Mixs IN ACCESS EXCLUSIVE MODE"
+                                            << "types";
+    }
+    void heldLockIsBusy()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, command);
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(
+            velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode, 0);
+        QTemporaryDir dir;
+        const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
+        QCOMPARE(
+            velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml}).exitCode,
+            0);
+        const QString types = velmarident({"--db", url, "types"}).out;
+        QStringList arguments{"--db", url, "--busy-timeout", "300", command};
+        if (command == QLatin1String("import-type"))
+            arguments << xml << "--name"
+                      << "Дизельное топливо (копия)";
+        else if (command == QLatin1String("export-type"))
+            arguments << "--type"
+                      << "Дизельное топливо" << dir.filePath(QStringLiteral("out.xml"));
+        else
+            arguments << "--grades";
+
+        Run run;
+        {
+            RawConnection holder(url);
+            holder.exec(QStringLiteral("BEGIN"));
+            holder.exec(held);
+            run = velmarident(arguments);
+            holder.exec(QStringLiteral("ROLLBACK"));
+        }
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("База данных занята другой программой: её запись "
+                                                 "не закончилась за время ожидания")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("lock timeout")), qPrintable(run.err));
+        QCOMPARE(velmarident({"--db", url, "types"}).out, types);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.xml"))));
+    }
+
+    // Two user types of the same content tie for a chromatogram: --type all
+    // names the first in the type list. Replacing that type by the same
+    // content (its row rewritten, so stored elsewhere on the server) changes
+    // nothing in the answer: the list is read in key order, not in the order
+    // the server happens to hold the rows.
+    void sameContentSameAnswerAfterReplace()
+    {
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(velmarident({QStringLiteral("init-db"), url}).exitCode, 0);
+        m_server->exec(
+            database, QStringLiteral("INSERT INTO Themes (Name, GostTheme) VALUES ('Первый', 1), "
+                                     "('Второй', 1);"
+                                     "INSERT INTO Mixs (Name, Theme) VALUES ('Сорт', 1), "
+                                     "('Сорт', 2);"
+                                     "INSERT INTO Components (Mix, Name, GostName, MinConc, "
+                                     "MaxConc) VALUES (1, 'A', 'А', 0, 10), (2, 'A', 'А', 0, 10)"));
+        QTemporaryDir dir;
+        const QString chrom = dir.filePath(QStringLiteral("probe.chr"));
+        {
+            using namespace ChromWriter;
+            MethodImage method;
+            method.addComp(QStringLiteral("A"));
+            ChromImage image;
+            image.setMethod(method);
+            image.signal = {std::vector<rec::Integer>(100, 7)};
+            image.addIdent(0, 4, 4, 4, 4);
+            image.syncCounts();
+            QVERIFY(writeFile(chrom, image.write()));
+        }
+        const QStringList identify{"--db", url, "identify", "--type", "all", chrom};
+        const Run before = velmarident(identify);
+        QVERIFY2(before.exitCode == 0, qPrintable(before.err));
+        QVERIFY2(before.out.contains(QStringLiteral("Тип: Первый (так же близки: Второй)")),
+                 qPrintable(before.out));
+
+        const QString xml = dir.filePath(QStringLiteral("first.xml"));
+        QCOMPARE(velmarident({"--db", url, "export-type", "--type", "Первый", xml}).exitCode, 0);
+        const Run replaced = velmarident({"--db", url, "import-type", xml, "--replace"});
+        QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
+        const Run after = velmarident(identify);
+        QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+        QCOMPARE(after.out, before.out);
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -77,6 +77,7 @@ ODF = {
     "manifest": "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0",
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+    "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
 }
 
 
@@ -159,6 +160,18 @@ def read_odf(path):
         }
         if content.find(".//office:text", ODF) is not None:
             info["overflow"] = text_overflow(content, styles)
+        # Pictures with a line round them: a border and the stroke a
+        # spreadsheet program draws.
+        lined = set()
+        for s in content.iter("{%s}style" % ODF["style"]):
+            graphic = s.find("style:graphic-properties", ODF)
+            if (graphic is not None
+                    and graphic.get("{%s}border" % ODF["fo"], "none") != "none"
+                    and graphic.get("{%s}stroke" % ODF["draw"]) == "solid"):
+                lined.add(s.get("{%s}name" % ODF["style"]))
+        info["framedPictures"] = sum(
+            1 for f in content.iter("{%s}frame" % ODF["draw"])
+            if f.get("{%s}style-name" % ODF["draw"]) in lined)
     # A number cell shows its value as a paragraph too: it counts as a number.
     texts, numbers = [], []
     for cell in content.iter("{%s}table-cell" % ODF["table"]):

@@ -2,15 +2,22 @@
 // formats and their file names, numbers recognised in report texts, and the
 // grid the table-shaped formats lay the pages on.
 #include "bmpwriter.h"
+#include "checkedsavefile.h"
 #include "exportformats.h"
 #include "exportgrid.h"
 #include "numbertext.h"
+#include "stagedfiles.h"
 #include "texportmod.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<NumberText>)
 
@@ -59,6 +66,11 @@ private slots:
     void numbersInReportTexts();
     void gridJoinsNearEdgesAndSpansCells();
     void gridOverlapsAndBackgrounds();
+    void gridStripGivesUpAPartToAText_data();
+    void gridStripGivesUpAPartToAText();
+    void killedPictureExportIsPutRight_data();
+    void killedPictureExportIsPutRight();
+    void liveExportFolderIsLeftAlone();
     void bmpKeepsEveryPixel_data();
     void bmpKeepsEveryPixel();
 };
@@ -237,6 +249,151 @@ void TestExportParts::gridOverlapsAndBackgrounds()
     for (const GridCell &cell : laid.cells)
         cellsAt40 += laid.rows[std::size_t(cell.row)] == 40;
     QCOMPARE(cellsAt40, 1);
+}
+
+void TestExportParts::gridStripGivesUpAPartToAText_data()
+{
+    // The page footer: a grey bar over the width, its text on the right, and
+    // a line of its own laid over a part of it afterwards.
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("column");    // the line's cell
+    QTest::addColumn<int>("barColumn"); // the bar's cell after it
+    QTest::addColumn<int>("barColumns");
+    QTest::newRow("leading part") << 0.0 << 345.0 << 0 << 1 << 2;
+    QTest::newRow("trailing part") << 500.0 << 190.0 << 2 << 0 << 2;
+}
+
+void TestExportParts::gridStripGivesUpAPartToAText()
+{
+    QFETCH(double, left);
+    QFETCH(double, width);
+    QFETCH(int, column);
+    QFETCH(int, barColumn);
+    QFETCH(int, barColumns);
+    PreparedReport report;
+    PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    PreparedItem bar = text(0, 1000, 690, 16, "13.12.2026    1/2");
+    bar.fill = QColor(0xC0, 0xC0, 0xC0);
+    bar.frame.sides = ReportFrame::All;
+    PreparedItem line = text(left, 1000, width, 16, "Каталог: base.db, ревизия 7");
+    line.font.size = 7;
+    // Another item's edges in the middle, so the line's columns are a run.
+    page.items = {text(0, 0, 345, 16, "A"), text(345, 0, 155, 16, "B"), text(500, 0, 190, 16, "C"),
+                  bar, line};
+    report.pages.push_back(page);
+    const ExportGrid grid(report);
+    QCOMPARE(grid.columns(), (std::vector<double>{0, 345, 500, 690}));
+    const GridPage laid = grid.page(0);
+
+    const GridCell *own = cellWithText(laid, "Каталог: base.db, ревизия 7");
+    QVERIFY2(own, "the line was joined to the bar's text");
+    QCOMPARE(own->column, column);
+    QCOMPARE(own->rowSpan, 1);
+    QCOMPARE(own->fill, QColor(0xC0, 0xC0, 0xC0));
+    const GridCell *rest = cellWithText(laid, "13.12.2026    1/2");
+    QVERIFY(rest);
+    QCOMPARE(rest->column, barColumn);
+    QCOMPARE(rest->columnSpan, barColumns);
+    // The frame goes round the two parts together.
+    const bool first = column == 0;
+    QCOMPARE(own->frame.sides,
+             ReportFrame::All & ~(first ? ReportFrame::Right : ReportFrame::Left));
+    QCOMPARE(rest->frame.sides,
+             ReportFrame::All & ~(first ? ReportFrame::Left : ReportFrame::Right));
+    // The strip's row is covered from end to end.
+    const int cols = grid.columnCount();
+    for (int c = 0; c < cols; ++c)
+        QVERIFY(laid.ownerAt(own->row, c, cols) >= 0);
+}
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".velmar-export-*")},
+                                  QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+void TestExportParts::killedPictureExportIsPutRight_data()
+{
+    // Where the export is killed: while the pages are written (-1), before
+    // the move of page n, or after every move, before an earlier run's third
+    // page is removed (2).
+    QTest::addColumn<int>("killAt");
+    QTest::addColumn<bool>("newSet");
+    QTest::newRow("while writing") << -1 << false;
+    QTest::newRow("before the first move") << 0 << true;
+    QTest::newRow("between the moves") << 1 << true;
+    QTest::newRow("before the removal") << 2 << true;
+}
+
+void TestExportParts::killedPictureExportIsPutRight()
+{
+    QFETCH(int, killAt);
+    QFETCH(bool, newSet);
+    QTemporaryDir dir;
+    const QStringList pages{dir.filePath("p.gif"), dir.filePath("p_2.gif"),
+                            dir.filePath("p_3.gif")};
+    for (const QString &page : pages) {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old " + page.toUtf8());
+    }
+
+    // A process of its own, killed outright at that point: nothing of it
+    // runs after the kill, as after kill -9.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        try {
+            StagedFiles files(pages.mid(0, 2));
+            for (int i = 0; i < 2; ++i)
+                files.write(i,
+                            [&](CheckedSaveFile &file) { file.write("new " + pages[i].toUtf8()); });
+            if (killAt < 0)
+                ::raise(SIGKILL);
+            StagedFiles::setMoveHook([killAt](int index) {
+                if (index == killAt)
+                    ::raise(SIGKILL);
+            });
+            files.commit({pages[2]});
+        } catch (...) {
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QCOMPARE(leftovers(dir.path()).size(), 1);
+
+    // The next export into that folder (or anything that stages files there).
+    StagedFiles::recoverAbandoned(dir.path());
+    QCOMPARE(leftovers(dir.path()), QStringList());
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(contents(pages[i]), (newSet ? "new " : "old ") + pages[i].toUtf8());
+    QCOMPARE(QFile::exists(pages[2]), !newSet);
+}
+
+void TestExportParts::liveExportFolderIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath("p.gif");
+    StagedFiles files({page});
+    files.write(0, [](CheckedSaveFile &file) { file.write("new"); });
+    StagedFiles::recoverAbandoned(dir.path());
+    QCOMPARE(leftovers(dir.path()).size(), 1);
+    files.commit();
+    QCOMPARE(contents(page), QByteArray("new"));
 }
 
 QTEST_MAIN(TestExportParts)

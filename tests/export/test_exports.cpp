@@ -3,6 +3,7 @@
 // readers, tiffinfo) and must hold the report's texts, numbers and pictures;
 // a write that fails keeps the earlier files.
 #include "exportformats.h"
+#include "exportgrid.h"
 #include "filewriteerror.h"
 #include "fullfilesystem.h"
 #include "pagepictures.h"
@@ -19,9 +20,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Component = ReportFixture::Component;
@@ -93,6 +98,28 @@ QSet<double> numberSet(const QJsonArray &numbers)
     return result;
 }
 
+// The whole process in the Russian locale while it lives, as a desktop
+// session or a shell with LC_ALL=ru_RU.UTF-8 runs the program: the C
+// library's decimal separator is a comma.
+class RussianLocale
+{
+public:
+    RussianLocale()
+        : m_saved(std::setlocale(LC_ALL, nullptr))
+        , m_active(std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr)
+    {
+    }
+    ~RussianLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
+    RussianLocale(const RussianLocale &) = delete;
+    RussianLocale &operator=(const RussianLocale &) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    const std::string m_saved;
+    const bool m_active;
+};
+
 bool isRed(QRgb pixel)
 {
     return qRed(pixel) > 200 && qGreen(pixel) < 70 && qBlue(pixel) < 70;
@@ -111,6 +138,8 @@ private slots:
     void documentsHoldTheTexts();
     void spreadsheetsKeepNumbers_data();
     void spreadsheetsKeepNumbers();
+    void numbersInARussianLocale_data();
+    void numbersInARussianLocale();
     void picturesOfTheResultReport_data();
     void picturesOfTheResultReport();
     void onePicturePerPage_data();
@@ -120,6 +149,12 @@ private slots:
     void failedWriteKeepsEarlierFiles_data();
     void failedWriteKeepsEarlierFiles();
     void pageNameTakenByAFolderPutsNoPageInPlace();
+    void readOnlyFileIsRefused_data();
+    void readOnlyFileIsRefused();
+    void privateFileStaysPrivate_data();
+    void privateFileStaysPrivate();
+    void everyTextFitsItsCell_data();
+    void everyTextFitsItsCell();
     void reportWithoutPagesIsRefused();
 
 private:
@@ -302,6 +337,77 @@ void TestExports::spreadsheetsKeepNumbers()
     }
 }
 
+void TestExports::numbersInARussianLocale_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("reader"); // readback.py's kind, "pdf", or "same" as in C
+    const QMap<ExportFormat, QString> readers{
+        {ExportFormat::Pdf, "pdf"},           {ExportFormat::Rtf, "rtf"},
+        {ExportFormat::Html, "html"},         {ExportFormat::Odt, "odt"},
+        {ExportFormat::Ods, "ods"},           {ExportFormat::Xlsx, "xlsx"},
+        {ExportFormat::SpreadsheetXml, "xml"}};
+    for (const ExportFilter &filter : ExportFormats::all())
+        QTest::newRow(qPrintable(filter.suffixes.first()))
+            << int(filter.format) << readers.value(filter.format, QStringLiteral("same"));
+}
+
+void TestExports::numbersInARussianLocale()
+{
+    QFETCH(int, format);
+    QFETCH(QString, reader);
+    const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
+    QTemporaryDir dir;
+    const QString inC = dir.filePath(QStringLiteral("c.") + filter.suffixes.first());
+    if (reader == QLatin1String("same"))
+        QVERIFY(exportOver(m_catalogue, ExportFormat(format), inC));
+    const QString path = dir.filePath(QStringLiteral("ru.") + filter.suffixes.first());
+    {
+        const RussianLocale russian;
+        if (!russian.active())
+            QSKIP("the ru_RU.UTF-8 locale is not generated here (tools/quickstart.sh makes it)");
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+        QVERIFY(exportOver(m_catalogue, ExportFormat(format), path));
+    }
+
+    if (reader == QLatin1String("same")) {
+        // Pictures hold no number a locale could change: the file is the
+        // one written in the C locale.
+        QCOMPARE(readAll(path), readAll(inC));
+        return;
+    }
+    if (reader == QLatin1String("pdf")) {
+        const QString pdftotext = tool(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const Run result = run(pdftotext, {path, QStringLiteral("-")});
+        QCOMPARE(result.exitCode, 0);
+        for (const QString &expected : NumberTexts)
+            QVERIFY2(QString::fromUtf8(result.out).contains(expected), qPrintable(expected));
+        return;
+    }
+    if (reader == QLatin1String("rtf") && tool(QStringLiteral("unrtf")).isEmpty())
+        QSKIP("unrtf is not installed");
+    const QJsonObject found = readBack(reader, path);
+    QVERIFY2(!found.isEmpty(), "the file could not be read back");
+    QStringList texts;
+    for (const QJsonValue &value : found[QStringLiteral("texts")].toArray())
+        texts << value.toString();
+    if (reader == QLatin1String("ods") || reader == QLatin1String("xlsx")
+        || reader == QLatin1String("xml")) {
+        // The stored values, read by a reader that knows only the point.
+        const QSet<double> numbers = numberSet(found[QStringLiteral("numbers")].toArray());
+        for (double expected : Numbers)
+            QVERIFY2(numbers.contains(expected), qPrintable(QString::number(expected)));
+        for (const QString &number : NumberTexts)
+            QVERIFY(!texts.contains(number));
+    } else {
+        // A document shows the report's texts: the decimal comma.
+        const QString text = texts.join(QLatin1Char('\n'));
+        for (const QString &expected : NumberTexts)
+            QVERIFY2(text.contains(expected), qPrintable(expected + " missing in: " + text));
+    }
+}
+
 void TestExports::picturesOfTheResultReport_data()
 {
     QTest::addColumn<int>("format");
@@ -350,6 +456,13 @@ void TestExports::picturesOfTheResultReport()
         // together, whatever breaks it holds.
         for (const QString &line : SampleLines)
             QVERIFY2(texts.contains(line), qPrintable(line + " missing in: " + texts.join('|')));
+    }
+    if (reader == QLatin1String("ods")) {
+        // A picture floats over its cell: the graph's frame is the picture's own.
+        QCOMPARE(
+            std::size_t(
+                found[QStringLiteral("info")].toObject()[QStringLiteral("framedPictures")].toInt()),
+            m_pictures.size());
     }
     if (reader == QLatin1String("odt")) {
         // Every page's table, and on the last page the paragraph that ends
@@ -553,6 +666,128 @@ void TestExports::pageNameTakenByAFolderPutsNoPageInPlace()
     QCOMPARE(readAll(path), QByteArray("earlier page 1"));
     QCOMPARE(readAll(folder + QStringLiteral("/keep")), QByteArray("kept"));
     QCOMPARE(folderEntries(dir.path()), before);
+}
+
+void TestExports::readOnlyFileIsRefused_data()
+{
+    QTest::addColumn<int>("format");
+    for (const ExportFilter &filter : ExportFormats::all())
+        QTest::newRow(qPrintable(filter.suffixes.first())) << int(filter.format);
+}
+
+void TestExports::readOnlyFileIsRefused()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not stop root: the unprivileged run of this test does this case");
+    QFETCH(int, format);
+    const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("отчет.") + filter.suffixes.first());
+    // Page 1 read-only; for page pictures a writable page 2 beside it, which
+    // must not be replaced either: the pages appear all or none.
+    QStringList earlier{path};
+    if (filter.pagePictures)
+        earlier << ExportFormats::pageFileName(path, 2);
+    for (const QString &file : earlier)
+        writeFile(file, "earlier " + file.toUtf8());
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QStringList before = folderEntries(dir.path());
+
+    QString message;
+    try {
+        m_exports.Export(m_result, ExportFormat(format), path);
+    } catch (const VelmarError &e) {
+        message = e.message();
+    }
+    QVERIFY2(!message.isEmpty(), "a read-only file was replaced");
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    // In Russian only: no word of another language beside the file's name.
+    QString words = message;
+    words.remove(QDir::toNativeSeparators(path));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(message));
+    for (const QString &file : earlier)
+        QCOMPARE(readAll(file), "earlier " + file.toUtf8());
+    QCOMPARE(folderEntries(dir.path()), before);
+}
+
+void TestExports::privateFileStaysPrivate_data()
+{
+    readOnlyFileIsRefused_data();
+}
+
+void TestExports::privateFileStaysPrivate()
+{
+    QFETCH(int, format);
+    const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("отчет.") + filter.suffixes.first());
+    QStringList earlier{path};
+    if (filter.pagePictures)
+        earlier << ExportFormats::pageFileName(path, 2);
+    // Root replaces a file of another user's: the file stays that user's.
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t Other = 65534;
+    for (const QString &file : earlier) {
+        writeFile(file, "earlier");
+        const QByteArray name = QFile::encodeName(file);
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+        if (root)
+            QCOMPARE(::chown(name.constData(), Other, Other), 0);
+    }
+    try {
+        m_exports.Export(m_result, ExportFormat(format), path);
+    } catch (const VelmarError &e) {
+        QFAIL(qPrintable(e.fullText()));
+    }
+    for (const QString &file : earlier) {
+        QVERIFY2(readAll(file) != "earlier", qPrintable(file + " was not replaced"));
+        struct stat info {
+        };
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+        if (root) {
+            QCOMPARE(info.st_uid, Other);
+            QCOMPARE(info.st_gid, gid_t(Other));
+        }
+    }
+}
+
+void TestExports::everyTextFitsItsCell_data()
+{
+    QTest::addColumn<bool>("result"); // the result report, else the catalogue report
+    QTest::newRow("catalogue report") << false;
+    QTest::newRow("result report") << true;
+}
+
+void TestExports::everyTextFitsItsCell()
+{
+    // The table-shaped formats (RTF, ODT, ODS, XLSX) give each grid cell
+    // the height of its rows: a cell holding more lines than its rows have
+    // room for shows only the first ones. The result report's footer carries
+    // the catalogue's line beside the page numbers.
+    QFETCH(bool, result);
+    const PreparedReport &report = result ? m_result : m_catalogue;
+    const ExportGrid grid(report);
+    bool catalogueLine = false;
+    for (int index = 0; index < report.pageCount(); ++index) {
+        const GridPage page = grid.page(index);
+        for (const GridCell &cell : page.cells) {
+            if (cell.text.isEmpty())
+                continue;
+            catalogueLine = catalogueLine || cell.text.startsWith(QStringLiteral("Каталог: "));
+            const double height =
+                page.rows[std::size_t(cell.row + cell.rowSpan)] - page.rows[std::size_t(cell.row)];
+            const auto lines = cell.text.count(QLatin1Char('\n')) + 1;
+            // A line takes its character height and a little more.
+            QVERIFY2(double(lines) * cell.font.size * 1.1 <= height,
+                     qPrintable(QStringLiteral("%1 lines of %2 in %3: %4")
+                                    .arg(lines)
+                                    .arg(cell.font.size)
+                                    .arg(height)
+                                    .arg(cell.text)));
+        }
+    }
+    QCOMPARE(catalogueLine, result);
 }
 
 void TestExports::reportWithoutPagesIsRefused()

@@ -31,6 +31,7 @@ private slots:
 
     void concNumber_data();
     void concNumber();
+    void nonFiniteConcentration();
     void namesAndOrder();
     void emptyChromatogram();
     void probeText_data();
@@ -60,7 +61,7 @@ ChromImage sampleImage()
     image.addIdent(1, 1.5, 2.5, 3.5, 4.5);
     image.addIdent(0, 10, 20, 30, 40);
     image.addIdent(7, 5, 5, 5, 5); // points outside the method
-    image.addIdent(0, std::nan(""), std::numeric_limits<double>::infinity(), 0, 0);
+    image.addIdent(0, 0, 0, 0, 0);
     image.addGroup(0, 100, 200, 300, 400);
     image.syncCounts();
     return image;
@@ -124,8 +125,23 @@ void TestLoadIdents::concNumber()
     QCOMPARE(m_module->InMix().count(), 5);
     QCOMPARE(m_module->InMix().at(0).Conc, etan);
     QCOMPARE(m_module->InMix().at(4).Conc, alkanes);
-    // A value that is not a number never reaches the table.
-    QVERIFY(std::isfinite(m_module->InMix().at(3).Conc));
+}
+
+void TestLoadIdents::nonFiniteConcentration()
+{
+    // A value that is not a number never reaches the table: the reader calls
+    // the file damaged, naming the component, and the front ends identify
+    // nothing from a damaged file.
+    ChromImage image = sampleImage();
+    image.idents[3].dConc1 = std::nan("");
+    image.idents[3].dConc2 = std::numeric_limits<double>::infinity();
+    const QString path = m_dir.filePath(QStringLiteral("probe.chr"));
+    QVERIFY(writeFile(path, image.write()));
+    m_chrom->LoadChromFile(path, false, true, true);
+    QVERIFY(m_chrom->LastChromReadFailed());
+    QCOMPARE(m_chrom->LoadProblems().size(), 1);
+    QCOMPARE(m_chrom->LoadProblems().first().detail(),
+             QStringLiteral("концентрация 1 компонента «Metan» не является числом"));
 }
 
 void TestLoadIdents::namesAndOrder()

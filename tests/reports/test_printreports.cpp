@@ -29,7 +29,8 @@ QStringList bodyTexts(const PreparedReport &report, int page = -1)
     QStringList result;
     for (const QString &text : texts(report, page)) {
         if (text.startsWith(u"Дата:") || text.startsWith(u"VelmarIdent")
-            || text == u"Определяемые сорта" || footer.match(text).hasMatch())
+            || text.startsWith(u"Каталог: ") || text == u"Определяемые сорта"
+            || footer.match(text).hasMatch())
             continue;
         result << text;
     }

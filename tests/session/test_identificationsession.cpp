@@ -2,6 +2,8 @@
 // files: load, identify, the comparison that follows a change of grade, the
 // closest grade, and what the reports are handed. Every case runs on a
 // catalogue file and on a catalogue on a PostgreSQL server.
+#include "audittrail.h"
+#include "cataloguerevision.h"
 #include "chromwriter.h"
 #include "identificationsession.h"
 #include "insertratio.h"
@@ -12,6 +14,7 @@
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
+#include "testserver.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,6 +49,9 @@ private slots:
     void reportsGetTextsAndClosestGrade();
     void methodFile();
     void methodReadAfterChromatogramDecidesVerdicts();
+    void resultValueIsTheIdentification_data();
+    void resultValueIsTheIdentification();
+    void resultStaleOnceTheCatalogueMoves();
 
 private:
     int addGrade(const QString &name, const QList<std::tuple<QString, double, double>> &components);
@@ -431,6 +437,93 @@ void TestIdentificationSession::methodReadAfterChromatogramDecidesVerdicts()
     m_session->identify();
     QVERIFY2(!resultNames().contains(QStringLiteral("C до 5")),
              qPrintable(resultNames().join(", ")));
+}
+
+void TestIdentificationSession::resultValueIsTheIdentification_data()
+{
+    QTest::addColumn<int>("conc");
+    QTest::addColumn<QStringList>("matching");
+    QTest::addColumn<QString>("closest");
+    QTest::newRow("two match") << 1 << QStringList{"Далёкий", "Близкий"} << "Близкий";
+    QTest::newRow("other two") << 2 << QStringList{"Далёкий", "Только A"} << "Только A";
+    QTest::newRow("one") << 3 << QStringList{"Далёкий"} << "Далёкий";
+    QTest::newRow("none") << 4 << QStringList{} << QString();
+}
+
+void TestIdentificationSession::resultValueIsTheIdentification()
+{
+    QFETCH(int, conc);
+    QFETCH(QStringList, matching);
+    QFETCH(QString, closest);
+    const QString file = writeChrom(sampleImage());
+    QVERIFY(m_session->load(file, conc, false).usable());
+    QVERIFY(m_session->result().isEmpty());
+    const int closestRow = m_session->identify();
+    const IdentificationResult &r = m_session->result();
+
+    // The value says what the window's result list says.
+    QCOMPARE(resultNames(), matching);
+    QStringList names;
+    for (const std::size_t i : r.matching)
+        names << r.grades[i].name;
+    QCOMPARE(names, matching);
+    QCOMPARE(r.closestGrade() ? r.closestGrade()->name : QString(), closest);
+    QCOMPARE(r.isNegative(), matching.isEmpty());
+    if (closestRow != IdentificationSession::NoGrade)
+        QCOMPARE(m_module->ResultTable().at(closestRow - 1).MixNumber, r.closestGrade()->key);
+    // Every grade with its rows and verdicts, in the grade list's order.
+    QCOMPARE(int(r.grades.size()), 3);
+    QCOMPARE(r.grades[0].key, m_far);
+    QCOMPARE(r.grades[2].number, 3);
+    for (const IdentifiedGrade &grade : r.grades) {
+        bool all = !grade.rows.empty();
+        for (const InDBRow &row : grade.rows)
+            all = all && row.matches();
+        QCOMPARE(grade.matched, all);
+    }
+
+    // What it was computed from and against, and by whom.
+    QCOMPARE(r.typeKey, m_theme);
+    QCOMPARE(r.typeName, QStringLiteral("Бензины"));
+    QCOMPARE(r.concNumber, conc);
+    QCOMPARE(r.methodComponents, QStringList({"A", "B"}));
+    QCOMPARE(r.chromatogram.path, file);
+    QCOMPARE(r.chromatogram.sha256.size(), 64);
+    QCOMPARE(r.chromatogram.operatorName, QStringLiteral("Петрова"));
+    QCOMPARE(r.revision, CatalogueRevision::read(m_module->IdentConnect()));
+    QVERIFY(r.schemaVersion > 0);
+    QVERIFY(!r.programVersion.isEmpty());
+    QVERIFY(r.computedAt.isValid());
+    // The server's own login on a server, which need not be the system's.
+    QCOMPARE(r.login, m_catalogue->isServer() ? TestServer::superuser() : AuditTrail::osLogin());
+    QVERIFY(!r.catalogueLocation.isEmpty());
+}
+
+void TestIdentificationSession::resultStaleOnceTheCatalogueMoves()
+{
+    QVERIFY(m_session->load(writeChrom(sampleImage()), 1, false).usable());
+    m_session->identify();
+    QVERIFY(!m_session->isStale());
+    QSignalSpy moved(m_session.get(), &IdentificationSession::revisionMoved);
+    // A check without a change reads the same revision.
+    m_session->checkRevision();
+    QCOMPARE(moved.size(), 0);
+
+    RawConnection other(m_catalogue->path());
+    other.exec(
+        QStringLiteral("UPDATE Components SET MaxConc=7 WHERE Mix=%1 AND Name='A'").arg(m_close));
+    m_session->checkRevision();
+    QCOMPARE(moved.size(), 1);
+    QVERIFY(m_session->isStale());
+    QVERIFY(m_session->staleText().startsWith(
+        QStringLiteral("Каталог изменён после расчёта (ревизия %1 → %2).")
+            .arg(*m_session->result().revision)
+            .arg(*m_session->knownRevision())));
+    // The result stays what was computed until the next identification.
+    QCOMPARE(m_session->result().matching.size(), std::size_t(2));
+    m_session->identify();
+    QVERIFY(!m_session->isStale());
+    QCOMPARE(m_session->result().matching.size(), std::size_t(1));
 }
 
 QTEST_MAIN(TestIdentificationSession)

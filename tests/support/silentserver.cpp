@@ -1,13 +1,51 @@
 #include "silentserver.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool socketAddress(const QByteArray &path, sockaddr_un &address)
+{
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Writes all of data; false when the other end is gone.
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Wakes the proxy's thread.
+void poke(int fd)
+{
+    const ssize_t written = ::write(fd, "x", 1);
+    Q_UNUSED(written)
+}
+
+} // namespace
 
 SilentServer::SilentServer()
 {
@@ -52,4 +90,116 @@ bool SilentServer::clientClosed()
     }
     ::close(client);
     return got == 0;
+}
+
+FrozenProxy::FrozenProxy(const QString &serverSocketFolder, int port)
+    : m_target(QFile::encodeName(serverSocketFolder + QStringLiteral("/.s.PGSQL.%1").arg(port)))
+    , m_port(port)
+{
+    sockaddr_un address;
+    if (!m_dir.isValid()
+        || !socketAddress(
+            QFile::encodeName(m_dir.filePath(QStringLiteral(".s.PGSQL.%1").arg(port))), address)
+        || ::pipe2(m_wake, O_CLOEXEC) != 0)
+        return;
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0)
+        return;
+    if (::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::listen(m_listener, 8) != 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+FrozenProxy::~FrozenProxy()
+{
+    m_stopping = true;
+    if (m_wake[1] >= 0)
+        poke(m_wake[1]);
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+QString FrozenProxy::url(const QString &database, const QString &user) const
+{
+    return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4")
+        .arg(user, database, m_dir.path())
+        .arg(m_port);
+}
+
+void FrozenProxy::freeze()
+{
+    m_frozen = true;
+    poke(m_wake[1]);
+}
+
+void FrozenProxy::run()
+{
+    // Pairs of (client, server) connections; a closed side is -1.
+    std::vector<std::pair<int, int>> pairs;
+    while (!m_stopping) {
+        std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}};
+        if (!m_frozen) {
+            watched.push_back({m_listener, POLLIN, 0});
+            for (const auto &[client, server] : pairs) {
+                watched.push_back({client, POLLIN, 0});
+                watched.push_back({server, POLLIN, 0});
+            }
+        }
+        if (::poll(watched.data(), watched.size(), -1) < 0)
+            continue;
+        if (watched[0].revents) {
+            char drained[16];
+            const ssize_t got = ::read(m_wake[0], drained, sizeof(drained));
+            Q_UNUSED(got)
+            continue; // look at the flags again before passing anything
+        }
+        if (m_frozen)
+            continue;
+        if (watched[1].revents & POLLIN) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address;
+            if (client >= 0 && server >= 0 && socketAddress(m_target, address)
+                && ::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof(address))
+                       == 0) {
+                pairs.emplace_back(client, server);
+            } else {
+                for (int fd : {client, server}) {
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            }
+        }
+        for (size_t i = 2; i < watched.size(); ++i) {
+            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            auto &pair = pairs[(i - 2) / 2];
+            if (pair.first < 0)
+                continue;
+            const bool fromClient = (i - 2) % 2 == 0;
+            const int from = fromClient ? pair.first : pair.second;
+            const int to = fromClient ? pair.second : pair.first;
+            char buffer[65536];
+            const ssize_t got = ::read(from, buffer, sizeof(buffer));
+            if (got <= 0 || !writeAll(to, buffer, got)) {
+                // One side went: the other is told by closing it too.
+                ::close(pair.first);
+                ::close(pair.second);
+                pair = {-1, -1};
+            }
+        }
+        std::erase_if(pairs, [](const auto &pair) { return pair.first < 0; });
+    }
+    for (const auto &[client, server] : pairs) {
+        ::close(client);
+        ::close(server);
+    }
 }

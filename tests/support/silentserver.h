@@ -3,6 +3,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 // A server that does not answer: a Unix socket in a temporary folder, named
 // as PostgreSQL names its socket, listening, its connections taken in by the
 // system and never replied to. A client connects at once and then waits for
@@ -28,4 +31,40 @@ public:
 private:
     QTemporaryDir m_dir;
     int m_socket = -1;
+};
+
+// A go-between in front of a real server that can go silent: it passes every
+// byte both ways between its clients and the server's socket until freeze(),
+// then passes nothing more and takes nothing in, keeping every connection
+// open, as a proxy or a network that hangs does. The server sees a client
+// that says nothing; the client sees a server that never answers.
+class FrozenProxy
+{
+public:
+    // In front of the server listening in serverSocketFolder on port.
+    FrozenProxy(const QString &serverSocketFolder, int port);
+    ~FrozenProxy();
+
+    FrozenProxy(const FrozenProxy &) = delete;
+    FrozenProxy &operator=(const FrozenProxy &) = delete;
+
+    bool isListening() const { return m_listener >= 0; }
+
+    // "postgresql://<user>@/<database>?host=<folder>&port=<port>".
+    QString url(const QString &database, const QString &user) const;
+
+    // From now on nothing passes, either way.
+    void freeze();
+
+private:
+    void run();
+
+    QTemporaryDir m_dir;
+    QByteArray m_target;
+    int m_port;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_frozen{false};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
 };

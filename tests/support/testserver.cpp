@@ -248,16 +248,20 @@ void TestServer::exec(const QString &database, const QString &sql) const
     SuperuserConnection(*this, database).exec(sql);
 }
 
-QString TestServer::runScript(const QString &database, const QString &file) const
+QString TestServer::runScript(const QString &database, const QString &file,
+                              const QStringList &variables) const
 {
     QProcess psql;
     psql.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{
+        QStringLiteral("--no-psqlrc"),           QStringLiteral("--quiet"),
+        QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--host=") + socketFolder(),
+        QStringLiteral("--port=%1").arg(port()), QStringLiteral("--username=") + superuser(),
+        QStringLiteral("--dbname=") + database};
+    for (const QString &variable : variables)
+        arguments << QStringLiteral("--set=") + variable;
     psql.start(binFolder() + QStringLiteral("/psql"),
-               {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
-                QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--host=") + socketFolder(),
-                QStringLiteral("--port=%1").arg(port()),
-                QStringLiteral("--username=") + superuser(), QStringLiteral("--dbname=") + database,
-                QStringLiteral("--file=") + file});
+               arguments + QStringList{QStringLiteral("--file=") + file});
     if (!psql.waitForFinished(300000) || psql.exitStatus() != QProcess::NormalExit
         || psql.exitCode() != 0)
         return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(psql.readAll());

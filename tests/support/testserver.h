@@ -50,8 +50,10 @@ public:
     // The first column of the first row of a query run as the superuser.
     QVariant value(const QString &database, const QString &sql) const;
     // psql runs a script file in a database as the superuser, as IT would; a
-    // null text when it succeeded, otherwise what psql said.
-    QString runScript(const QString &database, const QString &file) const;
+    // null text when it succeeded, otherwise what psql said. Each of the
+    // variables ("name=value") is given as psql -v gives it.
+    QString runScript(const QString &database, const QString &file,
+                      const QStringList &variables = {}) const;
 
     // The server's process folder (bin of the PostgreSQL installation).
     static QString binFolder();

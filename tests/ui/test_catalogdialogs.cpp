@@ -1,6 +1,7 @@
 // The three small dialogs of the catalogue commands on a real catalogue: the
 // ratio dialog adding ratios, the synchronisation dialog choosing types and
 // carrying its answer back, and the About box.
+#include "cataloguecontroller.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "tcompdivideform.h"
@@ -112,8 +113,8 @@ QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 
 void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 {
-    m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db, m_dialogs);
+    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    TCompDivideForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Создать соотношение концентраций"));
     QCOMPARE(form.size(), QSize(857, 485));
     QCOMPARE(form.CreateButton()->text(), QStringLiteral("Создать"));
@@ -161,8 +162,8 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 // different ends.
 void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 {
-    m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db, m_dialogs);
+    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    TCompDivideForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTableWidget *dividend = form.DividendGrid();
@@ -179,8 +180,8 @@ void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 
 void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 {
-    m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db, m_dialogs);
+    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    TCompDivideForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -211,8 +212,8 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 {
     m_db->ThemeTable().locate(QStringLiteral("Theme"), int(Diesel));
     QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Summer));
-    m_db->CreateCompListQuery(false, 0);
-    TCompDivideForm form(*m_db, m_dialogs);
+    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    TCompDivideForm form(controller);
     QCOMPARE(form.DividendGrid()->rowCount(), 0);
     QCOMPARE(form.DivisorGrid()->rowCount(), 0);
     QVERIFY(!form.CreateButton()->isEnabled());

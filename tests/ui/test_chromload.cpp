@@ -4,14 +4,17 @@
 #include "chromwriter.h"
 #include "identificationcontroller.h"
 #include "mainactions.h"
+#include "nearestgradespanel.h"
 #include "recordfields.h"
 #include "tresultchart.h"
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -111,6 +114,7 @@ private slots:
     void closestGradeGreen();
     void compareColours_data();
     void compareColours();
+    void resultDoubleClick_data();
     void resultDoubleClick();
     void analysisTime_data();
     void analysisTime();
@@ -119,6 +123,7 @@ private slots:
     void missingFileDoesNothing();
     void damagedFileReported();
     void cutFileKeepsResults();
+    void foreignFileKeepsResults();
     void methodFillsPickList();
     void chartPicture();
     void recentAndDropped();
@@ -237,6 +242,32 @@ void TestChromLoad::closestGradeGreen()
     // ...and the page says so.
     QVERIFY(note->isVisibleTo(f.form->ResultGrid()));
     QCOMPARE(note->text(), QStringLiteral("Подходящих сортов нет"));
+
+    // Below it, the nearest grades with what each fails, nearest first.
+    NearestGradesPanel *nearest = f.form->NearestGrades();
+    QVERIFY(!nearest->isHidden());
+    QListWidget *list = nearest->list();
+    QStringList near;
+    for (int row = 0; row < list->count(); ++row)
+        near << list->item(row)->text();
+    QCOMPARE(near, (QStringList{"Класс К2: Бензол 5,8 % при норме 0–5 (выше на 0,8)",
+                                "Класс К3: Бензол 5,8 % при норме 0–1 (выше на 4,8); Углеводороды "
+                                "ароматические 44,2 % при норме 0–42 (выше на 2,2); Углеводороды "
+                                "олефиновые 21,5 % при норме 0–18 (выше на 3,5)",
+                                "Класс К5: Бензол 5,8 % при норме 0–1 (выше на 4,8); Углеводороды "
+                                "ароматические 44,2 % при норме 0–35 (выше на 9,2); Углеводороды "
+                                "олефиновые 21,5 % при норме 0–18 (выше на 3,5)"}));
+    // Enter on one makes it the current grade, as a double click on a result does.
+    f.choosePage(TMainIdentForm::ResultPage);
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Класс К3"));
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
+
+    // A chromatogram that matches leaves nothing to explain.
+    loadLpg(f);
+    QVERIFY(results->rowCount() > 0);
+    QVERIFY(nearest->isHidden());
 }
 
 void TestChromLoad::compareColours_data()
@@ -284,8 +315,19 @@ void TestChromLoad::compareColours()
     QCOMPARE(f.form->InChromCompareGrid()->columnWidth(5), 97);
 }
 
+void TestChromLoad::resultDoubleClick_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("double click") << QStringLiteral("dclick");
+    QTest::newRow("Enter") << QStringLiteral("return");
+    QTest::newRow("keypad Enter") << QStringLiteral("enter");
+}
+
+// A result row's grade becomes the current grade by a double click or, from
+// the keyboard, by Enter on the row.
 void TestChromLoad::resultDoubleClick()
 {
+    QFETCH(QString, how);
     WindowFixture f;
     loadLpg(f);
     QTableView *grid = f.form->ResultGrid();
@@ -302,7 +344,12 @@ void TestChromLoad::resultDoubleClick()
     QCoreApplication::processEvents();
     const QRect rect = grid->visualRect(grid->model()->index(row, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    if (how == QLatin1String("dclick"))
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    else if (how == QLatin1String("return"))
+        QTest::keyClick(grid, Qt::Key_Return);
+    else
+        QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
 
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
     QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), result.MixName);
@@ -321,6 +368,7 @@ void TestChromLoad::resultDoubleClick()
     f.form->ShowPage(TMainIdentForm::ResultPage);
     QCOMPARE(grid->model()->rowCount(), 0);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::ResultPage));
 }
 
@@ -435,6 +483,26 @@ void TestChromLoad::cutFileKeepsResults()
     QCOMPARE(f.db->InMix().count(), found);
     QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.form->OperatorEdit()->text(), QStringLiteral("Петров П.П."));
+    QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
+}
+
+void TestChromLoad::foreignFileKeepsResults()
+{
+    // A file of another kind opened as a chromatogram (here a picture) is
+    // named as such; the results, texts and file name shown stay.
+    WindowFixture f;
+    loadLpg(f);
+    const int results = f.db->ResultTable().count();
+    QFile picture(QStringLiteral("/usr/share/icons/oxygen/base/32x32/actions/document-open.png"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    f.dialogs.expect(Kind::Error, QStringLiteral("Файл не является хроматограммой"));
+    f.form->LoadFile(write(f.dir, QStringLiteral("picture.chr"), picture.readAll()), 1);
+    QCOMPARE(f.dialogs.pendingExpectations(), 0);
+    QVERIFY2(f.dialogs.errorDetails().value(0).startsWith(
+                 QStringLiteral("версия формата 137 программе не известна")),
+             qPrintable(f.dialogs.errorDetails().value(0)));
+    QCOMPARE(f.db->ResultTable().count(), results);
+    QCOMPARE(f.form->StatusText(), QStringLiteral("lpg.chr"));
     QCOMPARE(f.chrom->LoadChromFileName, QStringLiteral("lpg.chr"));
 }
 

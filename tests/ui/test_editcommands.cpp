@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -126,6 +127,8 @@ private slots:
     void damagedImportChangesNothing_data();
     void damagedImportChangesNothing();
     void aboutBox();
+    void typingOnProtectedCellSaysWhy_data();
+    void typingOnProtectedCellSaysWhy();
 };
 
 void TestEditCommands::addTypeProposesNextNumber_data()
@@ -713,6 +716,65 @@ void TestEditCommands::aboutBox()
     QCOMPARE(catalogue, QStringLiteral("Каталог: %1, ревизия %2")
                             .arg(QDir::toNativeSeparators(f.db->databasePath()))
                             .arg(*revision));
+}
+
+void TestEditCommands::typingOnProtectedCellSaysWhy_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    const QString standard = QStringLiteral(
+        "Стандартный тип изменять нельзя: сделайте копию командой «Дублировать тип»");
+    // Letters that begin another grade's name: an item view's keyboard search
+    // would make that grade current.
+    QTest::newRow("grade name of a standard type")
+        << int(TMainIdentForm::MixPage) << QStringLiteral("Name") << QStringLiteral("С")
+        << standard;
+    QTest::newRow("limit of a standard type")
+        << int(TMainIdentForm::ComponentPage) << QStringLiteral("MinConc") << QStringLiteral("5")
+        << standard;
+    QTest::newRow("column no type may change")
+        << int(TMainIdentForm::TypePage) << QStringLiteral("GostTheme") << QStringLiteral("д")
+        << QStringLiteral("Столбец «Польз.» не редактируется");
+}
+
+// Text typed on a cell that cannot be edited changes nothing, moves no row,
+// and the status bar says why.
+void TestEditCommands::typingOnProtectedCellSaysWhy()
+{
+    QFETCH(int, page);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    WindowFixture f;
+    f.selectType(ExampleNames::lpg);
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.choosePage(page);
+    CatalogueGrid *grid = page == TMainIdentForm::TypePage  ? f.form->ThemeDBGrid()
+                          : page == TMainIdentForm::MixPage ? f.form->MixDBGrid()
+                                                            : f.form->CompGrid();
+    CatalogueGridModel &model = WindowFixture::model(grid);
+    grid->setFocus();
+    grid->setCurrentIndex(model.index(0, model.columnOf(field)));
+    const QStringList before = catalogueContents(*f.db);
+    const int type = f.db->ThemeTable().recNo();
+    const int grade = f.db->MixTable().recNo();
+
+    // Typed as a keyboard sends it (QTest's key clicks know ASCII only).
+    for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(grid, &press);
+        QApplication::sendEvent(grid, &release);
+    }
+
+    QCOMPARE(f.form->StatusText(), status);
+    QCOMPARE(f.db->ThemeTable().recNo(), type);
+    QCOMPARE(f.db->MixTable().recNo(), grade);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(catalogueContents(*f.db), before);
 }
 
 QTEST_MAIN(TestEditCommands)

@@ -70,6 +70,8 @@ private slots:
     void menusHaveDistinctMnemonics();
     void pageKeysFromGrid_data();
     void pageKeysFromGrid();
+    void pageKeysThenInsertAdds_data();
+    void pageKeysThenInsertAdds();
     void qtDialogsSpeakRussian();
     void oneFontFamily();
     void nameInputShowsLongNames();
@@ -420,11 +422,62 @@ void TestMainForm::pageKeysFromGrid()
 
     QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.form->MainPageControl()->currentIndex(), to);
+    // The focus is in the page's grid, not in the description memo beside it:
+    // arrow keys move its rows and the record keys act on it.
+    auto *focus = qobject_cast<CatalogueGrid *>(QApplication::focusWidget());
+    QVERIFY2(focus, qPrintable(QApplication::focusWidget()
+                                   ? QApplication::focusWidget()->metaObject()->className()
+                                   : "nothing"));
+    QVERIFY(f.form->MainPageControl()->widget(to)->isAncestorOf(focus)
+            || f.form->MainPageControl()->widget(to) == focus);
+}
+
+// Reaching the types or the grades page with the page keys and pressing
+// Ctrl+Ins adds a record there (the grid has the focus, so the key is the
+// command's, not a memo's "copy").
+void TestMainForm::pageKeysThenInsertAdds_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("types") << int(TMainIdentForm::MixPage) << int(Qt::Key_PageUp)
+                           << int(TMainIdentForm::TypePage);
+    QTest::newRow("grades") << int(TMainIdentForm::TypePage) << int(Qt::Key_PageDown)
+                            << int(TMainIdentForm::MixPage);
+}
+
+void TestMainForm::pageKeysThenInsertAdds()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.choosePage(from);
+    QWidget *page = f.form->MainPageControl()->widget(from);
+    auto *grid = page->findChild<CatalogueGrid *>();
+    if (!grid)
+        grid = qobject_cast<CatalogueGrid *>(page);
+    QVERIFY(grid);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(f.form->MainPageControl()->currentIndex(), to);
+
+    const bool types = to == TMainIdentForm::TypePage;
+    TResultSet &table = types ? f.db->ThemeTable() : f.db->MixTable();
+    const int before = table.recordCount();
+    if (types) // a new type asks for its name; a new grade is numbered
+        f.dialogs.inputAnswers.enqueue(QStringLiteral("Новый тип"));
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
-    QVERIFY2(f.form->MainPageControl()->widget(to)->isAncestorOf(focus)
-                 || f.form->MainPageControl()->widget(to) == focus,
-             qPrintable(focus->objectName()));
+    QTest::keyClick(focus, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(table.recordCount(), before + 1);
+    QCOMPARE(table.recNo(), before + 1);
+    if (types)
+        QCOMPARE(table.asString(QStringLiteral("Name")), QStringLiteral("Новый тип"));
 }
 
 // Qt's own dialogs and buttons speak Russian: the message box buttons, the

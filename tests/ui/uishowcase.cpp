@@ -4,6 +4,7 @@
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
 //                    print-dialog|server-wait|main-server [PAGE]|history
+#include "cataloguecontroller.h"
 #include "cataloguecopy.h"
 #include "examplecatalogue.h"
 #include "qttranslations.h"
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     TDBModule db(catalogue.path());
     fillCatalogue(db);
 
+    CatalogueController catalogueCommands(db, dialogs, [] { return false; });
     std::unique_ptr<QWidget> window;
     if (what.startsWith(QLatin1String("chart"))) {
         auto *chart = new TResultChart;
@@ -151,8 +153,7 @@ int main(int argc, char **argv)
         db.FillThemeMemoryList();
         window = std::make_unique<TThemeListForm>(db);
     } else if (what == QLatin1String("ratio")) {
-        db.CreateCompListQuery(false, 0);
-        window = std::make_unique<TCompDivideForm>(db, dialogs);
+        window = std::make_unique<TCompDivideForm>(catalogueCommands);
     } else if (what == QLatin1String("history")) {
         // «Журнал изменений» over the rows the example data wrote, with a
         // limit changed afterwards, at the main window's size.

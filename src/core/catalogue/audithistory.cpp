@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <limits>
+#include <vector>
+
 namespace AuditHistory {
 
 namespace {
@@ -92,50 +95,116 @@ QString sinceBound(const QString &text)
     return QString();
 }
 
-QList<Entry> read(const QSqlDatabase &db, const QString &since, const QString &typeName)
+namespace {
+
+void checkVersion(const QSqlDatabase &db)
 {
     if (const int version = CatalogueSchema::readVersion(db); version < 3) {
         throw CatalogueError(QStringLiteral("В каталоге версии %1 нет журнала изменений: его ведут "
                                             "каталоги с версии 3.")
                                  .arg(qMax(version, 1)));
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2")
-                      .arg(AuditTrail::columns().join(QStringLiteral(", ")), AuditTrail::Table);
+}
+
+// Rows of the trail read at a time: the statement of one page is done before
+// its entries are handed on, so a slow reader of the output (a pager) never
+// holds a file's lock against the catalogue's editors, and memory stays that
+// of one page however long the trail is.
+constexpr int PageRows = 2000;
+
+Entry entryOf(const QSqlQuery &query)
+{
+    Entry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.changedAt = query.value(1).toString();
+    entry.login = query.value(2).toString();
+    entry.action = query.value(3).toString();
+    entry.table = query.value(4).toString();
+    entry.key = query.value(5).toLongLong();
+    entry.typeName = query.value(6).toString();
+    entry.oldValues = valuesOf(entry.table, query.value(7));
+    entry.newValues = valuesOf(entry.table, query.value(8));
+    return entry;
+}
+
+} // namespace
+
+void read(const QSqlDatabase &db, const QString &since, const QString &typeName,
+          const std::function<void(const Entry &)> &take)
+{
+    checkVersion(db);
+    const QString idColumn = AuditTrail::columns().at(0);
+    const QString typeColumn = AuditTrail::columns().at(6);
     QVariantMap params;
+    QString where = QStringLiteral(" WHERE %1 <= :Last").arg(idColumn);
     if (!since.isEmpty()) {
-        sql += QStringLiteral(" WHERE ChangedAt >= :Since");
+        where += QStringLiteral(" AND ChangedAt >= :Since");
         params.insert(QStringLiteral("Since"), since);
     }
-    sql += QStringLiteral(" ORDER BY Id");
-    QSqlQuery query = SqlStatement::execute(db, sql, params);
-    QList<Entry> entries;
-    while (query.next()) {
-        Entry entry;
-        entry.id = query.value(0).toLongLong();
-        entry.changedAt = query.value(1).toString();
-        entry.login = query.value(2).toString();
-        entry.action = query.value(3).toString();
-        entry.table = query.value(4).toString();
-        entry.key = query.value(5).toLongLong();
-        entry.typeName = query.value(6).toString();
-        entry.oldValues = valuesOf(entry.table, query.value(7));
-        entry.newValues = valuesOf(entry.table, query.value(8));
-        entries << entry;
+    // The trail as it stands now; what is written meanwhile comes next time.
+    {
+        QSqlQuery last = SqlStatement::execute(
+            db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(idColumn, AuditTrail::Table), {});
+        if (!last.next() || last.value(0).isNull()) {
+            SqlStatement::checkEnd(db, last);
+            return;
+        }
+        params.insert(QStringLiteral("Last"), last.value(0).toLongLong());
     }
-    SqlStatement::checkEnd(db, query);
-    if (typeName.isEmpty())
-        return entries;
 
+    // A type's entries: by its exact name when any entry has it, otherwise
+    // ignoring letter case. Which of the two is known only after a look at
+    // every name, taken first in a statement of the names alone.
     const QString wanted = typeName.trimmed();
-    for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-        QList<Entry> ofType;
-        for (const Entry &entry : entries)
-            if (entry.typeName.trimmed().compare(wanted, cs) == 0)
-                ofType << entry;
-        if (!ofType.isEmpty())
-            return ofType;
+    Qt::CaseSensitivity matching = Qt::CaseSensitive;
+    if (!typeName.isEmpty()) {
+        QSqlQuery names = SqlStatement::execute(
+            db,
+            QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(typeColumn, AuditTrail::Table) + where,
+            params);
+        bool exact = false;
+        while (!exact && names.next())
+            exact = names.value(0).toString().trimmed() == wanted;
+        if (!exact)
+            SqlStatement::checkEnd(db, names);
+        matching = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
     }
-    return {};
+
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(AuditTrail::columns().join(QStringLiteral(", ")), AuditTrail::Table)
+        + where
+        + QStringLiteral(" AND %1 > :After ORDER BY %1 LIMIT %2").arg(idColumn).arg(PageRows);
+    params.insert(QStringLiteral("After"), std::numeric_limits<qint64>::min());
+    for (;;) {
+        std::vector<Entry> page;
+        int rows = 0;
+        qint64 after = 0;
+        {
+            QSqlQuery query = SqlStatement::execute(db, sql, params);
+            while (query.next()) {
+                ++rows;
+                after = query.value(0).toLongLong();
+                if (!typeName.isEmpty()
+                    && query.value(6).toString().trimmed().compare(wanted, matching) != 0)
+                    continue;
+                page.push_back(entryOf(query));
+            }
+            SqlStatement::checkEnd(db, query);
+        }
+        for (const Entry &entry : page)
+            take(entry);
+        if (rows < PageRows)
+            return;
+        params.insert(QStringLiteral("After"), after);
+    }
+}
+
+QList<Entry> read(const QSqlDatabase &db, const QString &since, const QString &typeName)
+{
+    QList<Entry> entries;
+    read(db, since, typeName, [&entries](const Entry &entry) { entries << entry; });
+    return entries;
 }
 
 } // namespace AuditHistory

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // Reading the audit trail back (audittrail.h): its rows oldest first, each
@@ -42,5 +43,10 @@ QString sinceBound(const QString &text);
 // entry has the exact name. Throws CatalogueError; a catalogue older than the
 // trail is named as such.
 QList<Entry> read(const QSqlDatabase &db, const QString &since, const QString &typeName);
+// The same, each entry handed to take as it is read, oldest first: the trail
+// is never held in memory (a million rows are a gigabyte as entries), so a
+// command can write each entry out as it comes.
+void read(const QSqlDatabase &db, const QString &since, const QString &typeName,
+          const std::function<void(const Entry &)> &take);
 
 } // namespace AuditHistory

@@ -2,16 +2,16 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
-#include "checkedsavefile.h"
+#include "regularfile.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
+#include "targetworkfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 namespace CatalogueBackup {
 
@@ -64,21 +64,6 @@ QString checkCopy(const QString &path)
     return problem;
 }
 
-// The checked save remembers a failed write and reports it at commit().
-void copyInto(const QString &from, CheckedSaveFile &to)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw failure(to.fileName(), source.errorString());
-    constexpr qint64 Block = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(Block);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError)
-            throw failure(to.fileName(), source.errorString());
-        to.write(block);
-    }
-}
-
 } // namespace
 
 void write(const QSqlDatabase &db, const QString &dest)
@@ -101,41 +86,25 @@ void write(const QSqlDatabase &db, const QString &dest)
         }
     }
 
-    // VACUUM INTO wants a file that does not exist or is empty; the temporary
-    // file lies in dest's folder, so a full disk shows before dest is touched.
-    const QFileInfo target(dest);
-    QTemporaryFile temporary(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
-    if (!temporary.open())
-        throw failure(dest, temporary.errorString());
-    const QString copyPath = temporary.fileName();
-    temporary.close();
-    const auto removeSideFiles = [&copyPath] {
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(copyPath + QLatin1String(suffix));
-    };
-
-    try {
-        QString quoted = copyPath;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        QSqlQuery vacuum(db);
-        if (!vacuum.exec(QStringLiteral("VACUUM INTO '%1'").arg(quoted))) {
-            const CatalogueError error = SqlStatement::errorOf(db, vacuum);
-            throw failure(dest, error.fullText());
-        }
-        vacuum.finish();
-        if (const QString problem = checkCopy(copyPath); !problem.isEmpty())
-            throw failure(dest, problem);
-
-        CheckedSaveFile out(dest);
-        out.create();
-        copyInto(copyPath, out);
-        out.commit();
-    } catch (...) {
-        removeSideFiles();
-        throw;
+    // VACUUM INTO writes a file that does not exist yet: the work file in
+    // dest's folder, so a full disk shows before dest is touched, and the copy
+    // is checked before it is renamed to dest in one step. What a killed
+    // backup left there is cleared by the next one.
+    if (const QString reason = RegularFile::notRegularTarget(dest); !reason.isEmpty())
+        throw failure(dest, reason);
+    TargetWorkFile work(dest, QStringLiteral("backup"));
+    const QString copyPath = work.path();
+    QString quoted = copyPath;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QSqlQuery vacuum(db);
+    if (!vacuum.exec(QStringLiteral("VACUUM INTO '%1'").arg(quoted))) {
+        const CatalogueError error = SqlStatement::errorOf(db, vacuum);
+        throw failure(dest, error.fullText());
     }
-    removeSideFiles();
+    vacuum.finish();
+    if (const QString problem = checkCopy(copyPath); !problem.isEmpty())
+        throw failure(dest, problem);
+    work.putInPlace();
 }
 
 } // namespace CatalogueBackup

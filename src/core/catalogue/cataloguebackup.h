@@ -9,9 +9,10 @@
 namespace CatalogueBackup {
 
 // Writes the catalogue behind db, as one committed state (SQLite's VACUUM INTO,
-// a read transaction of its own), to a temporary file in dest's folder, checks
-// that the copy is a sound catalogue, and puts it in place through the checked
-// save: a failure leaves whatever dest held before. db must not be inside a
+// a read transaction of its own), to a work file in dest's folder
+// (TargetWorkFile), checks that the copy is a sound catalogue, syncs it and
+// renames it to dest: a failure, or a kill at any point, leaves whatever dest
+// held before, and the next backup to dest removes what a killed one left. db must not be inside a
 // transaction. A catalogue on a server is refused, naming pg_dump and
 // copy-catalogue instead. Throws CatalogueError (dest is the catalogue itself, the copy
 // failed or is unsound) or FileWriteError.

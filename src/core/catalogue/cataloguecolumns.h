@@ -48,9 +48,12 @@ inline const QString IsGroup2 = QStringLiteral("IsGroup2");
 // Statements of one table written from the names above; every parameter is
 // named after its column (":Name").
 namespace CatalogueSql {
-// "SELECT * FROM table"
+// The key column of a catalogue table or view ("Theme" of Themes, "Divide" of
+// DivideFull); empty for another table.
+QString keyOf(const QString &table);
+// "SELECT * FROM table ORDER BY key"
 QString selectAll(const QString &table);
-// "SELECT * FROM table WHERE column=:column"
+// "SELECT * FROM table WHERE column=:column ORDER BY key"
 QString selectWhere(const QString &table, const QString &column);
 // "DELETE FROM table WHERE column=:column"
 QString deleteWhere(const QString &table, const QString &column);

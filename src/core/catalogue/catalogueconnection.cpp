@@ -288,14 +288,14 @@ QSqlDatabase openFile(const QString &path, const QString &connectionName, int bu
 QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
 {
     if (ServerAddress::isServer(path))
-        return ServerConnection::open(path, connectionName);
+        return ServerConnection::open(path, connectionName, busyTimeoutMs);
     return openFile(path, connectionName, busyTimeoutMs, true);
 }
 
 QSqlDatabase openUnprepared(const QString &path, const QString &connectionName, int busyTimeoutMs)
 {
     if (ServerAddress::isServer(path))
-        return ServerConnection::openUnprepared(path, connectionName);
+        return ServerConnection::openUnprepared(path, connectionName, busyTimeoutMs);
     return openFile(path, connectionName, busyTimeoutMs, false);
 }
 

@@ -7,6 +7,7 @@
 #include "serveraddress.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
+#include "targetworkfile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -311,19 +312,24 @@ Result copy(const QString &from, const QString &to, bool dryRun)
     const bool newFile = !ServerAddress::isServer(to) && !QFileInfo::exists(to);
     if (newFile && dryRun)
         return result;
-    if (newFile)
-        CatalogueSchema::createFile(to);
-    try {
+    if (!newFile) {
         Connection target(to);
         result.target = copyInto(target.db(), to, content, result.source, result.sourceFingerprint,
                                  dryRun, &result.targetFingerprint);
-    } catch (...) {
-        if (newFile) {
-            for (const QString &file : CatalogueConnection::files(to))
-                QFile::remove(file);
-        }
-        throw;
+        return result;
     }
+    // A new catalogue file is made whole beside its place and renamed to it
+    // at the end: a copy stopped at any point (kill -9 included) leaves no
+    // half-made catalogue under the target's name, and the next copy removes
+    // what the stopped one left.
+    TargetWorkFile work(to, QStringLiteral("copy"));
+    CatalogueSchema::createFile(work.path());
+    {
+        Connection target(work.path());
+        result.target = copyInto(target.db(), to, content, result.source, result.sourceFingerprint,
+                                 dryRun, &result.targetFingerprint);
+    }
+    work.putInPlace(false);
     return result;
 }
 

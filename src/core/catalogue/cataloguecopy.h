@@ -35,10 +35,12 @@ struct Result {
 QStringList tables();
 
 // Copies from one location to another. A target file that does not exist is
-// created with the schema (and removed again when the copy fails); a target on
-// a server must hold a catalogue (init-db) without types. With dryRun the
-// source is summed up and the target checked, and nothing is written. Throws
-// CatalogueError.
+// made whole beside its place (TargetWorkFile) and renamed to it at the end,
+// so a copy that fails or is killed leaves no file under the target's name; a
+// target on a server must hold a catalogue (init-db) without types. With
+// dryRun the source is summed up and the target checked, and nothing is
+// written. Throws CatalogueError, or FileWriteError when the new file cannot
+// be put in place.
 Result copy(const QString &from, const QString &to, bool dryRun);
 
 // The summaries of every table of an open catalogue (by connection name).

@@ -26,6 +26,11 @@ bool serverInTransaction(const QSqlDatabase &db)
 
 } // namespace
 
+bool ReadSnapshot::serverInTransaction(const QSqlDatabase &db)
+{
+    return ServerSchema::isServer(db) && ::serverInTransaction(db);
+}
+
 ReadSnapshot::ReadSnapshot(const QSqlDatabase &db)
     : m_db(db)
 {

@@ -23,6 +23,9 @@ public:
     ReadSnapshot(const ReadSnapshot &) = delete;
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
+    // Whether a server connection is inside a transaction already (false for a file).
+    static bool serverInTransaction(const QSqlDatabase &db);
+
 private:
     QSqlDatabase m_db;
     bool m_begun = false;

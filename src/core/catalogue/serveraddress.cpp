@@ -78,11 +78,13 @@ CatalogueError passwordRefused(const QString &location)
             .arg(withoutPassword(location)));
 }
 
+// The scheme as written: URL schemes are case-insensitive (POSTGRESQL:// is a
+// server address too, never a file name that would be shown with its password).
 QString schemeOf(const QString &location)
 {
     for (const QString &scheme : schemes) {
-        if (location.startsWith(scheme))
-            return scheme;
+        if (location.startsWith(scheme, Qt::CaseInsensitive))
+            return location.left(scheme.size());
     }
     return QString();
 }
@@ -262,8 +264,21 @@ Address parse(const QString &location)
 
 namespace {
 
-// host, port and the other parameters in libpq's form; connect_timeout added
-// when neither the address nor a service sets it.
+// How a TCP connection notices a server that went silent after connecting
+// (its host gone, the network cut): an idle connection is probed after 30 s,
+// three unanswered probes 10 s apart end it; data the server does not
+// acknowledge for 30 s ends it while a statement waits. Without them the
+// program would wait for an answer for ever. A Unix socket ignores them.
+const QList<QPair<QString, QString>> liveness = {
+    {QStringLiteral("keepalives"), QStringLiteral("1")},
+    {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+    {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+    {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+    {QStringLiteral("tcp_user_timeout"), QStringLiteral("30000")},
+};
+
+// host, port and the other parameters in libpq's form; connect_timeout and
+// the liveness checks added where neither the address nor a service sets them.
 QStringList connectionOptions(const Address &address)
 {
     QStringList options;
@@ -279,8 +294,13 @@ QStringList connectionOptions(const Address &address)
         trailing << name + QLatin1Char('=') + quotedValue(value);
         timeoutGiven = timeoutGiven || name == QLatin1String("connect_timeout");
     }
-    if (!timeoutGiven && address.option(QStringLiteral("service")).isEmpty())
+    const bool service = !address.option(QStringLiteral("service")).isEmpty();
+    if (!timeoutGiven && !service)
         options << QStringLiteral("connect_timeout=%1").arg(DefaultConnectTimeoutSeconds);
+    for (const auto &[name, value] : liveness) {
+        if (!service && address.option(name).isEmpty())
+            options << name + QLatin1Char('=') + value;
+    }
     return options + trailing;
 }
 

@@ -5,14 +5,17 @@
 #include "catalogueschema.h"
 #include "catalogueversion.h"
 #include "serveraddress.h"
+#include "servernotices.h"
 #include "serverrights.h"
 #include "serverschema.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <functional>
+#include <limits>
 
 namespace ServerConnection {
 
@@ -58,6 +61,7 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
                 throw CatalogueError(timeoutReason(timeoutSeconds(address)));
             throw CatalogueError(errorText(db.lastError()));
         }
+        ServerNotices::route(db);
         prepare(db);
     } catch (const CatalogueError &error) {
         db.close();
@@ -69,7 +73,30 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
     return db;
 }
 
+// The session's waits, from the busy timeout. lock_timeout 0 would mean "no
+// limit" to the server, while a busy timeout of 0 means "do not wait": the
+// shortest wait the server knows stands for it.
+void limitWaits(const QSqlDatabase &db, int busyTimeoutMs)
+{
+    const QStringList settings{
+        QStringLiteral("SET lock_timeout = %1").arg(qMax(1, busyTimeoutMs)),
+        QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs(busyTimeoutMs))};
+    for (const QString &sql : settings) {
+        QSqlQuery set(db);
+        if (!set.exec(sql))
+            throw CatalogueError(errorText(set.lastError()));
+    }
+}
+
 } // namespace
+
+int statementTimeoutMs(int busyTimeoutMs)
+{
+    constexpr int allowanceMs = 60000;
+    return qMax(0, busyTimeoutMs) > std::numeric_limits<int>::max() - allowanceMs
+               ? std::numeric_limits<int>::max()
+               : qMax(0, busyTimeoutMs) + allowanceMs;
+}
 
 int timeoutSeconds(const ServerAddress::Address &address)
 {
@@ -112,7 +139,7 @@ void createCatalogue(const QString &location)
     CatalogueConnection::close(name);
 }
 
-QSqlDatabase open(const QString &location, const QString &connectionName)
+QSqlDatabase open(const QString &location, const QString &connectionName, int busyTimeoutMs)
 {
     const QString shown = ServerAddress::withoutPassword(location);
     // The location is known before prepare(), which names it in its notices.
@@ -123,7 +150,8 @@ QSqlDatabase open(const QString &location, const QString &connectionName)
     QSqlDatabase db;
     try {
         db = connect(location, connectionName, QStringLiteral("Невозможно открыть базу данных"),
-                     [](const QSqlDatabase &opened) {
+                     [busyTimeoutMs](const QSqlDatabase &opened) {
+                         limitWaits(opened, busyTimeoutMs);
                          checkIsCatalogue(opened);
                          // A login that may not write gets a read-only
                          // catalogue; an older one is read as it is.
@@ -137,12 +165,14 @@ QSqlDatabase open(const QString &location, const QString &connectionName)
     return db;
 }
 
-QSqlDatabase openUnprepared(const QString &location, const QString &connectionName)
+QSqlDatabase openUnprepared(const QString &location, const QString &connectionName,
+                            int busyTimeoutMs)
 {
     const QString shown = ServerAddress::withoutPassword(location);
     QSqlDatabase db =
         connect(location, connectionName, QStringLiteral("Невозможно открыть базу данных"),
-                [](const QSqlDatabase &opened) {
+                [busyTimeoutMs](const QSqlDatabase &opened) {
+                    limitWaits(opened, busyTimeoutMs);
                     checkIsCatalogue(opened);
                     ServerRights::ask(opened);
                 });

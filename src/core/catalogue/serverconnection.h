@@ -14,11 +14,21 @@ namespace ServerConnection {
 // Opens the catalogue at a server address under the connection name. Throws
 // CatalogueError ("Невозможно открыть базу данных : <address without password>"
 // and the server's reason); the connection is removed again in that case.
-QSqlDatabase open(const QString &location, const QString &connectionName);
+// The session waits for another program's locks no longer than the busy
+// timeout (lock_timeout) and gives up a statement at statementTimeoutMs();
+// either ends as a file's busy catalogue does (ServerError, Reason::Busy).
+QSqlDatabase open(const QString &location, const QString &connectionName, int busyTimeoutMs);
+
+// The statement_timeout of a session with the busy timeout: the busy timeout
+// and a minute more, so a statement that waits on something lock_timeout does
+// not cover (or runs away) ends too, while the longest ordinary statement (a
+// cascade over thousands of grades) has room to finish.
+int statementTimeoutMs(int busyTimeoutMs);
 
 // Opens it as open() does but leaves the schema version alone (no check, no
 // upgrade): for the commands that look at or upgrade the schema themselves.
-QSqlDatabase openUnprepared(const QString &location, const QString &connectionName);
+QSqlDatabase openUnprepared(const QString &location, const QString &connectionName,
+                            int busyTimeoutMs);
 
 // Creates the catalogue's schema in an existing database on a server (one
 // transaction: all of it or nothing). Refuses a database that already holds a

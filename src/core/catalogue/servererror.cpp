@@ -1,5 +1,6 @@
 #include "servererror.h"
 
+#include "catalogueconnection.h"
 #include "serverconnection.h"
 #include "serverrights.h"
 
@@ -31,6 +32,10 @@ Reason reasonOf(const QString &sqlState)
         return Reason::Value;
     if (sqlState == QLatin1String("42501") || sqlState == QLatin1String("25006"))
         return Reason::Right;
+    // lock_not_available (lock_timeout) and query_canceled (statement_timeout;
+    // the program never cancels a statement itself).
+    if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014"))
+        return Reason::Busy;
     if (sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08"))
         || sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02")
         || sqlState == QLatin1String("57P03"))
@@ -75,6 +80,8 @@ QString statementText(const QSqlDatabase &db, const QSqlError &error, Statement 
         return refusedText(db, error.nativeErrorCode(), serverText(error), statement);
     case Reason::ConnectionLost:
         return connectionLostText(db);
+    case Reason::Busy:
+        return QStringLiteral("%1 (%2)").arg(CatalogueConnection::busyText(), serverText(error));
     case Reason::Value:
     case Reason::Other:
         break;

@@ -12,6 +12,9 @@
 //   "empty or repeated value" (CatalogueError::isEmptyOrRepeatedValue());
 // - a missing right (42501) or a server that takes no writes (25006) says that
 //   the server refused the change for this login (kind ReadOnly);
+// - a lock not granted within lock_timeout (55P03) or a statement stopped
+//   at statement_timeout (57014), both set from the busy timeout, is the
+//   file's busy catalogue: another program's write did not end in time;
 // - a lost connection (class 08, the server shutting down: 57P01 to 57P03, or
 //   no SQLSTATE at all, which the driver gives when the connection broke
 //   before an answer came) says so, and that nothing was changed;
@@ -19,7 +22,7 @@
 //   are SQLite's.
 namespace ServerError {
 
-enum class Reason { Value, Right, ConnectionLost, Other };
+enum class Reason { Value, Right, Busy, ConnectionLost, Other };
 
 Reason reasonOf(const QString &sqlState);
 

@@ -52,7 +52,11 @@ void TChromModule::DataModuleCreate()
     clearSignal();
     m_chromReadFailed = false;
     m_chromRefused = false;
+    m_chromForeign = false;
+    m_chromCut = false;
     m_methodReadFailed = false;
+    m_refusalCode.clear();
+    Source = ChromSource{};
 }
 
 bool TChromModule::ReadStruct(QIODevice &Stream, void *Buffer, int FullSize, int ActualSize)
@@ -96,6 +100,7 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     const QString previousPath = LoadChromFilePath;
     LoadChromFileName.clear();
     m_problems.clear();
+    m_refusalCode.clear();
     const QFileInfo info(AFileName);
     if (!info.exists() || info.isDir())
         return false;
@@ -122,12 +127,20 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     LoadChromFilePath = info.absolutePath();
     if (!LoadChromFilePath.endsWith(QLatin1Char('/')))
         LoadChromFilePath += QLatin1Char('/');
-    LoadChromFromStream(file, SignalLoad, MethodLoad, OldMessage);
+    const ChromSource previousSource = Source;
+    if (const ChromFormat format = ChromFormatOf(AFileName, file.peek(8));
+        format != ChromFormat::Chr) {
+        loadForeign(file, format, SignalLoad);
+    } else {
+        Source = ChromSource{};
+        LoadChromFromStream(file, SignalLoad, MethodLoad, OldMessage);
+    }
     file.close();
     if (m_chromRefused) {
         // A cut file changed nothing: the chromatogram held before keeps its name.
         LoadChromFileName = previousName;
         LoadChromFilePath = previousPath;
+        Source = previousSource;
     }
     return !OldChrom;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chromrecords.h"
+#include "foreignchrom.h"
 #include "methodrecords.h"
 #include "recordarray.h"
 #include "velmarerror.h"
@@ -78,6 +79,9 @@ public:
     static constexpr int MaxMethodComps = 1000;
     static constexpr int MaxMethodGroups = 600;
     static constexpr int MaxCalcInfo = 15000;
+    // A concentration of larger magnitude is no measurement in any unit a
+    // chromatography system reports (percent, ppm, mg/m³): damaged data.
+    static constexpr double MaxConcentration = 1e9;
 
     // Defined sizes of the records.
     static constexpr int ChromHeadSize = int(sizeof(INFORM_CHROM));
@@ -103,6 +107,10 @@ public:
     TYPE_METHOD method{};
     RecordArray<TChromComp, MaxMethodComps> methCOMPS;    // 0 … method.iMax_Comp - 1
     RecordArray<TChromGroup, MaxMethodGroups> methGROUPS; // 0 … method.iMax_Group - 1
+
+    // The format of the chromatogram held and what a file of another data
+    // system brought besides its records (defaults for a *.chr).
+    ChromSource Source;
 
     QByteArray CalcInfo;   // calculation text, at most MaxCalcInfo bytes, zeros included
     bool OldChrom = false; // the last chromatogram read has an obsolete format version
@@ -138,14 +146,27 @@ public:
     // ChromFileError. The file is opened for reading only.
     void LoadMethodFile(const QString &FileName);
 
-    // Opens and reads a chromatogram file. False when the file is missing (no
+    // Opens and reads a chromatogram file: an ANDI/AIA file (*.cdf) or a peak
+    // table (*.csv, *.txt) as well as the data system's own (ChromFormatOf).
+    // The other formats fill the same records: the named peaks become the
+    // identified components (concentration 1, or the table's columns) and the
+    // method's components, with no groups; a file refused leaves the
+    // chromatogram held before, with a problem of kind Damaged and
+    // LastRefusalCode() set.
+    //
+    // False when the file is missing (no
     // problem), cannot be opened (a problem of kind File; anything but a
     // regular file is refused by RegularFile) or has an obsolete version (a
     // problem of kind Obsolete when OldMessage).
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads a chromatogram that starts at position 0 of the stream. A damaged
     // file adds the problem "Ошибка приема хроматограммы" (kind Damaged) with
-    // the reason as its detail and keeps what was read. A file that ends before
+    // the reason as its detail and keeps what was read; a concentration that
+    // is not a finite number, or an absurd one, is damage naming its
+    // component. A file whose header is no chromatogram header of this format
+    // (an unknown version, sizes or counts below zero or out of reach) adds
+    // "Файл не является хроматограммой" with the reason, and is refused before
+    // anything is read. A file that ends before
     // the sections its header describes ("файл обрывается на байте N из M") is
     // refused before anything is read: the chromatogram held before stays. True.
     //
@@ -184,6 +205,17 @@ public:
     // damaged data (its problem is in LoadProblems()).
     bool LastChromReadFailed() const { return m_chromReadFailed; }
     bool LastMethodReadFailed() const { return m_methodReadFailed; }
+    // The tool's word for why the last file of another format was refused
+    // ("not_a_chromatogram", "damaged"); empty after any other load.
+    const QString &LastRefusalCode() const { return m_refusalCode; }
+    // True when the last LoadChromFromStream refused the file before taking
+    // anything from it (the chromatogram read before is still held): its
+    // header is no chromatogram header of this format (LastChromForeign(),
+    // problem "Файл не является хроматограммой"), or the file ends before the
+    // sections its header describes (LastChromCut()).
+    bool LastChromRefused() const { return m_chromRefused; }
+    bool LastChromForeign() const { return m_chromForeign; }
+    bool LastChromCut() const { return m_chromCut; }
 
     // What went wrong in the last load (LoadChromFile, LoadChromFromStream,
     // LoadMethodFromStream), in the order it happened; empty when nothing did.
@@ -200,11 +232,24 @@ private:
     void readFrames(QIODevice &Stream, qint64 start, qint64 samples);
     void reserveMemory(qint64 bytes);
     void clearSignal(int fromChannel = 0);
+    void loadForeign(QIODevice &Stream, ChromFormat format, bool SignalLoad);
+    void takeForeign(ForeignChrom &&chrom);
+    // Refuse the file before anything is taken from it: as no chromatogram
+    // (when fault is not empty), or as cut off.
+    void refuseForeign(const QString &fault);
+    // Throws ChromReadError naming the first identified component or group
+    // (through the method) with a concentration that is not a finite number
+    // or exceeds MaxConcentration in magnitude.
+    void checkConcentrations() const;
+    [[noreturn]] void refuseCut(const QString &reason);
 
     QList<VelmarError> m_problems;
     bool m_chromReadFailed = false;
     bool m_chromRefused = false; // the last chromatogram was refused before any change
+    bool m_chromForeign = false; // … as no chromatogram of this format
+    bool m_chromCut = false;     // … as cut off
     bool m_methodReadFailed = false;
+    QString m_refusalCode;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;
 };
@@ -225,6 +270,12 @@ public:
 // components and groups, statistics, journal) with their stored sizes. A file
 // that is shorter is cut off. Saturates at the largest qint64.
 qint64 ChromFileLength(const INFORM_CHROM &header);
+
+// The name of the chromatogram file last opened as the window and the reports
+// show it: with the unit of its amounts when the file names one other than %
+// ("проба.cdf (концентрации в mg/m3)"); the catalogue's limits hold no unit,
+// so the reader names it instead of converting.
+QString ChromFileCaption(const TChromModule &chrom);
 
 // The reason of an error that stopped a read, for the error's detail.
 QString ChromReadReason(const std::exception &error);

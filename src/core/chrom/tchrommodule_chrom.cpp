@@ -1,12 +1,15 @@
 // Reading a chromatogram: header, signal, embedded method, calculation text,
 // peaks, identified components and groups, statistics and journal.
 
+#include "chromheadercheck.h"
 #include "langtext.h"
 #include "recordstream.h"
 #include "tchrommodule.h"
 
 #include <QIODevice>
+#include <QLocale>
 
+#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -29,6 +32,9 @@ void addBytes(qint64 &total, qint64 count, qint64 size)
         return;
     total = count > (most - total) / size ? most : total + count * size;
 }
+
+const QString notChromText = QStringLiteral("Файл не является хроматограммой\r\n"
+                                            "The file is not a chromatogram");
 
 QString truncatedReason(qint64 size, qint64 length)
 {
@@ -81,6 +87,8 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
     m_chromReadFailed = false;
     m_problems.clear();
     m_chromRefused = false;
+    m_chromCut = false;
+    m_chromForeign = false;
     m_inChromLoad = true;
     // The size is taken once for the whole load, not at every record.
     const qint64 size = Stream.size();
@@ -89,10 +97,11 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
         readChrom(Stream, size, SignalLoad, MethodLoad, OldMessage);
     } catch (const std::exception &error) {
         m_chromReadFailed = true;
-        m_problems.append(
-            VelmarError(GetLangText(QStringLiteral("Ошибка приема хроматограммы\r\n"
-                                                   "Error of reception chromatogram")),
-                        ChromReadReason(error), VelmarError::Kind::Damaged));
+        m_problems.append(VelmarError(
+            GetLangText(m_chromForeign ? notChromText
+                                       : QStringLiteral("Ошибка приема хроматограммы\r\n"
+                                                        "Error of reception chromatogram")),
+            ChromReadReason(error), VelmarError::Kind::Damaged));
     }
     m_inChromLoad = false;
     return true;
@@ -101,33 +110,34 @@ bool TChromModule::LoadChromFromStream(QIODevice &Stream, bool SignalLoad, bool 
 void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bool MethodLoad,
                              bool OldMessage)
 {
-    // A file that ends before the sections its header describes is cut off (a
-    // copy that stopped, a full disk): its records are not there, and reading
-    // it as far as it goes would identify what is left. It is refused before
+    // A file of another kind is told from a chromatogram by its header: a
+    // version this reader knows and sections that fit together. A sound
+    // header whose file ends before its sections is a cut file (a copy that
+    // stopped, a full disk): its records are not there, and reading it as far
+    // as it goes would identify what is left. Either is refused before
     // anything the module holds is changed, so the chromatogram read before
     // stays whole.
-    if (size < ChromHeadPrefixSize) {
-        m_chromRefused = true;
-        throw ChromReadError(truncatedReason(size, ChromHeadPrefixSize));
-    }
+    if (size <= 0)
+        refuseForeign(QStringLiteral("файл пуст"));
     INFORM_CHROM prefix{};
     ReadStruct(Stream, size, &prefix, ChromHeadPrefixSize, ChromHeadPrefixSize);
-    // Known from the start: a file refused below still reports an old format.
-    OldChrom = prefix.bChrom_Version < 14;
+    refuseForeign(ChromHeaderCheck::versionFault(prefix.bChrom_Version));
+    if (size < ChromHeadPrefixSize)
+        refuseCut(truncatedReason(size, ChromHeadPrefixSize));
+    // Known from here on: a file cut below still reports an old format.
+    OldChrom = prefix.bChrom_Version < ChromHeaderCheck::CurrentVersion;
+    refuseForeign(ChromHeaderCheck::headerSizeFault(prefix.iLong_DatChrom));
     // Of a cut header only its size is known, not what it describes.
-    if (size < storedSize(prefix.iLong_DatChrom)) {
-        m_chromRefused = true;
-        throw ChromReadError(truncatedReason(size, prefix.iLong_DatChrom));
-    }
+    if (size < prefix.iLong_DatChrom)
+        refuseCut(truncatedReason(size, prefix.iLong_DatChrom));
     seekTo(Stream, size, 0);
     // Sizes and counts as stored; the ones in Chrom become what is held, which
     // is nothing until a section has been read.
     INFORM_CHROM stored{};
     ReadStruct(Stream, size, stored, prefix.iLong_DatChrom);
-    if (const qint64 length = ChromFileLength(stored); size < length) {
-        m_chromRefused = true;
-        throw ChromReadError(truncatedReason(size, length));
-    }
+    refuseForeign(ChromHeaderCheck::structureFault(stored));
+    if (const qint64 length = ChromFileLength(stored); size < length)
+        refuseCut(truncatedReason(size, length));
     Chrom = stored;
     for (int c = 0; c < 10; ++c) // by index: no reference into a packed record
         Chrom.iChrom_NP[c] = std::min(rec::Integer(Chrom.iChrom_NP[c]), -1);
@@ -183,6 +193,8 @@ void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bo
         readSection(Stream, size, ChromGroup.begin(), groups, MaxGroups, stored.iLong_Group);
     Chrom.iChrom_Group = groups > 0 ? rec::Integer(keptGroups - 1) : stored.iChrom_Group;
 
+    checkConcentrations();
+
     if (idents > 0 && stored.bOut_Static != 0)
         readSection(Stream, size, ChromCompStat.begin(), idents, MaxStatics, stored.iLong_Static);
 
@@ -193,6 +205,57 @@ void TChromModule::readChrom(QIODevice &Stream, qint64 size, bool SignalLoad, bo
         readRecords(Stream, size, ChromJournal.data(), stored.iNum_Journal, stored.iLong_Journal);
         Chrom.iNum_Journal = stored.iNum_Journal;
     }
+}
+
+void TChromModule::checkConcentrations() const
+{
+    const auto check = [this](const INFORM_IDENT &ident, int number, bool group) {
+        // Copies: no reference into a packed record.
+        const double conc[4] = {ident.dConc1, ident.dConc2, ident.dConc3, ident.dConc4};
+        for (int k = 0; k < 4; ++k) {
+            const double value = conc[k];
+            if (std::isfinite(value) && std::abs(value) <= MaxConcentration)
+                continue;
+            const int index = ident.iComp_Index;
+            const QString name = group ? MethodGroupName(index) : MethodCompName(index);
+            const QString what =
+                name.isEmpty()
+                    ? QStringLiteral("%1 №%2")
+                          .arg(group ? QStringLiteral("группы") : QStringLiteral("компонента"))
+                          .arg(number)
+                    : QStringLiteral("%1 «%2»").arg(
+                        group ? QStringLiteral("группы") : QStringLiteral("компонента"), name);
+            const QString said =
+                std::isnan(value) ? QStringLiteral("не является числом")
+                : std::isinf(value)
+                    ? QStringLiteral("бесконечна")
+                    : QStringLiteral("равна %1, а по модулю не бывает больше %2")
+                          .arg(value, 0, 'g', QLocale::FloatingPointShortest)
+                          .arg(MaxConcentration, 0, 'g', QLocale::FloatingPointShortest);
+            throw ChromReadError(
+                QStringLiteral("концентрация %1 %2 %3").arg(k + 1).arg(what, said));
+        }
+    };
+    for (int i = 0; i < IdentCount(); ++i)
+        check(ChromIdent[i], i + 1, false);
+    for (int i = 0; i < GroupCount(); ++i)
+        check(ChromGroup[i], i + 1, true);
+}
+
+void TChromModule::refuseForeign(const QString &fault)
+{
+    if (fault.isEmpty())
+        return;
+    m_chromRefused = true;
+    m_chromForeign = true;
+    throw ChromReadError(fault);
+}
+
+void TChromModule::refuseCut(const QString &reason)
+{
+    m_chromRefused = true;
+    m_chromCut = true;
+    throw ChromReadError(reason);
 }
 
 void TChromModule::LoadChromSignalFromStream(QIODevice &Stream)

@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -48,9 +49,43 @@ void CheckedSaveFile::checkTarget(const QString &fileName, const QList<Input> &i
                               .arg(input.what, QDir::toNativeSeparators(input.path))));
 }
 
+QString CheckedSaveFile::notWritableReason(const QString &fileName)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(fileName);
+    if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), W_OK) != 0
+        && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return QStringLiteral("Файл защищен от записи.");
+#else
+    Q_UNUSED(fileName);
+#endif
+    return {};
+}
+
+bool CheckedSaveFile::takeRightsOf(int handle, const QString &target)
+{
+#ifdef Q_OS_UNIX
+    struct stat earlier {
+    };
+    if (::stat(QFile::encodeName(target).constData(), &earlier) != 0)
+        return true;
+    // The owner first: a change of owner may clear bits that the mode sets again.
+    if (::geteuid() == 0 && ::fchown(handle, earlier.st_uid, earlier.st_gid) != 0)
+        return false;
+    return ::fchmod(handle, earlier.st_mode & 07777) == 0;
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(target);
+    return true;
+#endif
+}
+
 void CheckedSaveFile::create()
 {
     checkTarget(m_fileName);
+    if (const QString reason = notWritableReason(m_fileName); !reason.isEmpty())
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(m_reportedName), reason));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileWriteError(
             QStringLiteral("Невозможно создать файл \"%1\": %2")
@@ -128,6 +163,10 @@ void CheckedSaveFile::commit()
     // Something else may have taken the file's place while it was written.
     if (const QString reason = RegularFile::notRegularTarget(m_fileName); !reason.isEmpty()) {
         fail(reason);
+        cancelAndThrow();
+    }
+    if (!takeRightsOf(m_file.handle(), m_fileName)) {
+        fail(qt_error_string(errno));
         cancelAndThrow();
     }
     QIODevice::close();

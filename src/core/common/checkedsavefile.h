@@ -17,8 +17,9 @@
 //
 // Only a regular file is ever replaced: a path that names a device, a FIFO, a
 // folder or a socket is refused, so a save never renames its temporary file
-// over /dev/null. A new file gets the rights the user's umask gives a new
-// file; a file that is replaced keeps its rights.
+// over /dev/null, and a file its user may not write is refused. A new file
+// gets the rights the user's umask gives a new file; a file that is replaced
+// keeps its rights, and its owner and group when root replaces it.
 class CheckedSaveFile : public QIODevice
 {
 public:
@@ -32,6 +33,17 @@ public:
     // something other than a regular file, or one of inputs (the same file,
     // links followed). Commands call it before doing any work.
     static void checkTarget(const QString &fileName, const QList<Input> &inputs = {});
+
+    // For a file that is to be replaced: empty when the user may write it (or
+    // it does not exist), otherwise the reason, "Файл защищен от записи.". A
+    // save never replaces a file its user could not write to.
+    static QString notWritableReason(const QString &fileName);
+
+    // Gives the file open as handle the rights of the file target and, for
+    // root, its owner and group, so that a replaced file stays as private as
+    // it was. Nothing happens when target does not exist. False with errno
+    // set when the system refuses.
+    static bool takeRightsOf(int handle, const QString &target);
 
     explicit CheckedSaveFile(const QString &fileName, QObject *parent = nullptr);
     // Without a successful commit() the temporary file is removed.

@@ -17,6 +17,7 @@ TDBModule::TDBModule(const QString &databasePath, QObject *parent, int busyTimeo
     , m_databasePath(databasePath)
     , m_connectionName(CatalogueConnection::uniqueName())
     , m_busyTimeoutMs(busyTimeoutMs)
+    , m_store(CatalogueStore::Shared{m_connectionName})
     , m_themeTable(m_connectionName, QStringLiteral("ThemeTable"))
     , m_mixTable(m_connectionName, QStringLiteral("MixTable"))
     , m_componentTable(m_connectionName, QStringLiteral("ComponentTable"))
@@ -25,9 +26,7 @@ TDBModule::TDBModule(const QString &databasePath, QObject *parent, int busyTimeo
     , m_mixIndexQuery(m_connectionName, QStringLiteral("MixIndexQuery"))
     , m_compListQuery1(m_connectionName, QStringLiteral("CompListQuery1"))
     , m_compListQuery2(m_connectionName, QStringLiteral("CompListQuery2"))
-    , m_mixListQuery(m_connectionName, QStringLiteral("MixListQuery"))
     , m_themeListQuery(m_connectionName, QStringLiteral("ThemeListQuery"))
-    , m_compReplaceQuery(m_connectionName, QStringLiteral("CompReplaceQuery"))
 {
     setupResultSets();
     try {
@@ -55,7 +54,6 @@ void TDBModule::setupResultSets()
     m_mixIndexQuery.setSql(QStringLiteral("SELECT max(%1) FROM %2").arg(Column::Mix, Mixs));
     m_compListQuery1.setSql(CatalogueSql::selectAll(Components));
     m_compListQuery2.setSql(CatalogueSql::selectAll(Components));
-    m_mixListQuery.setSql(CatalogueSql::selectWhere(Mixs, Column::Theme));
     m_themeListQuery.setSql(CatalogueSql::selectAll(Themes));
 
     m_themeTable.setUpdateTarget(
@@ -182,6 +180,26 @@ void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
     else
         emit editRefused(VelmarError(notStoredText + QLatin1Char('\n') + AError.message().trimmed(),
                                      {}, AError.kind()));
+}
+
+QString TDBModule::ReadOnlyText() const
+{
+    return m_store.readOnlyText();
+}
+
+std::optional<qint64> TDBModule::Revision() const
+{
+    return m_store.revision();
+}
+
+StoredIdentity TDBModule::Identity() const
+{
+    return m_store.identity();
+}
+
+QString TDBModule::DamagedText() const
+{
+    return CatalogueConnection::damagedText(IdentConnect());
 }
 
 bool TDBModule::IsReadOnly() const

@@ -3,6 +3,7 @@
 #include "batchidentifier.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "exchangetypes.h"
 #include "identtables.h"
 #include "methodnames.h"
@@ -33,6 +34,8 @@ class TDBModule : public QObject
     QString m_databasePath;
     QString m_connectionName;
     int m_busyTimeoutMs;
+    // Every change of the catalogue goes through it, over this connection.
+    CatalogueStore m_store;
 
 public:
     // Throws CatalogueError when the catalogue cannot be opened (missing, not a
@@ -50,6 +53,17 @@ public:
     // True when the catalogue was opened read-only (this user may not change the
     // file or its folder): everything reads, every edit is refused at once.
     bool IsReadOnly() const;
+    // Why the catalogue is read-only: "Каталог … открыт только для чтения …"
+    // with the right that is missing.
+    QString ReadOnlyText() const;
+    // The catalogue's revision as last committed (nothing for one without);
+    // throws CatalogueError when it cannot be read.
+    std::optional<qint64> Revision() const;
+    // The revision with the content fingerprint of the same content; throws
+    // CatalogueError when they cannot be read.
+    StoredIdentity Identity() const;
+    // "Каталог <file> повреждён".
+    QString DamagedText() const;
     QString databasePath() const { return m_databasePath; }
 
     // Runs one UPDATE or DELETE with named parameters (":Name"), the values
@@ -165,6 +179,18 @@ public:
     void ClearComponents(int AMix);
     void CreateCompListQuery(bool AFromNew, int AMix);
     void AddCompsFromMethod(const QStringList &AList, bool Group);
+    // The method's component and group names the current grade lacks, all in
+    // one transaction or none; the component list is read again and ends on
+    // its last row. Throws CatalogueError (nothing added).
+    void AddMethodNames(const QStringList &AComponents, const QStringList &AGroups);
+    // The components and groups of the current grade, the ends a new ratio
+    // may have (none without a grade).
+    QList<StoredComponent> CurrentGradeComponents() const;
+    // A new ratio of the current grade, switched on, without limits; the
+    // ratio list is read again. Throws CatalogueError (a missing end too).
+    int AddRatio(int ADividend, int ADivisor);
+    // How many ratios of the catalogue name the current component (0 without one).
+    int RatiosOfCurrentComponent() const;
     void FillThemeMemoryList();
     void ReplaceComponents();
     void SaveMixPos();
@@ -261,6 +287,9 @@ private:
     void IdentConnectBeforeConnect();
     void setupResultSets();
     int currentKey(const TResultSet &set, const QString &keyColumn) const;
+    // The keys of the type at the cursor or of every type, after storing a
+    // pending grid edit.
+    QList<int> exchangeKeys(bool AOnlyCurrent);
     void requeryChild(TResultSet &set, const QString &sql, const QString &param, int key);
 
     TResultSet m_themeTable;
@@ -271,9 +300,7 @@ private:
     TResultSet m_mixIndexQuery;
     TResultSet m_compListQuery1;
     TResultSet m_compListQuery2;
-    TResultSet m_mixListQuery;
     TResultSet m_themeListQuery;
-    TResultSet m_compReplaceQuery;
     TThemeMemoryList m_themeMemoryList;
 
     QString m_printedOperator;

@@ -2,7 +2,6 @@
 #include "tdbmodule.h"
 
 #include "cataloguecolumns.h"
-#include "sqlstatement.h"
 
 #include <QVariant>
 
@@ -23,13 +22,43 @@ bool dropPendingEdit(TResultSet &set)
     return set.isActive() && !set.isEmpty();
 }
 
-// Deletes the current row of the set, provided no other program changed or
-// deleted it since it was read; the refusal is returned, to be thrown once the
+// The current rows of the catalogue's tables as the values read, which the
+// store's checked changes compare with what the catalogue holds.
+StoredType typeAt(const TResultSet &set)
+{
+    using namespace CatalogueColumns;
+    return {set.asInt(Theme), set.asString(Name), set.asString(Comment), set.asBool(GostTheme), 0};
+}
+
+StoredGrade gradeAt(const TResultSet &set)
+{
+    using namespace CatalogueColumns;
+    return {set.asInt(Mix), set.asInt(Theme), set.asString(Name), set.asString(Comment)};
+}
+
+StoredComponent componentAt(const TResultSet &set)
+{
+    using namespace CatalogueColumns;
+    return {set.asInt(Component),   set.asInt(Mix),        set.asString(Name),
+            set.asString(GostName), set.asDouble(MinConc), set.asDouble(MaxConc),
+            set.asBool(Enabled),    set.asBool(IsGroup)};
+}
+
+StoredRatio ratioAt(const TResultSet &set)
+{
+    using namespace CatalogueColumns;
+    return {set.asInt(Divide),     set.asInt(Mix),        set.asInt(CompIndex1),
+            set.asInt(CompIndex2), set.asDouble(MinConc), set.asDouble(MaxConc),
+            set.asBool(Enabled)};
+}
+
+// Deletes the row read through the store; the refusal (another program
+// changed or deleted the row meanwhile) is returned, to be thrown once the
 // lists are re-read.
-std::optional<CatalogueError> removeRow(TResultSet &set)
+template <typename Delete> std::optional<CatalogueError> removeRow(Delete deletion)
 {
     try {
-        set.removeCurrent();
+        deletion();
     } catch (const CatalogueError &error) {
         if (error.kind() != VelmarError::Kind::Conflict)
             throw;
@@ -42,34 +71,19 @@ std::optional<CatalogueError> removeRow(TResultSet &set)
 
 int TDBModule::InsertTheme(const QString &AName, const QString &AComment)
 {
-    return IdentInsert(CatalogueTables::Themes,
-                       {{CatalogueColumns::Name, AName},
-                        {CatalogueColumns::Comment, AComment},
-                        {CatalogueColumns::GostTheme, true}},
-                       CatalogueColumns::Theme);
+    return m_store.addType(AName, AComment);
 }
 
 int TDBModule::InsertMix(const QString &AName, const QString &AComment, int ATheme)
 {
-    return IdentInsert(CatalogueTables::Mixs,
-                       {{CatalogueColumns::Name, AName},
-                        {CatalogueColumns::Theme, ATheme},
-                        {CatalogueColumns::Comment, AComment}},
-                       CatalogueColumns::Mix);
+    return m_store.addGrade(ATheme, AName, AComment);
 }
 
 int TDBModule::InsertComponent(int AMix, double AMinConc, double AMaxConc, const QString &AName,
                                const QString &AGostName, bool AEnabled, bool AIsGroup)
 {
-    return IdentInsert(CatalogueTables::Components,
-                       {{CatalogueColumns::Mix, AMix},
-                        {CatalogueColumns::MinConc, AMinConc},
-                        {CatalogueColumns::MaxConc, AMaxConc},
-                        {CatalogueColumns::Name, AName},
-                        {CatalogueColumns::GostName, AGostName},
-                        {CatalogueColumns::Enabled, AEnabled},
-                        {CatalogueColumns::IsGroup, AIsGroup}},
-                       CatalogueColumns::Component);
+    return m_store.addComponent(
+        {0, AMix, AName, AGostName, AMinConc, AMaxConc, AEnabled, AIsGroup});
 }
 
 int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEnabled)
@@ -77,18 +91,10 @@ int TDBModule::InsertDivide(int AMix, double AMinConc, double AMaxConc, bool AEn
     // Without a chosen dividend or divisor the key stays null and the database
     // refuses the ratio.
     const auto chosen = [](const TResultSet &list) {
-        return list.isActive() && !list.isEmpty()
-                   ? QVariant(list.asInt(CatalogueColumns::Component))
-                   : QVariant();
+        return list.isActive() && !list.isEmpty() ? list.asInt(CatalogueColumns::Component) : 0;
     };
-    const int key = IdentInsert(CatalogueTables::Divides,
-                                {{CatalogueColumns::CompIndex1, chosen(m_compListQuery1)},
-                                 {CatalogueColumns::CompIndex2, chosen(m_compListQuery2)},
-                                 {CatalogueColumns::Mix, AMix},
-                                 {CatalogueColumns::Enabled, AEnabled},
-                                 {CatalogueColumns::MinConc, AMinConc},
-                                 {CatalogueColumns::MaxConc, AMaxConc}},
-                                CatalogueColumns::Divide);
+    const int key = m_store.addRatio({0, AMix, chosen(m_compListQuery1), chosen(m_compListQuery2),
+                                      AMinConc, AMaxConc, AEnabled});
     DividesRequery();
     return key;
 }
@@ -102,7 +108,8 @@ void TDBModule::DeleteTheme()
 {
     if (!dropPendingEdit(m_themeTable))
         return;
-    const std::optional<CatalogueError> refused = removeRow(m_themeTable);
+    const std::optional<CatalogueError> refused =
+        removeRow([&] { m_store.deleteType(typeAt(m_themeTable)); });
     m_themeTable.requery();
     if (refused)
         throw *refused;
@@ -112,7 +119,8 @@ void TDBModule::DeleteMix()
 {
     if (!dropPendingEdit(m_mixTable))
         return;
-    const std::optional<CatalogueError> refused = removeRow(m_mixTable);
+    const std::optional<CatalogueError> refused =
+        removeRow([&] { m_store.deleteGrade(gradeAt(m_mixTable)); });
     MixRequery();
     if (refused)
         throw *refused;
@@ -122,7 +130,8 @@ void TDBModule::DeleteComponent()
 {
     if (!dropPendingEdit(m_componentTable))
         return;
-    const std::optional<CatalogueError> refused = removeRow(m_componentTable);
+    const std::optional<CatalogueError> refused =
+        removeRow([&] { m_store.deleteComponent(componentAt(m_componentTable)); });
     ComponentsRequery();
     // The ratios that used the component went with it.
     DividesRequery();
@@ -134,7 +143,8 @@ void TDBModule::DeleteDivide()
 {
     if (!dropPendingEdit(m_divideTable))
         return;
-    const std::optional<CatalogueError> refused = removeRow(m_divideTable);
+    const std::optional<CatalogueError> refused =
+        removeRow([&] { m_store.deleteRatio(ratioAt(m_divideTable)); });
     DividesRequery();
     if (refused)
         throw *refused;
@@ -142,8 +152,7 @@ void TDBModule::DeleteDivide()
 
 void TDBModule::ClearComponents(int AMix)
 {
-    IdentCommand(CatalogueSql::deleteWhere(CatalogueTables::Components, CatalogueColumns::Mix),
-                 {{CatalogueColumns::Mix, AMix}});
+    m_store.clearComponents(AMix);
     ComponentsRequery();
     // The grade's ratios named its components and went with them.
     DividesRequery();
@@ -152,12 +161,50 @@ void TDBModule::ClearComponents(int AMix)
 void TDBModule::CreateCompListQuery(bool AFromNew, int AMix)
 {
     const int mix = AFromNew ? AMix : currentKey(m_mixTable, CatalogueColumns::Mix);
-    const QString sql =
-        QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
-            .arg(CatalogueTables::Components, CatalogueColumns::Mix, QString::number(mix));
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2=%3 ORDER BY %4")
+                            .arg(CatalogueTables::Components, CatalogueColumns::Mix,
+                                 QString::number(mix), CatalogueColumns::Component);
     for (TResultSet *list : {&m_compListQuery1, &m_compListQuery2}) {
         list->setSql(sql);
         list->close();
         list->open();
     }
+}
+
+void TDBModule::AddMethodNames(const QStringList &AComponents, const QStringList &AGroups)
+{
+    const int mix = currentKey(m_mixTable, CatalogueColumns::Mix);
+    try {
+        m_store.addComponentsFromMethod(mix, AComponents, AGroups);
+    } catch (...) {
+        ComponentsRequery();
+        m_componentTable.last();
+        throw;
+    }
+    ComponentsRequery();
+    m_componentTable.last();
+}
+
+int TDBModule::RatiosOfCurrentComponent() const
+{
+    const int component = currentKey(m_componentTable, CatalogueColumns::Component);
+    if (component < 0)
+        return 0;
+    return m_store.ratiosUsing(component);
+}
+
+QList<StoredComponent> TDBModule::CurrentGradeComponents() const
+{
+    const int mix = currentKey(m_mixTable, CatalogueColumns::Mix);
+    if (mix < 0)
+        return {};
+    return m_store.components(mix);
+}
+
+int TDBModule::AddRatio(int ADividend, int ADivisor)
+{
+    const int key = m_store.addRatio(
+        {0, currentKey(m_mixTable, CatalogueColumns::Mix), ADividend, ADivisor, 0, 0, false});
+    DividesRequery();
+    return key;
 }

@@ -14,7 +14,7 @@ constexpr int CopyNameLength = 99;
 
 } // namespace
 
-QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
+QList<int> TDBModule::exchangeKeys(bool AOnlyCurrent)
 {
     // A pending grid edit is stored (or, refused, reported and undone) first,
     // so the written type holds what the grids show.
@@ -29,16 +29,18 @@ QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
         for (int row = 0; row < m_themeTable.recordCount(); ++row)
             keys.append(m_themeTable.valueAt(row, column).toInt());
     }
-    return ExchangeCatalogue::read(IdentConnect(), keys);
+    return keys;
+}
+
+QList<ExchangeTheme> TDBModule::ExchangeThemes(bool AOnlyCurrent)
+{
+    return m_store.exportTypes(exchangeKeys(AOnlyCurrent));
 }
 
 void TDBModule::ExportUserTypes(const QString &AFileName, bool AOnlyCurrent)
 {
-    // The file written never takes the place of the catalogue or its side files.
-    QList<CheckedSaveFile::Input> inputs;
-    for (const QString &file : CatalogueConnection::files(m_databasePath))
-        inputs.append({file, QStringLiteral("каталог")});
-    ExchangeXml::writeFile(AFileName, ExchangeThemes(AOnlyCurrent), inputs);
+    // The store keeps the file from taking the place of the catalogue.
+    m_store.exportToFile(exchangeKeys(AOnlyCurrent), AFileName);
     // Where the walk over the types ends: on the type after the one written,
     // or on the last type. The grades of that type are read once.
     if (AOnlyCurrent)
@@ -60,8 +62,8 @@ QList<int> TDBModule::ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACo
     // A pending edit of a grid is stored first, so that it is not taken into
     // the import's transaction and undone with it.
     CheckBrowseModeAll();
-    const QList<int> keys = ExchangeCatalogue::write(
-        IdentConnect(), AThemes, ACopyMode ? std::optional<QString>(ANewName) : std::nullopt);
+    const QList<int> keys = m_store.importTypesAsNew(
+        AThemes, ACopyMode ? std::optional<QString>(ANewName) : std::nullopt);
 
     // The type list is read again and the cursor put on the type created last;
     // its grades, components and ratios are read once, at that move.

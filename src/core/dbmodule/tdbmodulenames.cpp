@@ -6,8 +6,6 @@
 #include "displaysuspension.h"
 #include "namematching.h"
 
-#include <QSqlError>
-
 namespace {
 
 QString textAt(const TResultSet &set, int row, const QString &field)
@@ -82,47 +80,18 @@ void TDBModule::ReplaceComponents()
                           textAt(m_componentTable, row, CatalogueColumns::Name)});
     }
 
+    QList<int> types;
+    for (const ThemeMemoryRow &theme : m_themeMemoryList)
+        if (theme.Enabled)
+            types << theme.Theme;
     // One transaction: either every chosen type is synchronised or none is.
-    QSqlDatabase db = IdentConnect();
-    const bool ownTransaction = db.transaction();
+    if (types.isEmpty())
+        return;
     try {
-        for (const ThemeMemoryRow &theme : m_themeMemoryList) {
-            if (!theme.Enabled)
-                continue;
-            m_mixListQuery.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
-                                      .arg(CatalogueTables::Mixs, CatalogueColumns::Theme,
-                                           QString::number(theme.Theme)));
-            m_mixListQuery.close();
-            m_mixListQuery.open();
-            for (int grade = 0; grade < m_mixListQuery.recordCount(); ++grade) {
-                m_compReplaceQuery.setSql(
-                    CatalogueSql::selectWhere(CatalogueTables::Components, CatalogueColumns::Mix));
-                m_compReplaceQuery.setParam(
-                    CatalogueColumns::Mix,
-                    m_mixListQuery.valueAt(grade, CatalogueColumns::Mix).toInt());
-                m_compReplaceQuery.requery();
-                std::vector<NameMatching::TargetComponent> targets;
-                for (int row = 0; row < m_compReplaceQuery.recordCount(); ++row) {
-                    targets.push_back(
-                        {m_compReplaceQuery.valueAt(row, CatalogueColumns::Component).toInt(),
-                         textAt(m_compReplaceQuery, row, CatalogueColumns::GostName)});
-                }
-                for (const NameMatching::Rename &rename : NameMatching::renames(source, targets)) {
-                    IdentCommand(QStringLiteral("UPDATE %1 SET %2=:AName WHERE %3=:ACompNumber")
-                                     .arg(CatalogueTables::Components, CatalogueColumns::Name,
-                                          CatalogueColumns::Component),
-                                 {{QStringLiteral("AName"), rename.name},
-                                  {QStringLiteral("ACompNumber"), rename.component}});
-                }
-            }
-            m_componentTable.requery();
-        }
-        if (ownTransaction && !db.commit())
-            throw CatalogueError(db.lastError().text());
+        m_store.replaceComponentNames(types, source);
     } catch (...) {
-        if (ownTransaction)
-            db.rollback();
         m_componentTable.requery();
         throw;
     }
+    m_componentTable.requery();
 }

@@ -5,6 +5,7 @@
 #include "catalogueerror.h"
 #include "exchangeerror.h"
 #include "namematching.h"
+#include "readsnapshot.h"
 #include "sqlstatement.h"
 #include "systemlog.h"
 
@@ -121,7 +122,8 @@ struct NamedType {
 };
 QList<NamedType> typesNamed(const QSqlDatabase &db, const QString &name)
 {
-    QSqlQuery query = prepared(db, QStringLiteral("SELECT Theme, Name, GostTheme FROM Themes"));
+    QSqlQuery query = prepared(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                       .arg(list({Theme, Name, GostTheme}), Table::Themes, Theme));
     run(db, query, {});
     QList<NamedType> found;
     const QString wanted = name.trimmed();
@@ -135,20 +137,21 @@ QList<NamedType> typesNamed(const QSqlDatabase &db, const QString &name)
 // The user type `key` emptied and given the name and comment of the file's type.
 void clearType(const QSqlDatabase &db, int key, const QString &name, const QString &comment)
 {
-    QSqlQuery rename =
-        prepared(db, QStringLiteral("UPDATE Themes SET Name=?, Comment=? WHERE Theme=?"));
+    QSqlQuery rename = prepared(db, QStringLiteral("UPDATE %1 SET %2=?, %3=? WHERE %4=?")
+                                        .arg(Table::Themes, Name, Comment, Theme));
     run(db, rename, {name, comment, key});
     // Ratios and components by their grades first: the catalogue's own cascade
     // works only where foreign keys are switched on.
-    QSqlQuery divides = prepared(
-        db,
-        QStringLiteral("DELETE FROM Divides WHERE Mix IN (SELECT Mix FROM Mixs WHERE Theme=?)"));
+    QSqlQuery divides =
+        prepared(db, QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4=?)")
+                         .arg(Table::Divides, Mix, Table::Mixs, Theme));
     run(db, divides, {key});
-    QSqlQuery components = prepared(
-        db,
-        QStringLiteral("DELETE FROM Components WHERE Mix IN (SELECT Mix FROM Mixs WHERE Theme=?)"));
+    QSqlQuery components =
+        prepared(db, QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4=?)")
+                         .arg(Table::Components, Mix, Table::Mixs, Theme));
     run(db, components, {key});
-    QSqlQuery mixes = prepared(db, QStringLiteral("DELETE FROM Mixs WHERE Theme=?"));
+    QSqlQuery mixes =
+        prepared(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(Table::Mixs, Theme));
     run(db, mixes, {key});
 }
 
@@ -156,6 +159,10 @@ void clearType(const QSqlDatabase &db, int key, const QString &name, const QStri
 
 QList<ExchangeTheme> read(const QSqlDatabase &db, const QList<int> &themeKeys)
 {
+    // The four reads of every type from one view of the catalogue: a type
+    // another program replaces meanwhile is exported as it was or as it is,
+    // never the grades of one with the ratios of the other.
+    const ReadSnapshot snapshot(db);
     QList<ExchangeTheme> themes;
     for (const int key : themeKeys) {
         ExchangeTheme theme;

@@ -123,10 +123,45 @@ GridPage ExportGrid::page(int index) const
         }
 
         if (!isFree(top, left)) {
-            // The corner is taken: the text goes to the cell there.
-            GridCell &owner = result.cells[std::size_t(result.owner[at(top, left)])];
+            const int ownerId = result.owner[at(top, left)];
+            GridCell &owner = result.cells[std::size_t(ownerId)];
             if (!cell.hasContent())
                 continue;
+            // A text on the leading or trailing part of a strip with a text
+            // of its own (the page footer's bar and the catalogue line on
+            // it): the strip gives that part up, so each text keeps a cell of
+            // its height. Two texts in one cell of a strip's height would
+            // hide the second line.
+            const int ownerEnd = owner.column + owner.columnSpan;
+            const bool sameRows = owner.row == top && owner.rowSpan == bottom - top;
+            const bool leading = owner.column == left && right < ownerEnd;
+            const bool trailing = left > owner.column && right == ownerEnd;
+            if (sameRows && owner.hasContent() && !owner.picture && !cell.picture
+                && (leading || trailing)) {
+                if (!cell.fill.isValid())
+                    cell.fill = owner.fill;
+                cell.frame = owner.frame;
+                cell.row = top;
+                cell.rowSpan = owner.rowSpan;
+                cell.column = left;
+                cell.columnSpan = right - left;
+                if (leading) {
+                    cell.frame.sides &= ~ReportFrame::Right;
+                    owner.frame.sides &= ~ReportFrame::Left;
+                    owner.column = right;
+                } else {
+                    cell.frame.sides &= ~ReportFrame::Left;
+                    owner.frame.sides &= ~ReportFrame::Right;
+                }
+                owner.columnSpan = ownerEnd - owner.column - (trailing ? right - left : 0);
+                const int id = int(result.cells.size());
+                for (int r = top; r < bottom; ++r)
+                    for (int c = left; c < right; ++c)
+                        result.owner[at(r, c)] = id;
+                result.cells.push_back(std::move(cell));
+                continue;
+            }
+            // Otherwise the text goes to the cell there.
             if (!owner.hasContent()) {
                 owner.text = cell.text;
                 owner.picture = cell.picture;

@@ -50,7 +50,10 @@ struct GridPage {
 //
 // Where items overlap, the first one keeps the place: a later item takes the
 // free places from its top-left corner on, or, when that corner is taken too,
-// gives its text to the cell there. Gradients are backgrounds: they fill the
+// gives its text to the cell there - unless it lies on the leading or
+// trailing part of an earlier text's strip of the same rows (a catalogue line
+// on the page footer's bar), which then gives that part up, so that both
+// texts keep cells of their height. Gradients are backgrounds: they fill the
 // cells they lie behind and the free places they cover.
 class ExportGrid
 {

@@ -11,6 +11,11 @@ LibraryOutput::LibraryOutput(const QString &target)
     : m_target(target)
     , m_file(QFileInfo(target).absolutePath() + QStringLiteral("/.velmar-export-XXXXXX.tmp"))
 {
+    // A target that cannot be replaced is refused before the library works.
+    CheckedSaveFile::checkTarget(target);
+    if (const QString reason = CheckedSaveFile::notWritableReason(target); !reason.isEmpty())
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(m_target), reason));
     if (!m_file.open())
         throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
                                  .arg(QDir::toNativeSeparators(m_target), m_file.errorString()));
@@ -21,6 +26,11 @@ LibraryOutput::LibraryOutput(const QString &target)
 QByteArray LibraryOutput::libraryPath() const
 {
     return QFile::encodeName(m_file.fileName());
+}
+
+QByteArray LibraryOutput::libraryFolder() const
+{
+    return QFile::encodeName(QFileInfo(m_file.fileName()).absolutePath());
 }
 
 void LibraryOutput::fail(const QString &reason) const

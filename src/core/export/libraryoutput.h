@@ -18,6 +18,8 @@ public:
 
     // The path the library writes, in the encoding of the file system.
     QByteArray libraryPath() const;
+    // The folder of that path, for the library's own temporary files.
+    QByteArray libraryFolder() const;
 
     void commit();
 

@@ -1,5 +1,8 @@
 #include "numbertext.h"
 
+#include <charconv>
+#include <iterator>
+
 std::optional<NumberText> NumberText::parse(const QString &text)
 {
     const qsizetype size = text.size();
@@ -37,4 +40,11 @@ QString NumberText::format() const
 {
     return decimals == 0 ? QStringLiteral("0")
                          : QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+}
+
+QString NumberText::plain(double value)
+{
+    char text[64];
+    const std::to_chars_result end = std::to_chars(std::begin(text), std::end(text), value);
+    return QString::fromLatin1(text, end.ptr - text);
 }

@@ -15,4 +15,9 @@ struct NumberText {
 
     // The spreadsheet number format that shows the decimals: "0", "0.00".
     QString format() const;
+
+    // value as a file format's own number: a decimal point, no thousands
+    // separators, in the fewest digits that read back as the same double
+    // ("7.1", never "7.0999999999999996"), whatever the locale.
+    static QString plain(double value);
 };

@@ -141,6 +141,21 @@ public:
         return QStringLiteral("P%1").arg(m_paragraphs.id(look));
     }
 
+    // Spreadsheets: a picture floats over its cell and would hide the cell's
+    // frame, so a framed picture (the graph) carries its frame itself.
+    QString picture(const ReportFrame &frame)
+    {
+        if (!m_spreadsheet || frame.sides != ReportFrame::All || frame.width <= 0)
+            return QStringLiteral("fr1");
+        const std::pair key{points(frame.width), ExportUnits::hex(frame.color)};
+        const auto it = m_pictureBorders.find(key);
+        if (it != m_pictureBorders.end())
+            return it->second;
+        const QString name = QStringLiteral("fr%1").arg(m_pictureBorders.size() + 2);
+        m_pictureBorders.emplace(key, name);
+        return name;
+    }
+
     void writeFontFaces(QXmlStreamWriter &xml) const
     {
         xml.writeStartElement(QStringLiteral("office:font-face-decls"));
@@ -208,6 +223,22 @@ public:
         xml.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0pt"));
         xml.writeAttribute(QStringLiteral("fo:border"), QStringLiteral("none"));
         xml.writeEndElement();
+        // A picture's line: the border of the format, and the stroke that
+        // LibreOffice Calc draws round a picture.
+        for (const auto &[key, name] : m_pictureBorders) {
+            const auto &[width, colour] = key;
+            xml.writeStartElement(QStringLiteral("style:style"));
+            xml.writeAttribute(QStringLiteral("style:name"), name);
+            xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("graphic"));
+            xml.writeEmptyElement(QStringLiteral("style:graphic-properties"));
+            xml.writeAttribute(QStringLiteral("fo:padding"), QStringLiteral("0pt"));
+            xml.writeAttribute(QStringLiteral("fo:border"),
+                               width + QStringLiteral(" solid ") + colour);
+            xml.writeAttribute(QStringLiteral("draw:stroke"), QStringLiteral("solid"));
+            xml.writeAttribute(QStringLiteral("svg:stroke-width"), width);
+            xml.writeAttribute(QStringLiteral("svg:stroke-color"), colour);
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
     }
 
@@ -336,6 +367,7 @@ private:
     CellLooks m_cells;
     CellLooks m_paragraphs;
     QHash<QString, bool> m_families;
+    std::map<std::pair<QString, QString>, QString> m_pictureBorders; // width, colour -> style
 };
 
 // Where the pages' items lie: the text document's page margins.
@@ -489,8 +521,7 @@ private:
                                QString::number(cell.rowSpan));
         if (value) {
             xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("float"));
-            xml.writeAttribute(QStringLiteral("office:value"),
-                               QString::number(value->value, 'g', 15));
+            xml.writeAttribute(QStringLiteral("office:value"), NumberText::plain(value->value));
         } else if (m_spreadsheet && !cell.text.isEmpty()) {
             xml.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
         }
@@ -525,7 +556,7 @@ private:
         const QString path = QStringLiteral("Pictures/%1.png").arg(++m_pictures);
         m_package.add(path, std::move(png), QStringLiteral("image/png"));
         xml.writeStartElement(QStringLiteral("draw:frame"));
-        xml.writeAttribute(QStringLiteral("draw:style-name"), QStringLiteral("fr1"));
+        xml.writeAttribute(QStringLiteral("draw:style-name"), m_styles.picture(item.frame));
         xml.writeAttribute(QStringLiteral("draw:name"),
                            item.name.isEmpty() ? QStringLiteral("Picture%1").arg(m_pictures)
                                                : item.name);

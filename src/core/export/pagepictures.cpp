@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMutex>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <exception>
-#include <numeric>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace PagePictures {
 
@@ -45,23 +47,44 @@ QImage render(const PreparedPage &page)
 
 void forEachPage(int count, const std::function<void(int)> &work)
 {
-    std::vector<int> pages(std::size_t(std::max(0, count)));
-    std::iota(pages.begin(), pages.end(), 0);
+    std::atomic<int> next = 0;
     std::atomic<bool> failed = false;
     std::exception_ptr failure;
-    QMutex lock;
-    QtConcurrent::blockingMap(pages, [&](int page) {
-        if (failed)
-            return;
-        try {
-            work(page);
-        } catch (...) {
-            const QMutexLocker locker(&lock);
-            if (!failure)
-                failure = std::current_exception();
-            failed = true;
+    std::mutex lock;
+    auto worker = [&] {
+        for (;;) {
+            const int page = next++;
+            if (page >= count || failed)
+                return;
+            try {
+                work(page);
+            } catch (...) {
+                const std::lock_guard<std::mutex> locker(lock);
+                if (!failure)
+                    failure = std::current_exception();
+                failed = true;
+            }
         }
-    });
+    };
+    // Helpers beside this thread, as many as the machine has cores. A helper
+    // the system cannot start (a limit on processes or on memory) is not
+    // needed: this thread works through the pages the others do not take,
+    // so the pages are done with one thread at the least and never waited
+    // for.
+    const int wanted = std::min(count, QThread::idealThreadCount()) - 1;
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(worker);
+        } catch (const std::system_error &) {
+            break;
+        } catch (const std::bad_alloc &) {
+            break;
+        }
+    }
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -88,22 +111,18 @@ void write(const PreparedReport &report, ExportFormat format, const QString &fil
             }
         });
     });
-    files.commit();
-    removeLaterPages(fileName, report.pageCount());
+    files.commit(laterPages(fileName, report.pageCount()));
 }
 
-void removeLaterPages(const QString &fileName, int pages)
+QStringList laterPages(const QString &fileName, int pages)
 {
+    QStringList later;
     for (int page = std::max(1, pages) + 1;; ++page) {
-        const QString later = ExportFormats::pageFileName(fileName, page);
-        const QFileInfo info(later);
+        const QString name = ExportFormats::pageFileName(fileName, page);
+        const QFileInfo info(name);
         if (!info.exists() || info.isSymLink() || !info.isFile())
-            return;
-        QFile file(later);
-        if (!file.remove())
-            throw FileWriteError(
-                QStringLiteral("Невозможно удалить файл \"%1\" прежней выгрузки: %2")
-                    .arg(QDir::toNativeSeparators(later), file.errorString()));
+            return later;
+        later << name;
     }
 }
 

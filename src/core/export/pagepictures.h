@@ -14,8 +14,8 @@
 // exactly those names) are removed once the new pages are in place: they
 // would pass for pages of the new report.
 //
-// Pages are drawn and encoded on the threads of Qt's pool, one page per
-// thread at a time, so memory holds only the pages in the works.
+// Pages are drawn and encoded on the calling thread and helpers beside it,
+// one page per thread at a time, so memory holds only the pages in the works.
 namespace PagePictures {
 
 // Pages are drawn at the resolution of the report units: one pixel a unit.
@@ -24,17 +24,17 @@ constexpr int JpegQuality = 90;
 
 QImage render(const PreparedPage &page);
 
-// Runs work(page) for pages 0..count-1 on the pool's threads. The first
-// exception a page throws stops the pages not yet started and is thrown
-// again here.
+// Runs work(page) for pages 0..count-1 on this thread and as many helper
+// threads as there are cores and the system starts. The first exception a
+// page throws stops the pages not yet started and is thrown again here.
 void forEachPage(int count, const std::function<void(int page)> &work);
 
 // format is Bmp, Jpeg or Gif. Throws FileWriteError or ReportError.
 void write(const PreparedReport &report, ExportFormat format, const QString &fileName);
 
-// Removes the page pictures numbered pages+1, pages+2, ... of fileName, as
-// long as each is there and a file (a folder or other thing of such a name
-// ends the run and stays). Throws FileWriteError when one cannot be removed.
-void removeLaterPages(const QString &fileName, int pages);
+// The page pictures numbered pages+1, pages+2, ... of fileName, as long as
+// each is there and a file (a folder or other thing of such a name ends the
+// run and stays): the pages of an earlier, longer export.
+QStringList laterPages(const QString &fileName, int pages);
 
 } // namespace PagePictures

@@ -173,6 +173,8 @@ public:
             const GridCell &cell = page.cells[std::size_t(owner)];
             last = cell.column + cell.columnSpan;
             const bool starts = cell.row == row;
+            if (starts)
+                last = widened(page, cell, columns);
             if (cell.rowSpan > 1)
                 definition += starts ? "\\clvmgf" : "\\clvmrg";
             definition += cell.vAlign == CellStyle::VAlign::Center   ? "\\clvertalc"
@@ -189,6 +191,34 @@ public:
     }
 
 private:
+    // The end of a one-line text's cell, taken on over the blank places of
+    // its strip to its right: a word processor wraps a line that does not
+    // fit (its letters a little wider than the layout's) and the row, as
+    // high as one line, hides the rest. The title's last word went so.
+    static int widened(const GridPage &page, const GridCell &cell, int columns)
+    {
+        int last = cell.column + cell.columnSpan;
+        if (cell.rowSpan != 1 || cell.picture || cell.text.isEmpty()
+            || cell.text.contains(QLatin1Char('\n')) || cell.hAlign != CellStyle::HAlign::Left
+            || cell.frame.sides != 0)
+            return last;
+        while (last < columns) {
+            const int next = page.ownerAt(cell.row, last, columns);
+            if (next < 0) {
+                if (cell.fill.isValid())
+                    break;
+                ++last;
+                continue;
+            }
+            const GridCell &blank = page.cells[std::size_t(next)];
+            if (blank.hasContent() || blank.rowSpan != 1 || blank.frame.sides != 0
+                || blank.fill != cell.fill)
+                break;
+            last = blank.column + blank.columnSpan;
+        }
+        return last;
+    }
+
     QByteArray cellText(const GridCell &cell)
     {
         QByteArray rtf = "\\pard\\intbl\\li30\\ri30";
@@ -267,7 +297,9 @@ void write(const PreparedReport &report, const QString &fileName)
             rtf += writer.row(page, row, left);
         file.write(rtf);
     }
-    file.write("\\pard\\plain\\fs2\\par\n}\n");
+    // The paragraph that ends the text is one point high, as the page
+    // breaks' are: a reader's default line would run over onto a blank page.
+    file.write("\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n}\n");
     file.commit();
 }
 

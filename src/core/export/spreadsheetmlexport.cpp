@@ -129,7 +129,7 @@ void writePage(QXmlStreamWriter &xml, const GridPage &page, CellLooks &looks)
                 xml.writeStartElement(QStringLiteral("Data"));
                 xml.writeAttribute(QStringLiteral("ss:Type"),
                                    value ? QStringLiteral("Number") : QStringLiteral("String"));
-                xml.writeCharacters(value ? QString::number(value->value, 'g', 15) : cell.text);
+                xml.writeCharacters(value ? NumberText::plain(value->value) : cell.text);
                 xml.writeEndElement();
             }
             xml.writeEndElement();

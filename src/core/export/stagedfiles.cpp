@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -42,22 +45,105 @@ void requireReplaceable(const QString &target)
                                                      : std::errc::invalid_argument)));
 }
 
+const QString FolderPrefix = QStringLiteral(".velmar-export-");
+const QString LockName = QStringLiteral("lock");
+const QString JournalName = QStringLiteral("journal");
+// The journal's lines: "move <index> <target>" and "remove <file>".
+const QString MoveLine = QStringLiteral("move ");
+const QString RemoveLine = QStringLiteral("remove ");
+
+std::function<void(int)> &moveHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// Completes the moves and removals a folder's journal lists.
+void rollForward(const QDir &staged, const QByteArray &journal)
+{
+    std::error_code ignored;
+    for (const QByteArray &raw : journal.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(MoveLine)) {
+            const QString rest = line.mid(MoveLine.size());
+            const qsizetype space = rest.indexOf(QLatin1Char(' '));
+            const QString file = staged.filePath(QStringLiteral("new-") + rest.left(space));
+            const QString target =
+                QString::fromUtf8(QByteArray::fromPercentEncoding(rest.mid(space + 1).toLatin1()));
+            if (space > 0 && QFileInfo::exists(file))
+                std::filesystem::rename(native(file), native(target), ignored);
+        } else if (line.startsWith(RemoveLine)) {
+            const QFileInfo file(QString::fromUtf8(
+                QByteArray::fromPercentEncoding(line.mid(RemoveLine.size()).toLatin1())));
+            if (file.isFile() && !file.isSymLink())
+                QFile::remove(file.filePath());
+        }
+    }
+}
+
 } // namespace
+
+void StagedFiles::recoverAbandoned(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList found = dir.entryList({FolderPrefix + QLatin1Char('*')},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : found) {
+        QDir staged(dir.filePath(name));
+        // A live process holds its folder's lock; a killed one's lock is stale.
+        QLockFile lock(staged.filePath(LockName));
+        lock.setStaleLockTime(0); // a long export's lock is no less held
+        if (!lock.tryLock(0))
+            continue;
+        QFile journal(staged.filePath(JournalName));
+        if (journal.open(QIODevice::ReadOnly)) {
+            const QByteArray text = journal.readAll();
+            journal.close();
+            // Only a journal written to its end (the last line "end") was the
+            // start of the moves.
+            if (text.endsWith("end\n"))
+                rollForward(staged, text);
+        }
+        lock.unlock();
+        staged.removeRecursively();
+    }
+}
+
+void StagedFiles::setMoveHook(std::function<void(int)> hook)
+{
+    moveHook() = std::move(hook);
+}
 
 StagedFiles::StagedFiles(const QStringList &targets)
     : m_targets(targets)
 {
-    for (const QString &target : m_targets)
+    for (const QString &target : m_targets) {
         requireReplaceable(target);
+        if (const QString reason = CheckedSaveFile::notWritableReason(target); !reason.isEmpty())
+            failed(target, reason);
+    }
     const QString first = m_targets.value(0);
     const QString folder = QFileInfo(first).absolutePath();
-    m_folder = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/.velmar-export-XXXXXX"));
+    recoverAbandoned(folder);
+    m_folder = std::make_unique<QTemporaryDir>(folder + QLatin1Char('/') + FolderPrefix
+                                               + QStringLiteral("XXXXXX"));
     if (!m_folder->isValid())
         throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
                                  .arg(QDir::toNativeSeparators(first), m_folder->errorString()));
+    m_lock = std::make_unique<QLockFile>(m_folder->filePath(LockName));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0))
+        throw FileWriteError(
+            QStringLiteral("Невозможно создать файл \"%1\": %2")
+                .arg(QDir::toNativeSeparators(first), QStringLiteral("папка выгрузки занята.")));
 }
 
-StagedFiles::~StagedFiles() = default;
+StagedFiles::~StagedFiles()
+{
+    // The lock goes with the folder.
+    if (m_lock)
+        m_lock->unlock();
+}
 
 QString StagedFiles::stagedPath(int index) const
 {
@@ -77,10 +163,35 @@ void StagedFiles::write(int index, const std::function<void(CheckedSaveFile &)> 
     file.create();
     writer(file);
     file.commit();
+    // The replaced file's rights and owner: a private page stays private.
+    const QByteArray staged = QFile::encodeName(stagedPath(index));
+    const int handle = ::open(staged.constData(), O_RDONLY | O_CLOEXEC);
+    const bool taken = handle >= 0 && CheckedSaveFile::takeRightsOf(handle, target);
+    const int error = errno;
+    if (handle >= 0)
+        ::close(handle);
+    if (!taken)
+        failed(target, qt_error_string(error));
 }
 
-void StagedFiles::commit()
+void StagedFiles::commit(const QStringList &remove)
 {
+    // The journal first: a process killed during the moves leaves what the
+    // next one needs to complete them.
+    {
+        QSaveFile journal(m_folder->filePath(JournalName));
+        QByteArray text;
+        for (int i = 0; i < count(); ++i)
+            text += (MoveLine + QString::number(i) + QLatin1Char(' ')).toUtf8()
+                    + m_targets.at(i).toUtf8().toPercentEncoding() + '\n';
+        for (const QString &file : remove)
+            text += RemoveLine.toUtf8() + file.toUtf8().toPercentEncoding() + '\n';
+        text += "end\n";
+        if (!journal.open(QIODevice::WriteOnly) || journal.write(text) != text.size()
+            || !journal.commit())
+            failed(m_targets.value(0), journal.errorString());
+    }
+
     namespace fs = std::filesystem;
     struct Moved {
         fs::path target;
@@ -98,6 +209,8 @@ void StagedFiles::commit()
     };
 
     for (int i = 0; i < count(); ++i) {
+        if (moveHook())
+            moveHook()(i);
         Moved move{native(m_targets.at(i)), {}};
         std::error_code error;
         const fs::file_status status = fs::symlink_status(move.target, error);
@@ -129,5 +242,17 @@ void StagedFiles::commit()
             failed(m_targets.at(i), reasonOf(error));
         }
         moved.push_back(std::move(move));
+    }
+    if (moveHook())
+        moveHook()(count());
+    for (const QString &file : remove) {
+        const QFileInfo info(file);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        QFile later(file);
+        if (!later.remove())
+            throw FileWriteError(
+                QStringLiteral("Невозможно удалить файл \"%1\" прежней выгрузки: %2")
+                    .arg(QDir::toNativeSeparators(file), later.errorString()));
     }
 }

@@ -6,6 +6,7 @@
 #include "libraryoutput.h"
 #include "numbertext.h"
 #include "pictureitem.h"
+#include "pointlocale.h"
 #include "reporterror.h"
 
 #include <QFileInfo>
@@ -21,6 +22,8 @@ namespace {
 // Excel holds at most 1023 manual page breaks in a sheet.
 constexpr std::size_t MaxPageBreaks = 1023;
 constexpr uint8_t PaperA4 = 9;
+// Arial's metrics; LibreOffice shows it as Liberation Sans.
+constexpr const char *DefaultFont = "Arial";
 
 lxw_color_t rgb(const QColor &color)
 {
@@ -113,9 +116,26 @@ void write(const PreparedReport &report, const QString &fileName)
 {
     LibraryOutput output(fileName);
     const QByteArray path = output.libraryPath();
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(path.constData()));
+    // The library prints its numbers with printf: with a decimal point only
+    // in the C locale.
+    const PointLocale point;
+    if (!point.active())
+        output.fail(QStringLiteral("недостаточно памяти"));
+    // The library's own temporary files lie in the target's folder too: a
+    // full /tmp must not cut the sheet short, and a folder that cannot take
+    // them cannot take the workbook either.
+    QByteArray folder = output.libraryFolder();
+    lxw_workbook_options options{};
+    options.tmpdir = folder.data();
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(path.constData(), &options));
     if (!workbook)
-        output.fail(QStringLiteral("libxlsxwriter could not start the workbook"));
+        output.fail(QStringLiteral("библиотека libxlsxwriter не начала книгу"));
+    // The workbook's default font is the one of empty cells and the unit of
+    // column widths: the report's family, not the library's Calibri, which a
+    // reader without it replaces with wider letters, widening every column.
+    if (lxw_format *normal = STAILQ_FIRST(workbook->formats))
+        format_set_font_name(normal, DefaultFont);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), "Отчет");
 
     const QByteArray title = QFileInfo(fileName).completeBaseName().toUtf8();
@@ -133,10 +153,16 @@ void write(const PreparedReport &report, const QString &fileName)
     worksheet_set_portrait(sheet);
     worksheet_fit_to_pages(sheet, 1, 0);
     if (!grid.columns().empty() && !report.pages.empty()) {
+        // The page's own margins: the space the first page leaves around its
+        // items.
+        const GridPage first = grid.page(0);
+        const QSizeF size = report.pages.front().size;
         const double left = grid.columns().front() / 96.0;
-        const double right =
-            std::max(0.0, report.pages.front().size.width() - grid.columns().back()) / 96.0;
-        worksheet_set_margins(sheet, left, right, 0.4, 0.4);
+        const double right = std::max(0.0, size.width() - grid.columns().back()) / 96.0;
+        const double top = first.rows.empty() ? 0.4 : first.rows.front() / 96.0;
+        const double bottom =
+            first.rows.empty() ? 0.4 : std::max(0.0, size.height() - first.rows.back()) / 96.0;
+        worksheet_set_margins(sheet, left, right, top, bottom);
     }
 
     Formats formats(workbook.get());

@@ -40,6 +40,7 @@ std::unique_ptr<ReportBand> description(ReportDataset &dataset, double width, co
 std::unique_ptr<ReportTemplate> makeMixListReport(ReportSources &sources)
 {
     auto report = std::make_unique<ReportTemplate>();
+    report->variables.insert(QStringLiteral("Catalogue"), QString());
     report->name = QStringLiteral("MixListReport");
     report->pageSize = ReportUnits::a4();
     report->margins = ReportUnits::marginsMm(19.84375, 5.29166666666667, 10.00125, 10.00125);
@@ -123,6 +124,6 @@ std::unique_ptr<ReportTemplate> makeMixListReport(ReportSources &sources)
                blankPlus);
     ratios.footer = band(12);
 
-    report->pageFooter = pageFooter(width);
+    report->pageFooter = pageFooter(width, true);
     return report;
 }

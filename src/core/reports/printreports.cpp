@@ -2,6 +2,8 @@
 
 #include "cataloguecolumns.h"
 #include "cataloguerevision.h"
+#include "identificationresult.h"
+#include "readsnapshot.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -45,10 +47,20 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
     if (ReportCell *ending = AReport.findObject(QStringLiteral("EndingMemo")))
         ending->text = module.PrintedEnding();
     AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator());
+    // A result names the catalogue it was computed against; anything else
+    // the catalogue as it stands.
     AReport.variables.insert(
         QStringLiteral("Catalogue"),
-        CatalogueRevision::caption(module.databasePath(),
-                                   CatalogueRevision::read(module.IdentConnect())));
+        m_result ? m_result->catalogueCaption()
+                 : CatalogueRevision::caption(module.databasePath(),
+                                              CatalogueRevision::read(module.IdentConnect())));
+    // Two lines: the facts of the computation, then those of the file.
+    QStringList facts = m_facts;
+    facts.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("Каталог:")); });
+    const qsizetype half = (facts.size() + 1) / 2;
+    AReport.variables.insert(QStringLiteral("ResultFacts"),
+                             facts.mid(0, half).join(QStringLiteral("; ")) + QLatin1Char('\n')
+                                 + facts.mid(half).join(QStringLiteral("; ")));
     SetSwitch(m_reports.switches().Probe, !module.PrintedProbe().trimmed().isEmpty());
 }
 
@@ -76,6 +88,15 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
                 module.MixTable().locate(CatalogueColumns::Mix, *mix);
         }
     } restore{module, theme, mix};
+
+    // The grade list and every grade's components and ratios from one view
+    // of the catalogue: a type another program replaces meanwhile is printed
+    // wholly as it was or wholly as it is, never with grades missing their
+    // rows. The grades are read again inside it.
+    const ReadSnapshot snapshot(module.IdentConnect());
+    module.MixRequery();
+    if (mix)
+        module.MixTable().locate(CatalogueColumns::Mix, *mix);
 
     ResultSetDataset &grades = m_reports.FrMixDBDataSet;
     switch (Settings.PrintTypeSelect) {
@@ -106,6 +127,11 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
     else
         m_reports.ReportComponentDataSet.setNoRows();
     m_reports.FrDivideDBDataset.setAllRows();
+
+    m_reports.MixListReport->variables.insert(
+        QStringLiteral("Catalogue"),
+        CatalogueRevision::caption(module.databasePath(),
+                                   CatalogueRevision::read(module.IdentConnect())));
 
     ReportEngine engine;
     return engine.prepare(*m_reports.MixListReport, ASink);
@@ -155,7 +181,12 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     TReportVisibe &switches = m_reports.switches();
     SetSwitch(switches.OperatorName, Settings.ResultDetailBox[3]);
     SetSwitch(switches.Ending, Settings.ResultDetailBox[2]);
-    report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
+    report.variables.insert(QStringLiteral("ChromFileName"), ChromFileCaption(m_chrom));
+    // No grade fits: the report says so under the type's name.
+    const bool negative = m_result && m_result->isNegative();
+    SetSwitch(switches.NoGrade, negative);
+    report.variables.insert(QStringLiteral("MixtureType"),
+                            m_result ? m_result->typeName : QString());
 
     struct Restore {
         ResultMemoryTable &table;
@@ -164,14 +195,22 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     } restore{module.ResultTable(), module.ResultTable().currentIndex()};
 
     // Every grade printed is put at the grade cursor and compared once; the
-    // report prints what that gave.
+    // report prints what that gave, every grade from one view of the catalogue.
     ComparisonSnapshot snapshot = newSnapshot();
+    const ReadSnapshot oneView(module.IdentConnect());
     for (const int row : resultRows()) {
         module.ResultTable().setCurrentIndex(row);
         const ResultRow *result = module.ResultTable().current();
         if (!result)
             continue;
+        // The rows the grade was judged by when identified; a grade the
+        // result does not hold is compared now.
         module.PositionOnMix();
+        if (const IdentifiedGrade *judged =
+                m_result ? m_result->grade(result->MixNumber) : nullptr) {
+            snapshot.grades.push_back({*result, judged->rows});
+            continue;
+        }
         double deviation = 0;
         module.CompareOneMix(deviation);
         snapshot.grades.push_back({*result, module.InDB().rows()});
@@ -200,7 +239,7 @@ int PrintReports::PrintCompareReport(const PageSink &ASink)
 {
     ReportTemplate &report = *m_reports.InMixReport;
     SetReportTexts(report);
-    report.variables.insert(QStringLiteral("ChromFileName"), m_chrom.LoadChromFileName);
+    report.variables.insert(QStringLiteral("ChromFileName"), ChromFileCaption(m_chrom));
     ComparisonSnapshot snapshot = newSnapshot();
     snapshot.grades.push_back({ResultRow(), m_reports.module().InDB().rows()});
     m_reports.SetComparisons(std::move(snapshot));

@@ -5,6 +5,9 @@
 #include "printsettings.h"
 #include "reportengine.h"
 
+#include <QStringList>
+
+struct IdentificationResult;
 class ReportTemplate;
 class SwitchDataset;
 class TChromModule;
@@ -33,6 +36,17 @@ public:
     // NoClosestGrade until then and when nothing matched.
     int MinAssRecNo() const { return m_minAssRecNo; }
     void SetMinAssRecNo(int ARecNo) { m_minAssRecNo = ARecNo; }
+    // The identification the result report prints (the session's, handed
+    // over with the closest grade): each grade printed with the rows it was
+    // judged by then, not compared again. nullptr: compared at printing.
+    void SetResult(const IdentificationResult *AResult) { m_result = AResult; }
+    const IdentificationResult *Result() const { return m_result; }
+    // What the result and comparison reports name in their footers (the
+    // type, concentration source, analysis time, program version and the
+    // chromatogram's file and digest), one "Caption: text" each; the
+    // catalogue and revision are printed beside the page numbers.
+    void SetFacts(QStringList AFacts) { m_facts = std::move(AFacts); }
+    const QStringList &Facts() const { return m_facts; }
 
     // The catalogue report of the current type over the chosen grades. The
     // type and grade current before are current again afterwards, found by
@@ -63,4 +77,6 @@ private:
     TDBReports &m_reports;
     const TChromModule &m_chrom;
     int m_minAssRecNo = NoClosestGrade;
+    const IdentificationResult *m_result = nullptr;
+    QStringList m_facts;
 };

@@ -77,14 +77,22 @@ void addTitleStrip(ReportBand &title)
         cell(when, 401.3, 0, 291.2, 24, QStringLiteral("Дата:  [DATE]        Время:  [TIME]   ")));
 }
 
-std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue)
+std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue, bool withFacts)
 {
-    auto footer = band(16);
+    // The facts take two lines of small text above the strip.
+    const double factsHeight = withFacts ? 20 : 0;
+    auto footer = band(16 + factsHeight);
+    if (withFacts) {
+        CellStyle facts;
+        facts.font.size = 7;
+        facts.vAlign = CellStyle::VAlign::Bottom;
+        footer->addCell(cell(facts, 0, 0, width, factsHeight, QStringLiteral("[ResultFacts]")));
+    }
     CellStyle style;
     style.fill = QColor(0xC0, 0xC0, 0xC0);
     style.font.bold = true;
     style.hAlign = CellStyle::HAlign::Right;
-    footer->addCell(cell(style, 0, 0, width, 16,
+    footer->addCell(cell(style, 0, factsHeight, width, 16,
                          QStringLiteral("[Date]    [Time]              [PAGE#]/[TOTALPAGES]")));
     if (withCatalogue) {
         // Which state of the catalogue the page came from, on the free left
@@ -92,7 +100,8 @@ std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue)
         CellStyle small;
         small.font.size = 7;
         small.vAlign = CellStyle::VAlign::Center;
-        footer->addCell(cell(small, 0, 0, width / 2, 16, QStringLiteral("Каталог: [Catalogue]")));
+        footer->addCell(
+            cell(small, 0, factsHeight, width / 2, 16, QStringLiteral("Каталог: [Catalogue]")));
     }
     return footer;
 }

@@ -29,8 +29,10 @@ std::unique_ptr<ReportBand> band(double height, ReportDataset *dataset = nullptr
 void addTitleStrip(ReportBand &title);
 // Date, time and page of pages, right-aligned across the page; with
 // withCatalogue, the catalogue and its revision in small text on the left
-// ("Каталог: [Catalogue]").
-std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue = false);
+// ("Каталог: [Catalogue]"); with withFacts, above the strip in small text the
+// facts that tie a result to what it was computed from ("[ResultFacts]").
+std::unique_ptr<ReportBand> pageFooter(double width, bool withCatalogue = false,
+                                       bool withFacts = false);
 // Header and one row per compared demand; rows grow with their tallest cell
 // when growRows.
 std::unique_ptr<ReportBand> comparisonList(ReportDataset &inDB, double rowHeight, bool growRows);

@@ -249,8 +249,14 @@ PdfDocument::PdfDocument(const QString &path, const QString &title, const QPageL
 
 PdfDocument::~PdfDocument()
 {
-    if (m_writer && m_writer->painter.isActive())
-        m_writer->painter.end();
+    // Reached while an error (out of memory too) unwinds: ending the painter
+    // writes the document's tail and may fail again, which must not end the
+    // program. The checked save then removes its temporary file.
+    try {
+        if (m_writer && m_writer->painter.isActive())
+            m_writer->painter.end();
+    } catch (...) {
+    }
 }
 
 void PdfDocument::addPage(const PreparedPage &page)

@@ -17,6 +17,9 @@ std::unique_ptr<ReportTemplate> comparisonReport(const QString &name)
     report->margins = ReportUnits::marginsMm(19.84375, 10.00125, 6.61458333333333, 10.00125);
     report->variables.insert(QStringLiteral("ChromFileName"), QString());
     report->variables.insert(QStringLiteral("Operator"), QString());
+    report->variables.insert(QStringLiteral("Catalogue"), QString());
+    report->variables.insert(QStringLiteral("ResultFacts"), QString());
+    report->variables.insert(QStringLiteral("MixtureType"), QString());
     return report;
 }
 
@@ -32,7 +35,7 @@ void addEnding(ReportTemplate &report, ReportSources &sources, double width)
 {
     report.addBand(conclusion(sources.switches.Ending, width));
     report.addBand(operatorBlock(sources.switches.OperatorName));
-    report.pageFooter = pageFooter(width, true);
+    report.pageFooter = pageFooter(width, true, true);
 }
 
 } // namespace
@@ -64,6 +67,13 @@ std::unique_ptr<ReportTemplate> makeResultListReport(ReportSources &sources)
     ass.format = DisplayFormat::number(QStringLiteral("%2.7f"));
     result.addDetail(comparisonList(sources.inDB, 16, false));
     result.addDetail(graph(sources.switches.ConcGraph, 855, 5));
+
+    // An identification in which no grade of the type fits is a result too.
+    // (The grades that came closest go below it.)
+    ReportBand &none = report->addBand(band(40, &sources.switches.NoGrade));
+    leftAligned(none.addCell(header(0, 8, 148, 16, QStringLiteral("Тип смеси"))));
+    none.addCell(value(148, 8, 545.7, 16, QStringLiteral("[MixtureType]")));
+    none.addCell(header(0, 24, 693.7, 16, QStringLiteral("Подходящих сортов нет"), 10));
 
     addEnding(*report, sources, width);
     return report;

@@ -2,7 +2,7 @@
 
 #include "reportdataset.h"
 
-// The report switch module: six field-less datasets whose row count (1 or 0)
+// The report switch module: seven field-less datasets whose row count (1 or 0)
 // shows or suppresses an optional band. All start at 1.
 class TReportVisibe
 {
@@ -13,4 +13,6 @@ public:
     SwitchDataset Probe{QStringLiteral("Проба")};
     SwitchDataset Ending{QStringLiteral("Заключение")};
     SwitchDataset OperatorName{QStringLiteral("Оператор")};
+    // The result report of an identification in which no grade fits.
+    SwitchDataset NoGrade{QStringLiteral("Нет подходящих сортов")};
 };

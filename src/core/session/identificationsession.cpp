@@ -1,16 +1,32 @@
 #include "identificationsession.h"
 
 #include "cataloguecolumns.h"
+#include "catalogueerror.h"
 #include "chromidents.h"
 #include "displaysuspension.h"
+#include "identifier.h"
 #include "printreports.h"
 #include "readsnapshot.h"
 #include "recordfields.h"
+#include "serveraddress.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "typegrades.h"
+#include "version.h"
 
 #include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+// The catalogue as named on results: a server's address without its password.
+QString locationOf(const TDBModule &module)
+{
+    const QString path = module.databasePath();
+    return ServerAddress::isServer(path) ? ServerAddress::withoutPassword(path) : path;
+}
+
+} // namespace
 
 IdentificationSession::IdentificationSession(TDBModule &module, TChromModule &chrom,
                                              QObject *parent)
@@ -19,6 +35,21 @@ IdentificationSession::IdentificationSession(TDBModule &module, TChromModule &ch
     , m_chrom(chrom)
 {
     connect(&m_module, &TDBModule::gradeScrolled, this, &IdentificationSession::gradeScrolled);
+    // Every re-read or stored row of the catalogue's lists may mean another
+    // revision; one read of the revision row per pass of the event loop.
+    for (TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
+                            &m_module.ComponentTable(), &m_module.DivideTable()}) {
+        connect(set, &TResultSet::dataReset, this, &IdentificationSession::scheduleRevisionCheck);
+        connect(set, &TResultSet::stateChanged, this,
+                &IdentificationSession::scheduleRevisionCheck);
+    }
+    connect(&m_module, &TDBModule::displayRefreshNeeded, this,
+            &IdentificationSession::scheduleRevisionCheck);
+    // Another type chosen: a result of the one before no longer fits.
+    connect(&m_module, &TDBModule::typeScrolled, this, [this] {
+        if (!m_result.isEmpty())
+            emit stalenessChanged();
+    });
 }
 
 IdentificationSession::~IdentificationSession()
@@ -29,8 +60,9 @@ IdentificationSession::~IdentificationSession()
 ChromLoad IdentificationSession::load(const QString &file, int concNumber, bool withSignal)
 {
     const bool opened = m_chrom.LoadChromFile(file, withSignal, true, true);
-    const ChromLoad outcome = ChromLoad::of(m_chrom, opened);
+    const ChromLoad outcome = ChromLoad::of(m_chrom, opened, concNumber);
     if (outcome.usable()) {
+        m_chromFacts = Identifier::facts(m_chrom, file);
         take(concNumber);
     } else {
         m_concNumber = concNumber;
@@ -84,12 +116,98 @@ void IdentificationSession::takeMethodNames()
 
 int IdentificationSession::identify()
 {
-    // The grades list moves through every grade: its views wait, and no grade
-    // reached on the way is compared on its own.
-    const DisplaySuspension suspended(m_module.MixTable());
-    const TDBModule::ScrollEventsHeld held(m_module);
-    m_closestGrade = m_module.AllMixCompare();
+    // Pending edits are stored first, outside the one view of the catalogue
+    // below, so the result is computed against them.
+    m_module.MixTable().checkBrowseMode();
+    m_module.ComponentTable().checkBrowseMode();
+    m_module.DivideTable().checkBrowseMode();
+    {
+        // The result and the window's result list from one moment of the
+        // catalogue: the module's reads join this view.
+        const ReadSnapshot snapshot(m_module.IdentConnect());
+        {
+            // The grades list moves through every grade: its views wait, and
+            // no grade reached on the way is compared on its own.
+            const DisplaySuspension suspended(m_module.MixTable());
+            const TDBModule::ScrollEventsHeld held(m_module);
+            m_closestGrade = m_module.AllMixCompare();
+        }
+        // The grades it read, judged once more into the value.
+        IdentificationResult result =
+            Identifier(m_module.IdentConnect(), locationOf(m_module))
+                .identify(m_module.IdentBatch(), m_module.InMix(), m_module.IdentMethod(),
+                          m_chromFacts, currentTypeKey(), m_concNumber);
+        m_result = std::move(result);
+        m_result.chromatogram.sample = m_texts.sample;
+        m_result.chromatogram.operatorName = m_texts.operatorName;
+    }
+    if (m_knownRevision != m_result.revision) {
+        const std::optional<qint64> before = m_knownRevision;
+        m_knownRevision = m_result.revision;
+        emit revisionMoved(before, m_knownRevision);
+    }
+    emit stalenessChanged();
     return m_closestGrade;
+}
+
+int IdentificationSession::currentTypeKey() const
+{
+    const TResultSet &types = m_module.ThemeTable();
+    if (!types.isActive() || types.isEmpty())
+        return 0;
+    return types.asInt(CatalogueColumns::Theme);
+}
+
+void IdentificationSession::scheduleRevisionCheck()
+{
+    if (m_checkScheduled)
+        return;
+    m_checkScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_checkScheduled = false;
+        checkRevision();
+    });
+}
+
+std::optional<qint64> IdentificationSession::checkRevision()
+{
+    std::optional<qint64> now;
+    try {
+        now = Identifier::currentRevision(m_module.IdentConnect());
+    } catch (const CatalogueError &) {
+        // Unreadable now (busy, gone): nothing is known to have changed.
+        return m_knownRevision;
+    }
+    if (now != m_knownRevision) {
+        const std::optional<qint64> before = m_knownRevision;
+        m_knownRevision = now;
+        emit revisionMoved(before, now);
+        emit stalenessChanged();
+    }
+    return m_knownRevision;
+}
+
+bool IdentificationSession::isStale() const
+{
+    if (m_result.isEmpty())
+        return false;
+    return m_knownRevision != m_result.revision || currentTypeKey() != m_result.typeKey;
+}
+
+QString IdentificationSession::staleText() const
+{
+    if (!isStale())
+        return {};
+    const auto number = [](std::optional<qint64> revision) {
+        return revision ? QString::number(*revision) : QStringLiteral("?");
+    };
+    if (m_knownRevision != m_result.revision)
+        return QStringLiteral("Каталог изменён после расчёта (ревизия %1 → %2). Результат "
+                              "устарел: нажмите «Расчет» (F9).")
+            .arg(number(m_result.revision), number(m_knownRevision));
+    return QStringLiteral("Выбран другой тип смеси (результат рассчитан для типа «%1»). "
+                          "Результат устарел: нажмите «Расчет» (F9).")
+        .arg(m_result.typeName);
 }
 
 void IdentificationSession::followCurrentGrade()
@@ -168,6 +286,24 @@ void IdentificationSession::prepareReports(PrintReports &printing) const
     m_module.SetPrintedEnding(ReportTexts::printedLines(m_texts.conclusion));
     m_module.SetPrintedOperator(m_texts.operatorName);
     printing.SetMinAssRecNo(m_closestGrade);
+    printing.SetResult(m_result.isEmpty() ? nullptr : &m_result);
+    if (!m_result.isEmpty()) {
+        printing.SetFacts(m_result.factLines());
+        return;
+    }
+    // Nothing identified yet (a comparison of the current grade): the facts
+    // of what is open now.
+    IdentificationResult now;
+    now.chromatogram = m_chromFacts;
+    const TResultSet &types = m_module.ThemeTable();
+    now.typeName = types.isActive() && !types.isEmpty()
+                       ? types.asString(CatalogueColumns::Name).trimmed()
+                       : QString();
+    now.concNumber = m_concNumber;
+    now.catalogueLocation = locationOf(m_module);
+    now.revision = m_knownRevision;
+    now.programVersion = GetExeVersion();
+    printing.SetFacts(now.factLines());
 }
 
 void IdentificationSession::gradeScrolled()

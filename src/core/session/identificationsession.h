@@ -3,6 +3,7 @@
 #include "batchidentifier.h"
 #include "chromload.h"
 #include "gradecomparison.h"
+#include "identificationresult.h"
 #include "reporttexts.h"
 
 #include <QObject>
@@ -101,6 +102,26 @@ public:
     // smallest deviation after the last identification; NoGrade for none.
     int closestGrade() const { return m_closestGrade; }
 
+    // --- The result and whether it still holds -------------------------------
+    // The last identification (identify()); empty before the first. Only the
+    // session makes it; the grids, chart and reports read it.
+    const IdentificationResult &result() const { return m_result; }
+    // The facts of the chromatogram last opened (load()).
+    const IdentifiedChromatogram &chromatogramFacts() const { return m_chromFacts; }
+    // Reads the catalogue's revision (one row) and, when it moved since the
+    // last check, announces revisionMoved(). Called on the catalogue's change
+    // signals (coalesced to one read per pass of the event loop), and by the
+    // window on activation and before printing. A catalogue that cannot be
+    // read leaves the revision known as it was. Returns the revision known.
+    std::optional<qint64> checkRevision();
+    // The revision the last check read.
+    std::optional<qint64> knownRevision() const { return m_knownRevision; }
+    // The result no longer says what the catalogue and the chosen type say:
+    // the revision moved on since it was computed, or another type is chosen.
+    bool isStale() const;
+    // The banner the result pages show while isStale(); empty otherwise.
+    QString staleText() const;
+
     // --- Reports -------------------------------------------------------------
     const ReportTexts &reportTexts() const { return m_texts; }
     void setReportTexts(const ReportTexts &texts) { m_texts = texts; }
@@ -115,10 +136,18 @@ signals:
     // The comparison that follows a change of grade failed; the results are
     // those of before.
     void comparisonFailed(const VelmarError &error);
+    // The catalogue's revision moved from before to now (another program's
+    // commit, or an edit made here): its lists are to be read again.
+    void revisionMoved(std::optional<qint64> before, std::optional<qint64> now);
+    // isStale() or staleText() may have changed: a new result, a new
+    // revision, another type.
+    void stalenessChanged();
 
 private:
     void takeMethodNames();
     void gradeScrolled();
+    void scheduleRevisionCheck();
+    int currentTypeKey() const;
 
     TDBModule &m_module;
     TChromModule &m_chrom;
@@ -128,6 +157,10 @@ private:
     QStringList m_methodComponents;
     QStringList m_methodGroups;
     ReportTexts m_texts;
+    IdentifiedChromatogram m_chromFacts;
+    IdentificationResult m_result;
+    std::optional<qint64> m_knownRevision;
+    bool m_checkScheduled = false;
 
     // The grades of every type, each with the chromatogram as named for them.
     struct HeldType {

@@ -1,0 +1,691 @@
+// The catalogue's operations by key: plain values out, one transaction per change.
+#include "cataloguestore.h"
+
+#include "cataloguecolumns.h"
+#include "catalogueconnection.h"
+#include "catalogueerror.h"
+#include "cataloguefingerprint.h"
+#include "cataloguerevision.h"
+#include "exchangexml.h"
+#include "readsnapshot.h"
+#include "serverschema.h"
+#include "sqlstatement.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+namespace Table = CatalogueTables;
+using namespace CatalogueColumns;
+
+// The longest name a copied type gets.
+constexpr int CopyNameLength = 99;
+
+QString text(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// One write transaction: the write lock taken at the start (waiting as long as
+// the busy timeout allows), rolled back unless committed. A catalogue that may
+// not be changed refuses at the first write, in the database's own words.
+// Inside a transaction the caller holds already, the change is a savepoint of
+// it: undone whole on a failure, kept or undone with the caller's transaction.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(const QSqlDatabase &db)
+        : m_db(db)
+    {
+        if (ReadSnapshot::serverInTransaction(m_db)) {
+            beginSavepoint();
+            return;
+        }
+        QSqlQuery begin(m_db);
+        if (begin.exec(CatalogueConnection::beginWriteStatement(m_db)))
+            return;
+        // SQLite: "cannot start a transaction within a transaction".
+        if (!begin.lastError().text().contains(QLatin1String("within a transaction")))
+            throw SqlStatement::errorOf(m_db, begin);
+        beginSavepoint();
+    }
+    ~WriteTransaction()
+    {
+        if (m_done)
+            return;
+        QSqlQuery end(m_db);
+        if (m_savepoint) {
+            end.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint);
+            end.exec(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint);
+        } else {
+            end.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+
+    void commit()
+    {
+        run(m_savepoint ? QStringLiteral("RELEASE SAVEPOINT ") + Savepoint
+                        : QStringLiteral("COMMIT"));
+        m_done = true;
+    }
+
+private:
+    static constexpr QLatin1StringView Savepoint{"velmar_store"};
+
+    void beginSavepoint()
+    {
+        run(QStringLiteral("SAVEPOINT ") + Savepoint);
+        m_savepoint = true;
+    }
+    // Unprepared: a server prepares no transaction statements.
+    void run(const QString &statement)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(statement))
+            throw SqlStatement::errorOf(m_db, query);
+    }
+
+    QSqlDatabase m_db;
+    bool m_savepoint = false;
+    bool m_done = false;
+};
+
+// A row as read: its key column and key, and the values of the columns the
+// change is checked against (nulls read as '' or 0, so they compare the same way).
+struct ReadRow {
+    QString table;
+    QString keyColumn;
+    int key = 0;
+    QVariantMap values;
+};
+
+ReadRow rowOf(const StoredType &type)
+{
+    return {Table::Themes,
+            Theme,
+            type.key,
+            {{Name, type.name}, {Comment, type.comment}, {GostTheme, type.user}}};
+}
+
+ReadRow rowOf(const StoredGrade &grade)
+{
+    return {Table::Mixs,
+            Mix,
+            grade.key,
+            {{Theme, grade.type}, {Name, grade.name}, {Comment, grade.comment}}};
+}
+
+ReadRow rowOf(const StoredComponent &c)
+{
+    return {Table::Components,
+            Component,
+            c.key,
+            {{Mix, c.grade},
+             {Name, c.name},
+             {GostName, c.gostName},
+             {MinConc, c.minConc},
+             {MaxConc, c.maxConc},
+             {Enabled, c.enabled},
+             {IsGroup, c.isGroup}}};
+}
+
+ReadRow rowOf(const StoredRatio &r)
+{
+    return {Table::Divides,
+            Divide,
+            r.key,
+            {{Mix, r.grade},
+             {CompIndex1, r.dividend},
+             {CompIndex2, r.divisor},
+             {MinConc, r.minConc},
+             {MaxConc, r.maxConc},
+             {Enabled, r.enabled}}};
+}
+
+// "Key=:Key__ AND COALESCE(Name,'') IS COALESCE(CAST(:Was__0 AS TEXT),'') AND
+// …": the row still holds the values read.
+QString unchangedCondition(const QSqlDatabase &db, const ReadRow &row, QVariantMap &params)
+{
+    params.insert(QStringLiteral("Key__"), row.key);
+    QString condition = QStringLiteral("%1=:Key__").arg(row.keyColumn);
+    const QString same = ServerSchema::sameValueOperator(db);
+    int index = 0;
+    for (auto it = row.values.cbegin(); it != row.values.cend(); ++it, ++index) {
+        const QString marker = QStringLiteral("Was__%1").arg(index);
+        // A null text binds as NULL: both sides read a null as the empty value.
+        // The value is cast to its column's kind, so a server does not take a
+        // limit for an integer from the 0 beside it.
+        const int type = it.value().typeId();
+        const bool isText = type == QMetaType::QString;
+        const QString kind = isText                      ? QStringLiteral("TEXT")
+                             : type == QMetaType::Double ? QStringLiteral("DOUBLE PRECISION")
+                                                         : QStringLiteral("INTEGER");
+        const QString empty = isText ? QStringLiteral("''") : QStringLiteral("0");
+        condition += QStringLiteral(" AND COALESCE(%1,%2) %3 COALESCE(CAST(:%4 AS %5),%2)")
+                         .arg(it.key(), empty, same, marker, kind);
+        params.insert(marker, it.value());
+    }
+    return condition;
+}
+
+// Why a checked change found no row: it changed, or it is gone.
+CatalogueError conflictOf(const QSqlDatabase &db, const ReadRow &row)
+{
+    QSqlQuery query = SqlStatement::execute(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2=:Key__").arg(row.table, row.keyColumn),
+        {{QStringLiteral("Key__"), row.key}});
+    const bool present = query.next();
+    SqlStatement::checkEnd(db, query);
+    return present ? CatalogueError::rowChanged() : CatalogueError::rowGone();
+}
+
+// Sets the columns of the row read to the values given, in a transaction of its
+// own, provided the row still holds what was read.
+void changeRow(const QSqlDatabase &db, const ReadRow &row, const QVariantMap &values)
+{
+    WriteTransaction transaction(db);
+    QStringList assignments;
+    QVariantMap params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments << QStringLiteral("%1=:New__%1").arg(it.key());
+        params.insert(QStringLiteral("New__") + it.key(), it.value());
+    }
+    const QString condition = unchangedCondition(db, row, params);
+    if (SqlStatement::execute(db,
+                              QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(row.table, assignments.join(QLatin1Char(',')), condition),
+                              params)
+            .numRowsAffected()
+        == 0) {
+        throw conflictOf(db, row);
+    }
+    transaction.commit();
+}
+
+void deleteRow(const QSqlDatabase &db, const ReadRow &row)
+{
+    WriteTransaction transaction(db);
+    QVariantMap params;
+    const QString condition = unchangedCondition(db, row, params);
+    if (SqlStatement::execute(
+            db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(row.table, condition), params)
+            .numRowsAffected()
+        == 0)
+        throw conflictOf(db, row);
+    transaction.commit();
+}
+
+int insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values,
+              const QString &keyColumn)
+{
+    return SqlStatement::insert(db, CatalogueSql::insert(table, values.keys()), values, keyColumn)
+        .toInt();
+}
+
+StoredType typeAt(const QSqlQuery &query)
+{
+    return {query.value(0).toInt(), text(query.value(1)), text(query.value(2)),
+            query.value(3).toBool(), query.value(4).toInt()};
+}
+
+StoredGrade gradeAt(const QSqlQuery &query)
+{
+    return {query.value(0).toInt(), query.value(1).toInt(), text(query.value(2)),
+            text(query.value(3))};
+}
+
+StoredComponent componentAt(const QSqlQuery &query)
+{
+    return {query.value(0).toInt(),  query.value(1).toInt(),    text(query.value(2)),
+            text(query.value(3)),    query.value(4).toDouble(), query.value(5).toDouble(),
+            query.value(6).toBool(), query.value(7).toBool()};
+}
+
+StoredRatio ratioAt(const QSqlQuery &query)
+{
+    return {query.value(0).toInt(), query.value(1).toInt(),    query.value(2).toInt(),
+            query.value(3).toInt(), query.value(4).toDouble(), query.value(5).toDouble(),
+            query.value(6).toBool()};
+}
+
+// The statements of the reads; "WHERE …" and the order added by the caller.
+QString typeSelect()
+{
+    return QStringLiteral("SELECT t.%1, t.%2, t.%3, t.%4, (SELECT count(*) FROM %5 m WHERE m.%1 = "
+                          "t.%1) FROM %6 t")
+        .arg(Theme, Name, Comment, GostTheme, Table::Mixs, Table::Themes);
+}
+
+QString gradeSelect()
+{
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(CatalogueSql::list({Mix, Theme, Name, Comment}), Table::Mixs);
+}
+
+QString componentSelect()
+{
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(CatalogueSql::list(
+                 {Component, Mix, Name, GostName, MinConc, MaxConc, Enabled, IsGroup}),
+             Table::Components);
+}
+
+QString ratioSelect()
+{
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(CatalogueSql::list({Divide, Mix, CompIndex1, CompIndex2, MinConc, MaxConc, Enabled}),
+             Table::Divides);
+}
+
+template <typename Value, typename Make>
+QList<Value> readAll(const QSqlDatabase &db, const QString &sql, const QVariantMap &params,
+                     Make make)
+{
+    QSqlQuery query = SqlStatement::execute(db, sql, params);
+    QList<Value> values;
+    while (query.next())
+        values.append(make(query));
+    SqlStatement::checkEnd(db, query);
+    return values;
+}
+
+QList<StoredGrade> gradesOf(const QSqlDatabase &db, int typeKey)
+{
+    return readAll<StoredGrade>(
+        db, gradeSelect() + QStringLiteral(" WHERE %1=:%1 ORDER BY %2").arg(Theme, Mix),
+        {{Theme, typeKey}}, gradeAt);
+}
+
+QList<StoredComponent> componentsOf(const QSqlDatabase &db, int gradeKey)
+{
+    return readAll<StoredComponent>(
+        db, componentSelect() + QStringLiteral(" WHERE %1=:%1 ORDER BY %2").arg(Mix, Component),
+        {{Mix, gradeKey}}, componentAt);
+}
+
+QList<StoredRatio> ratiosOf(const QSqlDatabase &db, int gradeKey)
+{
+    return readAll<StoredRatio>(
+        db, ratioSelect() + QStringLiteral(" WHERE %1=:%1 ORDER BY %2").arg(Mix, Divide),
+        {{Mix, gradeKey}}, ratioAt);
+}
+
+} // namespace
+
+CatalogueStore::CatalogueStore(const QString &location, int busyTimeoutMs)
+    : m_connectionName(CatalogueConnection::uniqueName())
+    , m_ownConnection(true)
+{
+    CatalogueConnection::open(location, m_connectionName, busyTimeoutMs);
+}
+
+CatalogueStore::CatalogueStore(Shared connection)
+    : m_connectionName(std::move(connection.connectionName))
+{
+}
+
+CatalogueStore::~CatalogueStore()
+{
+    if (m_ownConnection)
+        CatalogueConnection::close(m_connectionName);
+}
+
+QSqlDatabase CatalogueStore::db() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString CatalogueStore::location() const
+{
+    return CatalogueConnection::fileOf(db());
+}
+
+bool CatalogueStore::isReadOnly() const
+{
+    return CatalogueConnection::isReadOnly(db());
+}
+
+QString CatalogueStore::readOnlyText() const
+{
+    return CatalogueConnection::readOnlyText(db());
+}
+
+std::optional<qint64> CatalogueStore::revision() const
+{
+    return CatalogueRevision::read(db());
+}
+
+QString CatalogueStore::fingerprint() const
+{
+    return CatalogueFingerprint::compute(db());
+}
+
+StoredIdentity CatalogueStore::identity() const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    return {CatalogueRevision::read(db), CatalogueFingerprint::compute(db)};
+}
+
+CatalogueStore::View::View(const CatalogueStore &store)
+    : m_snapshot(std::make_unique<ReadSnapshot>(store.db()))
+{
+}
+
+CatalogueStore::View::~View() = default;
+
+QList<StoredType> CatalogueStore::types() const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    return readAll<StoredType>(db, typeSelect() + QStringLiteral(" ORDER BY t.%1").arg(Theme), {},
+                               typeAt);
+}
+
+QList<StoredTypeGrades> CatalogueStore::typesAndGrades() const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    QList<StoredTypeGrades> types;
+    QHash<int, qsizetype> index;
+    for (const StoredType &type : readAll<StoredType>(
+             db, typeSelect() + QStringLiteral(" ORDER BY t.%1").arg(Theme), {}, typeAt)) {
+        index.insert(type.key, types.size());
+        types.append({type, {}});
+    }
+    for (const StoredGrade &grade : readAll<StoredGrade>(
+             db, gradeSelect() + QStringLiteral(" ORDER BY %1, %2").arg(Theme, Mix), {}, gradeAt)) {
+        const auto found = index.constFind(grade.type);
+        if (found != index.constEnd())
+            types[*found].grades.append(grade);
+    }
+    // The count read with the types and the grades read after it are one view.
+    return types;
+}
+
+std::optional<StoredType> CatalogueStore::type(int key) const
+{
+    const QSqlDatabase db = this->db();
+    const QList<StoredType> found = readAll<StoredType>(
+        db, typeSelect() + QStringLiteral(" WHERE t.%1=:%1").arg(Theme), {{Theme, key}}, typeAt);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<StoredGrade> CatalogueStore::grades(int typeKey) const
+{
+    return gradesOf(db(), typeKey);
+}
+
+QList<StoredComponent> CatalogueStore::components(int gradeKey) const
+{
+    return componentsOf(db(), gradeKey);
+}
+
+QList<StoredRatio> CatalogueStore::ratios(int gradeKey) const
+{
+    return ratiosOf(db(), gradeKey);
+}
+
+StoredTypeTree CatalogueStore::typeTree(int key) const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    const std::optional<StoredType> found = type(key);
+    if (!found)
+        throw CatalogueError::rowGone();
+    StoredTypeTree tree{*found, {}};
+    for (const StoredGrade &grade : gradesOf(db, key))
+        tree.grades.append({grade, componentsOf(db, grade.key), ratiosOf(db, grade.key)});
+    return tree;
+}
+
+int CatalogueStore::ratiosUsing(int componentKey) const
+{
+    const QSqlDatabase db = this->db();
+    QSqlQuery query =
+        SqlStatement::execute(db,
+                              QStringLiteral("SELECT count(*) FROM %1 WHERE %2=:Key__ OR %3=:Key__")
+                                  .arg(Table::Divides, CompIndex1, CompIndex2),
+                              {{QStringLiteral("Key__"), componentKey}});
+    const int count = query.next() ? query.value(0).toInt() : 0;
+    SqlStatement::checkEnd(db, query);
+    return count;
+}
+
+QList<AuditHistory::Entry> CatalogueStore::history(const QString &since,
+                                                   const QString &typeName) const
+{
+    return AuditHistory::read(db(), since, typeName);
+}
+
+void CatalogueStore::history(const QString &since, const QString &typeName,
+                             const std::function<void(const AuditHistory::Entry &)> &visit) const
+{
+    AuditHistory::read(db(), since, typeName, visit);
+}
+
+int CatalogueStore::addType(const QString &name, const QString &comment)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    const int key =
+        insertRow(db, Table::Themes, {{Name, name}, {Comment, comment}, {GostTheme, true}}, Theme);
+    transaction.commit();
+    return key;
+}
+
+int CatalogueStore::addGrade(int typeKey, const QString &name, const QString &comment)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    const int key =
+        insertRow(db, Table::Mixs, {{Name, name}, {Theme, typeKey}, {Comment, comment}}, Mix);
+    transaction.commit();
+    return key;
+}
+
+int CatalogueStore::addComponent(const StoredComponent &c)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    const int key = insertRow(db, Table::Components,
+                              {{Mix, c.grade},
+                               {MinConc, c.minConc},
+                               {MaxConc, c.maxConc},
+                               {Name, c.name},
+                               {GostName, c.gostName},
+                               {Enabled, c.enabled},
+                               {IsGroup, c.isGroup}},
+                              Component);
+    transaction.commit();
+    return key;
+}
+
+int CatalogueStore::addRatio(const StoredRatio &r)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    // A missing end binds null, which the catalogue refuses.
+    const auto end = [](int key) { return key > 0 ? QVariant(key) : QVariant(); };
+    const int key = insertRow(db, Table::Divides,
+                              {{CompIndex1, end(r.dividend)},
+                               {CompIndex2, end(r.divisor)},
+                               {Mix, r.grade},
+                               {Enabled, r.enabled},
+                               {MinConc, r.minConc},
+                               {MaxConc, r.maxConc}},
+                              Divide);
+    transaction.commit();
+    return key;
+}
+
+QList<int> CatalogueStore::addComponentsFromMethod(int gradeKey, const QStringList &components,
+                                                   const QStringList &groups)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    // The names present are read inside the transaction, so a name another
+    // program adds meanwhile is not added twice.
+    QStringList present;
+    for (const StoredComponent &component : componentsOf(db, gradeKey))
+        present << component.name;
+    QList<int> keys;
+    for (const bool group : {false, true}) {
+        for (const QString &name : NameMatching::newNames(present, group ? groups : components)) {
+            keys << insertRow(db, Table::Components,
+                              {{Mix, gradeKey}, {Name, name}, {GostName, name}, {IsGroup, group}},
+                              Component);
+            present << name;
+        }
+    }
+    transaction.commit();
+    return keys;
+}
+
+void CatalogueStore::renameType(const StoredType &read, const QString &name)
+{
+    changeRow(db(), rowOf(read), {{Name, name}});
+}
+
+void CatalogueStore::setTypeComment(const StoredType &read, const QString &comment)
+{
+    changeRow(db(), rowOf(read), {{Comment, comment}});
+}
+
+void CatalogueStore::renameGrade(const StoredGrade &read, const QString &name)
+{
+    changeRow(db(), rowOf(read), {{Name, name}});
+}
+
+void CatalogueStore::renameComponent(const StoredComponent &read, const QString &name,
+                                     const QString &gostName)
+{
+    changeRow(db(), rowOf(read), {{Name, name}, {GostName, gostName}});
+}
+
+void CatalogueStore::setComponentLimits(const StoredComponent &read, double minConc, double maxConc)
+{
+    changeRow(db(), rowOf(read), {{MinConc, minConc}, {MaxConc, maxConc}});
+}
+
+void CatalogueStore::setComponentEnabled(const StoredComponent &read, bool enabled)
+{
+    changeRow(db(), rowOf(read), {{Enabled, enabled}});
+}
+
+void CatalogueStore::setRatioLimits(const StoredRatio &read, double minConc, double maxConc)
+{
+    changeRow(db(), rowOf(read), {{MinConc, minConc}, {MaxConc, maxConc}});
+}
+
+void CatalogueStore::setRatioEnabled(const StoredRatio &read, bool enabled)
+{
+    changeRow(db(), rowOf(read), {{Enabled, enabled}});
+}
+
+void CatalogueStore::deleteType(const StoredType &read)
+{
+    deleteRow(db(), rowOf(read));
+}
+
+void CatalogueStore::deleteGrade(const StoredGrade &read)
+{
+    deleteRow(db(), rowOf(read));
+}
+
+void CatalogueStore::deleteComponent(const StoredComponent &read)
+{
+    deleteRow(db(), rowOf(read));
+}
+
+void CatalogueStore::deleteRatio(const StoredRatio &read)
+{
+    deleteRow(db(), rowOf(read));
+}
+
+void CatalogueStore::clearComponents(int gradeKey)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    SqlStatement::execute(db, CatalogueSql::deleteWhere(Table::Components, Mix), {{Mix, gradeKey}});
+    transaction.commit();
+}
+
+int CatalogueStore::duplicateType(int key, const QString &name)
+{
+    // From the catalogue to the catalogue without a file, at full precision.
+    const QList<ExchangeTheme> tree = exportTypes({key});
+    if (tree.isEmpty())
+        throw CatalogueError::rowGone();
+    return importTypesAsNew(tree, name.left(CopyNameLength)).first();
+}
+
+QList<ExchangeTheme> CatalogueStore::exportTypes(const QList<int> &keys) const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    QList<ExchangeTheme> types = ExchangeCatalogue::read(db, keys);
+    if (types.size() != keys.size())
+        throw CatalogueError::rowGone();
+    return types;
+}
+
+void CatalogueStore::exportToFile(const QList<int> &keys, const QString &file) const
+{
+    // The file written never takes the place of the catalogue or its side files.
+    QList<CheckedSaveFile::Input> inputs;
+    if (!ServerSchema::isServer(db()))
+        for (const QString &catalogueFile : CatalogueConnection::files(location()))
+            inputs.append({catalogueFile, QStringLiteral("каталог")});
+    ExchangeXml::writeFile(file, exportTypes(keys), inputs);
+}
+
+ImportOutcome CatalogueStore::importTypes(const QList<ExchangeTheme> &types,
+                                          const std::optional<QString> &newName,
+                                          ExchangeCatalogue::NameTaken taken)
+{
+    ImportOutcome outcome;
+    outcome.keys = ExchangeCatalogue::write(db(), types, newName, taken, &outcome.replaced);
+    return outcome;
+}
+
+QList<int> CatalogueStore::importTypesAsNew(const QList<ExchangeTheme> &types,
+                                            const std::optional<QString> &newName)
+{
+    // One transaction of the exchange's prepared inserts.
+    return ExchangeCatalogue::write(db(), types, newName);
+}
+
+QList<int> CatalogueStore::importFile(const QString &file, const std::optional<QString> &newName)
+{
+    // The whole file is read and checked before the catalogue is touched.
+    return importTypesAsNew(ExchangeXml::readFile(file), newName);
+}
+
+void CatalogueStore::replaceComponentNames(const QList<int> &typeKeys,
+                                           const std::vector<NameMatching::SourceName> &source)
+{
+    const QSqlDatabase db = this->db();
+    // One transaction: either every type is synchronised or none is.
+    WriteTransaction transaction(db);
+    for (const int typeKey : typeKeys) {
+        for (const StoredGrade &grade : gradesOf(db, typeKey)) {
+            std::vector<NameMatching::TargetComponent> targets;
+            for (const StoredComponent &component : componentsOf(db, grade.key))
+                targets.push_back({component.key, component.gostName});
+            for (const NameMatching::Rename &rename : NameMatching::renames(source, targets))
+                SqlStatement::execute(db,
+                                      QStringLiteral("UPDATE %1 SET %2=:%2 WHERE %3=:%3")
+                                          .arg(Table::Components, Name, Component),
+                                      {{Name, rename.name}, {Component, rename.component}});
+        }
+    }
+    transaction.commit();
+}

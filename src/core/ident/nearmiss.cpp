@@ -1,0 +1,304 @@
+#include "nearmiss.h"
+
+#include "numberformat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace NearMiss {
+
+namespace {
+
+// The first row of the chromatogram with this name (components before
+// groups), as the comparison finds it; null when there is none.
+const InMixRow *findInMix(const InMixTable &inMix, const QString &name)
+{
+    const QString key = MethodNames::key(name);
+    for (const InMixRow &row : inMix.rows())
+        if (MethodNames::key(row.Name) == key)
+            return &row;
+    return nullptr;
+}
+
+// Distance from value to [min, max], 0 inside.
+double distance(double value, double min, double max)
+{
+    if (value < min)
+        return GradeComparison::finiteValue(min - value);
+    if (value > max)
+        return GradeComparison::finiteValue(value - max);
+    return 0;
+}
+
+// The miss measured against the nearer bound, or against the width of the
+// range where that bound is 0; 1 where both are 0.
+double relative(double miss, double bound, double min, double max)
+{
+    double scale = std::fabs(bound);
+    if (scale == 0)
+        scale = GradeComparison::finiteValue(max - min);
+    if (!(scale > 0))
+        return 1;
+    return GradeComparison::finiteValue(miss / scale);
+}
+
+FailedDemand componentFailure(const InDBRow &row, const GradeComparison::RowVerdict &verdict,
+                              const InMixTable &inMix)
+{
+    FailedDemand failed;
+    failed.min = row.Min;
+    failed.max = row.Max;
+    const InMixRow *found = findInMix(inMix, row.Name);
+    if (verdict.CompYes && !verdict.CompInConc) {
+        failed.reason = Reason::OutOfRange;
+        if (row.Min == 0 && row.Max == 0) {
+            // Must be absent and is present: the comparison keeps 0 as its
+            // value, the chromatogram has the concentration.
+            failed.measured = found ? GradeComparison::finiteValue(found->Conc) : verdict.Conc;
+            failed.miss = std::fabs(failed.measured);
+            failed.relativeMiss = 1;
+            return failed;
+        }
+        failed.measured = verdict.Conc;
+        failed.miss = distance(failed.measured, row.Min, row.Max);
+        const double bound = failed.measured < row.Min ? row.Min : row.Max;
+        failed.relativeMiss = relative(failed.miss, bound, row.Min, row.Max);
+        return failed;
+    }
+    // Not there: a range from 0 is met by a missing component only when the
+    // method knows it, so a failing one the chromatogram does not hold is
+    // one the method does not know.
+    failed.reason = !found && !inMix.isEmpty() && row.Min == 0 ? Reason::Unknown : Reason::Absent;
+    failed.missingName = row.Name;
+    failed.measured = 0;
+    failed.miss = distance(0, row.Min, row.Max);
+    failed.relativeMiss = 1;
+    return failed;
+}
+
+FailedDemand ratioFailure(const InDBRow &row, const GradeComparison::RowVerdict &verdict,
+                          const InMixTable &inMix, const MethodNames &method)
+{
+    FailedDemand failed;
+    failed.min = row.Min;
+    failed.max = row.Max;
+    failed.measured = verdict.Conc;
+    failed.miss = distance(verdict.Conc, row.Min, row.Max);
+    if (verdict.CompYes && failed.miss > 0) {
+        failed.reason = Reason::OutOfRange;
+        const double bound = verdict.Conc < row.Min ? row.Min : row.Max;
+        failed.relativeMiss = relative(failed.miss, bound, row.Min, row.Max);
+        return failed;
+    }
+    failed.relativeMiss = 1;
+    if (verdict.CompYes) {
+        // In range, yet an end is not a name of the method.
+        failed.reason = Reason::Unknown;
+        failed.missingName = !method.isKnown(row.Comp1) ? row.Comp1 : row.Comp2;
+        return failed;
+    }
+    failed.reason = Reason::Absent;
+    failed.measured = 0;
+    failed.miss = distance(0, row.Min, row.Max);
+    if (!findInMix(inMix, row.Comp1))
+        failed.missingName = row.Comp1;
+    else if (!findInMix(inMix, row.Comp2))
+        failed.missingName = row.Comp2;
+    return failed;
+}
+
+QString number(double value)
+{
+    return NumberFormat::formatGeneral(value);
+}
+
+// "0–5", or "0" for a range of one value.
+QString range(double min, double max)
+{
+    return min == max ? number(min) : number(min) + QChar(0x2013) + number(max);
+}
+
+// Decimals of a value written in its shortest exact form; -1 for a value
+// that needs an exponent.
+int decimalsOf(double value)
+{
+    const QString text = NumberFormat::formatExact(value);
+    if (text.contains(QLatin1Char('E')))
+        return -1;
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    return comma < 0 ? 0 : int(text.size() - comma - 1);
+}
+
+// The miss as the operator reads it: with no more decimals than the measured
+// value and the bound have between them, so 80 - 78,1 shows as 1,9 and not
+// as the 1,9000000000000057 that binary arithmetic gives.
+QString missText(const FailedDemand &demand)
+{
+    const int measured = decimalsOf(demand.measured);
+    const int bound = decimalsOf(demand.above() ? demand.max : demand.min);
+    if (measured < 0 || bound < 0 || std::max(measured, bound) > 15)
+        return number(demand.miss);
+    return NumberFormat::formatFixed(demand.miss, std::max(measured, bound));
+}
+
+QString shownName(const FailedDemand &demand)
+{
+    return demand.standardName.isEmpty() ? demand.name : demand.standardName;
+}
+
+} // namespace
+
+std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows,
+                                        const std::vector<GradeComparison::RowVerdict> &verdicts,
+                                        const InMixTable &inMix, const MethodNames &method)
+{
+    std::vector<FailedDemand> failed;
+    const std::size_t count = std::min(rows.size(), verdicts.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const GradeComparison::RowVerdict &verdict = verdicts[i];
+        if (verdict.CompYes && verdict.CompInConc)
+            continue;
+        const InDBRow &row = rows[i];
+        FailedDemand demand = row.Divide ? ratioFailure(row, verdict, inMix, method)
+                                         : componentFailure(row, verdict, inMix);
+        demand.row = int(i);
+        demand.name = row.Name;
+        demand.standardName = row.GostName;
+        demand.ratio = row.Divide;
+        failed.push_back(std::move(demand));
+    }
+    return failed;
+}
+
+std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows, const InMixTable &inMix,
+                                        const MethodNames &method)
+{
+    std::vector<GradeComparison::RowVerdict> verdicts;
+    verdicts.reserve(rows.size());
+    for (const InDBRow &row : rows)
+        verdicts.push_back({row.Conc, row.CompYes, row.CompInConc});
+    return failedDemands(rows, verdicts, inMix, method);
+}
+
+NearGrade nearGrade(int mix, const QString &name, int position, std::vector<FailedDemand> failed)
+{
+    NearGrade grade;
+    grade.mix = mix;
+    grade.name = name.trimmed();
+    grade.position = position;
+    grade.failed = std::move(failed);
+    // Smallest first: the same misses give the same sum in any order.
+    std::vector<double> misses;
+    misses.reserve(grade.failed.size());
+    for (const FailedDemand &demand : grade.failed)
+        misses.push_back(demand.relativeMiss);
+    std::sort(misses.begin(), misses.end());
+    for (double miss : misses)
+        grade.relativeMissSum += miss;
+    grade.relativeMissSum = GradeComparison::finiteValue(grade.relativeMissSum);
+    return grade;
+}
+
+std::vector<NearGrade> rank(std::vector<NearGrade> grades, std::size_t count)
+{
+    grades.erase(std::remove_if(grades.begin(), grades.end(),
+                                [](const NearGrade &grade) { return grade.failed.empty(); }),
+                 grades.end());
+    std::stable_sort(grades.begin(), grades.end(), [](const NearGrade &a, const NearGrade &b) {
+        if (a.failed.size() != b.failed.size())
+            return a.failed.size() < b.failed.size();
+        if (a.relativeMissSum != b.relativeMissSum)
+            return a.relativeMissSum < b.relativeMissSum;
+        return a.position < b.position;
+    });
+    if (grades.size() > count)
+        grades.resize(count);
+    return grades;
+}
+
+QString describe(const FailedDemand &demand)
+{
+    switch (demand.reason) {
+    case Reason::Absent:
+        if (!demand.ratio)
+            return QStringLiteral("нет компонента %1").arg(shownName(demand));
+        if (!demand.missingName.isEmpty())
+            return QStringLiteral("%1: нет компонента %2").arg(demand.name, demand.missingName);
+        return QStringLiteral("%1: отношение не определено при норме %2")
+            .arg(demand.name, range(demand.min, demand.max));
+    case Reason::Unknown:
+        if (!demand.ratio)
+            return QStringLiteral("компонент %1 не известен методу").arg(shownName(demand));
+        return QStringLiteral("%1: компонент %2 не известен методу")
+            .arg(demand.name, demand.missingName);
+    case Reason::OutOfRange:
+        break;
+    }
+    const QString unit = demand.ratio ? QString() : QStringLiteral(" %");
+    return QStringLiteral("%1 %2%3 при норме %4 (%5 на %6)")
+        .arg(shownName(demand), number(demand.measured), unit, range(demand.min, demand.max),
+             demand.above() ? QStringLiteral("выше") : QStringLiteral("ниже"), missText(demand));
+}
+
+QString describe(const NearGrade &grade)
+{
+    QStringList parts;
+    for (const FailedDemand &demand : grade.failed)
+        parts << describe(demand);
+    return grade.name + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+}
+
+QString fittingType(const QString &type, const QString &grade, double rms)
+{
+    // Two decimals are enough to tell the types apart; the grid has every digit.
+    QString shown = QString::number(GradeComparison::finiteValue(rms), 'f', 2);
+    shown.replace(QLatin1Char('.'), QLatin1Char(','));
+    return QStringLiteral("Хроматограмма подходит к типу «%1»: сорт %2, СКО %3")
+        .arg(type, grade, shown);
+}
+
+void Collector::clear()
+{
+    m_anyMatched = false;
+    m_grades.clear();
+}
+
+void Collector::add(const GradeEntry &entry,
+                    const std::vector<GradeComparison::RowVerdict> &verdicts,
+                    const GradeVerdict &verdict)
+{
+    if (verdict.matched) {
+        m_anyMatched = true;
+        m_grades.clear();
+        return;
+    }
+    if (m_anyMatched)
+        return;
+    m_grades.push_back(nearGrade(entry.Mix, entry.Name, entry.Position,
+                                 failedDemands(entry.grade.rows, verdicts, m_inMix, m_method)));
+}
+
+GradeComparison::GradeVisitor Collector::visitor()
+{
+    return [this](const GradeEntry &entry, const std::vector<GradeComparison::RowVerdict> &verdicts,
+                  const GradeVerdict &verdict) { add(entry, verdicts, verdict); };
+}
+
+std::vector<NearGrade> Collector::nearest(std::size_t count) const
+{
+    if (m_anyMatched)
+        return {};
+    return rank(m_grades, count);
+}
+
+std::vector<NearGrade> nearestOf(const GradeSet &grades, const InMixTable &inMix,
+                                 const MethodNames &method, std::size_t count)
+{
+    Collector collector(inMix, method);
+    ResultMemoryTable results;
+    InDBTable inDB;
+    GradeComparison::compareAll(grades, inMix, method, results, inDB, collector.visitor());
+    return collector.nearest(count);
+}
+
+} // namespace NearMiss
