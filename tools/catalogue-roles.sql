@@ -85,12 +85,13 @@ BEGIN
     END IF;
 
     -- Nobody else creates objects in the schema or reaches the tables; only
-    -- the two groups connect to the database.
+    -- the two groups and the owner's members (IT, for velmarident
+    -- upgrade-catalogue) connect to the database.
     EXECUTE format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', catalogue_schema);
     EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM PUBLIC', catalogue_schema);
     EXECUTE format('REVOKE ALL ON ALL FUNCTIONS IN SCHEMA %I FROM PUBLIC', catalogue_schema);
     EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
-    EXECUTE format('GRANT CONNECT ON DATABASE %I TO velmar_editor, velmar_reader',
+    EXECUTE format('GRANT CONNECT ON DATABASE %I TO velmar_owner, velmar_editor, velmar_reader',
                    current_database());
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO velmar_editor, velmar_reader', catalogue_schema);
 

@@ -11,6 +11,9 @@
 #   without one is refused with the places looked;
 # - a lab catalogue made by `velmarident init-db` in /var/lib/velmarident is
 #   used by two users of the group velmarident (one writes, the other reads);
+# - the scheduled backup's timer, installed disabled, is enabled and its
+#   service makes a dated copy with the lab catalogue's content fingerprint,
+#   keeping the newest copies;
 # - installing the package again and purging it leave the lab catalogue as it
 #   was, and nothing else the package installed remains.
 #
@@ -29,6 +32,8 @@ labdb=$lab/velmarbase2.db
 conf_dir=/etc/xdg/Orvikon
 conf=$conf_dir/VelmarIdent.conf
 users=(velmar-ci-anna velmar-ci-boris)
+backups=/var/backups/velmarident
+backup_conf=/etc/default/velmarident-backup
 examples=/usr/share/velmarident/examples
 lpg="Газы углеводородные сжиженные топливные"
 export DEBIAN_FRONTEND=noninteractive
@@ -43,13 +48,16 @@ if [ "$(id -u)" -ne 0 ]; then
     fail "run as root: the check installs the package and makes users"
 fi
 if dpkg-query -W -f '${Status}' velmarident 2>/dev/null | grep -q 'installed\|config-files' ||
-    [ -e "$lab" ] || [ -e "$conf" ] || getent passwd "${users[0]}" >/dev/null; then
-    fail "velmarident is installed here, or $lab, $conf or the check's users exist: run the check on a machine without them"
+    [ -e "$lab" ] || [ -e "$conf" ] || [ -e "$backups" ] || [ -e "$backup_conf" ] ||
+    getent passwd "${users[0]}" >/dev/null; then
+    fail "velmarident is installed here, or $lab, $conf, $backups, $backup_conf or the check's users exist: run the check on a machine without them"
 fi
 
 work=$(mktemp -d)
 chmod 755 "$work"
 cleanup() {
+    systemctl disable velmarident-backup.timer >/dev/null 2>&1 || true
+    rm -rf "$backups" "$backup_conf"
     apt-get purge -y -qq velmarident >/dev/null 2>&1 || true
     rm -f "$conf"
     rmdir "$conf_dir" 2>/dev/null || true
@@ -184,6 +192,37 @@ run as "$boris" env VELMAR_EXIT_AFTER_START=1 VelmarIdent2
 expect "VelmarIdent2 on the lab catalogue" "Идентификация смесей" "$out"
 case $out in *"личный"*) fail "$boris: the lab catalogue is called personal" ;; esac
 echo "$anna wrote a type, $boris read it and started the desktop program"
+
+step "The scheduled backup: installed disabled, enabled, a dated copy, the newest kept"
+timer=velmarident-backup.timer
+[ "$(systemctl is-enabled "$timer" 2>/dev/null || true)" = disabled ] ||
+    fail "$timer is not disabled after the install"
+systemctl enable "$timer"
+[ "$(systemctl is-enabled "$timer")" = enabled ] || fail "$timer could not be enabled"
+# Two older copies; with two to keep, the older goes when the new one comes.
+mkdir -p "$backups"
+cp "$labdb" "$backups/velmarbase2-2000-01-01T000000.db"
+cp "$labdb" "$backups/velmarbase2-2000-01-02T000000.db"
+echo VELMAR_BACKUP_KEEP=2 >"$backup_conf"
+if [ -d /run/systemd/system ]; then
+    systemctl start velmarident-backup.service
+else
+    # No systemd runs here (a container): the service's command, as it would run it.
+    $(sed -n 's/^ExecStart=//p' /usr/lib/systemd/system/velmarident-backup.service)
+fi
+ls -l "$backups"
+[ "$(ls -1 "$backups" | wc -l)" -eq 2 ] || fail "not two copies kept in $backups"
+[ ! -e "$backups/velmarbase2-2000-01-01T000000.db" ] || fail "the oldest copy was kept"
+newest=$(ls -1 "$backups" | sort | tail -1)
+case $newest in
+velmarbase2-20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-9][0-9][0-9][0-9][0-9][0-9].db) ;;
+*) fail "no dated copy in $backups: $newest" ;;
+esac
+[ "$(velmarident --db "$backups/$newest" fingerprint)" = "$(velmarident --db "$labdb" fingerprint)" ] ||
+    fail "the dated copy $newest does not hold the lab catalogue's content"
+echo "$backups/$newest holds the lab catalogue ($(velmarident --db "$labdb" fingerprint))"
+systemctl disable "$timer"
+rm -rf "$backups" "$backup_conf"
 
 step "Install again and purge: the lab catalogue stays as it was"
 sum=$(sha256sum "$labdb")

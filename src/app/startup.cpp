@@ -3,11 +3,13 @@
 #include "cataloguecheck.h"
 #include "catalogueerror.h"
 #include "cataloguelocation.h"
+#include "cataloguenotices.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "previnstunit.h"
 #include "serveraddress.h"
 #include "serverwaitdialog.h"
+#include "systemlog.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tmainidentform.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -57,8 +60,11 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
     try {
         catalogue = CatalogueLocation::find(places);
     } catch (const VelmarError &e) {
+        // A refused start ends with a code a session manager or script can
+        // see, and is written to the system log for IT.
+        SystemLog::error(QStringLiteral("запуск отклонён: ") + e.message());
         dialogs.error(e.message());
-        return 0;
+        return 1;
     }
     const QString dbFile = catalogue.path;
 
@@ -77,10 +83,19 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
         if (const std::optional<int> exitCode = waitForServer(dbFile, dialogs))
             return *exitCode;
     }
+    // What opening the catalogue has to say (an upgraded file, an older
+    // catalogue opened only for reading) is shown once the window is up.
+    QStringList catalogueNotices;
+    if (!catalogue.notice.isEmpty())
+        catalogueNotices << catalogue.notice;
+    CatalogueNotices::setListener(
+        [&catalogueNotices](const QString &text) { catalogueNotices << text; });
+    const auto stopListening = qScopeGuard([] { CatalogueNotices::setListener({}); });
     std::unique_ptr<TDBModule> dbModule;
     try {
         dbModule = std::make_unique<TDBModule>(dbFile);
     } catch (const CatalogueError &e) {
+        SystemLog::error(QStringLiteral("запуск отклонён: ") + e.fullText());
         dialogs.error(e.message(), e.detail());
         return 1;
     }
@@ -117,6 +132,12 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
                                  mainForm.CatalogueDamaged(problem);
                          });
         catalogueCheck.start();
+    }
+
+    for (const QString &notice : std::as_const(catalogueNotices)) {
+        QTextStream(stderr) << notice << Qt::endl;
+        if (!qEnvironmentVariableIsSet("VELMAR_EXIT_AFTER_START"))
+            QTimer::singleShot(0, &mainForm, [&dialogs, notice] { dialogs.warning(notice); });
     }
 
     if (!chromFile.isEmpty())

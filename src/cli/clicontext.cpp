@@ -1,6 +1,7 @@
 #include "clicontext.h"
 
 #include "cataloguelocation.h"
+#include "systemlog.h"
 
 #include <QDir>
 
@@ -19,6 +20,10 @@ void CliContext::message(const QString &text, const QString &detail)
 int CliContext::fail(const QString &text, const QString &detail)
 {
     message(text, detail);
+    // What the tool refused or failed at, for IT: the command and the reason.
+    SystemLog::warning(QStringLiteral("%1: %2%3")
+                           .arg(command.isEmpty() ? QStringLiteral("velmarident") : command, text,
+                                detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
     return ExitBadInput;
 }
 
@@ -27,6 +32,8 @@ void CliContext::locateCatalogue()
     const CatalogueLocation::Found found =
         CatalogueLocation::find(CatalogueLocation::standardPlaces());
     dbPath = found.path;
+    if (!found.notice.isEmpty())
+        message(found.notice);
     if (found.created)
         message(QStringLiteral("личный каталог создан из примера: ")
                 + QDir::toNativeSeparators(found.path));

@@ -38,6 +38,10 @@ int runCopyCatalogue(CliContext &context, CliArgs &args)
         }
         context.out << "\n";
     }
+    context.out << "fingerprint: " << result.sourceFingerprint;
+    if (!result.targetFingerprint.isEmpty())
+        context.out << "; copied: " << result.targetFingerprint;
+    context.out << "\n";
     if (dryRun) {
         context.out << "dry run: " << shown(locations.at(1))
                     << " may take the copy; nothing written\n";

@@ -16,6 +16,7 @@
 #include "batchpaths.h"
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "cataloguefingerprint.h"
 #include "cataloguerevision.h"
 #include "filedigest.h"
 #include "fileintake.h"
@@ -141,6 +142,7 @@ int runIdentify(CliContext &context, CliArgs &args)
         // read from: both within one view of the catalogue.
         const ReadSnapshot snapshot(module->IdentConnect());
         facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
+        facts.catalogueFingerprint = CatalogueFingerprint::compute(module->IdentConnect());
         // Who identifies: on a server the login the server knows.
         facts.login = Identifier::login(module->IdentConnect());
         session = std::make_unique<IdentificationSession>(*module, chrom);

@@ -35,7 +35,7 @@ std::vector<TypeEntry> readTypes(const CatalogueStore &store)
     return types;
 }
 
-QByteArray jsonLine(const TypeEntry &type, bool withGrades)
+QByteArray jsonLine(const TypeEntry &type, bool withGrades, const QString &fingerprint)
 {
     QByteArray out;
     JsonWriter json(out);
@@ -44,6 +44,7 @@ QByteArray jsonLine(const TypeEntry &type, bool withGrades)
     json.value("name", type.name);
     json.value("user", type.user);
     json.value("grade_count", int(type.grades.size()));
+    json.value("catalogue_fingerprint", fingerprint);
     if (withGrades) {
         json.beginArray("grades");
         for (qsizetype i = 0; i < type.grades.size(); ++i) {
@@ -89,16 +90,21 @@ int runTypes(CliContext &context, CliArgs &args)
     const bool withGrades = args.takeFlag(QStringLiteral("--grades"));
     args.positional(0, 0, {});
     std::vector<TypeEntry> types;
+    QString fingerprint;
     try {
         const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
+        // The types listed and the fingerprint named with them: one view.
+        const CatalogueStore::View view(store);
         types = readTypes(store);
+        if (json)
+            fingerprint = store.fingerprint();
     } catch (const VelmarError &error) {
         return context.fail(error);
     }
     StdoutWriter out;
     if (json) {
         for (const TypeEntry &type : types)
-            out.write(jsonLine(type, withGrades));
+            out.write(jsonLine(type, withGrades, fingerprint));
     } else {
         out.write(textLines(types, withGrades));
     }

@@ -106,6 +106,33 @@ const Help helps[] = {
                 "  --json        one JSON object per change: schema, time, login, action,\n"
                 "                table, key, type, changed (columns), old and new (values)\n"
                 "example: velmarident history --since 2026-12-01 --type Бензины\n"},
+    {"fingerprint",
+     "usage: velmarident fingerprint\n"
+     "Prints the catalogue's content fingerprint: SHA-256 over its types, grades,\n"
+     "components and ratios, whatever their keys, order or location. Two catalogues\n"
+     "with the same fingerprint hold the same content (a file and its server copy).\n"
+     "example: velmarident --db postgresql://it@db/velmar fingerprint\n"},
+    {"check", "usage: velmarident check [--json]\n"
+              "Checks the catalogue for monitoring without changing it: the schema (tables,\n"
+              "columns, triggers, version), the login's rights, the integrity (quick_check of\n"
+              "a file; keys and audit trail), and prints the location, schema version,\n"
+              "revision, fingerprint and rights, then every problem found.\n"
+              "  --json      one JSON object: schema, healthy, catalogue, schema_version,\n"
+              "              program_schema_version, revision, fingerprint, login, rights,\n"
+              "              problems\n"
+              "exit codes: 0 healthy; 1 wrong usage; 2 not healthy\n"
+              "example: velmarident --db /var/lib/velmarident/velmarbase2.db check --json\n"},
+    {"upgrade-catalogue",
+     "usage: velmarident upgrade-catalogue [--dry-run] [LOCATION]\n"
+     "Brings a catalogue (a file, or postgresql://... run as the catalogue's owner)\n"
+     "up to this program's schema in one transaction, gives the roles velmar_editor\n"
+     "and velmar_reader their rights on what it adds, records one UPGRADE row in\n"
+     "the audit trail and prints what it did. A file is copied to FILE.vN.bak first.\n"
+     "Without LOCATION the catalogue found as for every command (or --db).\n"
+     "  --dry-run   do everything in a transaction that is rolled back\n"
+     "exit codes: 0 upgraded or already current; 1 wrong usage; 2 failed, nothing\n"
+     "changed\n"
+     "example: velmarident upgrade-catalogue postgresql://velmar_admin@db/velmar\n"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "cataloguenotices.h"
 #include "commandhelp.h"
 #include "version.h"
 
@@ -28,6 +29,9 @@ const CliCommand commands[] = {
     {"backup", "backup DEST", runBackup},
     {"copy-catalogue", "copy-catalogue FROM TO [--dry-run]", runCopyCatalogue},
     {"history", "history [--since DATE] [--type NAME] [--json]", runHistory},
+    {"fingerprint", "fingerprint", runFingerprint},
+    {"check", "check [--json]", runCheck},
+    {"upgrade-catalogue", "upgrade-catalogue [--dry-run] [LOCATION]", runUpgradeCatalogue},
 };
 
 // The usage; on stderr every line after the prefix, as all the tool writes there.
@@ -136,7 +140,7 @@ int dispatch(CliContext &context, const QStringList &arguments)
         // chrom read none.
         static const QStringList withoutCatalogue = {
             QStringLiteral("init-db"), QStringLiteral("method"), QStringLiteral("chrom"),
-            QStringLiteral("copy-catalogue")};
+            QStringLiteral("copy-catalogue"), QStringLiteral("upgrade-catalogue")};
         if (context.dbPath.isEmpty() && !withoutCatalogue.contains(name))
             context.locateCatalogue();
         return command.run(context, args);
@@ -156,7 +160,11 @@ int runCli(const QStringList &arguments)
 {
     CliContext context;
     context.arguments = arguments;
+    // An upgraded file, or an older catalogue opened only for reading, is said
+    // on stderr like every other note of the tool.
+    CatalogueNotices::setListener([&context](const QString &text) { context.message(text); });
     const int code = runGuarded(context, [&] { return dispatch(context, arguments); });
+    CatalogueNotices::setListener({});
     return checkStandardOutput(context, code);
 }
 

@@ -28,6 +28,9 @@ int runReport(CliContext &context, CliArgs &args);
 int runBackup(CliContext &context, CliArgs &args);
 int runCopyCatalogue(CliContext &context, CliArgs &args);
 int runHistory(CliContext &context, CliArgs &args);
+int runFingerprint(CliContext &context, CliArgs &args);
+int runCheck(CliContext &context, CliArgs &args);
+int runUpgradeCatalogue(CliContext &context, CliArgs &args);
 
 // The report command draws with Qt Gui: it needs a QGuiApplication (on the
 // offscreen platform, so no display is needed), the others do not.

@@ -46,6 +46,7 @@ QList<RunFacts::Fact> RunFacts::captioned() const
         {QStringLiteral("Каталог"), catalogue},
         {QStringLiteral("Ревизия каталога"),
          catalogueRevision ? QString::number(*catalogueRevision) : QString()},
+        {QStringLiteral("Отпечаток каталога"), catalogueFingerprint},
         {QStringLiteral("Пользователь"), login},
         {QStringLiteral("Начало"), started.toString(Qt::ISODate)},
         {QStringLiteral("Командная строка"), commandLine},
@@ -63,6 +64,10 @@ QByteArray RunFacts::json() const
         json.value("catalogue_revision", *catalogueRevision);
     else
         json.null("catalogue_revision");
+    if (catalogueFingerprint.isEmpty())
+        json.null("catalogue_fingerprint");
+    else
+        json.value("catalogue_fingerprint", catalogueFingerprint);
     json.value("login", login);
     json.value("started", started.toString(Qt::ISODate));
     json.value("command_line", commandLine);

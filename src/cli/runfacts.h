@@ -13,6 +13,7 @@ struct RunFacts {
     QString programVersion;
     QString catalogue; // absolute path of the catalogue file, or its server address
     std::optional<qint64> catalogueRevision; // none while the catalogue keeps no revision
+    QString catalogueFingerprint;            // the content fingerprint, read with the revision
     QString login;
     QDateTime started; // local time, to the second
     QString commandLine;

@@ -40,8 +40,18 @@ void CatalogueStatus::refresh()
     // operator does not learn it from the first refused edit.
     const QString readOnly = m_db.IsReadOnly() ? QStringLiteral(", только чтение") : QString();
     try {
+        // The fingerprint reads every row: computed again only when the
+        // revision moved (or the catalogue keeps none).
+        std::optional<qint64> revision = m_db.Revision();
+        if (m_fingerprint.isEmpty() || !revision || revision != m_fingerprintRevision) {
+            const StoredIdentity identity = m_db.Identity();
+            revision = identity.revision;
+            m_fingerprint = identity.fingerprint;
+            m_fingerprintRevision = revision;
+        }
         setText(QStringLiteral("Каталог: ")
-                + CatalogueRevision::caption(m_db.databasePath(), m_db.Revision()) + readOnly);
+                + CatalogueRevision::caption(m_db.databasePath(), revision) + readOnly);
+        setToolTip(QStringLiteral("Отпечаток содержимого каталога: %1").arg(m_fingerprint));
     } catch (const CatalogueError &error) {
         if (error.kind() == VelmarError::Kind::Damaged)
             setDamaged();

@@ -2,12 +2,15 @@
 
 #include <QLabel>
 
+#include <optional>
+
 class TDBModule;
 
 // The status bar's note of the catalogue: "Каталог: velmarbase2.db, ревизия 17".
 // The revision is read again (once per pass of the event loop) after the
 // module's tables were re-read or a row was stored, so it names the state the
-// window shows. A damaged catalogue is said in red and stays said.
+// window shows. Its tooltip names the content fingerprint, read again only
+// when the revision moved. A damaged catalogue is said in red and stays said.
 class CatalogueStatus : public QLabel
 {
     Q_OBJECT
@@ -26,4 +29,7 @@ private:
     TDBModule &m_db;
     bool m_damaged = false;
     bool m_scheduled = false;
+    // The revision the fingerprint was read at.
+    std::optional<qint64> m_fingerprintRevision;
+    QString m_fingerprint;
 };

@@ -72,6 +72,9 @@ MainActions::MainActions(QObject *parent)
     HelpAction =
         make("HelpAction", QStringLiteral("&Справка"), QStringLiteral("Справка"),
              QStringLiteral("F1"), QStringLiteral("help-contents"), SP::SP_DialogHelpButton, true);
+    HistoryAction = make("HistoryAction", QStringLiteral("&Журнал изменений"),
+                         QStringLiteral("Журнал изменений каталога"), QStringLiteral("Ctrl+H"),
+                         QStringLiteral("view-history"), SP::SP_FileDialogDetailedView, true);
     AboutAction = make("AboutAction", QStringLiteral("&О программе"), none, none,
                        QStringLiteral("help-about"), SP::SP_MessageBoxInformation, true);
 }

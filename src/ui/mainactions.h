@@ -45,6 +45,7 @@ public:
     QAction *ExitAction;
     QAction *HelpAction;
     QAction *AboutAction;
+    QAction *HistoryAction; // «Журнал изменений» of the catalogue
 
     // Every command, for menus, tests and the busy guard.
     QList<QAction *> all() const { return m_all; }

@@ -55,6 +55,7 @@ TFAbout::TFAbout(QWidget *parent)
     , m_mail(linkLabel(QStringLiteral("mailto:") + MailAddress, MailAddress))
     , m_platform(new QLabel)
     , m_catalogue(new QLabel)
+    , m_fingerprint(new QLabel)
     , m_close(new QPushButton(QStringLiteral("Закрыть")))
 {
     setWindowTitle(QStringLiteral("О программе..."));
@@ -97,6 +98,11 @@ TFAbout::TFAbout(QWidget *parent)
     m_catalogue->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_catalogue->hide();
     layout->addWidget(m_catalogue);
+    m_fingerprint->setObjectName(QStringLiteral("FingerprintLabel"));
+    m_fingerprint->setAlignment(Qt::AlignCenter);
+    m_fingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_fingerprint->hide();
+    layout->addWidget(m_fingerprint);
     layout->addSpacing(8);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
 
@@ -113,14 +119,19 @@ void TFAbout::ShowCatalogue(TDBModule &db)
                                  ? ServerAddress::withoutPassword(path)
                                  : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     std::optional<qint64> revision;
+    QString fingerprint;
     try {
-        revision = db.Revision();
+        const StoredIdentity identity = db.Identity();
+        revision = identity.revision;
+        fingerprint = identity.fingerprint;
     } catch (const CatalogueError &) {
         // A catalogue that cannot be read now: its revision is not known.
     }
     m_catalogue->setText(
         revision ? QStringLiteral("Каталог: %1, ревизия %2").arg(location).arg(*revision)
                  : QStringLiteral("Каталог: %1, ревизия неизвестна").arg(location));
+    m_fingerprint->setText(QStringLiteral("Отпечаток содержимого: %1").arg(fingerprint));
+    m_fingerprint->setVisible(!fingerprint.isEmpty());
     m_catalogue->show();
 }
 

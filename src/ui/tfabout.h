@@ -28,6 +28,7 @@ public:
     QLabel *MailLabel() const { return m_mail; }
     QLabel *PlatformLabel() const { return m_platform; }
     QLabel *CatalogueLabel() const { return m_catalogue; }
+    QLabel *FingerprintLabel() const { return m_fingerprint; }
     QPushButton *CloseButton() const { return m_close; }
 
     // "VelmarIdent", a line break, "v." and the program's version, a line break.
@@ -37,7 +38,8 @@ public:
     static QString SqliteVersion();
 
     // "Каталог: <the file, or the server's address without a password>,
-    // ревизия N", read now; the line is hidden until this is called.
+    // ревизия N", and below it "Отпечаток содержимого: <SHA-256 of the
+    // content>", read now in one view; both hidden until this is called.
     void ShowCatalogue(TDBModule &db);
 
 public slots:
@@ -54,5 +56,6 @@ private:
     QLabel *m_mail;
     QLabel *m_platform;
     QLabel *m_catalogue;
+    QLabel *m_fingerprint;
     QPushButton *m_close;
 };

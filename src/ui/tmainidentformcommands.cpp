@@ -4,6 +4,7 @@
 #include "pagekeys.h"
 #include "recordnavigator.h"
 #include "themeicons.h"
+#include "thistoryform.h"
 #include "tmainidentform.h"
 
 #include <QAction>
@@ -16,6 +17,10 @@ void TMainIdentForm::createCommands()
 {
     m_actions->wire(m_actions->HelpAction, [this] { HelpActionExecute(); });
     m_actions->wire(m_actions->ExitAction, [this] { close(); });
+    m_actions->wire(m_actions->HistoryAction, [this] {
+        THistoryForm history(m_db, m_dialogs, this);
+        history.exec();
+    });
     new PageKeys(m_pages, this);
 }
 
@@ -40,6 +45,8 @@ void TMainIdentForm::createMenus()
     edit->addSeparator();
     edit->addActions({a.AddRecordAction, a.DeleteRecordAction, a.AddFromMethodAction,
                       a.DeleteAllCompsAction, a.DoubleAction, a.SynchroAction});
+    edit->addSeparator();
+    edit->addAction(a.HistoryAction);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&?"));
     help->addActions({a.HelpAction, a.AboutAction});
@@ -74,6 +81,7 @@ void TMainIdentForm::createToolBar()
     bar->addActions({a.CalcAction, a.PreviewAction});
     bar->addSeparator();
     bar->addAction(a.PrintAction);
+    bar->addAction(a.HistoryAction);
     bar->addAction(a.HelpAction);
     bar->addSeparator();
 

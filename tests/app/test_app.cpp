@@ -175,7 +175,7 @@ void TestApp::missingDatabase()
     program.start(process, uniqueKey());
     QVERIFY(finishes(process));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Не найден файл базы данных : ")
                           + QDir::toNativeSeparators(program.databasePath())),
@@ -194,7 +194,7 @@ void TestApp::missingDatabaseCheckedBeforeRunningCopy()
     QProcess process;
     program.start(process, key);
     QVERIFY(finishes(process));
-    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("Не найден файл базы данных"));
     QCOMPARE(activations, 0);
 }

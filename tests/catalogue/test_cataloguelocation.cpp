@@ -99,6 +99,8 @@ private slots:
     void personalForbiddenNamesEachPlace();
     void onlySystemSettingsForbidPersonal();
     void personalFolderThatCannotBeMade();
+    void lockedSystemSettingsWin_data();
+    void lockedSystemSettingsWin();
 };
 
 // Each row makes some of the catalogues; the first in the search order is used.
@@ -355,6 +357,69 @@ void TestCatalogueLocation::personalFolderThatCannotBeMade()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QVERIFY(machine.refusal().contains(QDir::toNativeSeparators(machine.places().personalFolder)));
+}
+
+// The user's and the system's settings files under the temporary folder's
+// home/.config and etc/xdg: with Catalogue/Locked=true in the system's, the
+// system's Path, Url and AllowPersonal win, and a differing user setting is
+// named once, with both files.
+void TestCatalogueLocation::lockedSystemSettingsWin_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("userKey");
+    QTest::addColumn<QString>("userValue");
+    QTest::addColumn<bool>("systemPath");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("ignored"); // the key the notice names; empty: no notice
+
+    const QString path = QStringLiteral("Catalogue/Path");
+    const QString url = QStringLiteral("Catalogue/Url");
+    const QString system = QStringLiteral("system.db");
+    QTest::newRow("locked: the user's Path ignored")
+        << true << path << "user.db" << true << system << path;
+    QTest::newRow("locked: the user's server ignored")
+        << true << url << "postgresql://anna@db/velmar" << true << system << url;
+    QTest::newRow("locked: the user's Path ignored where the system names none")
+        << true << path << "user.db" << false << "var/lib/velmarident/velmarbase2.db" << path;
+    QTest::newRow("locked: the user's setting the same as the system's")
+        << true << path << "system.db" << true << system << QString();
+    QTest::newRow("not locked: the user's Path wins")
+        << false << path << "user.db" << true << "user.db" << QString();
+}
+
+void TestCatalogueLocation::lockedSystemSettingsWin()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, userKey);
+    QFETCH(QString, userValue);
+    QFETCH(bool, systemPath);
+    QFETCH(QString, expected);
+    QFETCH(QString, ignored);
+
+    Machine machine;
+    machine.catalogue(machine.path(QStringLiteral("user.db")));
+    machine.catalogue(machine.path(QStringLiteral("system.db")));
+    machine.catalogue(machine.places().labCatalogue);
+    const QString userFile = machine.places().userSettings;
+    const QString systemFile = machine.places().systemSettings;
+    machine.setting(userFile, userKey,
+                    userValue.startsWith(QLatin1String("postgresql:")) ? userValue
+                                                                       : machine.path(userValue));
+    machine.setting(systemFile, QStringLiteral("Catalogue/Locked"), locked);
+    if (systemPath)
+        machine.setting(systemFile, QStringLiteral("Catalogue/Path"),
+                        machine.path(QStringLiteral("system.db")));
+
+    const Found found = machine.find();
+    QCOMPARE(found.path, machine.path(expected));
+    if (ignored.isEmpty()) {
+        QCOMPARE(found.notice, QString());
+        return;
+    }
+    QVERIFY2(found.notice.contains(ignored), qPrintable(found.notice));
+    QVERIFY2(found.notice.contains(userFile), qPrintable(found.notice));
+    QVERIFY2(found.notice.contains(systemFile), qPrintable(found.notice));
+    QVERIFY2(!found.notice.contains(QStringLiteral("anna")), qPrintable(found.notice));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueLocation)

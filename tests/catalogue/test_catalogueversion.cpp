@@ -3,6 +3,7 @@
 #include "audittrail.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguenotices.h"
 #include "cataloguerevision.h"
 #include "catalogueschema.h"
 #include "catalogueversion.h"
@@ -12,6 +13,7 @@
 #include "tempcatalogue.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestCatalogueVersion : public QObject
@@ -232,9 +234,16 @@ void TestCatalogueVersion::version2GetsAuditTrail()
     QCOMPARE(revision(catalogue.path()), before + 1);
     QVERIFY(QFile::exists(catalogue.path() + QStringLiteral(".v2.bak")));
     RawConnection raw(catalogue.path());
-    QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM AuditTrail")).toInt(), 1);
+    // The upgrade itself first, then the change.
+    QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM AuditTrail")).toInt(), 2);
     QCOMPARE(raw.value(QStringLiteral("SELECT Login || ' ' || Action || ' ' || TableName || ' '"
-                                      " || TypeName FROM AuditTrail"))
+                                      " || RowKey || ' ' || OldValues || ' ' || NewValues"
+                                      " FROM AuditTrail ORDER BY Id LIMIT 1"))
+                 .toString(),
+             AuditTrail::osLogin()
+                 + QStringLiteral(" UPGRADE SchemaVersion 3 {\"Version\": 2} {\"Version\": 3}"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT Login || ' ' || Action || ' ' || TableName || ' '"
+                                      " || TypeName FROM AuditTrail ORDER BY Id DESC LIMIT 1"))
                  .toString(),
              AuditTrail::osLogin() + QStringLiteral(" INSERT Mixs Бензины"));
 }
@@ -245,10 +254,24 @@ void TestCatalogueVersion::oldCatalogueReadAsItIsWhenNotWritable()
     fill(catalogue.path());
     makeVersion1(catalogue.path(), 1);
     RawConnection raw(catalogue.path());
+    QStringList notices;
+    CatalogueNotices::setListener([&notices](const QString &text) { notices << text; });
+    const auto stopListening = qScopeGuard([] { CatalogueNotices::setListener({}); });
     QCOMPARE(CatalogueVersion::prepare(raw.db(), false), 1);
     QCOMPARE(CatalogueVersion::read(raw.db()), 1);
     QCOMPARE(CatalogueRevision::read(raw.db()), std::nullopt);
     QVERIFY(!QFile::exists(catalogue.path() + QStringLiteral(".v1.bak")));
+    // The user is told why the catalogue is read-only: its version, and who
+    // may upgrade it; every edit is refused with the same sentence.
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QStringLiteral("записан в версии 1 и открыт только для "
+                                                     "чтения")),
+             qPrintable(notices.first()));
+    QVERIFY2(notices.first().contains(QStringLiteral("правом записи")),
+             qPrintable(notices.first()));
+    QCOMPARE(CatalogueVersion::heldBackText(raw.db()), notices.first());
+    QVERIFY(CatalogueConnection::isReadOnly(raw.db()));
+    QCOMPARE(CatalogueConnection::readOnlyText(raw.db()), notices.first());
 }
 
 void TestCatalogueVersion::missingColumnRefused_data()

@@ -176,6 +176,38 @@ private slots:
                      qPrintable(error.message()));
         }
     }
+
+    // A misspelt parameter may hold a password: it is named, and no value of
+    // the address's parameters is shown.
+    void unknownParameterValuesNotShown_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("password in capitals") << "postgresql://anna@db/v?Password=Secret42"
+                                              << "Password";
+        QTest::newRow("misspelt, after a known one")
+            << "postgresql://anna@db/v?sslmode=require&passwrd=Secret42"
+            << "passwrd";
+        QTest::newRow("before a known one")
+            << "postgresql://anna@db/v?pass=Secret42&application_name=Secret42"
+            << "pass";
+    }
+    void unknownParameterValuesNotShown()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, named);
+        try {
+            ServerAddress::parse(location);
+            QFAIL("an unknown parameter was accepted");
+        } catch (const CatalogueError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("неизвестный параметр ") + named),
+                     qPrintable(error.message()));
+            QVERIFY2(!error.fullText().contains(QLatin1String("Secret42")),
+                     qPrintable(error.fullText()));
+            QVERIFY2(error.message().contains(QLatin1String("anna@db/v")),
+                     qPrintable(error.message()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerAddress)

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -321,6 +322,7 @@ void TestCliBatch::csvSummary()
                              "Версия программы",
                              "Каталог",
                              "Ревизия каталога",
+                             "Отпечаток каталога",
                              "Пользователь",
                              "Начало",
                              "Командная строка"};
@@ -369,11 +371,12 @@ void TestCliBatch::csvSummary()
     QVERIFY(!field(4, 15).isEmpty());
     QCOMPARE(field(4, 16), catalogueName());
     QVERIFY(field(4, 17).toLongLong() > 0); // the catalogue's revision
-    QVERIFY(!field(4, 18).isEmpty());
-    QVERIFY(QDateTime::fromString(field(4, 19), Qt::ISODate).isValid());
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(field(4, 18)).hasMatch());
+    QVERIFY(!field(4, 19).isEmpty());
+    QVERIFY(QDateTime::fromString(field(4, 20), Qt::ISODate).isValid());
     QVERIFY2(
-        field(4, 20).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
-        qPrintable(field(4, 20)));
+        field(4, 21).endsWith(QStringLiteral("identify --type Бензины -r --summary out.csv day")),
+        qPrintable(field(4, 21)));
 }
 
 void TestCliBatch::xlsxSummary()
@@ -413,10 +416,11 @@ void TestCliBatch::xlsxSummary()
     QVERIFY(widths.value("M").toDouble() >= 64);
 
     const QJsonArray facts = book.value("facts").toArray();
-    QCOMPARE(facts.size(), 7);
+    QCOMPARE(facts.size(), 8);
     QCOMPARE(facts[2].toArray()[0].toString(), QStringLiteral("Каталог"));
     QCOMPARE(facts[2].toArray()[1].toString(), catalogueName());
-    QCOMPARE(facts[6].toArray()[0].toString(), QStringLiteral("Командная строка"));
+    QCOMPARE(facts[4].toArray()[0].toString(), QStringLiteral("Отпечаток каталога"));
+    QCOMPARE(facts[7].toArray()[0].toString(), QStringLiteral("Командная строка"));
 }
 
 void TestCliBatch::failedWriteKeepsEarlierTable_data()
@@ -522,8 +526,8 @@ void TestCliBatch::formulaLookingTextsStayText()
     QCOMPARE(row[3].toString(), QStringLiteral("'-5"));
     QCOMPARE(row[4].toString(), QStringLiteral("'@SUM(A1)"));
     QCOMPARE(row[8].toString(), QStringLiteral("0"));
-    QVERIFY2(row[20].toString().startsWith(QStringLiteral("velmarident --db ")),
-             qPrintable(row[20].toString()));
+    QVERIFY2(row[21].toString().startsWith(QStringLiteral("velmarident --db ")),
+             qPrintable(row[21].toString()));
 
     // XLSX: the texts as they are, stored as text.
     const QJsonArray cells =
@@ -548,7 +552,7 @@ void TestCliBatch::formulaLookingTextsStayText()
     QVERIFY(convert.waitForFinished(120000));
     const QJsonArray opened =
         python({"xlsx", day("office/formulas.xlsx")}).value("rows").toArray()[1].toArray();
-    for (int c : {0, 2, 3, 4, 18})
+    for (int c : {0, 2, 3, 4, 18, 19})
         QCOMPARE(opened[c].toObject().value("type").toString(), QStringLiteral("text"));
     QCOMPARE(opened[2].toObject().value("value").toString(), QStringLiteral("'=1+2"));
     QCOMPARE(opened[8].toObject().value("type").toString(), QStringLiteral("number"));

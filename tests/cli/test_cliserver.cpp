@@ -234,6 +234,23 @@ private slots:
         QCOMPARE(
             velmarident({QStringLiteral("init-db"), file, QStringLiteral("--example")}).exitCode,
             0);
+        // The example comes with an empty trail; an editor's imports fill it.
+        const auto fileHistory =
+            velmarident({QStringLiteral("--db"), file, QStringLiteral("history")});
+        QCOMPARE(fileHistory.exitCode, 0);
+        QCOMPARE(fileHistory.out, QString());
+        const QString gas = dir.filePath(QStringLiteral("gas.xml"));
+        const QString diesel = dir.filePath(QStringLiteral("diesel.xml"));
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("export-type"), QStringLiteral("--type"),
+                          QStringLiteral("Газы углеводородные сжиженные топливные"), gas},
+              QStringList{QStringLiteral("import-type"), gas, QStringLiteral("--name"),
+                          QStringLiteral("Газы лаборатории")},
+              QStringList{QStringLiteral("export-type"), QStringLiteral("--type"),
+                          QStringLiteral("Дизельное топливо"), diesel},
+              QStringList{QStringLiteral("import-type"), diesel, QStringLiteral("--replace")}})
+            QCOMPARE(velmarident(QStringList{QStringLiteral("--db"), file} + arguments).exitCode,
+                     0);
         QString location = file;
         if (server) {
             const QString database = m_server->createDatabase();
@@ -255,7 +272,7 @@ private slots:
         Run run = history({});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(lines.size() > 20);
+        QVERIFY2(lines.size() > (server ? 20 : 5), qPrintable(run.out));
         static const QRegularExpression line(QStringLiteral(
             "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z  (\\S+)  (INSERT|UPDATE|DELETE)  "
             "(Themes|Mixs|Components|Divides) \\d+ \\(.+\\)  .+$"));

@@ -327,7 +327,7 @@ void TestMainForm::toolBarAndMenus()
              (QList<QAction *>{a.OpenChromFileActionConc1, a.AddRecordAction, a.DeleteRecordAction,
                                a.AddFromMethodAction, a.DoubleAction, nav.firstAction(),
                                nav.priorAction(), nav.nextAction(), nav.lastAction(), a.CalcAction,
-                               a.PreviewAction, a.PrintAction, a.HelpAction}));
+                               a.PreviewAction, a.PrintAction, a.HistoryAction, a.HelpAction}));
     QCOMPARE(nav.firstAction()->toolTip(), QStringLiteral("Первая запись"));
     QCOMPARE(nav.priorAction()->toolTip(), QStringLiteral("Предыдущая запись"));
     QCOMPARE(nav.nextAction()->toolTip(), QStringLiteral("Следующая запись"));

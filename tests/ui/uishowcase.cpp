@@ -3,7 +3,7 @@
 // id once it is on screen and runs until closed.
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
-//                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE
+//                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history
 #include "cataloguecontroller.h"
 #include "cataloguecopy.h"
 #include "cataloguegrid.h"
@@ -20,6 +20,7 @@
 #include "tempcatalogue.h"
 #include "testserver.h"
 #include "tfabout.h"
+#include "thistoryform.h"
 #include "tmainidentform.h"
 #include "tresultchart.h"
 #include "tthemelistform.h"
@@ -189,6 +190,13 @@ int main(int argc, char **argv)
         window = std::make_unique<TThemeListForm>(db);
     } else if (what == QLatin1String("ratio")) {
         window = std::make_unique<TCompDivideForm>(catalogueCommands);
+    } else if (what == QLatin1String("history")) {
+        // «Журнал изменений» over the rows the example data wrote, with a
+        // limit changed afterwards, at the main window's size.
+        db.IdentCommand(QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"));
+        auto history = std::make_unique<THistoryForm>(db, dialogs);
+        history->resize(890, 627);
+        window = std::move(history);
     } else if (what == QLatin1String("about")) {
         window = std::make_unique<TFAbout>();
     } else if (what == QLatin1String("open-file")) {
@@ -204,8 +212,9 @@ int main(int argc, char **argv)
         dialog->setWindowTitle(QStringLiteral("Настройка печати"));
         window = std::move(dialog);
     } else {
-        std::fprintf(stderr, "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|"
-                             "open-file|print-dialog|server-wait|main-server\n");
+        std::fprintf(stderr,
+                     "usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|history|about|"
+                     "open-file|print-dialog|server-wait|main-server\n");
         return 2;
     }
 

@@ -237,6 +237,26 @@ void nameLogin(const QSqlDatabase &db, const QString &login)
                               .arg(quoted(login)));
 }
 
+void recordUpgrade(const QSqlDatabase &db, int from, int to)
+{
+    const bool server = ServerSchema::isServer(db);
+    const QString now =
+        server ? QStringLiteral(
+            "to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')")
+               : QStringLiteral("strftime('%Y-%m-%dT%H:%M:%fZ', 'now')");
+    const QString login = server ? QStringLiteral("session_user") : QStringLiteral(":Login");
+    SqlStatement::execute(
+        db,
+        QStringLiteral("INSERT INTO AuditTrail (ChangedAt, Login, Action, TableName, RowKey,"
+                       " TypeName, OldValues, NewValues) VALUES (%1, %2, 'UPGRADE',"
+                       " 'SchemaVersion', :Key, NULL, :Old, :New)")
+            .arg(now, login),
+        {{QStringLiteral("Login"), osLogin()},
+         {QStringLiteral("Key"), to},
+         {QStringLiteral("Old"), QStringLiteral("{\"Version\": %1}").arg(from)},
+         {QStringLiteral("New"), QStringLiteral("{\"Version\": %1}").arg(to)}});
+}
+
 QString osLogin()
 {
 #ifdef Q_OS_UNIX

@@ -54,6 +54,13 @@ void create(const QSqlDatabase &db);
 // (the temporary trigger above). Does nothing on a server. Throws CatalogueError.
 void nameLogin(const QSqlDatabase &db, const QString &login);
 
+// Records an upgrade of the schema: one row with the action UPGRADE, the
+// table SchemaVersion, the new version as its key, {"Version": from} before
+// and {"Version": to} after, and the login (the server's session user, or this
+// process's user in a file). Runs inside the upgrading transaction, after the
+// trail exists. Throws CatalogueError.
+void recordUpgrade(const QSqlDatabase &db, int from, int to);
+
 // The login of this process's user.
 QString osLogin();
 

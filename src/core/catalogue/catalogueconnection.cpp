@@ -232,10 +232,11 @@ QString openErrorText(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
+namespace {
+
+QSqlDatabase openFile(const QString &path, const QString &connectionName, int busyTimeoutMs,
+                      bool prepared)
 {
-    if (ServerAddress::isServer(path))
-        return ServerConnection::open(path, connectionName, busyTimeoutMs);
     // The folder must be entered and the file read; SQLite would create a
     // missing file, and a missing catalogue is an error. A folder, a FIFO or a
     // device is named as what it is.
@@ -268,7 +269,7 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
             throw CatalogueError(reasonFor(path, db.lastError()));
         checkAndPrepare(db, path, writable, busyTimeoutMs);
         // The audit trail names who changed the file: the login of this user.
-        if (CatalogueVersion::prepare(db, writable) >= 3 && writable)
+        if (prepared && CatalogueVersion::prepare(db, writable) >= 3 && writable)
             AuditTrail::nameLogin(db, AuditTrail::osLogin());
     } catch (const CatalogueError &error) {
         db.close();
@@ -282,6 +283,22 @@ QSqlDatabase open(const QString &path, const QString &connectionName, int busyTi
     return db;
 }
 
+} // namespace
+
+QSqlDatabase open(const QString &path, const QString &connectionName, int busyTimeoutMs)
+{
+    if (ServerAddress::isServer(path))
+        return ServerConnection::open(path, connectionName, busyTimeoutMs);
+    return openFile(path, connectionName, busyTimeoutMs, true);
+}
+
+QSqlDatabase openUnprepared(const QString &path, const QString &connectionName, int busyTimeoutMs)
+{
+    if (ServerAddress::isServer(path))
+        return ServerConnection::openUnprepared(path, connectionName, busyTimeoutMs);
+    return openFile(path, connectionName, busyTimeoutMs, false);
+}
+
 QString beginWriteStatement(const QSqlDatabase &db)
 {
     return ServerSchema::isServer(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
@@ -289,6 +306,9 @@ QString beginWriteStatement(const QSqlDatabase &db)
 
 bool isReadOnly(const QSqlDatabase &db)
 {
+    // An older catalogue that this program may not upgrade is only read.
+    if (!CatalogueVersion::heldBackText(db).isEmpty())
+        return true;
     if (ServerSchema::isServer(db))
         return !ServerRights::mayWrite(db);
     return db.connectOptions().split(QLatin1Char(';')).contains(readOnlyOption);
@@ -296,6 +316,8 @@ bool isReadOnly(const QSqlDatabase &db)
 
 QString readOnlyText(const QSqlDatabase &db)
 {
+    if (const QString heldBack = CatalogueVersion::heldBackText(db); !heldBack.isEmpty())
+        return heldBack;
     const QString path = fileOf(db);
     const QString text =
         QStringLiteral("Каталог %1 открыт только для чтения: изменения не сохраняются.")
@@ -359,6 +381,7 @@ void close(const QString &connectionName)
 {
     ServerConnection::forget(connectionName);
     ServerRights::forget(connectionName);
+    CatalogueVersion::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())

@@ -32,6 +32,14 @@ QString uniqueName();
 QSqlDatabase open(const QString &path, const QString &connectionName,
                   int busyTimeoutMs = DefaultBusyTimeoutMs);
 
+// Opens the catalogue as open() does, but leaves its schema version alone:
+// nothing is checked beyond its being a catalogue, nothing upgraded. For the
+// commands that look at or upgrade the schema themselves (check,
+// upgrade-catalogue). A file the user may not write is opened read-only; a
+// server's rights are asked (ServerRights). Throws CatalogueError as open().
+QSqlDatabase openUnprepared(const QString &path, const QString &connectionName,
+                            int busyTimeoutMs = DefaultBusyTimeoutMs);
+
 // The statement that starts a transaction which is going to write: a file's
 // write lock is taken at once ("BEGIN IMMEDIATE", waiting as long as the busy
 // timeout allows), so the change never fails half-way for a lock; a server

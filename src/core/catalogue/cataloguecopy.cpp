@@ -2,6 +2,7 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguefingerprint.h"
 #include "catalogueschema.h"
 #include "serveraddress.h"
 #include "serverschema.h"
@@ -219,7 +220,8 @@ QString shown(const QString &location)
 }
 
 QList<TableSummary> copyInto(const QSqlDatabase &db, const QString &to, const QList<Rows> &content,
-                             const QList<TableSummary> &source, bool dryRun)
+                             const QList<TableSummary> &source, const QString &sourceFingerprint,
+                             bool dryRun, QString *targetFingerprint)
 {
     run(db, CatalogueConnection::beginWriteStatement(db));
     try {
@@ -246,6 +248,14 @@ QList<TableSummary> copyInto(const QSqlDatabase &db, const QString &to, const QL
                             .arg(written.at(i).rows)
                             .arg(source.at(i).rows));
                 }
+            }
+            // Within the writing transaction: the content as it will be committed.
+            *targetFingerprint = CatalogueFingerprint::compute(db);
+            if (*targetFingerprint != sourceFingerprint) {
+                throw CatalogueError(
+                    QStringLiteral("Отпечаток содержимого копии (%1) не совпал с исходным (%2): "
+                                   "копирование отменено, каталог не изменён.")
+                        .arg(*targetFingerprint, sourceFingerprint));
             }
         }
         run(db, dryRun ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
@@ -291,6 +301,7 @@ Result copy(const QString &from, const QString &to, bool dryRun)
                 content << readRows(source.db(), table);
                 result.source << summaryOf(table, content.last());
             }
+            result.sourceFingerprint = CatalogueFingerprint::compute(source.db());
         } catch (...) {
             QSqlQuery(source.db()).exec(QStringLiteral("ROLLBACK"));
             throw;
@@ -303,7 +314,8 @@ Result copy(const QString &from, const QString &to, bool dryRun)
         return result;
     if (!newFile) {
         Connection target(to);
-        result.target = copyInto(target.db(), to, content, result.source, dryRun);
+        result.target = copyInto(target.db(), to, content, result.source, result.sourceFingerprint,
+                                 dryRun, &result.targetFingerprint);
         return result;
     }
     // A new catalogue file is made whole beside its place and renamed to it
@@ -314,7 +326,8 @@ Result copy(const QString &from, const QString &to, bool dryRun)
     CatalogueSchema::createFile(work.path());
     {
         Connection target(work.path());
-        result.target = copyInto(target.db(), to, content, result.source, dryRun);
+        result.target = copyInto(target.db(), to, content, result.source, result.sourceFingerprint,
+                                 dryRun, &result.targetFingerprint);
     }
     work.putInPlace(false);
     return result;

@@ -25,6 +25,10 @@ struct TableSummary {
 struct Result {
     QList<TableSummary> source;
     QList<TableSummary> target; // empty for a dry run
+    // The content fingerprints (cataloguefingerprint.h) of both sides; the
+    // target's empty for a dry run. A copy is committed only when they are equal.
+    QString sourceFingerprint;
+    QString targetFingerprint;
 };
 
 // The tables in the order they are copied (parents first).

@@ -4,6 +4,7 @@
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguefingerprint.h"
 #include "cataloguerevision.h"
 #include "exchangexml.h"
 #include "readsnapshot.h"
@@ -431,6 +432,25 @@ std::optional<qint64> CatalogueStore::revision() const
 {
     return CatalogueRevision::read(db());
 }
+
+QString CatalogueStore::fingerprint() const
+{
+    return CatalogueFingerprint::compute(db());
+}
+
+StoredIdentity CatalogueStore::identity() const
+{
+    const QSqlDatabase db = this->db();
+    const ReadSnapshot snapshot(db);
+    return {CatalogueRevision::read(db), CatalogueFingerprint::compute(db)};
+}
+
+CatalogueStore::View::View(const CatalogueStore &store)
+    : m_snapshot(std::make_unique<ReadSnapshot>(store.db()))
+{
+}
+
+CatalogueStore::View::~View() = default;
 
 QList<StoredType> CatalogueStore::types() const
 {

@@ -9,11 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QSqlDatabase;
+class ReadSnapshot;
 
 // The catalogue's rows as plain values, each with its key. A value read from
 // the store is also what a change of that row is checked against: the change
@@ -79,6 +80,13 @@ struct CatalogueRows {
     }
 };
 
+// What names the catalogue's content: its revision (nothing for a catalogue
+// without one) and its content fingerprint, read in one view.
+struct StoredIdentity {
+    std::optional<qint64> revision;
+    QString fingerprint;
+};
+
 // A type with its grades, as the list of types and grades shows them.
 struct StoredTypeGrades {
     StoredType type;
@@ -128,6 +136,25 @@ public:
     QString readOnlyText() const;
     // The revision last committed; nothing for a catalogue without one.
     std::optional<qint64> revision() const;
+    // The content fingerprint (CatalogueFingerprint): 64 hexadecimal digits.
+    QString fingerprint() const;
+    // The revision and the fingerprint of the same content.
+    StoredIdentity identity() const;
+
+    // Keeps one view of the catalogue while it lives: the store's reads made
+    // meanwhile all see the catalogue as it stood at the first (ReadSnapshot).
+    class View
+    {
+    public:
+        // Throws CatalogueError when the view cannot be begun.
+        explicit View(const CatalogueStore &store);
+        ~View();
+        View(const View &) = delete;
+        View &operator=(const View &) = delete;
+
+    private:
+        std::unique_ptr<ReadSnapshot> m_snapshot;
+    };
 
     // --- Reads ---------------------------------------------------------------
     // Every type in key order (the order of the types page), with its number of grades.

@@ -236,8 +236,11 @@ Address parse(const QString &location)
             const QString value = decoded(pair.section(QLatin1Char('='), 1));
             if (passwordParameters.contains(name))
                 throw passwordRefused(location);
+            // An unknown parameter may be a misspelt password: it is named,
+            // and neither its value nor any other parameter's is shown.
             if (!knownParameters.contains(name))
-                throw wrong(location, QStringLiteral("неизвестный параметр %1").arg(name));
+                throw wrong(withoutPassword(location).section(QLatin1Char('?'), 0, 0),
+                            QStringLiteral("неизвестный параметр %1").arg(name));
             checkValue(location, name, value);
             if (name == QLatin1String("host"))
                 address.host = value;

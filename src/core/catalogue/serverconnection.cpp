@@ -142,15 +142,39 @@ void createCatalogue(const QString &location)
 QSqlDatabase open(const QString &location, const QString &connectionName, int busyTimeoutMs)
 {
     const QString shown = ServerAddress::withoutPassword(location);
+    // The location is known before prepare(), which names it in its notices.
+    {
+        QMutexLocker lock(&locationsMutex);
+        locations.insert(connectionName, shown);
+    }
+    QSqlDatabase db;
+    try {
+        db = connect(location, connectionName, QStringLiteral("Невозможно открыть базу данных"),
+                     [busyTimeoutMs](const QSqlDatabase &opened) {
+                         limitWaits(opened, busyTimeoutMs);
+                         checkIsCatalogue(opened);
+                         // A login that may not write gets a read-only
+                         // catalogue; an older one is read as it is.
+                         ServerRights::ask(opened);
+                         CatalogueVersion::prepare(opened, ServerRights::mayWrite(opened));
+                     });
+    } catch (...) {
+        forget(connectionName);
+        throw;
+    }
+    return db;
+}
+
+QSqlDatabase openUnprepared(const QString &location, const QString &connectionName,
+                            int busyTimeoutMs)
+{
+    const QString shown = ServerAddress::withoutPassword(location);
     QSqlDatabase db =
         connect(location, connectionName, QStringLiteral("Невозможно открыть базу данных"),
                 [busyTimeoutMs](const QSqlDatabase &opened) {
                     limitWaits(opened, busyTimeoutMs);
                     checkIsCatalogue(opened);
-                    // A login that may not write gets a read-only catalogue:
-                    // it is never upgraded by that login either.
                     ServerRights::ask(opened);
-                    CatalogueVersion::prepare(opened, ServerRights::mayWrite(opened));
                 });
     QMutexLocker lock(&locationsMutex);
     locations.insert(connectionName, shown);

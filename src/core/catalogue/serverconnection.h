@@ -25,6 +25,11 @@ QSqlDatabase open(const QString &location, const QString &connectionName, int bu
 // cascade over thousands of grades) has room to finish.
 int statementTimeoutMs(int busyTimeoutMs);
 
+// Opens it as open() does but leaves the schema version alone (no check, no
+// upgrade): for the commands that look at or upgrade the schema themselves.
+QSqlDatabase openUnprepared(const QString &location, const QString &connectionName,
+                            int busyTimeoutMs);
+
 // Creates the catalogue's schema in an existing database on a server (one
 // transaction: all of it or nothing). Refuses a database that already holds a
 // catalogue. Throws CatalogueError ("Невозможно создать базу данных : <address>"

@@ -23,6 +23,36 @@ namespace {
 const QString pathKey = QStringLiteral("Catalogue/Path");
 const QString urlKey = QStringLiteral("Catalogue/Url");
 const QString allowPersonalKey = QStringLiteral("Catalogue/AllowPersonal");
+const QString lockedKey = QStringLiteral("Catalogue/Locked");
+
+bool lockedBySystem(const QString &systemSettings)
+{
+    if (systemSettings.isEmpty() || !QFileInfo::exists(systemSettings))
+        return false;
+    return QSettings(systemSettings, QSettings::NativeFormat).value(lockedKey, false).toBool();
+}
+
+// The user's catalogue settings that differ from the system's and so are
+// ignored while the system locks them; empty when there are none.
+QString ignoredUserSettings(const QString &userSettings, const QString &systemSettings)
+{
+    if (userSettings.isEmpty() || !QFileInfo::exists(userSettings))
+        return {};
+    const QSettings user(userSettings, QSettings::NativeFormat);
+    const QSettings system(systemSettings, QSettings::NativeFormat);
+    QStringList ignored;
+    for (const QString &key : {pathKey, urlKey, allowPersonalKey}) {
+        if (user.contains(key)
+            && user.value(key).toString().trimmed() != system.value(key).toString().trimmed())
+            ignored << key;
+    }
+    if (ignored.isEmpty())
+        return {};
+    return QStringLiteral("Настройки каталога закреплены администратором в %1 (%2=true): "
+                          "%3 из %4 не используется.")
+        .arg(QDir::toNativeSeparators(systemSettings), lockedKey,
+             ignored.join(QStringLiteral(", ")), QDir::toNativeSeparators(userSettings));
+}
 
 QString native(const QString &path)
 {
@@ -149,9 +179,20 @@ Found find(const Places &places)
     if (!places.installed)
         throw notFound(native(places.besideExecutable));
 
-    for (const QString &settingsFile : {places.userSettings, places.systemSettings})
-        if (std::optional<Found> named = fromSettings(settingsFile))
+    // Settings the system locks: the user's file is not read for them.
+    const bool locked = lockedBySystem(places.systemSettings);
+    const QString notice =
+        locked ? ignoredUserSettings(places.userSettings, places.systemSettings) : QString();
+    found.notice = notice;
+    const QStringList settingsFiles = locked
+                                          ? QStringList{places.systemSettings}
+                                          : QStringList{places.userSettings, places.systemSettings};
+    for (const QString &settingsFile : settingsFiles) {
+        if (std::optional<Found> named = fromSettings(settingsFile)) {
+            named->notice = notice;
             return *named;
+        }
+    }
 
     if (!places.labCatalogue.isEmpty() && QFileInfo::exists(places.labCatalogue)) {
         found.path = places.labCatalogue;

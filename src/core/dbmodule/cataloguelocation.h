@@ -18,6 +18,9 @@
 // - the user's personal catalogue in the user's data folder, made from the
 //   example catalogue the first time, unless the system settings say
 //   Catalogue/AllowPersonal=false.
+// Catalogue/Locked=true in the system's settings makes the system's Path, Url
+// and AllowPersonal the only ones that count: a user's own differing setting
+// is ignored, and the search says so once (Found::notice), naming both files.
 namespace CatalogueLocation {
 
 // The places looked at. standardPlaces() gives the program's own; tests give
@@ -38,6 +41,9 @@ struct Found {
     Source source = Source::BesideExecutable;
     bool created = false; // the personal catalogue was made from the example just now
     QString settingsFile; // for Source::Settings: the settings file that names it
+    // For settings locked by the system: which of the user's settings were
+    // ignored, naming both files; empty when nothing was ignored.
+    QString notice;
 
     // For a personal catalogue, the note every start shows: "личный каталог
     // PATH"; empty for the others.

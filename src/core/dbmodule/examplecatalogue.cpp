@@ -1,5 +1,6 @@
 #include "examplecatalogue.h"
 
+#include "audittrail.h"
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
@@ -32,6 +33,11 @@ void create(const QString &path)
                                          CatalogueColumns::Theme),
                                 {{CatalogueColumns::GostTheme, themes.at(i).gostTheme},
                                  {CatalogueColumns::Theme, keys.at(i)}});
+        // The example is delivered data, not anyone's edits: its trail starts
+        // empty, and names no login of the machine that built it.
+        module.IdentCommand(QStringLiteral("DELETE FROM %1").arg(AuditTrail::Table), {});
+        module.IdentCommand(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :Name"),
+                            {{QStringLiteral("Name"), AuditTrail::Table}});
     } catch (...) {
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(path + QLatin1String(suffix));

@@ -192,6 +192,11 @@ std::optional<qint64> TDBModule::Revision() const
     return m_store.revision();
 }
 
+StoredIdentity TDBModule::Identity() const
+{
+    return m_store.identity();
+}
+
 QString TDBModule::DamagedText() const
 {
     return CatalogueConnection::damagedText(IdentConnect());

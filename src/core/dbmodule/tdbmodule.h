@@ -59,6 +59,9 @@ public:
     // The catalogue's revision as last committed (nothing for one without);
     // throws CatalogueError when it cannot be read.
     std::optional<qint64> Revision() const;
+    // The revision with the content fingerprint of the same content; throws
+    // CatalogueError when they cannot be read.
+    StoredIdentity Identity() const;
     // "Каталог <file> повреждён".
     QString DamagedText() const;
     QString databasePath() const { return m_databasePath; }

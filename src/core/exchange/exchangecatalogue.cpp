@@ -7,6 +7,7 @@
 #include "namematching.h"
 #include "readsnapshot.h"
 #include "sqlstatement.h"
+#include "systemlog.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -278,6 +279,15 @@ QList<int> writeThemes(const QSqlDatabase &db, const QList<ExchangeTheme> &theme
     }
     if (replaced)
         *replaced = replacedKeys;
+    if (taken) {
+        QStringList names;
+        for (const ExchangeTheme &theme : themes)
+            names << nameOrBlank(newName.value_or(theme.name)).trimmed();
+        SystemLog::info(QStringLiteral("импорт в каталог %1: %2 (%3)")
+                            .arg(CatalogueConnection::fileOf(db), names.join(QStringLiteral(", ")),
+                                 replacedKeys.isEmpty() ? QStringLiteral("новые типы")
+                                                        : QStringLiteral("с заменой")));
+    }
     return keys;
 }
 

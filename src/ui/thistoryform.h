@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class AuditHistoryModel;
+class Dialogs;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableView;
+class TDBModule;
+
+// «Журнал изменений»: the catalogue's audit trail, newest first, narrowed by
+// type, login and period (UTC dates), each change with its time, login,
+// action, what was changed by name and old → new of every changed column;
+// the rows shown can be exported to CSV. Read-only for everyone: the trail is
+// read once when the window opens.
+class THistoryForm : public QDialog
+{
+    Q_OBJECT
+public:
+    THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    QTableView *Grid() const { return m_grid; }
+    AuditHistoryModel *Model() const { return m_model; }
+    QComboBox *TypeFilter() const { return m_type; }
+    QComboBox *LoginFilter() const { return m_login; }
+    QDateEdit *FromDate() const { return m_from; }
+    QDateEdit *ToDate() const { return m_to; }
+    QPushButton *ExportButton() const { return m_export; }
+
+    // Reads the trail again; a catalogue without one is said in the window.
+    void Reload();
+    // Asks for a file and writes the rows shown as CSV (through a checked save).
+    void ExportCsv();
+
+private:
+    void applyFilter();
+
+    TDBModule &m_db;
+    Dialogs &m_dialogs;
+    AuditHistoryModel *m_model;
+    QTableView *m_grid;
+    QComboBox *m_type;
+    QComboBox *m_login;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QLabel *m_count;
+    QPushButton *m_export;
+};
