@@ -268,7 +268,8 @@ void TestCliErrors::fullStandardOutput()
     if (only == LocatedCatalogue::file() && m_location != only)
         QSKIP("a catalogue file as such");
     QFile::remove(path(QStringLiteral("copy.db")));
-    if (arguments.contains(QLatin1String("@diesel.xml"))) {
+    const bool history = arguments.contains(QLatin1String("history"));
+    if (arguments.contains(QLatin1String("@diesel.xml")) || history) {
         const Run exported =
             velmarident({QStringLiteral("--db"), argument(QStringLiteral("@example.db")),
                          QStringLiteral("export-type"), QStringLiteral("--type"), Diesel,
@@ -277,6 +278,13 @@ void TestCliErrors::fullStandardOutput()
     }
     for (QString &arg : arguments)
         arg = argument(arg);
+    if (history) {
+        // The example catalogue comes with an empty trail: one change to tell.
+        const Run imported = velmarident(
+            {QStringLiteral("--db"), arguments.at(1), QStringLiteral("import-type"),
+             path(QStringLiteral("diesel.xml")), QStringLiteral("--name"), QStringLiteral("След")});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    }
     const Run run = velmarident(arguments, QStringLiteral("/dev/full"));
     QVERIFY2(run.exitCode == 2, qPrintable(run.err));
     QVERIFY2(

@@ -382,6 +382,28 @@ void TestMainForm::menusHaveDistinctMnemonics()
     QCOMPARE(menus.size(), 6);
 }
 
+namespace {
+
+// Activates the window, shows a page and puts the focus in its grid, as a
+// click into the grid does; the grid, or null when the page has none.
+CatalogueGrid *focusPageGrid(WindowFixture &f, int pageIndex)
+{
+    f.form->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.form.get()))
+        return nullptr;
+    f.choosePage(pageIndex);
+    QWidget *page = f.form->MainPageControl()->widget(pageIndex);
+    auto *grid = page->findChild<CatalogueGrid *>();
+    if (!grid)
+        grid = qobject_cast<CatalogueGrid *>(page);
+    if (!grid)
+        return nullptr;
+    grid->setFocus();
+    return QTest::qWaitFor([grid] { return grid->hasFocus(); }) ? grid : nullptr;
+}
+
+} // namespace
+
 void TestMainForm::pageKeysFromGrid_data()
 {
     QTest::addColumn<int>("from");
@@ -416,16 +438,8 @@ void TestMainForm::pageKeysFromGrid()
     QFETCH(int, modifiers);
     QFETCH(int, to);
     WindowFixture f;
-    f.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    f.choosePage(from);
-    QWidget *page = f.form->MainPageControl()->widget(from);
-    auto *grid = page->findChild<CatalogueGrid *>();
-    if (!grid)
-        grid = qobject_cast<CatalogueGrid *>(page);
+    CatalogueGrid *grid = focusPageGrid(f, from);
     QVERIFY(grid);
-    grid->setFocus();
-    QTRY_VERIFY(grid->hasFocus());
 
     QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.form->MainPageControl()->currentIndex(), to);
@@ -460,16 +474,8 @@ void TestMainForm::pageKeysThenInsertAdds()
     QFETCH(int, to);
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    f.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    f.choosePage(from);
-    QWidget *page = f.form->MainPageControl()->widget(from);
-    auto *grid = page->findChild<CatalogueGrid *>();
-    if (!grid)
-        grid = qobject_cast<CatalogueGrid *>(page);
+    CatalogueGrid *grid = focusPageGrid(f, from);
     QVERIFY(grid);
-    grid->setFocus();
-    QTRY_VERIFY(grid->hasFocus());
     QTest::keyClick(grid, Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(f.form->MainPageControl()->currentIndex(), to);
 
