@@ -13,8 +13,7 @@ PrintController::PrintController(IdentificationSession &session, Dialogs &dialog
     , m_session(session)
     , m_dialogs(dialogs)
     , m_grids(grids)
-    , m_reports(session.module(), m_switches)
-    , m_printing(m_reports, session.chromatogram())
+    , m_job(session)
 {
 }
 
@@ -23,8 +22,8 @@ PrintController::~PrintController() = default;
 void PrintController::prepareReports(const ReportTexts &texts, std::optional<GraphRanges> graphView)
 {
     m_session.setReportTexts(texts);
-    m_session.prepareReports(m_printing);
-    m_reports.GraphView = graphView;
+    m_job.takeSession();
+    m_job.reports().GraphView = graphView;
 }
 
 int PrintController::gradeCount() const
@@ -44,19 +43,6 @@ bool PrintController::hasComparison() const
     return !m_session.module().InMix().isEmpty();
 }
 
-PreparedReport PrintController::prepare(Report report)
-{
-    switch (report) {
-    case ResultReport:
-        return m_printing.PrintResultReport();
-    case CompareReport:
-        return m_printing.PrintCompareReport();
-    case MixReport:
-        break;
-    }
-    return m_printing.PrintMixReport();
-}
-
 bool PrintController::ensureCurrentResult()
 {
     m_session.checkRevision();
@@ -74,11 +60,11 @@ bool PrintController::ensureCurrentResult()
             m_session.followCurrentGrade();
         }
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
         return false;
     }
     // The new result goes to the reports with the texts they had.
-    m_session.prepareReports(m_printing);
+    m_job.takeSession();
     return !m_session.isStale();
 }
 
@@ -92,15 +78,14 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
     // walks the tables and while it is shown; the grids come back first.
     const DisplaySuspension held(m_session.module(), m_grids);
     try {
-        m_printing.Settings = settings;
-        const PreparedReport prepared = prepare(report);
+        const PreparedReport prepared = m_job.prepare(ReportJob::Report(report), settings);
         // The comparison goes at once to the chosen printer; only the
         // previewer's printing asks.
         if (output)
             output(prepared, report != CompareReport);
         return true;
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return false;
 }

@@ -97,7 +97,7 @@ void THistoryForm::Reload()
     QList<AuditHistory::Entry> entries;
     QString problem;
     try {
-        entries = AuditHistory::read(m_db.IdentConnect(), {}, {});
+        entries = m_db.Store().history({}, {});
     } catch (const VelmarError &error) {
         problem = error.message();
     }
