@@ -11,6 +11,7 @@
 #include "benchmedian.h"
 #include "chromwriter.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -59,11 +60,13 @@ void fillCatalogue(TDBModule &module)
                                                   false));
         }
         for (int r = 0; r < 2; ++r)
-            module.IdentCommand(QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,"
-                                               "Enabled,MinConc,MaxConc) VALUES (:A,:B,:M,0,0,5)"),
-                                {{QStringLiteral("A"), keys[std::size_t(2 * r)]},
-                                 {QStringLiteral("B"), keys[std::size_t(2 * r + 1)]},
-                                 {QStringLiteral("M"), mix}});
+            SqlStatement::execute(
+                module.IdentConnect(),
+                QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,"
+                               "Enabled,MinConc,MaxConc) VALUES (:A,:B,:M,0,0,5)"),
+                {{QStringLiteral("A"), keys[std::size_t(2 * r)]},
+                 {QStringLiteral("B"), keys[std::size_t(2 * r + 1)]},
+                 {QStringLiteral("M"), mix}});
     }
     db.commit();
 }

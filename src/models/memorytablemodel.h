@@ -27,7 +27,7 @@ public:
         std::function<QVariant(const Row &)> value; // null QVariant: an empty cell
     };
 
-    MemoryTableModel(MemoryTable<Row> &table, std::vector<Column> columns,
+    MemoryTableModel(const MemoryTable<Row> &table, std::vector<Column> columns,
                      QObject *parent = nullptr)
         : MemoryTableModelBase(formatsOf(columns), parent)
         , m_table(table)
@@ -39,12 +39,11 @@ public:
 
     ~MemoryTableModel() override { m_table.removeChangeListener(m_listener); }
 
-    MemoryTable<Row> &table() const { return m_table; }
+    const MemoryTable<Row> &table() const { return m_table; }
 
     // The table's current row (0-based, -1 when empty); the window moves it
-    // with the selection of its grid.
+    // through the table's owner.
     int currentRow() const { return m_table.currentIndex(); }
-    void setCurrentRow(int row) { m_table.setCurrentIndex(row); }
 
 protected:
     int tableRowCount() const override { return m_table.count(); }
@@ -63,7 +62,7 @@ private:
         return formats;
     }
 
-    MemoryTable<Row> &m_table;
+    const MemoryTable<Row> &m_table;
     std::vector<Column> m_columns;
     int m_listener = 0;
 };

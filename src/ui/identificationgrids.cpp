@@ -90,7 +90,7 @@ QColor ResultRowColour(int AIndex, int AMinAssRecNo)
     return AMinAssRecNo > 0 && AIndex + 1 == AMinAssRecNo ? Green : QColor();
 }
 
-MemoryTableModel<InDBRow> *CompareModel(InDBTable &AInDB, QObject *AParent)
+MemoryTableModel<InDBRow> *CompareModel(const InDBTable &AInDB, QObject *AParent)
 {
     auto *model = new MemoryTableModel<InDBRow>(
         AInDB,
@@ -117,7 +117,7 @@ MemoryTableModel<InDBRow> *CompareModel(InDBTable &AInDB, QObject *AParent)
     return model;
 }
 
-MemoryTableModel<InMixRow> *IdentModel(InMixTable &AInMix, QObject *AParent)
+MemoryTableModel<InMixRow> *IdentModel(const InMixTable &AInMix, QObject *AParent)
 {
     return new MemoryTableModel<InMixRow>(
         AInMix,
@@ -133,7 +133,7 @@ MemoryTableModel<InMixRow> *IdentModel(InMixTable &AInMix, QObject *AParent)
         AParent);
 }
 
-MemoryTableModel<ResultRow> *ResultModel(ResultMemoryTable &AResults,
+MemoryTableModel<ResultRow> *ResultModel(const ResultMemoryTable &AResults,
                                          std::function<int()> AMinAssRecNo, QObject *AParent)
 {
     // "№" is the number of the row as shown, counted from 1.

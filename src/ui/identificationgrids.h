@@ -24,10 +24,10 @@ QColor CompareRowColour(const InDBRow &ARow);
 // record AMinAssRecNo (1-based, 0 for none): green for that row, none otherwise.
 QColor ResultRowColour(int AIndex, int AMinAssRecNo);
 
-MemoryTableModel<InDBRow> *CompareModel(InDBTable &AInDB, QObject *AParent);
-MemoryTableModel<InMixRow> *IdentModel(InMixTable &AInMix, QObject *AParent);
+MemoryTableModel<InDBRow> *CompareModel(const InDBTable &AInDB, QObject *AParent);
+MemoryTableModel<InMixRow> *IdentModel(const InMixTable &AInMix, QObject *AParent);
 // AMinAssRecNo gives the record number of the closest grade when a row is drawn.
-MemoryTableModel<ResultRow> *ResultModel(ResultMemoryTable &AResults,
+MemoryTableModel<ResultRow> *ResultModel(const ResultMemoryTable &AResults,
                                          std::function<int()> AMinAssRecNo, QObject *AParent);
 
 // Column widths, fixed columns, two-line titles and the "+"/"-" cells.

@@ -81,7 +81,7 @@ void TMainIdentForm::SetupChromCommands()
     connect(m_resultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && current.row() < m_db.ResultTable().count())
-                    m_db.ResultTable().setCurrentIndex(current.row());
+                    m_db.SetResultRow(current.row());
             });
 
     // A new comparison of the current grade (after a grade change, on entry of
@@ -249,7 +249,8 @@ void TMainIdentForm::FillComponentArray()
         m_db.MixTable().isEmpty() ? QString() : m_db.MixTable().asString(CatalogueColumns::Name);
     m_compareGradeLabel->setText(grade.isEmpty() ? QString() : QStringLiteral("Сорт: ") + grade);
     ResultChart()->SetGradeName(grade);
-    ResultChart()->FillComponentArray(m_db.InDB(), m_db.ConcNumber());
+    ResultChart()->FillComponentArray(m_db.InDB().rows(), m_db.ConcNumber());
+    m_db.SetInDBRow(m_db.InDB().count() - 1);
 }
 
 void TMainIdentForm::RunIdentification()

@@ -81,7 +81,7 @@ void TThemeListForm::gridItemChanged(QTableWidgetItem *item)
     if (item->column() != EnabledColumn || item->row() < 0
         || item->row() >= int(m_db.ThemeMemoryList().size()))
         return;
-    m_db.ThemeMemoryList()[std::size_t(item->row())].Enabled = item->checkState() == Qt::Checked;
+    m_db.SetThemeChosen(std::size_t(item->row()), item->checkState() == Qt::Checked);
 }
 
 void TThemeListForm::Button1Click()

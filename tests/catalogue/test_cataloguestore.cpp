@@ -412,6 +412,48 @@ private slots:
         QCOMPARE(m_store->types().size(), 2);
     }
 
+    // The demands of several grades in one read: each grade's components and
+    // ratios in key order, a ratio by the method names of its ends, whatever
+    // order the keys come in; a key without a grade gives nothing. A grade
+    // imported from an exchange element reads back the same way.
+    void demandsOfManyGrades()
+    {
+        const Filled keys = fill(*m_store);
+        ExchangeMix imported{QStringLiteral("АИ-95"), QString(), {}, {}};
+        imported.components.append({1, 2, QStringLiteral("Толуол"), QString(), false, false});
+        imported.components.append({0, 5, QStringLiteral("Ксилол"), QString(), true, false});
+        imported.divides.append({0.5, 3, QStringLiteral("Ксилол"), QStringLiteral("Толуол"), true});
+        const int second = m_store->importGrade(imported, keys.type);
+        QCOMPARE(m_store->grades(keys.type).size(), 2);
+
+        QStringList components;
+        QStringList ratios;
+        m_store->demands(
+            {second, keys.grade + 1000, keys.grade},
+            [&](const StoredDemand &row) {
+                components << QStringLiteral("%1 %2/%3 %4-%5 %6")
+                                  .arg(row.grade == second ? 2 : 1)
+                                  .arg(row.name, row.otherName)
+                                  .arg(row.minConc)
+                                  .arg(row.maxConc)
+                                  .arg(int(row.enabled));
+            },
+            [&](const StoredDemand &row) {
+                ratios << QStringLiteral("%1 %2/%3 %4-%5 %6")
+                              .arg(row.grade == second ? 2 : 1)
+                              .arg(row.name, row.otherName)
+                              .arg(row.minConc)
+                              .arg(row.maxConc)
+                              .arg(int(row.enabled));
+            });
+        QCOMPARE(components,
+                 (QStringList{QStringLiteral("1 Бензол/Бензол ГОСТ 0.5-1.25 0"),
+                              QStringLiteral("1 Арены/ 10-42 1"), QStringLiteral("2 Толуол/ 1-2 0"),
+                              QStringLiteral("2 Ксилол/ 0-5 1")}));
+        QCOMPARE(ratios, (QStringList{QStringLiteral("1 Бензол/Арены 0.1-0.3 0"),
+                                      QStringLiteral("2 Ксилол/Толуол 0.5-3 1")}));
+    }
+
     // Every change the store makes is in the trail under the login of its
     // connection; another program's row in a file names none.
     void trailNamesTheLogin()
@@ -427,6 +469,8 @@ private slots:
         m_store->deleteType(*m_store->type(type));
         const QString login = server ? TestServer::superuser() : AuditTrail::osLogin();
         const QString otherLogin = server ? TestServer::superuser() : QString();
+        // What a result records as its login is the trail's.
+        QCOMPARE(m_store->login(), login);
         QCOMPARE(logins(m_catalogue->path()),
                  (QStringList{QStringLiteral("INSERT Themes ") + login,
                               QStringLiteral("UPDATE Themes ") + login,

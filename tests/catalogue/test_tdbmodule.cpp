@@ -5,6 +5,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
@@ -100,7 +101,7 @@ void TestTDBModule::buildFixture()
         db.InsertComponent(Summer, 0, 1, QStringLiteral("tol"), QStringLiteral("ТОЛУОЛ"), false,
                            false);
         db.CreateCompListQuery(true, Ai92);
-        db.CompListQuery2().next();
+        ModuleTablesForTests::compList2(db).next();
         db.InsertDivide(Ai92, 0.5, 2, false);
     }
     m_db = std::make_unique<TDBModule>(m_catalogue->path());
@@ -272,8 +273,8 @@ void TestTDBModule::insertComponent()
 void TestTDBModule::insertDivide()
 {
     m_db->CreateCompListQuery(false, 0);
-    m_db->CompListQuery1().last();  // dividend Толуол
-    m_db->CompListQuery2().first(); // divisor Бензол
+    ModuleTablesForTests::compList1(*m_db).last();  // dividend Толуол
+    ModuleTablesForTests::compList2(*m_db).first(); // divisor Бензол
     const int key = m_db->InsertEmptyDivide();
     // Visible at once.
     QCOMPARE(m_db->DivideTable().recordCount(), 2);
@@ -534,7 +535,7 @@ void TestTDBModule::replaceComponents()
     m_db->ComponentsRequery();
 
     m_db->FillThemeMemoryList();
-    for (ThemeMemoryRow &row : m_db->ThemeMemoryList())
+    for (ThemeMemoryRow &row : ModuleTablesForTests::themeMemoryList(*m_db))
         row.Enabled = ticked.contains(row.Theme);
     m_db->ReplaceComponents();
 

@@ -6,6 +6,7 @@
 #include "locatedcatalogue.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 #include "testserver.h"
 
@@ -95,7 +96,8 @@ void TestCliIdentify::fillCatalogue(const QString &file)
     module.InsertTheme(QStringLiteral("Смазки "), {});
     module.InsertTheme(QStringLiteral("Присадки"), {});
     module.InsertTheme(QStringLiteral("присадки"), {});
-    module.IdentCommand(
+    SqlStatement::execute(
+        module.IdentConnect(),
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
                        " VALUES (:A,:B,:Mix,0,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), m_second}});

@@ -158,7 +158,7 @@ void TestControllers::openAndIdentify()
     QCOMPARE(changed.count(), 1);
 
     // Going to the grade of a result row.
-    m_module->ResultTable().setCurrentIndex(0);
+    m_module->SetResultRow(0);
     QVERIFY(m_identification->goToResultGrade());
     QCOMPARE(m_module->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Далёкий"));
 }

@@ -4,6 +4,7 @@
 #include "chromwriter.h"
 #include "displaysuspension.h"
 #include "identificationsession.h"
+#include "moduletables.h"
 #include "printcontroller.h"
 #include "rawconnection.h"
 #include "recordfields.h"
@@ -149,7 +150,7 @@ void TestPrintController::reportsGetTheTypedTexts()
 
     // The next identification's closest grade reaches the reports at the
     // next hand-over, not before; no match hands over the one "none".
-    m_module->InMix().assign({});
+    ModuleTablesForTests::inMix(*m_module).assign({});
     m_session->identify();
     QCOMPARE(m_print->printing().MinAssRecNo(), 2);
     m_print->prepareReports({});
@@ -208,7 +209,7 @@ void TestPrintController::failedReportIsShownAndViewsComeBack()
 void TestPrintController::closestGradeWhateverRowIsSelected()
 {
     m_session->identify();
-    m_module->ResultTable().setCurrentIndex(0);
+    m_module->SetResultRow(0);
     m_print->prepareReports(m_session->reportTexts());
     QVERIFY(m_print->print(PrintController::ResultReport, PrintSettings(), {}));
     const std::vector<ReportedGrade> &grades = m_print->reports().Comparisons().grades;

@@ -5,8 +5,10 @@
 #include "exchangeerror.h"
 #include "exchangexml.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 
 #include <QDir>
@@ -64,8 +66,8 @@ struct Catalogue {
         m.InsertComponent(mix, 2, 4, QStringLiteral("C11"), QStringLiteral("н-Ундекан"), false,
                           false);
         m.CreateCompListQuery(true, mix);
-        m.CompListQuery1().locate(QStringLiteral("Name"), QStringLiteral("C10"));
-        m.CompListQuery2().locate(QStringLiteral("Name"), QStringLiteral("C11"));
+        ModuleTablesForTests::compList1(m).locate(QStringLiteral("Name"), QStringLiteral("C10"));
+        ModuleTablesForTests::compList2(m).locate(QStringLiteral("Name"), QStringLiteral("C11"));
         m.InsertDivide(mix, 0.4, 1.1, false);
         m.ThemeTable().requery();
         return theme;
@@ -170,7 +172,8 @@ void TestTypeExchange::exportThenImportMakesAUserCopy()
     Catalogue c;
     const int original = c.addDiesel();
     // Stored as a standard type: the copy must still become a user type.
-    c.module->IdentCommand(QStringLiteral("UPDATE Themes SET GostTheme=0"));
+    SqlStatement::execute(c.module->IdentConnect(), QStringLiteral("UPDATE Themes SET GostTheme=0"),
+                          {});
     c.module->ThemeTable().requery();
     const QByteArray originalTree = c.currentTree();
     c.module->ThemeTable().first();

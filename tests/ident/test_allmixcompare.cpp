@@ -5,8 +5,10 @@
 #include "gradecomparison.h"
 #include "insertratio.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 
 #include <QRandomGenerator>
@@ -125,7 +127,7 @@ void TestAllMixCompare::setChromatogram(const QString &text, const QStringList &
                         item.section(QLatin1Char('='), 1).toDouble(), group});
     }
     components.insert(components.end(), groups.begin(), groups.end());
-    m_module->InMix().assign(components);
+    ModuleTablesForTests::inMix(*m_module).assign(components);
     m_module->SetMethodNames(MethodNames(method, {}));
 }
 
@@ -209,8 +211,8 @@ void TestAllMixCompare::noMatch()
     selectType();
     setChromatogram(chrom, {"A", "Z"});
     // Results of an earlier run do not survive.
-    m_module->ResultTable().append({0, 99, QStringLiteral("старый"), 1, 1});
-    m_module->InDB().append({});
+    ModuleTablesForTests::results(*m_module).append({0, 99, QStringLiteral("старый"), 1, 1});
+    ModuleTablesForTests::inDB(*m_module).append({});
 
     QCOMPARE(m_module->AllMixCompare(), 0);
     QVERIFY(m_module->ResultTable().isEmpty());
@@ -316,8 +318,9 @@ void TestAllMixCompare::compareOneMixCountsSwitchedOffRows()
     QCOMPARE(m_module->InDB().count(), 1);
 
     // Deleting the switched-off row takes it out of the divisor as well.
-    m_module->IdentCommand(QStringLiteral("DELETE FROM Components WHERE Mix=:Mix AND Name='B'"),
-                           {{QStringLiteral("Mix"), mix}});
+    SqlStatement::execute(m_module->IdentConnect(),
+                          QStringLiteral("DELETE FROM Components WHERE Mix=:Mix AND Name='B'"),
+                          {{QStringLiteral("Mix"), mix}});
     QVERIFY(m_module->CompareOneMix(ass));
     QCOMPARE(ass, 3.0);
 }
@@ -354,7 +357,7 @@ void TestAllMixCompare::suspensionIsBalanced()
                         && m_module->ComponentTable().controlsDisabled();
     });
     int resultRefreshes = 0;
-    m_module->ResultTable().onChanged = [&] { ++resultRefreshes; };
+    ModuleTablesForTests::results(*m_module).onChanged = [&] { ++resultRefreshes; };
 
     // Nothing suspended before: nothing suspended after, the views told.
     compare();
@@ -366,19 +369,19 @@ void TestAllMixCompare::suspensionIsBalanced()
         QVERIFY(heldMeanwhile);
 
     // The caller's two levels survive any number of comparisons.
-    m_module->InMix().disableControls();
-    m_module->InMix().disableControls();
-    m_module->ResultTable().disableControls();
+    ModuleTablesForTests::inMix(*m_module).disableControls();
+    ModuleTablesForTests::inMix(*m_module).disableControls();
+    ModuleTablesForTests::results(*m_module).disableControls();
     compare();
     compare();
     QVERIFY(m_module->InMix().controlsDisabled());
     QVERIFY(m_module->ResultTable().controlsDisabled());
     QVERIFY(!m_module->ComponentTable().controlsDisabled());
     QCOMPARE(resultRefreshes, 1);
-    m_module->InMix().enableControls();
+    ModuleTablesForTests::inMix(*m_module).enableControls();
     QVERIFY(m_module->InMix().controlsDisabled());
-    m_module->InMix().enableControls();
-    m_module->ResultTable().enableControls();
+    ModuleTablesForTests::inMix(*m_module).enableControls();
+    ModuleTablesForTests::results(*m_module).enableControls();
     QVERIFY(!m_module->InMix().controlsDisabled());
     QCOMPARE(resultRefreshes, 2);
 }
@@ -386,7 +389,7 @@ void TestAllMixCompare::suspensionIsBalanced()
 void TestAllMixCompare::disableControlsCoversTheMemoryTables()
 {
     int refreshes = 0;
-    m_module->InMix().onChanged = [&] { ++refreshes; };
+    ModuleTablesForTests::inMix(*m_module).onChanged = [&] { ++refreshes; };
     m_module->DisableControls();
     QVERIFY(m_module->ResultTable().controlsDisabled());
     setChromatogram(QStringLiteral("A=1"), {});
@@ -418,7 +421,7 @@ void TestAllMixCompare::positionOnMix()
     QCOMPARE(compared, 1);
     QCOMPARE(m_module->InDB().at(0).Min, 6.0);
 
-    m_module->ResultTable().setCurrentIndex(0);
+    m_module->SetResultRow(0);
     QVERIFY(m_module->PositionOnMix());
     QCOMPARE(currentMix(), first);
     QCOMPARE(m_module->InDB().at(0).Min, 0.0);
@@ -446,7 +449,7 @@ void TestAllMixCompare::positionOnMixForAGradeNoLongerListed()
     QCOMPARE(m_module->InDB().at(0).Min, before[0].Min);
 
     // Nothing happens either with no result rows at all.
-    m_module->ResultTable().clear();
+    ModuleTablesForTests::results(*m_module).clear();
     QVERIFY(!m_module->PositionOnMix());
     QCOMPARE(currentMix(), first);
 }

@@ -5,6 +5,7 @@
 #include "chromidents.h"
 #include "chromwriter.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "recordfields.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
@@ -168,7 +169,7 @@ void TestLoadIdents::namesAndOrder()
 
 void TestLoadIdents::emptyChromatogram()
 {
-    m_module->InMix().append({1, QStringLiteral("old"), 1, false});
+    ModuleTablesForTests::inMix(*m_module).append({1, QStringLiteral("old"), 1, false});
     ChromImage image;
     image.syncCounts();
     load(image);

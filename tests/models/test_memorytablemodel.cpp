@@ -2,8 +2,10 @@
 // QAbstractItemModelTester, while the database module compares a chromatogram
 // with the grades of a type in a real catalogue.
 #include "memorytablemodel.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
+#include "sqlstatement.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -60,7 +62,8 @@ void TestMemoryTableModel::init()
                                         false, false);
     const int b = m_db->InsertComponent(third, 0, 1, QStringLiteral("B"), QStringLiteral("ГОСТ B"),
                                         true, false);
-    m_db->IdentCommand(
+    SqlStatement::execute(
+        m_db->IdentConnect(),
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,MinConc,"
                        "MaxConc) VALUES (:A,:B,:Mix,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), third}});
@@ -114,7 +117,7 @@ void TestMemoryTableModel::cleanup()
 void TestMemoryTableModel::setChromatogram(const std::vector<InMixRow> &rows,
                                            const QStringList &method)
 {
-    m_db->InMix().assign(rows);
+    ModuleTablesForTests::inMix(*m_db).assign(rows);
     m_db->SetMethodNames(MethodNames(method, {}));
 }
 
@@ -138,12 +141,12 @@ void TestMemoryTableModel::followsTheComparison()
     QVERIFY(m_inDB->rowCount() > 0);
     QCOMPARE(m_inDB->index(0, 0).data().toString(), m_db->InDB().at(0).Name);
 
-    m_results->setCurrentRow(1);
+    m_db->SetResultRow(1);
     QCOMPARE(m_db->ResultTable().currentIndex(), 1);
     m_db->PositionOnMix();
     QCOMPARE(m_db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Второй"));
 
-    m_db->ResultTable().clear();
+    ModuleTablesForTests::results(*m_db).clear();
     QCOMPARE(m_results->rowCount(), 0);
 }
 
@@ -154,9 +157,9 @@ void TestMemoryTableModel::suspendedTableIsOneReset()
     QCOMPARE(resets.count(), 1);
     m_db->DisableControls();
     m_db->DisableControls();
-    m_db->InMix().clear();
-    m_db->InMix().append({1, "B", 2, false});
-    m_db->InMix().append({2, "C", 3, false});
+    ModuleTablesForTests::inMix(*m_db).clear();
+    ModuleTablesForTests::inMix(*m_db).append({1, "B", 2, false});
+    ModuleTablesForTests::inMix(*m_db).append({2, "C", 3, false});
     QCOMPARE(resets.count(), 1);
     QCOMPARE(m_inMix->rowCount(), 1); // what the views were told
     QCOMPARE(m_inMix->index(0, 1).data().toString(), QStringLiteral("B"));
@@ -167,11 +170,11 @@ void TestMemoryTableModel::suspendedTableIsOneReset()
     QCOMPARE(m_inMix->rowCount(), 2);
 
     // Shrinking under suspension: rows the table no longer has read empty.
-    m_db->InMix().disableControls();
-    m_db->InMix().clear();
+    ModuleTablesForTests::inMix(*m_db).disableControls();
+    ModuleTablesForTests::inMix(*m_db).clear();
     QCOMPARE(m_inMix->rowCount(), 2);
     QCOMPARE(m_inMix->index(1, 1).data(), QVariant());
-    m_db->InMix().enableControls();
+    ModuleTablesForTests::inMix(*m_db).enableControls();
     QCOMPARE(m_inMix->rowCount(), 0);
 }
 
@@ -179,15 +182,15 @@ void TestMemoryTableModel::inPlaceChangesReachTheView()
 {
     setChromatogram({{1, "A", 1, false}}, {"A"});
     QSignalSpy resets(m_inMix.get(), &QAbstractItemModel::modelReset);
-    m_db->InMix().at(0).Conc = 2.25;
-    m_db->InMix().changed();
+    ModuleTablesForTests::inMix(*m_db).at(0).Conc = 2.25;
+    ModuleTablesForTests::inMix(*m_db).changed();
     QCOMPARE(resets.count(), 1);
     QCOMPARE(m_inMix->index(0, 2).data().toString(), QStringLiteral("2,25"));
 
     // The table's own hook and the model's listener both hear of changes.
     int hooked = 0;
-    m_db->InMix().onChanged = [&] { ++hooked; };
-    m_db->InMix().append({2, "B", 1, false});
+    ModuleTablesForTests::inMix(*m_db).onChanged = [&] { ++hooked; };
+    ModuleTablesForTests::inMix(*m_db).append({2, "B", 1, false});
     QCOMPARE(hooked, 1);
     QCOMPARE(m_inMix->rowCount(), 2);
 }
@@ -206,7 +209,7 @@ void TestMemoryTableModel::formatsAndHeaders()
     InDBRow ratio;
     ratio.Name = QStringLiteral("A/B");
     ratio.Divide = true;
-    m_db->InDB().assign({component, ratio});
+    ModuleTablesForTests::inDB(*m_db).assign({component, ratio});
     QCOMPARE(m_inDB->index(0, 1).data().toString(), QStringLiteral("0,333"));
     QCOMPARE(m_inDB->index(0, 2).data().toString(), QStringLiteral("0,5"));
     QCOMPARE(m_inDB->index(0, 3).data().toString(), QStringLiteral("1,25"));

@@ -2,6 +2,7 @@
 // QAbstractItemModelTester, on a real catalogue: appends, cancels, posts,
 // re-reads, moves of the selection chain and suspended displays.
 #include "catalogueconnection.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "resultsettablemodel.h"
 #include "scripteddialogs.h"
@@ -109,10 +110,10 @@ void TestResultSetTableModel::init()
         db.InsertComponent(ai95, 0, 5, QStringLiteral("Ксилол"), QStringLiteral("ксилол"), false,
                            false);
         db.CreateCompListQuery(true, ai92);
-        db.CompListQuery2().next();
+        ModuleTablesForTests::compList2(db).next();
         db.InsertDivide(ai92, 0.5, 2, false);
-        db.CompListQuery1().next();
-        db.CompListQuery2().first();
+        ModuleTablesForTests::compList1(db).next();
+        ModuleTablesForTests::compList2(db).first();
         db.InsertDivide(ai92, 0.25, 1, false);
     }
     m_db = openModule();

@@ -1,4 +1,5 @@
 #include "reportfixture.h"
+#include "moduletables.h"
 
 #include "insertratio.h"
 #include "refusededits.h"
@@ -50,7 +51,7 @@ void ReportFixture::setChromatogram(const QString &text)
             {int(rows.size()) + 1, name, item.section(QLatin1Char('='), 1).toDouble(), false});
         names << name;
     }
-    module->InMix().assign(rows);
+    ModuleTablesForTests::inMix(*module).assign(rows);
     module->SetMethodNames(MethodNames(names, {}));
 }
 

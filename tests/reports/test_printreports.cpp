@@ -313,7 +313,7 @@ void TestPrintReports::closestGradeWhateverRowIsSelected()
     f->printing->SetMinAssRecNo(f->module->AllMixCompare());
     f->compareOnScroll();
     QCOMPARE(f->printing->MinAssRecNo(), 2);
-    f->module->ResultTable().setCurrentIndex(2);
+    f->module->SetResultRow(2);
     f->printing->Settings.ResultPrintTypeSelect = 0;
     const PreparedReport report = f->printing->PrintResultReport();
     QVERIFY(find(report, QStringLiteral("Ближний")));

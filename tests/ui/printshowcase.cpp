@@ -6,6 +6,7 @@
 // usage: print_showcase mix|mix-range|results|compare|preview
 #include "displaysuspension.h"
 #include "identificationsession.h"
+#include "moduletables.h"
 #include "reportpreview.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
@@ -57,7 +58,7 @@ void fillCatalogue(TDBModule &db)
         rows.push_back({int(rows.size()) + 1, QString::fromUtf8(d.name), d.measured, false});
         names << QString::fromUtf8(d.name);
     }
-    db.InMix().assign(rows);
+    ModuleTablesForTests::inMix(db).assign(rows);
     db.SetMethodNames(MethodNames(names, {}));
 }
 

@@ -8,6 +8,7 @@
 #include "datafieldlabel.h"
 #include "datamemo.h"
 #include "frozencolumn.h"
+#include "sqlstatement.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -143,9 +144,11 @@ void TestCatalogueGrid::editabilityFollowsType()
     // A ratio in the standard type's first grade, so that grid has a row too.
     const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
     const int component = f.db->ComponentTable().asInt(QStringLiteral("Component"));
-    f.db->IdentCommand(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, "
-                                      "MinConc, MaxConc, Enabled) VALUES (:Mix, :C, :C, 0, 1, 0)"),
-                       {{QStringLiteral("Mix"), mix}, {QStringLiteral("C"), component}});
+    SqlStatement::execute(
+        f.db->IdentConnect(),
+        QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, "
+                       "MinConc, MaxConc, Enabled) VALUES (:Mix, :C, :C, 0, 1, 0)"),
+        {{QStringLiteral("Mix"), mix}, {QStringLiteral("C"), component}});
     f.db->DividesRequery();
 
     CatalogueGrid *view = gridByName(*f.form, grid);

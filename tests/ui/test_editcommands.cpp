@@ -9,6 +9,7 @@
 #include "exchangexml.h"
 #include "insertratio.h"
 #include "mainactions.h"
+#include "sqlstatement.h"
 #include "tcompdivideform.h"
 #include "tfabout.h"
 #include "tthemelistform.h"
@@ -552,10 +553,11 @@ void TestEditCommands::synchroGivesMethodNames()
     const QString methodName = f.db->ComponentTable().asString(QStringLiteral("Name"));
     // A copy of the type whose component has another method name.
     f.db->CopyCurrentPosition(QStringLiteral("Копия"));
-    f.db->IdentCommand(QStringLiteral("UPDATE Components SET Name='старое' WHERE Mix IN "
-                                      "(SELECT Mix FROM Mixs m JOIN Themes t ON m.Theme=t.Theme "
-                                      "WHERE t.Name='Копия') AND GostName=:G"),
-                       {{QStringLiteral("G"), gostName}});
+    SqlStatement::execute(f.db->IdentConnect(),
+                          QStringLiteral("UPDATE Components SET Name='старое' WHERE Mix IN "
+                                         "(SELECT Mix FROM Mixs m JOIN Themes t ON m.Theme=t.Theme "
+                                         "WHERE t.Name='Копия') AND GostName=:G"),
+                          {{QStringLiteral("G"), gostName}});
     f.selectType(ExampleNames::diesel);
     const int copyRow = typeNames(*f.db).indexOf(QStringLiteral("Копия"));
 

@@ -5,6 +5,7 @@
 #include "audithistorymodel.h"
 #include "audittrail.h"
 #include "mainactions.h"
+#include "sqlstatement.h"
 #include "thistoryform.h"
 #include "windowfixture.h"
 
@@ -44,14 +45,16 @@ void TestHistoryForm::init()
 {
     m_window = std::make_unique<WindowFixture>();
     TDBModule &db = *m_window->db;
-    db.IdentCommand(QStringLiteral("UPDATE Components SET MaxConc = 12.5 WHERE Component ="
-                                   " (SELECT min(c.Component) FROM Components c JOIN Mixs m"
-                                   " ON m.Mix = c.Mix JOIN Themes t ON t.Theme = m.Theme"
-                                   " WHERE t.Name = :Type)"),
-                    {{QStringLiteral("Type"), ExampleNames::diesel}});
-    db.IdentCommand(QStringLiteral("INSERT INTO Mixs (Name, Theme) SELECT 'ПБ-зима', Theme"
-                                   " FROM Themes WHERE Name = :Type"),
-                    {{QStringLiteral("Type"), ExampleNames::lpg}});
+    SqlStatement::execute(db.IdentConnect(),
+                          QStringLiteral("UPDATE Components SET MaxConc = 12.5 WHERE Component ="
+                                         " (SELECT min(c.Component) FROM Components c JOIN Mixs m"
+                                         " ON m.Mix = c.Mix JOIN Themes t ON t.Theme = m.Theme"
+                                         " WHERE t.Name = :Type)"),
+                          {{QStringLiteral("Type"), ExampleNames::diesel}});
+    SqlStatement::execute(db.IdentConnect(),
+                          QStringLiteral("INSERT INTO Mixs (Name, Theme) SELECT 'ПБ-зима', Theme"
+                                         " FROM Themes WHERE Name = :Type"),
+                          {{QStringLiteral("Type"), ExampleNames::lpg}});
 }
 
 void TestHistoryForm::newestFirstWithNames()

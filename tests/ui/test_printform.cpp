@@ -6,6 +6,7 @@
 // print controller (tests/controllers).
 #include "identificationcontroller.h"
 #include "mainactions.h"
+#include "moduletables.h"
 #include "reportinspect.h"
 #include "reportpreview.h"
 #include "tprintform.h"
@@ -92,7 +93,7 @@ void addPetrols(WindowFixture &f)
 void identify(WindowFixture &f)
 {
     TDBModule &db = *f.db;
-    db.InMix().assign({{1, QStringLiteral("Бензол"), 12.0, false}});
+    ModuleTablesForTests::inMix(db).assign({{1, QStringLiteral("Бензол"), 12.0, false}});
     db.SetMethodNames(MethodNames({QStringLiteral("Бензол")}, {}));
     f.form->Identification().identify();
     db.SetAllowScrollEvent(true);
@@ -366,7 +367,7 @@ void TestPrintForm::closestGradeWithGraph()
     identify(f);
     QCOMPARE(f.db->ResultTable().rows().size(), std::size_t(5));
     QCOMPARE(f.form->Identification().closestGrade(), 5);
-    f.db->ResultTable().setCurrentIndex(1);
+    f.db->SetResultRow(1);
     f.form->ShowPage(TMainIdentForm::ResultPage);
     TPrintForm *form = f.form->PrintForm();
     QStringList grades;

@@ -14,6 +14,7 @@
 #include "serverconnection.h"
 #include "serverwaitdialog.h"
 #include "silentserver.h"
+#include "sqlstatement.h"
 #include "tchrommodule.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
@@ -193,7 +194,8 @@ int main(int argc, char **argv)
     } else if (what == QLatin1String("history")) {
         // «Журнал изменений» over the rows the example data wrote, with a
         // limit changed afterwards, at the main window's size.
-        db.IdentCommand(QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"));
+        SqlStatement::execute(db.IdentConnect(),
+                              QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"), {});
         auto history = std::make_unique<THistoryForm>(db, dialogs);
         history->resize(890, 627);
         window = std::move(history);

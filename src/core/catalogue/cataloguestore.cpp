@@ -804,6 +804,19 @@ void CatalogueStore::replaceRows(const CatalogueRows &expected, const CatalogueR
     transaction.commit();
 }
 
+void CatalogueStore::markDelivered(const QList<std::pair<int, bool>> &standardFlags)
+{
+    const QSqlDatabase db = this->db();
+    for (const auto &[key, standard] : standardFlags)
+        SqlStatement::execute(db,
+                              QStringLiteral("UPDATE %1 SET %2=:%2 WHERE %3=:%3")
+                                  .arg(Table::Themes, GostTheme, Theme),
+                              {{GostTheme, standard}, {Theme, key}});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM %1").arg(AuditTrail::Table), {});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :Name"),
+                          {{QStringLiteral("Name"), AuditTrail::Table}});
+}
+
 int CatalogueStore::duplicateType(int key, const QString &name)
 {
     // From the catalogue to the catalogue without a file, at full precision.

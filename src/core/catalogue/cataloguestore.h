@@ -246,6 +246,12 @@ public:
     // rowChanged() or rowGone(), and nothing is written.
     void replaceRows(const CatalogueRows &expected, const CatalogueRows &wanted);
 
+    // The example catalogue as delivered, for a catalogue just created and
+    // filled: every type's standard flag as given (key → flag), then an empty
+    // audit trail that names no login of the machine that built it. Each
+    // statement commits on its own.
+    void markDelivered(const QList<std::pair<int, bool>> &standardFlags);
+
     // --- Types whole ----------------------------------------------------------
     // A new user type named name (cut to 99 characters) with copies of the
     // type's grades, components and ratios. Returns its key.

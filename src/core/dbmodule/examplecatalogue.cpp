@@ -1,7 +1,5 @@
 #include "examplecatalogue.h"
 
-#include "audittrail.h"
-#include "cataloguecolumns.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
 #include "exchangexml.h"
@@ -27,17 +25,12 @@ void create(const QString &path)
     try {
         TDBModule module(path);
         const QList<int> keys = module.ImportThemes(themes, false, QString());
-        for (int i = 0; i < keys.size(); ++i)
-            module.IdentCommand(QStringLiteral("UPDATE %1 SET %2=:%2 WHERE %3=:%3")
-                                    .arg(CatalogueTables::Themes, CatalogueColumns::GostTheme,
-                                         CatalogueColumns::Theme),
-                                {{CatalogueColumns::GostTheme, themes.at(i).gostTheme},
-                                 {CatalogueColumns::Theme, keys.at(i)}});
         // The example is delivered data, not anyone's edits: its trail starts
         // empty, and names no login of the machine that built it.
-        module.IdentCommand(QStringLiteral("DELETE FROM %1").arg(AuditTrail::Table), {});
-        module.IdentCommand(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :Name"),
-                            {{QStringLiteral("Name"), AuditTrail::Table}});
+        QList<std::pair<int, bool>> standard;
+        for (int i = 0; i < keys.size(); ++i)
+            standard.append({keys.at(i), themes.at(i).gostTheme});
+        module.Store().markDelivered(standard);
     } catch (...) {
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(path + QLatin1String(suffix));

@@ -117,19 +117,6 @@ QSqlDatabase TDBModule::IdentConnect() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void TDBModule::IdentCommand(const QString &sql, const QVariantMap &params)
-{
-    SqlStatement::execute(IdentConnect(), sql, params);
-}
-
-int TDBModule::IdentInsert(const QString &table, const QVariantMap &values,
-                           const QString &keyColumn)
-{
-    return SqlStatement::insert(IdentConnect(), CatalogueSql::insert(table, values.keys()), values,
-                                keyColumn)
-        .toInt();
-}
-
 void TDBModule::CheckBrowseModeAll()
 {
     m_divideTable.checkBrowseMode();

@@ -48,7 +48,9 @@ public:
     TDBModule(const TDBModule &) = delete;
     TDBModule &operator=(const TDBModule &) = delete;
 
-    // The connection, for statements and transactions of other parts.
+    // The connection the result sets and the store share. The program's
+    // other parts reach the catalogue through Store(); tests' fixtures make
+    // another program's edits with raw statements over it.
     QSqlDatabase IdentConnect() const;
     // True when the catalogue was opened read-only (this user may not change the
     // file or its folder): everything reads, every edit is refused at once.
@@ -66,14 +68,6 @@ public:
     QString DamagedText() const;
     QString databasePath() const { return m_databasePath; }
 
-    // Runs one UPDATE or DELETE with named parameters (":Name"), the values
-    // bound by name. Throws CatalogueError when the database rejects the
-    // statement.
-    void IdentCommand(const QString &sql, const QVariantMap &params = {});
-    // Inserts one row (column → value) and returns the key the catalogue gave
-    // it, read back from the INSERT itself on a file and on a server alike.
-    int IdentInsert(const QString &table, const QVariantMap &values, const QString &keyColumn);
-
     // --- Result sets and memory tables ------------------------------------
     // The linked result sets of the selection chain.
     TResultSet &ThemeTable() { return m_themeTable; }         // all types
@@ -85,14 +79,21 @@ public:
     const TResultSet &ComponentTable() const { return m_componentTable; }
     const TResultSet &DivideTable() const { return m_divideTable; }
     // Largest keys after an insert.
-    TResultSet &ThemeIndexQuery() { return m_themeIndexQuery; }
-    TResultSet &MixIndexQuery() { return m_mixIndexQuery; }
-    // Dividend and divisor lists of a new ratio.
-    TResultSet &CompListQuery1() { return m_compListQuery1; }
-    TResultSet &CompListQuery2() { return m_compListQuery2; }
-    // Name synchronisation.
-    TResultSet &ThemeListQuery() { return m_themeListQuery; }
-    TThemeMemoryList &ThemeMemoryList() { return m_themeMemoryList; }
+    const TResultSet &ThemeIndexQuery() const { return m_themeIndexQuery; }
+    const TResultSet &MixIndexQuery() const { return m_mixIndexQuery; }
+    // Dividend and divisor lists of a new ratio (CreateCompListQuery); the
+    // ends are chosen with SetRatioEnds.
+    const TResultSet &CompListQuery1() const { return m_compListQuery1; }
+    const TResultSet &CompListQuery2() const { return m_compListQuery2; }
+    // Makes the components with these keys the chosen dividend (in
+    // CompListQuery1) and divisor (in CompListQuery2); false when a list has
+    // no such component (that list stays where it was).
+    bool SetRatioEnds(int ADividend, int ADivisor);
+    // Name synchronisation: the types offered, each with its choice, which
+    // only SetThemeChosen changes.
+    const TResultSet &ThemeListQuery() const { return m_themeListQuery; }
+    const TThemeMemoryList &ThemeMemoryList() const { return m_themeMemoryList; }
+    void SetThemeChosen(std::size_t ARow, bool AEnabled);
 
     // --- State -------------------------------------------------------------
     // The texts the result and comparison reports print.
@@ -210,22 +211,34 @@ public:
     void RestoreMixPos();
 
     // --- Identification (defined in ident/) --------------------------------
-    InMixTable &InMix() { return m_inMix; } // the chromatogram's components and groups
-    InDBTable &InDB() { return m_inDB; }    // demands and verdicts of the grade compared last
-    ResultMemoryTable &ResultTable()
-    {
-        return m_resultTable;
-    } // matching grades of the current type
+    // The chromatogram's components and groups.
     const InMixTable &InMix() const { return m_inMix; }
+    // The demands and verdicts of the grade compared last.
     const InDBTable &InDB() const { return m_inDB; }
+    // Moves InDB's cursor (the chart's walk over it ends on its last row).
+    void SetInDBRow(int ARow);
+    // The matching grades of the current type; its current row is the one
+    // PositionOnMix goes to, chosen with SetResultRow.
     const ResultMemoryTable &ResultTable() const { return m_resultTable; }
+    void SetResultRow(int ARow);
     // The method's component and group names the comparison knows (its own
     // copy of the window's lists); LoadIdents takes them from the chromatogram.
     const MethodNames &IdentMethod() const { return m_identMethod; }
     // The identification proper: LoadIdents takes the chromatogram through
     // it, AllMixCompare gives it the grades of the current type and compares.
     // The command-line tool compares a batch of files through the same one.
-    BatchIdentifier &IdentBatch() { return m_identBatch; }
+    const BatchIdentifier &IdentBatch() const { return m_identBatch; }
+    // The grades the next CompareHeldGrades compares (read by the caller,
+    // once for a batch of chromatograms).
+    void HoldGrades(GradeSet AGrades);
+    // Compares the chromatogram InMix holds with the grades held, into
+    // ResultTable and InDB, moving no cursor; visit sees every grade. Returns
+    // the 1-based row of the closest grade, or NoClosestGrade.
+    int CompareHeldGrades(const GradeComparison::GradeVisitor &AVisit = {});
+    // The same with grades and a chromatogram held elsewhere (a batch over
+    // every type keeps each type's grades and names apart).
+    int CompareWith(const BatchIdentifier &ABatch, const InMixTable &AInMix,
+                    const MethodNames &AMethod, const GradeComparison::GradeVisitor &AVisit = {});
     // Announces letEventsThrough(): where a long operation may let pending
     // user-interface events through (between grades, between names, around
     // DisableControls). The core never pumps the event loop by itself.
@@ -296,6 +309,9 @@ signals:
     void editRefused(const VelmarError &error);
 
 private:
+    // Test fixtures put rows into the memory tables and move the lists' cursors.
+    friend struct ModuleTablesForTests;
+
     void DataModuleCreate();
     void IdentConnectBeforeConnect();
     void setupResultSets();

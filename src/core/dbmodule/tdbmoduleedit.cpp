@@ -228,3 +228,12 @@ int TDBModule::AddRatio(int ADividend, int ADivisor)
     DividesRequery();
     return key;
 }
+
+bool TDBModule::SetRatioEnds(int ADividend, int ADivisor)
+{
+    const bool dividend = m_compListQuery1.isActive()
+                          && m_compListQuery1.locate(CatalogueColumns::Component, ADividend);
+    const bool divisor = m_compListQuery2.isActive()
+                         && m_compListQuery2.locate(CatalogueColumns::Component, ADivisor);
+    return dividend && divisor;
+}

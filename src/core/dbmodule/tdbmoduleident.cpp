@@ -139,3 +139,29 @@ QString TDBModule::GetProbeText(const TChromModule &AChrom) const
 {
     return ChromIdents::probeText(AChrom);
 }
+
+void TDBModule::SetResultRow(int ARow)
+{
+    m_resultTable.setCurrentIndex(ARow);
+}
+
+void TDBModule::HoldGrades(GradeSet AGrades)
+{
+    m_identBatch.setGrades(std::move(AGrades));
+}
+
+int TDBModule::CompareHeldGrades(const GradeComparison::GradeVisitor &AVisit)
+{
+    return m_identBatch.compare(m_inMix, m_identMethod, m_resultTable, m_inDB, AVisit);
+}
+
+int TDBModule::CompareWith(const BatchIdentifier &ABatch, const InMixTable &AInMix,
+                           const MethodNames &AMethod, const GradeComparison::GradeVisitor &AVisit)
+{
+    return ABatch.compare(AInMix, AMethod, m_resultTable, m_inDB, AVisit);
+}
+
+void TDBModule::SetInDBRow(int ARow)
+{
+    m_inDB.setCurrentIndex(ARow);
+}

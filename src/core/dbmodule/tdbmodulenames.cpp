@@ -95,3 +95,9 @@ void TDBModule::ReplaceComponents()
     }
     m_componentTable.requery();
 }
+
+void TDBModule::SetThemeChosen(std::size_t ARow, bool AEnabled)
+{
+    if (ARow < m_themeMemoryList.size())
+        m_themeMemoryList[ARow].Enabled = AEnabled;
+}

@@ -76,12 +76,12 @@ public:
 
     // Further listeners called with onChanged, for the table models over the
     // table; the number returned removes the listener again.
-    int addChangeListener(std::function<void()> listener)
+    int addChangeListener(std::function<void()> listener) const
     {
         m_listeners.emplace_back(++m_lastListener, std::move(listener));
         return m_lastListener;
     }
-    void removeChangeListener(int id)
+    void removeChangeListener(int id) const
     {
         std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
     }
@@ -101,6 +101,7 @@ private:
     std::vector<Row> m_rows;
     int m_current = -1;
     int m_disabled = 0;
-    std::vector<std::pair<int, std::function<void()>>> m_listeners;
-    int m_lastListener = 0;
+    // Views listen to a table they only read.
+    mutable std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    mutable int m_lastListener = 0;
 };

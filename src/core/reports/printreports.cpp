@@ -192,17 +192,17 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     report.variables.insert(QStringLiteral("NearestGrades"), nearest.join(QLatin1Char('\n')));
 
     struct Restore {
-        ResultMemoryTable &table;
+        TDBModule &module;
         int row;
-        ~Restore() { table.setCurrentIndex(row); }
-    } restore{module.ResultTable(), module.ResultTable().currentIndex()};
+        ~Restore() { module.SetResultRow(row); }
+    } restore{module, module.ResultTable().currentIndex()};
 
     // Every grade printed is put at the grade cursor and compared once; the
     // report prints what that gave, every grade from one view of the catalogue.
     ComparisonSnapshot snapshot = newSnapshot();
     const CatalogueStore::View oneView(module.Store());
     for (const int row : resultRows()) {
-        module.ResultTable().setCurrentIndex(row);
+        module.SetResultRow(row);
         const ResultRow *result = module.ResultTable().current();
         if (!result)
             continue;

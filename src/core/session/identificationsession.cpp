@@ -229,7 +229,7 @@ void IdentificationSession::holdGrades()
     // The grade list and the grades' demands from one view of the catalogue.
     const CatalogueStore::View view(m_module.Store());
     m_module.MixTable().refresh();
-    m_module.IdentBatch().setGrades(TypeGrades::read(m_module.Store(), m_module.MixTable()));
+    m_module.HoldGrades(TypeGrades::read(m_module.Store(), m_module.MixTable()));
 }
 
 void IdentificationSession::holdGradesOf(int typeKey)
@@ -239,13 +239,12 @@ void IdentificationSession::holdGradesOf(int typeKey)
     std::vector<TypeGrades::Grade> grades;
     for (const StoredGrade &grade : store.grades(typeKey))
         grades.push_back({grade.key, grade.name});
-    m_module.IdentBatch().setGrades(TypeGrades::read(store, grades));
+    m_module.HoldGrades(TypeGrades::read(store, grades));
 }
 
 int IdentificationSession::compareWithHeldGrades(const GradeComparison::GradeVisitor &visit)
 {
-    m_closestGrade = m_module.IdentBatch().compare(m_module.InMix(), m_module.IdentMethod(),
-                                                   m_module.ResultTable(), m_module.InDB(), visit);
+    m_closestGrade = m_module.CompareHeldGrades(visit);
     return m_closestGrade;
 }
 
@@ -272,8 +271,7 @@ int IdentificationSession::compareWithHeldType(std::size_t index,
 {
     HeldType &type = m_heldTypes.at(index);
     type.batch.load(m_chrom, m_concNumber, type.inMix, type.method);
-    m_closestGrade =
-        type.batch.compare(type.inMix, type.method, m_module.ResultTable(), m_module.InDB(), visit);
+    m_closestGrade = m_module.CompareWith(type.batch, type.inMix, type.method, visit);
     return m_closestGrade;
 }
 
