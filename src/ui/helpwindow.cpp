@@ -101,7 +101,8 @@ public:
             return QVariant();
         // The guide is longer than any screen: the side scroll bar takes its
         // room even before it is shown.
-        const int bar = verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
+        const int bar =
+            verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
         const int widest =
             qMax(240, viewport()->width() - bar - 2 * int(document()->documentMargin()) - 8);
         if (image.width() > widest)
@@ -114,11 +115,12 @@ private:
     // its own.
     static QVariant guideText(const QVariant &resource)
     {
-        QString html = resource.typeId() == QMetaType::QString ? resource.toString()
-                                                               : QString::fromUtf8(resource.toByteArray());
+        QString html = resource.typeId() == QMetaType::QString
+                           ? resource.toString()
+                           : QString::fromUtf8(resource.toByteArray());
         static const QRegularExpression style(QStringLiteral("<style[^>]*>.*?</style>"),
-                                              QRegularExpression::DotMatchesEverythingOption |
-                                                  QRegularExpression::CaseInsensitiveOption);
+                                              QRegularExpression::DotMatchesEverythingOption
+                                                  | QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression picture(QStringLiteral("(<img\\s[^>]*>)"));
         html.remove(style);
         html.replace(picture, QStringLiteral("<p class=\"picture\">\\1</p>"));

@@ -666,7 +666,8 @@ void TestMainForm::helpOpensGuide()
             const QImage picture =
                 guide->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
             QVERIFY2(!picture.isNull(), qPrintable(image.name()));
-            QVERIFY2(picture.width() < help->browser()->viewport()->width(), qPrintable(image.name()));
+            QVERIFY2(picture.width() < help->browser()->viewport()->width(),
+                     qPrintable(image.name()));
         }
     QVERIFY(pictures > 5);
     QTRY_COMPARE(help->browser()->horizontalScrollBar()->maximum(), 0);
