@@ -6,6 +6,7 @@
 #include "reportrenderer.h"
 #include "texportmod.h"
 #include "themeicons.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QGraphicsView>
@@ -32,7 +33,7 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Просмотр отчета"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(900, 760);
+    WindowGeometry::fitToScreen(this, QSize(900, 760));
 
     // The preview shows the pages as the report lays them out; the paper the
     // printer was given applies when printing.
