@@ -153,7 +153,8 @@ Cost timed(const QString &program, const QStringList &args)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         qFatal("%s ended with %d", qPrintable(program), status);
     Cost cost;
-    cost.wallMs = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    cost.wallMs =
+        double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
     cost.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     return cost;
 }
@@ -197,8 +198,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const int runs = std::max(option(args, QStringLiteral("--runs"), DefaultRuns), 1);
-    const QString exe =
-        textOption(args, QStringLiteral("--exe"), QStringLiteral(VELMARIDENT_EXE));
+    const QString exe = textOption(args, QStringLiteral("--exe"), QStringLiteral(VELMARIDENT_EXE));
 
     TempCatalogue catalogue;
     {
@@ -217,9 +217,8 @@ int main(int argc, char *argv[])
         QFile::copy(catalogue.path(), kept);
     }
 
-    const QStringList typeArgs{QStringLiteral("--db"), catalogue.path(),
-                               QStringLiteral("identify"), QStringLiteral("--type"),
-                               QStringLiteral("Тип")};
+    const QStringList typeArgs{QStringLiteral("--db"), catalogue.path(), QStringLiteral("identify"),
+                               QStringLiteral("--type"), QStringLiteral("Тип")};
     const QStringList textArgs = typeArgs + files;
     const QStringList jsonArgs = typeArgs + QStringList{QStringLiteral("--json")} + files;
     const QString cat = QStringLiteral("cat");
