@@ -112,7 +112,7 @@ struct WorkbookCloser {
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
     const QByteArray path = output.libraryPath();
@@ -211,6 +211,7 @@ void write(const PreparedReport &report, const QString &fileName)
             }
         }
         first += lxw_row_t(page.rowCount());
+        progress.pageDone(index + 1, report.pageCount());
     }
     if (!breaks.empty()) {
         breaks.push_back(0);
