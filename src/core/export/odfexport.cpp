@@ -698,7 +698,8 @@ void writePackage(const PreparedReport &report, const QString &fileName, bool sp
 
 } // namespace
 
-void writeText(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void writeText(const PreparedReport &report, const QString &fileName,
+               const ExportProgress &progress)
 {
     writePackage(report, fileName, false, progress);
 }
