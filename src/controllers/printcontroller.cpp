@@ -13,6 +13,10 @@ namespace {
 
 const QString ExportFolderKey = QStringLiteral("Export/Folder");
 
+// Thrown through the report engine when the user stops preparing.
+struct PreparingStopped {
+};
+
 QSettings exportSettings()
 {
     return QSettings(QStringLiteral("Orvikon"), QStringLiteral("VelmarIdent"));
@@ -104,14 +108,20 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
     // The module's views and the window's grids stay still while the report
     // walks the tables and while it is shown; the grids come back first.
     const DisplaySuspension held(m_session.module(), m_grids);
+    m_printing.Progress = [this](int page, int pages) {
+        if (m_preparing && !m_preparing(page, pages))
+            throw PreparingStopped();
+    };
     try {
         m_printing.Settings = settings;
-        const PreparedReport prepared = prepare(report);
+        PreparedReport prepared = prepare(report);
         // The comparison goes at once to the chosen printer; only the
         // previewer's printing asks.
         if (output)
             output(prepared, report != CompareReport);
         return true;
+    } catch (const PreparingStopped &) {
+        return false;
     } catch (const VelmarError &e) {
         m_dialogs.error(e.message());
     }

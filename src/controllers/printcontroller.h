@@ -38,7 +38,8 @@ public:
     enum Report { MixReport = 0, ResultReport = 1, CompareReport = 2 };
     // Shows or prints a prepared report; askPrinter: printing asks which
     // printer first (every report but the comparison).
-    using Output = std::function<void(const PreparedReport &report, bool askPrinter)>;
+    // The report is the output's to keep (the previewer takes it over).
+    using Output = std::function<void(PreparedReport &report, bool askPrinter)>;
 
     PrintController(IdentificationSession &session, Dialogs &dialogs, DisplayControls &grids,
                     QObject *parent = nullptr);
@@ -78,6 +79,15 @@ public:
     // the working folder.
     static QString exportFolder();
 
+    // Told as each page of a report is begun while it is prepared: the page
+    // and the page count (0 while the pages are first counted). Answering
+    // false stops preparing: the report is neither shown nor printed, and
+    // print() returns false without a message.
+    void setPreparing(std::function<bool(int page, int pages)> preparing)
+    {
+        m_preparing = std::move(preparing);
+    }
+
     // How a stale result is computed again before it is printed: the
     // window's own calculation (with its grids held); by default the
     // session's identification followed by the current grade's comparison.
@@ -108,4 +118,5 @@ private:
     TDBReports m_reports;
     PrintReports m_printing;
     std::function<void()> m_recalculate;
+    std::function<bool(int page, int pages)> m_preparing;
 };

@@ -86,6 +86,7 @@ private slots:
     void exportReport_data();
     void exportReport();
     void exportDialogOpensInTheLastFolder();
+    void preparingTellsPagesAndStops();
 
 private:
     QTemporaryDir m_dir;
@@ -338,6 +339,39 @@ void TestPrintController::exportDialogOpensInTheLastFolder()
     QCOMPARE(m_dialogs.proposedPaths,
              (QStringList{QDir::current().filePath(QStringLiteral("1")),
                           QDir(folder).filePath(QStringLiteral("1")), folder}));
+}
+
+// Preparing tells each page of both passes, the count known in the second;
+// stopped, nothing is output, nothing is said, and the cursors are back.
+void TestPrintController::preparingTellsPagesAndStops()
+{
+    m_session->identify();
+    m_print->prepareReports(m_session->reportTexts());
+    PrintSettings settings;
+    settings.ResultPrintTypeSelect = 1;
+    QList<std::pair<int, int>> told;
+    m_print->setPreparing([&](int page, int pages) {
+        told.append({page, pages});
+        return true;
+    });
+    int pages = 0;
+    QVERIFY(m_print->print(
+        PrintController::ResultReport, settings,
+        [&](const PreparedReport &prepared, bool) { pages = prepared.pageCount(); }));
+    QVERIFY(pages > 0);
+    QCOMPARE(told.size(), 2 * pages);
+    QCOMPARE(told.first(), std::make_pair(1, 0));
+    QCOMPARE(told.last(), std::make_pair(pages, pages));
+
+    const int grade = m_module->MixTable().asInt(QStringLiteral("Mix"));
+    const int row = m_module->ResultTable().currentIndex();
+    int outputs = 0;
+    m_print->setPreparing([](int, int pages) { return pages == 0; });
+    QVERIFY(!m_print->print(PrintController::ResultReport, settings,
+                            [&](const PreparedReport &, bool) { ++outputs; }));
+    QCOMPARE(outputs, 0);
+    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), grade);
+    QCOMPARE(m_module->ResultTable().currentIndex(), row);
 }
 
 QTEST_MAIN(TestPrintController)

@@ -134,6 +134,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
                                    CatalogueRevision::read(module.IdentConnect())));
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     return engine.prepare(*m_reports.MixListReport, ASink);
 }
 
@@ -255,6 +256,7 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     SetSwitch(switches.ConcGraph, Settings.ResultDetailBox[1]);
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     const int pages = engine.prepare(report, ASink);
     restore.now();
     return pages;
@@ -285,5 +287,6 @@ int PrintReports::PrintCompareReport(const PageSink &ASink)
     SetSwitch(switches.ConcGraph, Settings.CompareCheckBox[1]);
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     return engine.prepare(report, ASink);
 }

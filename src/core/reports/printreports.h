@@ -30,6 +30,9 @@ public:
     PrintReports(TDBReports &reports, const TChromModule &chrom);
 
     PrintSettings Settings;
+    // Told as each page of a report is begun (see ReportEngine::Progress);
+    // an exception from it ends the report, the cursors put back.
+    ReportEngine::Progress Progress;
     // 1-based row in ResultTable of the grade with the smallest deviation,
     // which "Наиболее близкий" prints: the identification session's closest
     // grade as it handed it over (IdentificationSession::prepareReports);
