@@ -41,7 +41,8 @@ public:
     };
     // Shows or prints a prepared report; askPrinter: printing asks which
     // printer first (every report but the comparison).
-    using Output = std::function<void(const PreparedReport &report, bool askPrinter)>;
+    // The report is the output's to keep (the previewer takes it over).
+    using Output = std::function<void(PreparedReport &report, bool askPrinter)>;
 
     PrintController(IdentificationSession &session, Dialogs &dialogs, DisplayControls &grids,
                     QObject *parent = nullptr);
@@ -63,14 +64,32 @@ public:
     // error and reaches no output; false then.
     bool print(Report report, const PrintSettings &settings, const Output &output);
 
-    // Asks for a file of the format and writes the report there; nothing when
-    // the user cancels. A name without an ending gets the format's. A failure
-    // is shown, and the earlier file stays as it was. True when written.
-    bool exportReport(const PreparedReport &report, ExportFormat format);
+    // Asks for a file of the format and writes the report there, replacing a
+    // file of that name without a question; nothing when the user cancels.
+    // The dialog opens in the folder of the last export (the settings'
+    // Export/Folder) with the format's proposed name. A name without an
+    // ending gets the format's. A failure is shown, and the earlier file
+    // stays as it was; so does a stop asked for through progress. True when
+    // written.
+    bool exportReport(const PreparedReport &report, ExportFormat format,
+                      const ExportProgress &progress = {});
     // The same without the print controller (the previewer of a report
     // prepared elsewhere).
     static bool exportReport(Dialogs &dialogs, const TExportMod &exports,
-                             const PreparedReport &report, ExportFormat format);
+                             const PreparedReport &report, ExportFormat format,
+                             const ExportProgress &progress = {});
+    // The folder the export dialogs open in: the last one exported to, else
+    // the working folder.
+    static QString exportFolder();
+
+    // Told as each page of a report is begun while it is prepared: the page
+    // and the page count (0 while the pages are first counted). Answering
+    // false stops preparing: the report is neither shown nor printed, and
+    // print() returns false without a message.
+    void setPreparing(std::function<bool(int page, int pages)> preparing)
+    {
+        m_preparing = std::move(preparing);
+    }
 
     // How a stale result is computed again before it is printed: the
     // window's own calculation (with its grids held); by default the
@@ -98,4 +117,5 @@ private:
     TExportMod m_exports;
     ReportJob m_job;
     std::function<void()> m_recalculate;
+    std::function<bool(int page, int pages)> m_preparing;
 };

@@ -289,7 +289,8 @@ QSqlDatabase openFile(const QString &path, const QString &connectionName, int bu
             throw CatalogueError(reasonFor(path, db.lastError()));
         checkAndPrepare(db, path, writable, busyTimeoutMs);
         // The audit trail names who changed the file: the login of this user.
-        if (prepared && CatalogueVersion::prepare(db, writable) >= 3 && writable)
+        if (prepared && CatalogueVersion::prepare(db, writable) >= AuditTrail::ChangeSetVersion
+            && writable)
             AuditTrail::nameLogin(db, AuditTrail::osLogin());
     } catch (const CatalogueError &error) {
         db.close();

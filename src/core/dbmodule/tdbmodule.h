@@ -217,6 +217,8 @@ public:
     const InDBTable &InDB() const { return m_inDB; }
     // Moves InDB's cursor (the chart's walk over it ends on its last row).
     void SetInDBRow(int ARow);
+    // Gives InDB back the rows a report's walk over the grades replaced.
+    void RestoreInDB(const InDBTable &ARows);
     // The matching grades of the current type; its current row is the one
     // PositionOnMix goes to, chosen with SetResultRow.
     const ResultMemoryTable &ResultTable() const { return m_resultTable; }

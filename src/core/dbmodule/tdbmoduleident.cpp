@@ -165,3 +165,8 @@ void TDBModule::SetInDBRow(int ARow)
 {
     m_inDB.setCurrentIndex(ARow);
 }
+
+void TDBModule::RestoreInDB(const InDBTable &ARows)
+{
+    m_inDB = ARows;
+}

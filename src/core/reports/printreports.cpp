@@ -132,6 +132,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
         CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     return engine.prepare(*m_reports.MixListReport, ASink);
 }
 
@@ -191,11 +192,36 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
             nearest << NearMiss::describe(grade);
     report.variables.insert(QStringLiteral("NearestGrades"), nearest.join(QLatin1Char('\n')));
 
+    // Printing puts each grade at the grade cursor in turn; the result row,
+    // the grade the operator chose and its comparison come back afterwards,
+    // the grade found by its key.
+    // After a failure the catalogue may refuse the move back too: the
+    // failure that ended the report is the one reported.
     struct Restore {
         TDBModule &module;
         int row;
-        ~Restore() { module.SetResultRow(row); }
-    } restore{module, module.ResultTable().currentIndex()};
+        std::optional<int> mix;
+        InDBTable compared;
+        bool done = false;
+        void now()
+        {
+            done = true;
+            module.SetResultRow(row);
+            if (mix)
+                module.GoToMix(*mix);
+            module.RestoreInDB(compared);
+        }
+        ~Restore()
+        {
+            if (done)
+                return;
+            try {
+                now();
+            } catch (const VelmarError &) {
+            }
+        }
+    } restore{module, module.ResultTable().currentIndex(),
+              currentKey(module.MixTable(), CatalogueColumns::Mix), module.InDB()};
 
     // Every grade printed is put at the grade cursor and compared once; the
     // report prints what that gave, every grade from one view of the catalogue.
@@ -228,7 +254,10 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     SetSwitch(switches.ConcGraph, Settings.ResultDetailBox[1]);
 
     ReportEngine engine;
-    return engine.prepare(report, ASink);
+    engine.setProgress(Progress);
+    const int pages = engine.prepare(report, ASink);
+    restore.now();
+    return pages;
 }
 
 PreparedReport PrintReports::PrintCompareReport()
@@ -256,5 +285,6 @@ int PrintReports::PrintCompareReport(const PageSink &ASink)
     SetSwitch(switches.ConcGraph, Settings.CompareCheckBox[1]);
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     return engine.prepare(report, ASink);
 }
