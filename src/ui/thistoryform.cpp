@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "filewriteerror.h"
 #include "tdbmodule.h"
+#include "windowgeometry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,7 +41,7 @@ THistoryForm::THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent)
 {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("Журнал изменений"));
-    resize(860, 520);
+    WindowGeometry::fitToScreen(this, QSize(860, 520));
 
     for (QDateEdit *date : {m_from, m_to}) {
         date->setCalendarPopup(true);
@@ -99,7 +100,7 @@ void THistoryForm::Reload()
     QList<AuditHistory::Entry> entries;
     QString problem;
     try {
-        entries = AuditHistory::read(m_db.IdentConnect(), {}, {});
+        entries = m_db.Store().history({}, {});
     } catch (const VelmarError &error) {
         problem = error.message();
     }

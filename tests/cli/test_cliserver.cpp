@@ -3,6 +3,7 @@
 #include "chromwriter.h"
 #include "rawconnection.h"
 #include "recordfields.h"
+#include "silentserver.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -494,6 +495,54 @@ private slots:
         const Run after = velmarident(identify);
         QVERIFY2(after.exitCode == 0, qPrintable(after.err));
         QCOMPARE(after.out, before.out);
+    }
+
+    // The path to the server hangs while a command waits for an answer (a
+    // proxy process stopped: its system still takes in and acknowledges what
+    // the tool sends). The server's statement timeout cannot end that wait,
+    // since its answer never arrives: the tool breaks the connection a margin
+    // after the statement timeout, says the server did not answer, and the
+    // catalogue is unchanged. Without the watchdog the tool waited for ever.
+    void hungProxyEndsTheWait_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QByteArray>("freezeOn");
+        QTest::newRow("read: types")
+            << QStringList{"types", "--grades"} << QByteArray("FROM Themes");
+        QTest::newRow("change: import-type")
+            << QStringList{"import-type", "XML", "--name", "Дизельное топливо (копия)"}
+            << QByteArray("INSERT INTO Mixs");
+    }
+    void hungProxyEndsTheWait()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QByteArray, freezeOn);
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(
+            velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode, 0);
+        QTemporaryDir dir;
+        const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
+        QCOMPARE(
+            velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml}).exitCode,
+            0);
+        command.replaceInStrings(QStringLiteral("XML"), xml);
+        const QString types = velmarident({"--db", url, "types", "--grades"}).out;
+
+        FrozenProxy proxy(m_server->socketFolder(), m_server->port(), FrozenProxy::Listen::Tcp);
+        QVERIFY(proxy.isListening());
+        proxy.freezeOn(freezeOn);
+        // A statement timeout of its own in the address keeps the wait short.
+        const QString through = proxy.url(database, TestServer::superuser())
+                                + QStringLiteral("?options=-c%20statement_timeout%3D200");
+        const Run run = velmarident(QStringList{"--db", through} + command);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("не ответил за 11 с (statement_timeout и запас на "
+                                                 "ответ): связь прервана")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("127.0.0.1")), qPrintable(run.err));
+        QCOMPARE(velmarident({"--db", url, "types", "--grades"}).out, types);
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -226,6 +226,26 @@ QString uniqueName()
     return QStringLiteral("velmar-catalogue-%1").arg(connectionCounter.fetchAndAddRelaxed(1) + 1);
 }
 
+QString sqliteVersion()
+{
+    static const QString version = [] {
+        QString found;
+        const QString name = uniqueName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next())
+                    found = query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return found;
+    }();
+    return version;
+}
+
 QString openErrorText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Невозможно открыть базу данных : %1\n%2")
