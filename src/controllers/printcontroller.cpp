@@ -99,7 +99,7 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
             throw PreparingStopped();
     };
     try {
-        const PreparedReport prepared = m_job.prepare(ReportJob::Report(report), settings);
+        PreparedReport prepared = m_job.prepare(ReportJob::Report(report), settings);
         // The comparison goes at once to the chosen printer; only the
         // previewer's printing asks.
         if (output)
