@@ -113,7 +113,7 @@ struct WorkbookCloser {
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
     // The library's own "[ERROR] …" lines get the program's form; this ends
@@ -215,6 +215,7 @@ void write(const PreparedReport &report, const QString &fileName)
             }
         }
         first += lxw_row_t(page.rowCount());
+        progress.pageDone(index + 1, report.pageCount());
     }
     if (!breaks.empty()) {
         breaks.push_back(0);
