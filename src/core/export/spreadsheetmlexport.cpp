@@ -147,7 +147,7 @@ void writePage(QXmlStreamWriter &xml, const GridPage &page, CellLooks &looks, bo
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void write(const PageSource &report, const QString &fileName, const ExportProgress &progress)
 {
     const ExportGrid grid(report);
     CellLooks looks;
@@ -234,6 +234,11 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
                           " </Worksheet>\n"
                           "</Workbook>\n"));
     file.commit();
+}
+
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+{
+    write(ReportPages(report), fileName, progress);
 }
 
 } // namespace SpreadsheetMlExport
