@@ -30,8 +30,7 @@ PrintController::PrintController(IdentificationSession &session, Dialogs &dialog
     , m_session(session)
     , m_dialogs(dialogs)
     , m_grids(grids)
-    , m_reports(session.module(), m_switches)
-    , m_printing(m_reports, session.chromatogram())
+    , m_job(session)
 {
 }
 
@@ -40,8 +39,8 @@ PrintController::~PrintController() = default;
 void PrintController::prepareReports(const ReportTexts &texts, std::optional<GraphRanges> graphView)
 {
     m_session.setReportTexts(texts);
-    m_session.prepareReports(m_printing);
-    m_reports.GraphView = graphView;
+    m_job.takeSession();
+    m_job.reports().GraphView = graphView;
 }
 
 int PrintController::gradeCount() const
@@ -61,19 +60,6 @@ bool PrintController::hasComparison() const
     return !m_session.module().InMix().isEmpty();
 }
 
-PreparedReport PrintController::prepare(Report report)
-{
-    switch (report) {
-    case ResultReport:
-        return m_printing.PrintResultReport();
-    case CompareReport:
-        return m_printing.PrintCompareReport();
-    case MixReport:
-        break;
-    }
-    return m_printing.PrintMixReport();
-}
-
 bool PrintController::ensureCurrentResult()
 {
     m_session.checkRevision();
@@ -91,11 +77,11 @@ bool PrintController::ensureCurrentResult()
             m_session.followCurrentGrade();
         }
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
         return false;
     }
     // The new result goes to the reports with the texts they had.
-    m_session.prepareReports(m_printing);
+    m_job.takeSession();
     return !m_session.isStale();
 }
 
@@ -108,13 +94,12 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
     // The module's views and the window's grids stay still while the report
     // walks the tables and while it is shown; the grids come back first.
     const DisplaySuspension held(m_session.module(), m_grids);
-    m_printing.Progress = [this](int page, int pages) {
+    m_job.printing().Progress = [this](int page, int pages) {
         if (m_preparing && !m_preparing(page, pages))
             throw PreparingStopped();
     };
     try {
-        m_printing.Settings = settings;
-        PreparedReport prepared = prepare(report);
+        PreparedReport prepared = m_job.prepare(ReportJob::Report(report), settings);
         // The comparison goes at once to the chosen printer; only the
         // previewer's printing asks.
         if (output)
@@ -123,7 +108,7 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
     } catch (const PreparingStopped &) {
         return false;
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return false;
 }

@@ -3,12 +3,10 @@
 #include "concentrationgraph.h"
 #include "exportformats.h"
 #include "preparedreport.h"
-#include "printreports.h"
 #include "printsettings.h"
+#include "reportjob.h"
 #include "reporttexts.h"
-#include "tdbreports.h"
 #include "texportmod.h"
-#include "treportvisibe.h"
 
 #include <QObject>
 #include <functional>
@@ -21,8 +19,9 @@ class IdentificationSession;
 // The window's report commands without the window: the catalogue, result and
 // comparison reports prepared from the print settings over the identification
 // session, and a prepared report exported to a file. It owns the report side
-// of the program: the report switches, the report datasets and templates and
-// the print functions. The window keeps the print settings dialog, the
+// of the program: the report job (the report switches, datasets, templates
+// and print functions, which the tool's report command uses too) and the
+// export module. The window keeps the print settings dialog, the
 // previewer and the printer, and is handed the pages to show or print.
 //
 // While a report is prepared and shown, the database module's views and the
@@ -35,7 +34,11 @@ class PrintController : public QObject
 
 public:
     // The reports, by the print settings dialog's pages.
-    enum Report { MixReport = 0, ResultReport = 1, CompareReport = 2 };
+    enum Report {
+        MixReport = ReportJob::MixReport,
+        ResultReport = ReportJob::ResultReport,
+        CompareReport = ReportJob::CompareReport
+    };
     // Shows or prints a prepared report; askPrinter: printing asks which
     // printer first (every report but the comparison).
     // The report is the output's to keep (the previewer takes it over).
@@ -102,21 +105,17 @@ public:
     bool ensureCurrentResult();
 
     IdentificationSession &session() const { return m_session; }
-    TReportVisibe &switches() { return m_switches; }
-    TDBReports &reports() { return m_reports; }
-    PrintReports &printing() { return m_printing; }
+    TReportVisibe &switches() { return m_job.switches(); }
+    TDBReports &reports() { return m_job.reports(); }
+    PrintReports &printing() { return m_job.printing(); }
     const TExportMod &exports() const { return m_exports; }
 
 private:
-    PreparedReport prepare(Report report);
-
     IdentificationSession &m_session;
     Dialogs &m_dialogs;
     DisplayControls &m_grids;
-    TReportVisibe m_switches;
     TExportMod m_exports;
-    TDBReports m_reports;
-    PrintReports m_printing;
+    ReportJob m_job;
     std::function<void()> m_recalculate;
     std::function<bool(int page, int pages)> m_preparing;
 };

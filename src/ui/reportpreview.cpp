@@ -8,6 +8,7 @@
 #include "reportrenderer.h"
 #include "texportmod.h"
 #include "themeicons.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,7 +37,7 @@ ReportPreview::ReportPreview(PreparedReport AReport, QPrinter &APrinter, Dialogs
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Просмотр отчета"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(900, 760);
+    WindowGeometry::fitToScreen(this, QSize(900, 760));
 
     m_view = new ReportPageView(this);
     m_view->setReport(&m_report);

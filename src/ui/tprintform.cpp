@@ -4,6 +4,7 @@
 #include "reportpreview.h"
 #include "reportpreviewprogress.h"
 #include "windowfont.h"
+#include "windowgeometry.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -129,12 +130,16 @@ TPrintForm::TPrintForm(PrintController &print, Dialogs &dialogs, QWidget *parent
     layout->setSpacing(0);
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
-    // At least the designed 266 x 238, larger where the fonts need it.
-    setFixedSize(sizeHint().expandedTo(QSize(266, 238)));
+    // At least the designed 266 x 238, larger where the fonts or the title
+    // need it; never larger than the screen.
+    setFixedSize(sizeHint()
+                     .expandedTo(QSize(std::max(266, WindowGeometry::titleWidth(this)), 238))
+                     .boundedTo(WindowGeometry::available(this)));
 
     AskPrinter = [this](QPrinter &APrinter, int APageCount) {
         QPrintDialog dialog(&APrinter, this);
         dialog.setMinMax(1, std::max(1, APageCount));
+        WindowGeometry::showTitleWhole(&dialog);
         return dialog.exec() == QDialog::Accepted;
     };
 

@@ -3,6 +3,7 @@
 #include "celllooks.h"
 #include "exportgrid.h"
 #include "exportunits.h"
+#include "librarymessages.h"
 #include "libraryoutput.h"
 #include "numbertext.h"
 #include "pictureitem.h"
@@ -115,6 +116,9 @@ struct WorkbookCloser {
 void write(const PageSource &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
+    // The library's own "[ERROR] …" lines get the program's form; this ends
+    // after the workbook is closed.
+    const LibraryMessages messages("libxlsxwriter");
     const QByteArray path = output.libraryPath();
     // The library prints its numbers with printf: with a decimal point only
     // in the C locale.

@@ -2,8 +2,8 @@
 
 #include "cataloguecolumns.h"
 #include "cataloguerevision.h"
+#include "cataloguestore.h"
 #include "identificationresult.h"
-#include "readsnapshot.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -52,8 +52,7 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
     AReport.variables.insert(
         QStringLiteral("Catalogue"),
         m_result ? m_result->catalogueCaption()
-                 : CatalogueRevision::caption(module.databasePath(),
-                                              CatalogueRevision::read(module.IdentConnect())));
+                 : CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
     // Two lines: the facts of the computation, then those of the file.
     QStringList facts = m_facts;
     facts.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("Каталог:")); });
@@ -93,7 +92,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
     // of the catalogue: a type another program replaces meanwhile is printed
     // wholly as it was or wholly as it is, never with grades missing their
     // rows. The grades are read again inside it.
-    const ReadSnapshot snapshot(module.IdentConnect());
+    const CatalogueStore::View snapshot(module.Store());
     module.MixRequery();
     if (mix)
         module.MixTable().locate(CatalogueColumns::Mix, *mix);
@@ -130,8 +129,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
 
     m_reports.MixListReport->variables.insert(
         QStringLiteral("Catalogue"),
-        CatalogueRevision::caption(module.databasePath(),
-                                   CatalogueRevision::read(module.IdentConnect())));
+        CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
 
     ReportEngine engine;
     engine.setProgress(Progress);
@@ -228,7 +226,7 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     // Every grade printed is put at the grade cursor and compared once; the
     // report prints what that gave, every grade from one view of the catalogue.
     ComparisonSnapshot snapshot = newSnapshot();
-    const ReadSnapshot oneView(module.IdentConnect());
+    const CatalogueStore::View oneView(module.Store());
     for (const int row : resultRows()) {
         module.ResultTable().setCurrentIndex(row);
         const ResultRow *result = module.ResultTable().current();
