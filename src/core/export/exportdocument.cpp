@@ -16,7 +16,7 @@ void ExportDocument::addPage(PreparedPage &&page)
 {
     if (m_format != ExportFormat::Pdf) {
         if (!m_spool)
-            m_spool.emplace();
+            m_spool.emplace(m_fileName);
         m_spool->add(page);
         return;
     }
@@ -29,7 +29,7 @@ int ExportDocument::commit()
 {
     if (m_format != ExportFormat::Pdf) {
         if (!m_spool)
-            m_spool.emplace();
+            m_spool.emplace(m_fileName);
         m_exports.Export(*m_spool, m_format, m_fileName);
         return m_spool->pageCount();
     }

@@ -1,9 +1,11 @@
 #include "pagesource.h"
 
+#include "filewriteerror.h"
 #include "reporterror.h"
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QDir>
 #include <QIODevice>
 #include <cerrno>
 
@@ -18,13 +20,7 @@ namespace {
 
 QString systemReason()
 {
-    return errno != 0 ? qt_error_string(errno) : QString();
-}
-
-[[noreturn]] void spoolFailed(const QString &reason)
-{
-    throw ReportError(QStringLiteral("Не удалось записать страницы отчета во временный файл"),
-                      reason);
+    return errno != 0 ? qt_error_string(errno) : QStringLiteral("временный файл не записан");
 }
 
 QDataStream &operator<<(QDataStream &out, const ReportFont &font)
@@ -52,12 +48,23 @@ QDataStream &operator>>(QDataStream &in, ReportFrame &frame)
 
 } // namespace
 
-PageSpool::PageSpool()
+PageSpool::PageSpool(const QString &target)
+    : m_target(target)
 {
     errno = 0;
     m_file = std::tmpfile();
     if (!m_file)
-        spoolFailed(systemReason());
+        failed();
+}
+
+void PageSpool::failed() const
+{
+    const QString reason = systemReason();
+    if (m_target.isEmpty())
+        throw ReportError(QStringLiteral("Не удалось записать страницы отчета во временный файл"),
+                          reason);
+    throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(m_target), reason));
 }
 
 PageSpool::~PageSpool()
@@ -93,7 +100,7 @@ void PageSpool::add(const PreparedPage &page)
     if (std::fseek(m_file, long(m_end), SEEK_SET) != 0
         || std::fwrite(&size, sizeof size, 1, m_file) != 1
         || std::fwrite(bytes.constData(), 1, std::size_t(size), m_file) != std::size_t(size))
-        spoolFailed(systemReason());
+        failed();
     m_offsets.push_back(m_end);
     m_end += static_cast<long long>(sizeof size) + static_cast<long long>(size);
 }
@@ -108,10 +115,10 @@ std::shared_ptr<const PreparedPage> PageSpool::page(int index) const
         if (std::fflush(m_file) != 0
             || std::fseek(m_file, long(m_offsets[std::size_t(index)]), SEEK_SET) != 0
             || std::fread(&size, sizeof size, 1, m_file) != 1)
-            spoolFailed(systemReason());
+            failed();
         bytes.resize(qsizetype(size));
         if (std::fread(bytes.data(), 1, std::size_t(size), m_file) != std::size_t(size))
-            spoolFailed(systemReason());
+            failed();
     }
 
     auto page = std::make_shared<PreparedPage>();
@@ -139,6 +146,8 @@ std::shared_ptr<const PreparedPage> PageSpool::page(int index) const
             item.picture = m_pictures[std::size_t(picture)];
     }
     if (in.status() != QDataStream::Ok)
-        spoolFailed(QStringLiteral("страница %1 прочитана не полностью").arg(index + 1));
+        throw ReportError(
+            QStringLiteral("Не удалось прочитать страницы отчета из временного файла"),
+            QStringLiteral("страница %1 прочитана не полностью").arg(index + 1));
     return page;
 }

@@ -43,19 +43,25 @@ private:
 class PageSpool : public PageSource
 {
 public:
-    PageSpool();
+    // target: the file the pages are for, which a failure of the temporary
+    // file is reported as (a full disk or a size limit stops both alike).
+    explicit PageSpool(const QString &target = QString());
     ~PageSpool() override;
 
     PageSpool(const PageSpool &) = delete;
     PageSpool &operator=(const PageSpool &) = delete;
 
-    // Throws ReportError when the temporary file cannot take the page.
+    // Throws FileWriteError (naming the target) when the temporary file
+    // cannot take the page.
     void add(const PreparedPage &page);
 
     int pageCount() const override { return int(m_offsets.size()); }
     std::shared_ptr<const PreparedPage> page(int index) const override;
 
 private:
+    [[noreturn]] void failed() const;
+
+    QString m_target;
     mutable std::mutex m_lock; // the file's position
     std::FILE *m_file = nullptr;
     std::vector<long long> m_offsets; // where each page begins
