@@ -50,11 +50,13 @@ QString shownValue(const QVariant &value)
     return value.toString();
 }
 
-QString whatText(const AuditHistory::Entry &entry)
+// withType: a row of another type than its table's own row names it after.
+QString whatText(const AuditHistory::Entry &entry, bool withType = true)
 {
     const QString name = current(entry, QStringLiteral("Name")).toString();
-    const QString type =
-        entry.typeName.isEmpty() ? QString() : QStringLiteral(" (тип «%1»)").arg(entry.typeName);
+    const QString type = entry.typeName.isEmpty() || !withType
+                             ? QString()
+                             : QStringLiteral(" (тип «%1»)").arg(entry.typeName);
     if (entry.table == QLatin1String("Themes"))
         return QStringLiteral("Тип «%1»").arg(name);
     if (entry.table == QLatin1String("Mixs"))
@@ -109,7 +111,7 @@ QByteArray csvField(const QString &text)
     return field.toUtf8();
 }
 
-QString rowText(const AuditHistory::Entry &entry, int column)
+QString rowText(const AuditHistory::Entry &entry, int column, bool withType = true)
 {
     switch (column) {
     case AuditHistoryModel::Time:
@@ -119,7 +121,7 @@ QString rowText(const AuditHistory::Entry &entry, int column)
     case AuditHistoryModel::Action:
         return actionText(entry.action);
     case AuditHistoryModel::What:
-        return whatText(entry);
+        return whatText(entry, withType);
     case AuditHistoryModel::Changes:
         return changesText(entry);
     default:
@@ -171,6 +173,14 @@ void AuditHistoryModel::setEntries(const QList<AuditHistory::Entry> &entries)
     std::sort(m_groups.begin(), m_groups.end(), [this](const Group &a, const Group &b) {
         return m_rows.at(a.first()).entry() > m_rows.at(b.first()).entry();
     });
+    m_oneType.clear();
+    for (const Group &group : m_groups) {
+        QSet<QString> types;
+        for (const int index : group)
+            if (!m_rows.at(index).typeName.isEmpty())
+                types.insert(m_rows.at(index).typeName);
+        m_oneType << (types.size() <= 1);
+    }
     apply();
     endResetModel();
 }
@@ -312,7 +322,9 @@ int AuditHistoryModel::rowsOf(int row) const
 
 QString AuditHistoryModel::childText(int row, int child, int column) const
 {
-    return rowText(m_rows.at(m_groups.at(m_shown.at(row)).at(child)), column);
+    // Below an entry of one type the rows need not name it again.
+    const int shown = m_shown.at(row);
+    return rowText(m_rows.at(m_groups.at(shown).at(child)), column, !m_oneType.at(shown));
 }
 
 qint64 AuditHistoryModel::entryNumber(int row) const

@@ -74,6 +74,7 @@ private:
 
     QList<AuditHistory::Entry> m_rows; // as read: each change set together
     QList<Group> m_groups;             // every entry, newest first
+    QList<bool> m_oneType;             // by entry: its rows name one type at most
     QList<int> m_shown;                // indexes into m_groups
     Filter m_filter;
 };

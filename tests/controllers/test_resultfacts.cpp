@@ -1,5 +1,6 @@
 // What a printed or exported report names besides its rows: the type, the
-// concentration source, the analysis time, the catalogue and its revision,
+// concentration source, the analysis time, the catalogue with its revision and
+// the first 12 digits of its content fingerprint,
 // the program version and the chromatogram's file and digest, read back from
 // the written files by readers that share no code with the program. And a
 // result in which no grade fits is printed as such.
@@ -184,7 +185,11 @@ void TestResultFacts::footerFacts()
         QCryptographicHash::hash(chrom.readAll(), QCryptographicHash::Sha256).toHex().left(12));
     const std::optional<qint64> revision = m_session->result().revision;
     QVERIFY(revision);
-    QStringList expected = {QStringLiteral("velmarbase2.db, ревизия %1").arg(*revision)};
+    const QString fingerprint = m_module->Identity().fingerprint;
+    QCOMPARE(fingerprint.size(), 64);
+    QStringList expected = {QStringLiteral("velmarbase2.db, ревизия %1, отпечаток %2")
+                                .arg(*revision)
+                                .arg(fingerprint.left(12))};
     if (report != PrintController::MixReport)
         expected << QStringLiteral("Бензины") << QStringLiteral("Концентрация 2")
                  << QStringLiteral("14.03.2024 09:30:15") << GetExeVersion()

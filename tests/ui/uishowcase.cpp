@@ -5,10 +5,12 @@
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
 //                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history|
 //                    help [SECTION]
+#include "audithistorymodel.h"
 #include "cataloguecontroller.h"
 #include "cataloguecopy.h"
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
+#include "cataloguestore.h"
 #include "examplecatalogue.h"
 #include "helpwindow.h"
 #include "qttranslations.h"
@@ -37,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 #include <memory>
 
@@ -194,10 +197,21 @@ int main(int argc, char **argv)
         window = std::make_unique<TCompDivideForm>(catalogueCommands);
     } else if (what == QLatin1String("history")) {
         // «Журнал изменений» over the rows the example data wrote, with a
-        // limit changed afterwards, at the main window's size.
+        // limit changed afterwards, a type duplicated and the copy replaced by
+        // an import of itself, at the main window's size; the replacement
+        // (the newest entry) opened to its rows.
         db.IdentCommand(QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"));
+        {
+            CatalogueStore store(catalogue.path(), 5000);
+            const int copy = store.duplicateType(store.types().first().key,
+                                                 QStringLiteral("Бензины лаборатории"));
+            store.importTypes(store.exportTypes({copy}), std::nullopt,
+                              ExchangeCatalogue::NameTaken::Replace);
+        }
         auto history = std::make_unique<THistoryForm>(db, dialogs);
         history->resize(890, 627);
+        history->Grid()->expand(history->Model()->index(0, 0));
+        history->Grid()->setCurrentIndex(history->Model()->index(0, 0));
         window = std::move(history);
     } else if (what == QLatin1String("help")) {
         // The guide in the help window, at the section named after the view

@@ -1,5 +1,6 @@
 #include "cataloguerevision.h"
 
+#include "cataloguefingerprint.h"
 #include "catalogueschema.h"
 #include "serveraddress.h"
 #include "serverschema.h"
@@ -44,6 +45,14 @@ QString caption(const QString &path, std::optional<qint64> revision)
                              : QFileInfo(path).fileName();
     return revision ? QStringLiteral("%1, ревизия %2").arg(file).arg(*revision)
                     : QStringLiteral("%1, ревизия неизвестна").arg(file);
+}
+
+QString caption(const QString &path, std::optional<qint64> revision, const QString &fingerprint)
+{
+    const QString text = caption(path, revision);
+    return fingerprint.isEmpty() ? text
+                                 : text + QStringLiteral(", отпечаток ")
+                                       + CatalogueFingerprint::shortForm(fingerprint);
 }
 
 } // namespace CatalogueRevision

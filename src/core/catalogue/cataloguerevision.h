@@ -18,5 +18,9 @@ std::optional<qint64> read(const QSqlDatabase &db);
 // "velmarbase2.db, ревизия 17" (the file's name without its folder), or
 // "velmarbase2.db, ревизия неизвестна".
 QString caption(const QString &path, std::optional<qint64> revision);
+// The same with the first 12 digits of the content fingerprint (CatalogueFingerprint)
+// after it, as the reports' footers name the catalogue: "velmarbase2.db, ревизия 17,
+// отпечаток 3f2a9c0e51b7"; as caption() above when fingerprint is empty.
+QString caption(const QString &path, std::optional<qint64> revision, const QString &fingerprint);
 
 } // namespace CatalogueRevision

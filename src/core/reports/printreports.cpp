@@ -49,10 +49,7 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
     AReport.variables.insert(QStringLiteral("Operator"), module.PrintedOperator());
     // A result names the catalogue it was computed against; anything else
     // the catalogue as it stands.
-    AReport.variables.insert(
-        QStringLiteral("Catalogue"),
-        m_result ? m_result->catalogueCaption()
-                 : CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
+    AReport.variables.insert(QStringLiteral("Catalogue"), catalogueCaption());
     // Two lines: the facts of the computation, then those of the file.
     QStringList facts = m_facts;
     facts.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("Каталог:")); });
@@ -127,13 +124,28 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
         m_reports.ReportComponentDataSet.setNoRows();
     m_reports.FrDivideDBDataset.setAllRows();
 
-    m_reports.MixListReport->variables.insert(
-        QStringLiteral("Catalogue"),
-        CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
+    m_reports.MixListReport->variables.insert(QStringLiteral("Catalogue"), catalogueCaption());
 
     ReportEngine engine;
     engine.setProgress(Progress);
     return engine.prepare(*m_reports.MixListReport, ASink);
+}
+
+QString PrintReports::catalogueCaption()
+{
+    const TDBModule &module = m_reports.module();
+    std::optional<qint64> revision = module.Revision();
+    if (m_fingerprint.isEmpty() || !revision || revision != m_fingerprintRevision) {
+        const StoredIdentity identity = module.Identity();
+        revision = identity.revision;
+        m_fingerprint = identity.fingerprint;
+        m_fingerprintRevision = revision;
+    }
+    if (!m_result)
+        return CatalogueRevision::caption(module.databasePath(), revision, m_fingerprint);
+    const bool same = m_result->revision && m_result->revision == revision;
+    return CatalogueRevision::caption(m_result->catalogueLocation, m_result->revision,
+                                      same ? m_fingerprint : QString());
 }
 
 ComparisonSnapshot PrintReports::newSnapshot() const

@@ -6,6 +6,7 @@
 #include "reportengine.h"
 
 #include <QStringList>
+#include <optional>
 
 struct IdentificationResult;
 class ReportTemplate;
@@ -47,7 +48,8 @@ public:
     // What the result and comparison reports name in their footers (the
     // type, concentration source, analysis time, program version and the
     // chromatogram's file and digest), one "Caption: text" each; the
-    // catalogue and revision are printed beside the page numbers.
+    // catalogue, its revision and the first 12 digits of its content
+    // fingerprint are printed beside the page numbers.
     void SetFacts(QStringList AFacts) { m_facts = std::move(AFacts); }
     const QStringList &Facts() const { return m_facts; }
 
@@ -74,6 +76,11 @@ public:
 
 private:
     ComparisonSnapshot newSnapshot() const;
+    // The catalogue as a footer names it: for a result, its revision, and the
+    // fingerprint of the catalogue as it stands when that is still the
+    // result's revision (a result is never printed stale); else the catalogue
+    // as it stands.
+    QString catalogueCaption();
     // The grades the result report prints: rows of ResultTable, 0-based.
     std::vector<int> resultRows() const;
 
@@ -82,4 +89,8 @@ private:
     int m_minAssRecNo = NoClosestGrade;
     const IdentificationResult *m_result = nullptr;
     QStringList m_facts;
+    // The fingerprint last computed and the revision it was computed at: it
+    // reads every row, so it is computed again only when the revision moved.
+    QString m_fingerprint;
+    std::optional<qint64> m_fingerprintRevision;
 };
