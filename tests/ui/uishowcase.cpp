@@ -2,7 +2,7 @@
 // them and taking screenshots (tools/screenshots-chart.sh). Prints the window's
 // id once it is on screen and runs until closed.
 //
-// usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
+// usage: ui_showcase chart|chart-zoomed|chart-empty|chart-one|themes|ratio|about|open-file|
 //                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history|
 //                    help [SECTION]
 #include "cataloguecontroller.h"
@@ -176,7 +176,10 @@ int main(int argc, char **argv)
     if (what.startsWith(QLatin1String("chart"))) {
         auto *chart = new TResultChart;
         chart->resize(880, 560);
-        if (what != QLatin1String("chart-empty"))
+        if (what == QLatin1String("chart-one"))
+            // One demand: its values are marks, the least of them on the base line.
+            chart->FillComponentArray({row("Бензол", 0.9, 0.0, 1.0)}, 1);
+        else if (what != QLatin1String("chart-empty"))
             chart->FillComponentArray(exampleRows(), 1);
         window.reset(chart);
         if (what == QLatin1String("chart-zoomed")) {
