@@ -1,13 +1,21 @@
 // Batch identification: velmarident identify on 1,000 chromatogram files of one
-// channel with 100,000 samples and 100 identified components each, against a
-// type of 50 grades of 30 components, timed side by side with cat reading the
-// same files to /dev/null: cat, the text table and the JSON lines one after the
-// other in each round, the median of the rounds. Passes when the text table
-// takes no longer than cat and the JSON lines (with every file's SHA-256) no
-// longer than three times cat.
+// channel with 100,000 samples and 100 identified components each (about
+// 595 kB a file), against a type of 50 grades of 30 components, timed side by
+// side with cat reading the same files, every output going to /dev/null as the
+// tool's users pipe it. Each round runs cat, the text table and the JSON lines
+// one after the other; each figure is the median of the rounds, as wall time and
+// as the processor time of the process (user + system). The start-up, identify
+// of a single file, is timed the same way. Passes when the text table takes no
+// longer than cat and the JSON lines (with every file's SHA-256) no longer than
+// three times cat.
 //
-// bench_identifybatch [FOLDER]: with a folder, the files are written there and
-// kept (for profiling); otherwise into a temporary folder.
+// bench_identifybatch [--runs N] [--exe PROGRAM] [FOLDER]
+//   --runs N       rounds (9 unless given)
+//   --exe PROGRAM  another build of velmarident to time (an older one, to
+//                  compare with)
+//   FOLDER         the files and the catalogue (catalogue.db) are written there
+//                  and kept, for profiling and for comparing outputs; otherwise
+//                  they go into a temporary folder.
 #include "benchmedian.h"
 #include "chromwriter.h"
 #include "scripteddialogs.h"
@@ -16,15 +24,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <vector>
+
+extern char **environ;
 
 using namespace ChromWriter;
 
@@ -35,7 +51,8 @@ constexpr int Samples = 100000;
 constexpr int Identified = 100;
 constexpr int MethodComponents = 100; // each identified, one calibration point each
 constexpr int Grades = 50;
-constexpr int Runs = 5;
+constexpr int DefaultRuns = 9;
+constexpr int StartupRuns = 15;
 
 QString componentName(int i)
 {
@@ -95,21 +112,83 @@ QStringList writeFiles(const QString &folder)
     return paths;
 }
 
-// Runs a program with its output thrown away; the time it took in ns.
-qint64 timed(const QString &program, const QStringList &args)
+// What one run of a program cost: wall time and its own processor time.
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0; // user + system of the process
+};
+
+double ms(const timeval &t)
 {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
+// Runs a program with stdout and stderr on /dev/null, as a batch piped away
+// runs; fails the benchmark when it does not end with 0.
+Cost timed(const QString &program, const QStringList &args)
+{
+    std::vector<std::string> strings{QFile::encodeName(program).toStdString()};
+    for (const QString &arg : args)
+        strings.push_back(QFile::encodeName(arg).toStdString());
+    std::vector<char *> argv;
+    for (std::string &s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        qFatal("cannot start %s", qPrintable(program));
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
         qFatal("%s did not finish", qPrintable(program));
-    const qint64 ns = timer.nsecsElapsed();
-    if (process.exitCode() != 0)
-        qFatal("%s ended with %d", qPrintable(program), process.exitCode());
-    return ns;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("%s ended with %d", qPrintable(program), status);
+    Cost cost;
+    cost.wallMs =
+        double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    cost.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return cost;
+}
+
+struct Series {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(const Cost &cost)
+    {
+        wall.push_back(cost.wallMs);
+        cpu.push_back(cost.cpuMs);
+    }
+    double wallMs() const { return median(wall); }
+    double cpuMs() const { return median(cpu); }
+};
+
+int option(QStringList &args, const QString &name, int fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    const int value = args.at(at + 1).toInt();
+    args.remove(at, 2);
+    return value;
+}
+
+QString textOption(QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
 }
 
 } // namespace
@@ -117,6 +196,10 @@ qint64 timed(const QString &program, const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const int runs = std::max(option(args, QStringLiteral("--runs"), DefaultRuns), 1);
+    const QString exe = textOption(args, QStringLiteral("--exe"), QStringLiteral(VELMARIDENT_EXE));
+
     TempCatalogue catalogue;
     {
         ScriptedDialogs dialogs;
@@ -124,38 +207,57 @@ int main(int argc, char *argv[])
         fillCatalogue(module);
     }
     QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const QString folder = !args.isEmpty() ? args.first() : temporary.path();
     QDir().mkpath(folder);
     std::printf("writing %d files of %d samples...\n", Files, Samples);
     const QStringList files = writeFiles(folder);
-    if (argc > 1)
-        QFile::copy(catalogue.path(), QDir(folder).filePath(QStringLiteral("catalogue.db")));
+    if (!args.isEmpty()) {
+        const QString kept = QDir(folder).filePath(QStringLiteral("catalogue.db"));
+        QFile::remove(kept);
+        QFile::copy(catalogue.path(), kept);
+    }
 
-    const QString exe = QStringLiteral(VELMARIDENT_EXE);
-    const QStringList identifyArgs =
-        QStringList{QStringLiteral("--db"), catalogue.path(), QStringLiteral("identify"),
-                    QStringLiteral("--type"), QStringLiteral("Тип")}
-        + files;
-    const QStringList jsonArgs = QStringList{identifyArgs.mid(0, 5)} << QStringLiteral("--json");
+    const QStringList typeArgs{QStringLiteral("--db"), catalogue.path(), QStringLiteral("identify"),
+                               QStringLiteral("--type"), QStringLiteral("Тип")};
+    const QStringList textArgs = typeArgs + files;
+    const QStringList jsonArgs = typeArgs + QStringList{QStringLiteral("--json")} + files;
     const QString cat = QStringLiteral("cat");
 
-    timed(cat, files); // the files come from the page cache from here on
-    std::vector<qint64> catTimes;
-    std::vector<qint64> identifyTimes;
-    std::vector<qint64> jsonTimes;
-    for (int run = 0; run < Runs; ++run) {
-        catTimes.push_back(timed(cat, files));
-        identifyTimes.push_back(timed(exe, identifyArgs));
-        jsonTimes.push_back(timed(exe, jsonArgs + files));
+    // The files come from the page cache from here on, the program too.
+    timed(cat, files);
+    timed(exe, textArgs);
+
+    Series startup;
+    for (int run = 0; run < StartupRuns; ++run)
+        startup.add(timed(exe, typeArgs + QStringList{files.first()}));
+
+    Series catRuns;
+    Series textRuns;
+    Series jsonRuns;
+    for (int run = 0; run < runs; ++run) {
+        catRuns.add(timed(cat, files));
+        textRuns.add(timed(exe, textArgs));
+        jsonRuns.add(timed(exe, jsonArgs));
     }
-    const double catMs = median(catTimes) / 1e6;
-    const double identifyMs = median(identifyTimes) / 1e6;
-    const double jsonMs = median(jsonTimes) / 1e6;
-    std::printf("files: %d x %.1f MB\n", Files, double(QFileInfo(files.first()).size()) / 1e6);
-    std::printf("cat > /dev/null:        %8.1f ms (median of %d)\n", catMs, Runs);
-    std::printf("velmarident identify:   %8.1f ms\n", identifyMs);
-    std::printf("  with --json:          %8.1f ms\n", jsonMs);
-    std::printf("identify / cat:         %8.2f (limit 1)\n", identifyMs / catMs);
-    std::printf("identify --json / cat:  %8.2f (limit 3)\n", jsonMs / catMs);
-    return identifyMs <= catMs && jsonMs <= 3 * catMs ? 0 : 1;
+    const double catMs = catRuns.wallMs();
+    const double textMs = textRuns.wallMs();
+    const double jsonMs = jsonRuns.wallMs();
+    const double catCpu = catRuns.cpuMs();
+
+    std::printf("files: %d x %.1f kB, output to /dev/null, medians of %d rounds\n", Files,
+                double(QFileInfo(files.first()).size()) / 1e3, runs);
+    std::printf("                          wall ms   x cat     cpu ms   x cat\n");
+    const auto row = [&](const char *name, const Series &series) {
+        std::printf("%-24s %8.1f %7.2f   %8.1f %7.2f\n", name, series.wallMs(),
+                    series.wallMs() / catMs, series.cpuMs(), series.cpuMs() / catCpu);
+    };
+    row("cat", catRuns);
+    row("identify (text)", textRuns);
+    row("identify --json", jsonRuns);
+    std::printf("start-up (one file)      %8.1f            %8.1f\n", startup.wallMs(),
+                startup.cpuMs());
+    std::printf("per file, text           %8.3f ms\n", (textMs - startup.wallMs()) / Files);
+    std::printf("text / cat:  %.2f (limit 1)\n", textMs / catMs);
+    std::printf("json / cat:  %.2f (limit 3)\n", jsonMs / catMs);
+    return textMs <= catMs && jsonMs <= 3 * catMs ? 0 : 1;
 }

@@ -154,7 +154,7 @@ void TMainIdentForm::FormCreate()
         try {
             m_db.ThemeTable().locate(CatalogueColumns::Name, type, Qt::CaseInsensitive);
         } catch (const CatalogueError &e) {
-            m_dialogs.error(e.message());
+            m_dialogs.show(e);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "reportpreview.h"
+#include "reportpreviewprogress.h"
 #include "windowfont.h"
 #include "windowgeometry.h"
 
@@ -327,14 +328,20 @@ void TPrintForm::PrintCompareReport()
 
 void TPrintForm::print(PrintController::Report AReport)
 {
-    m_print.print(AReport, Settings(),
-                  [this](const PreparedReport &APrepared, bool AAsk) { output(APrepared, AAsk); });
+    // A long report shows its pages being prepared, with «Отмена».
+    ReportProgressWindow progress(this, QStringLiteral("Подготовка отчета"));
+    m_print.setPreparing([&progress](int page, int pages) { return progress.step(page, pages); });
+    m_print.print(AReport, Settings(), [this, &progress](PreparedReport &APrepared, bool AAsk) {
+        progress.close();
+        output(APrepared, AAsk);
+    });
+    m_print.setPreparing({});
 }
 
-void TPrintForm::output(const PreparedReport &AReport, bool AAsk)
+void TPrintForm::output(PreparedReport &AReport, bool AAsk)
 {
     if (m_previewMode) {
-        ReportPreview preview(AReport, m_printer, m_dialogs, m_print.exports(), this);
+        ReportPreview preview(std::move(AReport), m_printer, m_dialogs, m_print.exports(), this);
         preview.AskPrinter = AskPrinter;
         preview.exec();
         return;

@@ -98,6 +98,7 @@ private slots:
     void ranking();
     void sumDoesNotDependOnRowOrder();
     void matchingGradeLeavesNoNearest();
+    void collectorFollowsEachChromatogram();
 };
 
 void TestNearMiss::failedDemands_data()
@@ -320,6 +321,30 @@ void TestNearMiss::matchingGradeLeavesNoNearest()
         collector.clear();
         QVERIFY(!collector.anyMatched());
     }
+}
+
+void TestNearMiss::collectorFollowsEachChromatogram()
+{
+    // A batch keeps one collector and one table of rows, refilled for every
+    // file: after clear() a demand is measured in the rows of the file at
+    // hand, wherever its component stands now, and a component the file
+    // lacks is missing, whatever the file before held.
+    const GradeSet set = makeGrades({"Clean=Propen:0:0; Olef:0:5"});
+    const MethodNames method = makeMethod(QStringLiteral("Benzol;Propen;Olef"));
+    InMixTable inMix = makeInMix(QStringLiteral("Benzol=1; Propen=3; Olef=9"));
+    NearMiss::Collector collector(inMix, method);
+    ResultMemoryTable results;
+    InDBTable inDB;
+    GradeComparison::compareAll(set, inMix, method, results, inDB, collector.visitor());
+    QCOMPARE(NearMiss::describe(collector.nearest().front()),
+             QStringLiteral("Clean: Propen 3 % при норме 0 (выше на 3); Olef 9 % при норме 0–5 "
+                            "(выше на 4)"));
+
+    collector.clear();
+    inMix = makeInMix(QStringLiteral("Propen=7; Benzol=2"));
+    GradeComparison::compareAll(set, inMix, method, results, inDB, collector.visitor());
+    QCOMPARE(NearMiss::describe(collector.nearest().front()),
+             QStringLiteral("Clean: Propen 7 % при норме 0 (выше на 7)"));
 }
 
 QTEST_GUILESS_MAIN(TestNearMiss)

@@ -9,17 +9,6 @@ namespace NearMiss {
 
 namespace {
 
-// The first row of the chromatogram with this name (components before
-// groups), as the comparison finds it; null when there is none.
-const InMixRow *findInMix(const InMixTable &inMix, const QString &name)
-{
-    const QString key = MethodNames::key(name);
-    for (const InMixRow &row : inMix.rows())
-        if (MethodNames::key(row.Name) == key)
-            return &row;
-    return nullptr;
-}
-
 // Distance from value to [min, max], 0 inside.
 double distance(double value, double min, double max)
 {
@@ -43,17 +32,17 @@ double relative(double miss, double bound, double min, double max)
 }
 
 FailedDemand componentFailure(const InDBRow &row, const GradeComparison::RowVerdict &verdict,
-                              const InMixTable &inMix)
+                              const InMixNames &inMix)
 {
     FailedDemand failed;
     failed.min = row.Min;
     failed.max = row.Max;
-    const InMixRow *found = findInMix(inMix, row.Name);
     if (verdict.CompYes && !verdict.CompInConc) {
         failed.reason = Reason::OutOfRange;
         if (row.Min == 0 && row.Max == 0) {
             // Must be absent and is present: the comparison keeps 0 as its
             // value, the chromatogram has the concentration.
+            const InMixRow *found = inMix.find(row.Name);
             failed.measured = found ? GradeComparison::finiteValue(found->Conc) : verdict.Conc;
             failed.miss = std::fabs(failed.measured);
             failed.relativeMiss = 1;
@@ -68,7 +57,8 @@ FailedDemand componentFailure(const InDBRow &row, const GradeComparison::RowVerd
     // Not there: a range from 0 is met by a missing component only when the
     // method knows it, so a failing one the chromatogram does not hold is
     // one the method does not know.
-    failed.reason = !found && !inMix.isEmpty() && row.Min == 0 ? Reason::Unknown : Reason::Absent;
+    failed.reason = row.Min == 0 && !inMix.isEmpty() && !inMix.find(row.Name) ? Reason::Unknown
+                                                                              : Reason::Absent;
     failed.missingName = row.Name;
     failed.measured = 0;
     failed.miss = distance(0, row.Min, row.Max);
@@ -77,7 +67,7 @@ FailedDemand componentFailure(const InDBRow &row, const GradeComparison::RowVerd
 }
 
 FailedDemand ratioFailure(const InDBRow &row, const GradeComparison::RowVerdict &verdict,
-                          const InMixTable &inMix, const MethodNames &method)
+                          const InMixNames &inMix, const MethodNames &method)
 {
     FailedDemand failed;
     failed.min = row.Min;
@@ -100,9 +90,9 @@ FailedDemand ratioFailure(const InDBRow &row, const GradeComparison::RowVerdict 
     failed.reason = Reason::Absent;
     failed.measured = 0;
     failed.miss = distance(0, row.Min, row.Max);
-    if (!findInMix(inMix, row.Comp1))
+    if (!inMix.find(row.Comp1))
         failed.missingName = row.Comp1;
-    else if (!findInMix(inMix, row.Comp2))
+    else if (!inMix.find(row.Comp2))
         failed.missingName = row.Comp2;
     return failed;
 }
@@ -146,11 +136,9 @@ QString shownName(const FailedDemand &demand)
     return demand.standardName.isEmpty() ? demand.name : demand.standardName;
 }
 
-} // namespace
-
 std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows,
                                         const std::vector<GradeComparison::RowVerdict> &verdicts,
-                                        const InMixTable &inMix, const MethodNames &method)
+                                        const InMixNames &inMix, const MethodNames &method)
 {
     std::vector<FailedDemand> failed;
     const std::size_t count = std::min(rows.size(), verdicts.size());
@@ -168,6 +156,30 @@ std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows,
         failed.push_back(std::move(demand));
     }
     return failed;
+}
+
+} // namespace
+
+const InMixRow *InMixNames::find(const QString &name) const
+{
+    if (!m_ready) {
+        m_rows.reserve(m_inMix.count());
+        for (int i = 0; i < m_inMix.count(); ++i) {
+            QString key = MethodNames::key(m_inMix.at(i).Name);
+            if (!m_rows.contains(key))
+                m_rows.insert(std::move(key), i);
+        }
+        m_ready = true;
+    }
+    const auto found = m_rows.constFind(MethodNames::key(name));
+    return found == m_rows.cend() ? nullptr : &m_inMix.at(found.value());
+}
+
+std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows,
+                                        const std::vector<GradeComparison::RowVerdict> &verdicts,
+                                        const InMixTable &inMix, const MethodNames &method)
+{
+    return failedDemands(rows, verdicts, InMixNames(inMix), method);
 }
 
 std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows, const InMixTable &inMix,
@@ -261,6 +273,7 @@ void Collector::clear()
 {
     m_anyMatched = false;
     m_grades.clear();
+    m_inMix.reset();
 }
 
 void Collector::add(const GradeEntry &entry,

@@ -5,6 +5,7 @@
 #include "methodnames.h"
 #include "typegrades.h"
 
+#include <QHash>
 #include <QString>
 #include <cstddef>
 #include <limits>
@@ -93,6 +94,35 @@ QString describe(const NearGrade &grade);
 // «…»: сорт …, СКО …".
 QString fittingType(const QString &type, const QString &grade, double rms);
 
+// The rows of a chromatogram found by name as the comparison finds them (the
+// compared form, MethodNames::key; the first row of a name, components before
+// groups). The names are indexed on the first question, once for all the
+// grades a chromatogram is compared with: looking through every row for each
+// failed demand made a batch of chromatograms that fit no grade many times
+// slower than reading them.
+class InMixNames
+{
+public:
+    explicit InMixNames(const InMixTable &inMix)
+        : m_inMix(inMix)
+    {
+    }
+    // Null when the chromatogram has no row of that name.
+    const InMixRow *find(const QString &name) const;
+    bool isEmpty() const { return m_inMix.isEmpty(); }
+    // The rows changed (another chromatogram): index them again when asked.
+    void reset()
+    {
+        m_rows.clear();
+        m_ready = false;
+    }
+
+private:
+    const InMixTable &m_inMix;
+    mutable QHash<QString, int> m_rows;
+    mutable bool m_ready = false;
+};
+
 // Gathers the near grades while every grade of a type is compared (as a
 // GradeComparison::GradeVisitor).
 class Collector
@@ -103,6 +133,8 @@ public:
         , m_method(method)
     {
     }
+    // Before each chromatogram: forgets the grades gathered and the names of
+    // the rows compared before.
     void clear();
     void add(const GradeEntry &entry, const std::vector<GradeComparison::RowVerdict> &verdicts,
              const GradeVerdict &verdict);
@@ -114,7 +146,7 @@ public:
     nearest(std::size_t count = std::numeric_limits<std::size_t>::max()) const;
 
 private:
-    const InMixTable &m_inMix;
+    InMixNames m_inMix;
     const MethodNames &m_method;
     bool m_anyMatched = false;
     std::vector<NearGrade> m_grades;
