@@ -12,6 +12,7 @@
 #include "examplecatalogue.h"
 #include "helpwindow.h"
 #include "qttranslations.h"
+#include "russianfiledialog.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "serverwaitdialog.h"
@@ -212,10 +213,9 @@ int main(int argc, char **argv)
         window = std::make_unique<TFAbout>();
     } else if (what == QLatin1String("open-file")) {
         // Qt's own dialog, as the window asks for a chromatogram.
-        auto dialog = std::make_unique<QFileDialog>(
+        auto dialog = std::make_unique<RussianFileDialog>(
             nullptr, QStringLiteral("Открыть хроматограмму"), QStringLiteral(VELMAR_EXAMPLES_DIR),
             QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
         window = std::move(dialog);
     } else if (what == QLatin1String("print-dialog")) {
         static QPrinter printer;
