@@ -14,3 +14,12 @@ add_dependencies(bench_startup VelmarIdent2 bench_emptywindow)
 # Opening a chromatogram in the window against the engine alone.
 add_executable(bench_chromwindow ui/bench_chromwindow.cpp)
 target_link_libraries(bench_chromwindow PRIVATE velmar_ui velmar_testsupport Qt6::Sql)
+
+# The previewer of a big result report against the tool's report of it:
+# peak memory, and memory after closing.
+add_executable(bench_previewmemory ui/bench_previewmemory.cpp)
+target_link_libraries(bench_previewmemory PRIVATE velmar_ui bench_matchinggrades Qt6::Test)
+target_compile_definitions(bench_previewmemory PRIVATE VELMARIDENT_EXE="$<TARGET_FILE:velmarident>"
+    MAKECHROM_EXE="$<TARGET_FILE:velmar-makechrom>"
+    DIESEL_JSON="${PROJECT_SOURCE_DIR}/examples/chromatograms/diesel.json")
+add_dependencies(bench_previewmemory velmarident velmar-makechrom)

@@ -62,7 +62,7 @@ Timing measure(TDBModule &module, int theme)
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const GradeSet grades = TypeGrades::read(module.IdentConnect(), module.MixTable());
+        const GradeSet grades = TypeGrades::read(module.Store(), module.MixTable());
         reads.push_back(timer.nsecsElapsed());
         if (grades.grades.size() != std::size_t(BigType::Grades))
             qFatal("read %zu grades", grades.grades.size());

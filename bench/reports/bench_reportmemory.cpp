@@ -4,18 +4,13 @@
 // report runs as its own process; its peak resident memory is the kernel's
 // count for the finished child.
 // usage: bench_reportmemory [--tool VELMARIDENT] [COUNT...]
-#include "benchsql.h"
-#include "sqlstatement.h"
+#include "reports/matchinggrades.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <spawn.h>
@@ -27,91 +22,12 @@ extern char **environ;
 
 namespace {
 
-const QString DieselType = QStringLiteral("Дизельное топливо");
-
 void run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-}
-
-// Copies the grade "ДТ-Л" of the diesel type until `matching` copies of it
-// are in the type, with its components and ratios.
-void copyGrade(const QString &dbPath, int matching)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("b"));
-        db.setDatabaseName(dbPath);
-        if (!db.open())
-            qFatal("%s", qPrintable(db.lastError().text()));
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT m.Mix, m.Theme FROM Mixs m JOIN Themes t ON "
-                                     "t.Theme = m.Theme WHERE t.Name = ? AND m.Name = 'ДТ-Л'"));
-        query.addBindValue(DieselType);
-        exec(query);
-        if (!query.next())
-            qFatal("no grade ДТ-Л in the example catalogue");
-        const int source = query.value(0).toInt();
-        const int theme = query.value(1).toInt();
-
-        struct Component {
-            int key;
-            QVariantList values;
-        };
-        std::vector<Component> components;
-        query.prepare(QStringLiteral("SELECT Component, Name, GostName, MinConc, MaxConc, IsGroup, "
-                                     "Enabled FROM Components WHERE Mix = ?"));
-        query.addBindValue(source);
-        exec(query);
-        while (query.next())
-            components.push_back({query.value(0).toInt(),
-                                  {query.value(1), query.value(2), query.value(3), query.value(4),
-                                   query.value(5), query.value(6)}});
-        std::vector<QVariantList> ratios;
-        query.prepare(QStringLiteral(
-            "SELECT CompIndex1, CompIndex2, MinConc, MaxConc, Enabled FROM Divides WHERE Mix = ?"));
-        query.addBindValue(source);
-        exec(query);
-        while (query.next())
-            ratios.push_back(
-                {query.value(0), query.value(1), query.value(2), query.value(3), query.value(4)});
-
-        db.transaction();
-        QSqlQuery mix(db);
-        mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, '')")
-                    + SqlStatement::returning(QStringLiteral("Mix")));
-        QSqlQuery component(db);
-        component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
-                                         "MaxConc, IsGroup, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                          + SqlStatement::returning(QStringLiteral("Component")));
-        QSqlQuery ratio(db);
-        ratio.prepare(QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, MinConc, "
-                                     "MaxConc, Enabled) VALUES (?, ?, ?, ?, ?, ?)"));
-        for (int copy = 1; copy < matching; ++copy) {
-            mix.addBindValue(QStringLiteral("ДТ-Л копия %1").arg(copy));
-            mix.addBindValue(theme);
-            const int key = insertedKey(db, mix);
-            QHash<int, int> newKeys;
-            for (const Component &c : components) {
-                component.addBindValue(key);
-                for (const QVariant &value : c.values)
-                    component.addBindValue(value);
-                newKeys.insert(c.key, insertedKey(db, component));
-            }
-            for (const QVariantList &r : ratios) {
-                ratio.addBindValue(key);
-                ratio.addBindValue(newKeys.value(r[0].toInt()));
-                ratio.addBindValue(newKeys.value(r[1].toInt()));
-                for (int i = 2; i < r.size(); ++i)
-                    ratio.addBindValue(r[i]);
-                exec(ratio);
-            }
-        }
-        db.commit();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("b"));
 }
 
 struct Usage {
@@ -172,11 +88,11 @@ int main(int argc, char *argv[])
     for (const int count : counts) {
         const QString db = folder.filePath(QStringLiteral("grades%1.db").arg(count));
         run(tool, {QStringLiteral("init-db"), db, QStringLiteral("--example")});
-        copyGrade(db, count);
+        MatchingGrades::copyGrade(db, count);
         const QString pdf = folder.filePath(QStringLiteral("result%1.pdf").arg(count));
         const Usage usage = measure(
             tool, {QStringLiteral("--db"), db, QStringLiteral("report"), QStringLiteral("result"),
-                   QStringLiteral("--type"), DieselType, QStringLiteral("--range"),
+                   QStringLiteral("--type"), MatchingGrades::DieselType, QStringLiteral("--range"),
                    QStringLiteral("all"), chromatogram, QStringLiteral("-o"), pdf});
         const bool ok = WIFEXITED(usage.status) && WEXITSTATUS(usage.status) == 0;
         std::printf("%16d %11.1f MB %8.1f s %11.1f MB%s\n", count, usage.maxRssKb / 1024.0,

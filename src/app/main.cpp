@@ -1,5 +1,6 @@
 #include "cataloguelocation.h"
 #include "commandline.h"
+#include "exportleftovers.h"
 #include "qtdialogs.h"
 #include "qttranslations.h"
 #include "settingsfiles.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     QApplication::setApplicationDisplayName(QStringLiteral("VelmarIdent"));
     SettingsFiles::ignoreUnusable("VelmarIdent: ");
+    ExportLeftovers::cleanNoted();
     QGuiApplication::setDesktopFileName(QStringLiteral("velmarident2"));
     if (!InstallQtTranslations(app))
         QTextStream(stderr) << "VelmarIdent2: Qt's Russian translation (qt6-translations-l10n) "

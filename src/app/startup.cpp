@@ -45,7 +45,7 @@ std::optional<int> waitForServer(const QString &location, Dialogs &dialogs)
             return 1;
         }
     } catch (const CatalogueError &e) {
-        dialogs.error(e.message());
+        dialogs.show(e);
     }
     return 1;
 }
@@ -63,7 +63,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
         // A refused start ends with a code a session manager or script can
         // see, and is written to the system log for IT.
         SystemLog::error(QStringLiteral("запуск отклонён: ") + e.message());
-        dialogs.error(e.message());
+        dialogs.show(e);
         return 1;
     }
     const QString dbFile = catalogue.path;

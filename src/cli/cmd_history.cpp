@@ -1,5 +1,7 @@
 // velmarident history [--since DATE] [--type NAME] [--json]: the catalogue's
 // audit trail, oldest first: when, who, what, which row, and what changed.
+// The rows one command wrote (a change set) come together: in the text under
+// one "CHANGE SET n" line, indented; in JSON each with "change_set": n.
 #include "audithistory.h"
 #include "catalogueerror.h"
 #include "cataloguestore.h"
@@ -7,6 +9,8 @@
 #include "jsonwriter.h"
 #include "printabletext.h"
 #include "stdoutwriter.h"
+
+#include <optional>
 
 namespace {
 
@@ -49,16 +53,32 @@ QString changes(const AuditHistory::Entry &entry)
     return parts.join(QStringLiteral(", "));
 }
 
-QByteArray textLine(const AuditHistory::Entry &entry)
+QString loginOf(const AuditHistory::Entry &entry)
 {
-    const QString login = entry.login.isEmpty() ? QStringLiteral("?") : entry.login;
-    QString line = entry.changedAt + QStringLiteral("  ") + login + QStringLiteral("  ")
-                   + entry.action + QStringLiteral("  ") + entry.table + QLatin1Char(' ')
+    return entry.login.isEmpty() ? QStringLiteral("?") : entry.login;
+}
+
+// A row of a change set of several rows is indented under the set's line.
+QByteArray textLine(const AuditHistory::Entry &entry, bool inSet)
+{
+    const QString login = loginOf(entry);
+    QString line = (inSet ? QStringLiteral("    ") : QString()) + entry.changedAt
+                   + QStringLiteral("  ") + login + QStringLiteral("  ") + entry.action
+                   + QStringLiteral("  ") + entry.table + QLatin1Char(' ')
                    + QString::number(entry.key);
     if (!entry.typeName.isEmpty())
         line += QStringLiteral(" (%1)").arg(entry.typeName);
     line += QStringLiteral("  ") + changes(entry);
     return (printableText(line) + QLatin1Char('\n')).toUtf8();
+}
+
+// "2026-12-13T09:15:02.125Z  anna  CHANGE SET 57": when and by whom the set began.
+QByteArray setLine(const AuditHistory::Entry &first)
+{
+    return (printableText(first.changedAt + QStringLiteral("  ") + loginOf(first)
+                          + QStringLiteral("  CHANGE SET ") + QString::number(first.entry()))
+            + QLatin1Char('\n'))
+        .toUtf8();
 }
 
 void jsonValues(JsonWriter &json, const char *key,
@@ -99,6 +119,7 @@ QByteArray jsonLine(const AuditHistory::Entry &entry)
     json.value("action", entry.action);
     json.value("table", entry.table);
     json.value("key", entry.key);
+    json.value("change_set", entry.entry());
     if (entry.typeName.isEmpty())
         json.null("type");
     else
@@ -137,16 +158,51 @@ int runHistory(CliContext &context, CliArgs &args)
     StdoutWriter out;
     struct OutputFailed {
     };
+    // A row is held back until the next shows whether it begins a set of
+    // several rows (the rows of a set come together) or stands alone.
+    std::optional<AuditHistory::Entry> held;
+    bool inSet = false;
+    const auto write = [&](const QByteArray &bytes) {
+        out.write(bytes);
+        if (out.failed()) // nobody takes the rest (a closed pipe)
+            throw OutputFailed{};
+    };
+    const auto take = [&](const AuditHistory::Entry &entry) {
+        if (json) {
+            write(jsonLine(entry));
+            return;
+        }
+        if (held && held->entry() == entry.entry()) {
+            if (!inSet) {
+                write(setLine(*held));
+                write(textLine(*held, true));
+                inSet = true;
+            }
+            write(textLine(entry, true));
+        } else {
+            if (held && !inSet)
+                write(textLine(*held, false));
+            inSet = false;
+        }
+        held = entry;
+    };
+    const auto finish = [&] {
+        if (held && !inSet)
+            write(textLine(*held, false));
+        held.reset();
+    };
     try {
         const CatalogueStore store(context.dbPath, context.busyTimeoutMs);
-        store.history(since, typeName.value_or(QString()), [&](const AuditHistory::Entry &entry) {
-            out.write(json ? jsonLine(entry) : textLine(entry));
-            if (out.failed()) // nobody takes the rest (a closed pipe)
-                throw OutputFailed{};
-        });
+        store.history(since, typeName.value_or(QString()), take);
+        finish();
     } catch (const OutputFailed &) {
         return context.fail(out.failure());
     } catch (const VelmarError &error) {
+        try {
+            finish();
+        } catch (const OutputFailed &) {
+            return context.fail(out.failure());
+        }
         out.flush(); // what was read before the failure, then the message
         return context.fail(error);
     }

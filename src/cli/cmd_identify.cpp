@@ -15,21 +15,17 @@
 
 #include "batchconsole.h"
 #include "batchpaths.h"
-#include "cataloguecolumns.h"
 #include "catalogueerror.h"
-#include "cataloguefingerprint.h"
-#include "cataloguerevision.h"
+#include "cataloguestore.h"
 #include "filedigest.h"
 #include "fileidentifier.h"
 #include "fileintake.h"
 #include "identificationsession.h"
-#include "identifier.h"
 #include "identifyjson.h"
 #include "identifytable.h"
 #include "langtext.h"
 #include "nearmiss.h"
 #include "orderedjobs.h"
-#include "readsnapshot.h"
 #include "runfacts.h"
 #include "summarytable.h"
 #include "tchrommodule.h"
@@ -140,11 +136,13 @@ int runIdentify(CliContext &context, CliArgs &args)
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         // The revision named in the run's facts is the one the grades are
         // read from: both within one view of the catalogue.
-        const ReadSnapshot snapshot(module->IdentConnect());
-        facts.catalogueRevision = CatalogueRevision::read(module->IdentConnect());
-        facts.catalogueFingerprint = CatalogueFingerprint::compute(module->IdentConnect());
+        const CatalogueStore &store = module->Store();
+        const CatalogueStore::View view(store);
+        const StoredIdentity identity = store.identity();
+        facts.catalogueRevision = identity.revision;
+        facts.catalogueFingerprint = identity.fingerprint;
         // Who identifies: on a server the login the server knows.
-        facts.login = Identifier::login(module->IdentConnect());
+        facts.login = store.login();
         session = std::make_unique<IdentificationSession>(*module, chrom);
         if (options.allTypes) {
             const QStringList names = session->holdEveryType();
@@ -155,14 +153,12 @@ int runIdentify(CliContext &context, CliArgs &args)
                 types.push_back(
                     {names.at(i), &session->heldTypeGrades(std::size_t(i)), std::size_t(i), {}});
         } else {
-            if (!TypeLookup::select(*module, options.typeName))
-                return context.fail(
-                    TypeLookup::notFound(*module, options.typeName, context.dbPath));
-            session->holdGrades();
-            types.push_back({module->ThemeTable().asString(CatalogueColumns::Name),
-                             &session->heldGrades(),
-                             0,
-                             {}});
+            const QList<StoredType> stored = store.types();
+            const std::optional<StoredType> type = TypeLookup::find(stored, options.typeName);
+            if (!type)
+                return context.fail(TypeLookup::notFound(stored, options.typeName, context.dbPath));
+            session->holdGradesOf(type->key);
+            types.push_back({type->name, &session->heldGrades(), 0, {}});
             // The other types, to name those a chromatogram without a grade
             // of this one fits.
             otherTypes = session->holdEveryType();

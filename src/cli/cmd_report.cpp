@@ -1,25 +1,22 @@
 // velmarident report: the catalogue, result and comparison reports as PDF or
 // any other export format (chosen by the output's ending), configured and
-// prepared by the same print functions the window uses.
+// prepared by the same report job the window's print controller uses.
 #include "commands.h"
 
-#include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "checkedsavefile.h"
 #include "exportdocument.h"
 #include "exportformats.h"
 #include "filewriteerror.h"
 #include "identificationsession.h"
 #include "inputfiles.h"
-#include "printreports.h"
-#include "readsnapshot.h"
 #include "reporterror.h"
+#include "reportjob.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
-#include "tdbreports.h"
 #include "texportmod.h"
-#include "treportvisibe.h"
 #include "typelookup.h"
 
 #include <QRegularExpression>
@@ -178,16 +175,15 @@ Options parseOptions(CliArgs &args)
     return options;
 }
 
-// Makes the first row whose Name matches (ignoring letter case and
-// surrounding blanks) current; false when there is none.
-bool selectByName(TResultSet &set, const QString &name)
+// The key of the first grade whose name matches (ignoring letter case and
+// surrounding blanks), in the grade list's order; nothing when there is none.
+std::optional<int> gradeNamed(const QList<StoredGrade> &grades, const QString &name)
 {
-    const int column = set.fieldIndex(CatalogueColumns::Name);
     const QString wanted = name.trimmed();
-    for (int row = 0; row < set.recordCount(); ++row)
-        if (set.valueAt(row, column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return set.setRecNo(row + 1);
-    return false;
+    for (const StoredGrade &grade : grades)
+        if (grade.name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return grade.key;
+    return std::nullopt;
 }
 
 } // namespace
@@ -208,27 +204,25 @@ int runReport(CliContext &context, CliArgs &args)
                                         ".xml, .xlsx, .bmp, .jpg, .jpeg, .gif, .tif or .tiff"));
     try {
         TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
-        if (!TypeLookup::select(module, options.typeName)) {
+        const CatalogueStore &store = module.Store();
+        const std::optional<StoredType> type = TypeLookup::find(store.types(), options.typeName);
+        if (!type || !module.GoToType(type->key))
             return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
-        }
         TChromModule chrom;
-        TReportVisibe switches;
-        TDBReports reports(module, switches);
-        PrintReports printing(reports, chrom);
-        printing.Settings = options.settings;
+        IdentificationSession session(module, chrom);
+        ReportJob job(session);
 
         // Pages go to the file as they are prepared: a PDF of any length is
         // written in the memory of one page. The file is begun with the first
         // page, once the inputs were found usable.
         const TExportMod exports;
         ExportDocument output(exports, *options.format, options.output);
-        const PrintReports::PageSink toFile = [&output](PreparedPage &&page) {
+        const ReportJob::PageSink toFile = [&output](PreparedPage &&page) {
             output.addPage(std::move(page));
         };
         if (options.kind == Kind::Catalogue) {
-            printing.PrintMixReport(toFile);
+            job.prepare(ReportJob::MixReport, options.settings, toFile);
         } else {
-            IdentificationSession session(module, chrom);
             if (!InputFiles::require(context, options.chromatogram)
                 || !InputFiles::report(context,
                                        session.load(options.chromatogram, options.conc, false))
@@ -240,26 +234,18 @@ int runReport(CliContext &context, CliArgs &args)
             texts.conclusion = options.conclusion.value_or(QString());
             texts.operatorName = options.operatorName.value_or(QString());
             session.setReportTexts(texts);
-            // The grades compared and the grades printed from one view of the
-            // catalogue, the grade list read again inside it: another
-            // program's replace is wholly in the report or wholly out.
-            const ReadSnapshot snapshot(module.IdentConnect());
-            module.MixRequery();
             if (options.kind == Kind::Result) {
-                session.identify();
-                if (module.ResultTable().isEmpty())
+                job.prepareFresh(ReportJob::ResultReport, options.settings, toFile);
+                if (session.closestGrade() == IdentificationSession::NoGrade)
                     context.message(QStringLiteral("no grade of the type matches ")
                                     + options.chromatogram);
-                session.prepareReports(printing);
-                printing.PrintResultReport(toFile);
             } else {
-                if (!selectByName(module.MixTable(), options.gradeName)) {
+                const std::optional<int> grade =
+                    gradeNamed(store.grades(type->key), options.gradeName);
+                if (!grade)
                     return context.fail(
                         QStringLiteral("no grade named \"%1\" in the type").arg(options.gradeName));
-                }
-                session.compareCurrentGrade();
-                session.prepareReports(printing);
-                printing.PrintCompareReport(toFile);
+                job.prepareFresh(ReportJob::CompareReport, options.settings, toFile, *grade);
             }
         }
         const int pages = output.commit();

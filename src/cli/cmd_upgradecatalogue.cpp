@@ -3,7 +3,6 @@
 // roles' grants on a server and records one UPGRADE row in the audit trail.
 // On a server it is run by IT as the catalogue's owner; the programs of
 // editors and readers never upgrade a server catalogue themselves.
-#include "catalogueconnection.h"
 #include "catalogueversion.h"
 #include "commands.h"
 #include "serveraddress.h"
@@ -21,19 +20,12 @@ int runUpgradeCatalogue(CliContext &context, CliArgs &args)
     const QString shown = ServerAddress::isServer(context.dbPath)
                               ? ServerAddress::withoutPassword(context.dbPath)
                               : QDir::toNativeSeparators(context.dbPath);
-    const QString name = CatalogueConnection::uniqueName();
     CatalogueVersion::Upgrade done;
     try {
-        const QSqlDatabase db =
-            CatalogueConnection::openUnprepared(context.dbPath, name, context.busyTimeoutMs);
-        if (!ServerAddress::isServer(context.dbPath) && CatalogueConnection::isReadOnly(db))
-            throw CatalogueError(CatalogueConnection::readOnlyText(db));
-        done = CatalogueVersion::upgrade(db, dryRun);
+        done = CatalogueVersion::upgrade(context.dbPath, context.busyTimeoutMs, dryRun);
     } catch (const VelmarError &error) {
-        CatalogueConnection::close(name);
         return context.fail(error);
     }
-    CatalogueConnection::close(name);
 
     context.out << "catalogue: " << shown << "\n";
     if (done.upgraded) {

@@ -99,12 +99,16 @@ const Help helps[] = {
                 "INSERT, UPDATE or DELETE, the table and key, the type, and what changed.\n"
                 "On a server the login is the server's; in a file it is the login of the\n"
                 "user whose program made the change (\"?\" when another program wrote it).\n"
+                "The rows one command wrote (an import with --replace, components added\n"
+                "from the method, a duplicated type, an undo) follow one line\n"
+                "\"CHANGE SET n\", indented.\n"
                 "  --since DATE  only changes at or after DATE (YYYY-MM-DD, or\n"
                 "                YYYY-MM-DDTHH:MM[:SS], UTC)\n"
                 "  --type NAME   only changes of that type's rows (letter case ignored when\n"
                 "                no change names it exactly)\n"
                 "  --json        one JSON object per change: schema, time, login, action,\n"
-                "                table, key, type, changed (columns), old and new (values)\n"
+                "                table, key, change_set, type, changed (columns), old and\n"
+                "                new (values); the rows of one command share change_set\n"
                 "example: velmarident history --since 2026-12-01 --type Бензины\n"},
     {"fingerprint",
      "usage: velmarident fingerprint\n"

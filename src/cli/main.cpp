@@ -1,6 +1,7 @@
 #include "clicontext.h"
 #include "climessages.h"
 #include "commands.h"
+#include "exportleftovers.h"
 #include "settingsfiles.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Orvikon"));
     QCoreApplication::setApplicationName(QStringLiteral("VelmarIdent"));
     SettingsFiles::ignoreUnusable(CliContext::Prefix);
+    ExportLeftovers::cleanNoted();
     arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return runCli(arguments);

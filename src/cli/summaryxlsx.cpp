@@ -6,6 +6,7 @@
 // the checked save: the earlier file is replaced only by a complete one.
 #include "checkedsavefile.h"
 #include "filewriteerror.h"
+#include "librarymessages.h"
 #include "summarytable.h"
 #include "xlsxexactnumbers.h"
 
@@ -209,6 +210,8 @@ void write(const QString &path, const std::vector<SummaryTable::Row> &rows, cons
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
 
     const PointLocale point;
+    // The library's own "[ERROR] …" lines get the tool's prefix.
+    const LibraryMessages messages("libxlsxwriter");
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook)
         fail(path, QStringLiteral("the workbook cannot be started"));

@@ -1,9 +1,7 @@
 #include "typelookup.h"
 
-#include "cataloguecolumns.h"
 #include "cliargs.h"
 #include "namematching.h"
-#include "tdbmodule.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,40 +36,6 @@ std::optional<StoredType> find(const QList<StoredType> &types, const QString &na
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
-}
-
-namespace {
-
-// The module's type list as values, in its order.
-QList<StoredType> typesOf(const TDBModule &module)
-{
-    const TResultSet &themes = module.ThemeTable();
-    QList<StoredType> types;
-    if (!themes.isActive())
-        return types;
-    const int nameColumn = themes.fieldIndex(CatalogueColumns::Name);
-    const int keyColumn = themes.fieldIndex(CatalogueColumns::Theme);
-    for (int row = 0; row < themes.recordCount(); ++row) {
-        StoredType type;
-        type.key = themes.valueAt(row, keyColumn).toInt();
-        type.name = themes.valueAt(row, nameColumn).toString();
-        types << type;
-    }
-    return types;
-}
-
-} // namespace
-
-bool select(TDBModule &module, const QString &name)
-{
-    const QList<StoredType> types = typesOf(module);
-    const std::optional<StoredType> found = find(types, name);
-    if (!found)
-        return false;
-    for (qsizetype row = 0; row < types.size(); ++row)
-        if (types.at(row).key == found->key)
-            return module.ThemeTable().setRecNo(int(row) + 1);
-    return false;
 }
 
 QString notFound(const QString &name, const QString &catalogue)
@@ -141,11 +105,6 @@ QString notFound(const QList<StoredType> &types, const QString &name, const QStr
     if (!nearest.isEmpty())
         message += QStringLiteral("; nearest: \"%1\"").arg(nearest.join(QStringLiteral("\", \"")));
     return message;
-}
-
-QString notFound(const TDBModule &module, const QString &name, const QString &catalogue)
-{
-    return notFound(typesOf(module), name, catalogue);
 }
 
 } // namespace TypeLookup

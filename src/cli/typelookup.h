@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class TDBModule;
-
 // How every command finds a type named on the command line.
 namespace TypeLookup {
 
@@ -19,15 +17,11 @@ namespace TypeLookup {
 // type; throws UsageError, naming them, when several types answer to the name.
 std::optional<StoredType> find(const QList<StoredType> &types, const QString &name);
 
-// The same over the module's type list, making the type found the current type.
-bool select(TDBModule &module, const QString &name);
-
 // "no type named "NAME" in the catalogue PATH"
 QString notFound(const QString &name, const QString &catalogue);
 // The same, followed by the names of the catalogue's types nearest to NAME
 // (a typing slip, a part of the name): "; nearest: "A", "B"".
 QString notFound(const QList<StoredType> &types, const QString &name, const QString &catalogue);
-QString notFound(const TDBModule &module, const QString &name, const QString &catalogue);
 
 // Up to three type names nearest to name, nearest first: those that differ
 // by a few letters (letter case aside) or that hold name as a part.

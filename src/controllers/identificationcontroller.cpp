@@ -2,7 +2,6 @@
 
 #include "cataloguecolumns.h"
 #include "dialogs.h"
-#include "readsnapshot.h"
 #include "tdbmodule.h"
 
 #include <exception>
@@ -23,7 +22,7 @@ IdentificationController::IdentificationController(TDBModule &module, TChromModu
     connect(&m_session, &IdentificationSession::comparisonChanged, this,
             &IdentificationController::comparisonChanged);
     connect(&m_session, &IdentificationSession::comparisonFailed, this,
-            [this](const VelmarError &error) { m_dialogs.error(error.message()); });
+            [this](const VelmarError &error) { m_dialogs.show(error); });
 }
 
 bool IdentificationController::openChromatogram(const QString &file, int concNumber)
@@ -38,7 +37,7 @@ bool IdentificationController::openChromatogram(const QString &file, int concNum
             m_dialogs.warning(oldVersionText);
         return load.usable();
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     } catch (const std::exception &e) {
         m_dialogs.error(QString::fromUtf8(e.what()));
     }
@@ -58,7 +57,7 @@ void IdentificationController::identify()
     try {
         m_session.identify();
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     } catch (const std::exception &e) {
         m_dialogs.error(QString::fromUtf8(e.what()));
     }
@@ -69,7 +68,7 @@ void IdentificationController::followCurrentGrade()
     try {
         m_session.followCurrentGrade();
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
 }
 
@@ -78,16 +77,16 @@ void IdentificationController::compareCurrentGrade()
     try {
         m_session.compareCurrentGrade();
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
 }
 
 bool IdentificationController::goToGrade(int mix)
 {
     try {
-        return m_session.module().MixTable().locate(CatalogueColumns::Mix, mix);
+        return m_session.module().GoToMix(mix);
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return false;
 }
@@ -96,11 +95,7 @@ std::vector<NearMiss::FittingType> IdentificationController::fittingTypes()
 {
     TDBModule &module = m_session.module();
     try {
-        std::vector<TypeGrades::Type> types;
-        {
-            const ReadSnapshot snapshot(module.IdentConnect());
-            types = TypeGrades::readEveryType(module.IdentConnect());
-        }
+        const std::vector<TypeGrades::Type> types = TypeGrades::readEveryType(module.Store());
         const int current =
             module.ThemeTable().isEmpty() ? 0 : module.ThemeTable().asInt(CatalogueColumns::Theme);
         return NearMiss::fittingTypes(types, current, module.InMix(), module.IdentMethod());
@@ -112,9 +107,9 @@ std::vector<NearMiss::FittingType> IdentificationController::fittingTypes()
 bool IdentificationController::goToType(int theme)
 {
     try {
-        return m_session.module().ThemeTable().locate(CatalogueColumns::Theme, theme);
+        return m_session.module().GoToType(theme);
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return false;
 }
@@ -127,7 +122,7 @@ bool IdentificationController::goToResultGrade()
     try {
         module.PositionOnMix();
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return true;
 }

@@ -5,7 +5,24 @@
 #include "identificationsession.h"
 #include "tdbmodule.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString ExportFolderKey = QStringLiteral("Export/Folder");
+
+// Thrown through the report engine when the user stops preparing.
+struct PreparingStopped {
+};
+
+QSettings exportSettings()
+{
+    return QSettings(QStringLiteral("Orvikon"), QStringLiteral("VelmarIdent"));
+}
+
+} // namespace
 
 PrintController::PrintController(IdentificationSession &session, Dialogs &dialogs,
                                  DisplayControls &grids, QObject *parent)
@@ -13,8 +30,7 @@ PrintController::PrintController(IdentificationSession &session, Dialogs &dialog
     , m_session(session)
     , m_dialogs(dialogs)
     , m_grids(grids)
-    , m_reports(session.module(), m_switches)
-    , m_printing(m_reports, session.chromatogram())
+    , m_job(session)
 {
 }
 
@@ -23,8 +39,8 @@ PrintController::~PrintController() = default;
 void PrintController::prepareReports(const ReportTexts &texts, std::optional<GraphRanges> graphView)
 {
     m_session.setReportTexts(texts);
-    m_session.prepareReports(m_printing);
-    m_reports.GraphView = graphView;
+    m_job.takeSession();
+    m_job.reports().GraphView = graphView;
 }
 
 int PrintController::gradeCount() const
@@ -44,19 +60,6 @@ bool PrintController::hasComparison() const
     return !m_session.module().InMix().isEmpty();
 }
 
-PreparedReport PrintController::prepare(Report report)
-{
-    switch (report) {
-    case ResultReport:
-        return m_printing.PrintResultReport();
-    case CompareReport:
-        return m_printing.PrintCompareReport();
-    case MixReport:
-        break;
-    }
-    return m_printing.PrintMixReport();
-}
-
 bool PrintController::ensureCurrentResult()
 {
     m_session.checkRevision();
@@ -74,11 +77,11 @@ bool PrintController::ensureCurrentResult()
             m_session.followCurrentGrade();
         }
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
         return false;
     }
     // The new result goes to the reports with the texts they had.
-    m_session.prepareReports(m_printing);
+    m_job.takeSession();
     return !m_session.isStale();
 }
 
@@ -91,38 +94,60 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
     // The module's views and the window's grids stay still while the report
     // walks the tables and while it is shown; the grids come back first.
     const DisplaySuspension held(m_session.module(), m_grids);
+    m_job.printing().Progress = [this](int page, int pages) {
+        if (m_preparing && !m_preparing(page, pages))
+            throw PreparingStopped();
+    };
     try {
-        m_printing.Settings = settings;
-        const PreparedReport prepared = prepare(report);
+        PreparedReport prepared = m_job.prepare(ReportJob::Report(report), settings);
         // The comparison goes at once to the chosen printer; only the
         // previewer's printing asks.
         if (output)
             output(prepared, report != CompareReport);
         return true;
+    } catch (const PreparingStopped &) {
+        return false;
     } catch (const VelmarError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     return false;
 }
 
-bool PrintController::exportReport(const PreparedReport &report, ExportFormat format)
+bool PrintController::exportReport(const PreparedReport &report, ExportFormat format,
+                                   const ExportProgress &progress)
 {
-    return exportReport(m_dialogs, m_exports, report, format);
+    return exportReport(m_dialogs, m_exports, report, format, progress);
+}
+
+QString PrintController::exportFolder()
+{
+    const QString folder = exportSettings().value(ExportFolderKey).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::currentPath();
 }
 
 bool PrintController::exportReport(Dialogs &dialogs, const TExportMod &exports,
-                                   const PreparedReport &report, ExportFormat format)
+                                   const PreparedReport &report, ExportFormat format,
+                                   const ExportProgress &progress)
 {
     const ExportFilter &filter = ExportFormats::filter(format);
-    QString path = dialogs.saveFile(QStringLiteral("Экспорт: ") + filter.caption,
-                                    filter.dialogFilter(), filter.proposedName);
+    const QString folder = exportFolder();
+    QString path = dialogs.replaceFile(
+        QStringLiteral("Экспорт: ") + filter.caption, filter.dialogFilter(),
+        filter.proposedName.isEmpty() ? folder : QDir(folder).filePath(filter.proposedName));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + filter.suffixes.first();
+    // The folder chosen is where the next export dialog opens, whatever
+    // becomes of this one.
+    exportSettings().setValue(ExportFolderKey, QFileInfo(path).absolutePath());
     try {
-        exports.Export(report, format, path);
+        exports.Export(report, format, path, progress);
         return true;
+    } catch (const ExportCancelled &) {
+        return false;
     } catch (const VelmarError &e) {
         dialogs.error(QStringLiteral("Не удалось сохранить отчет в файл ") + path, e.fullText());
     }

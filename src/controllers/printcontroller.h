@@ -3,12 +3,10 @@
 #include "concentrationgraph.h"
 #include "exportformats.h"
 #include "preparedreport.h"
-#include "printreports.h"
 #include "printsettings.h"
+#include "reportjob.h"
 #include "reporttexts.h"
-#include "tdbreports.h"
 #include "texportmod.h"
-#include "treportvisibe.h"
 
 #include <QObject>
 #include <functional>
@@ -21,8 +19,9 @@ class IdentificationSession;
 // The window's report commands without the window: the catalogue, result and
 // comparison reports prepared from the print settings over the identification
 // session, and a prepared report exported to a file. It owns the report side
-// of the program: the report switches, the report datasets and templates and
-// the print functions. The window keeps the print settings dialog, the
+// of the program: the report job (the report switches, datasets, templates
+// and print functions, which the tool's report command uses too) and the
+// export module. The window keeps the print settings dialog, the
 // previewer and the printer, and is handed the pages to show or print.
 //
 // While a report is prepared and shown, the database module's views and the
@@ -35,10 +34,15 @@ class PrintController : public QObject
 
 public:
     // The reports, by the print settings dialog's pages.
-    enum Report { MixReport = 0, ResultReport = 1, CompareReport = 2 };
+    enum Report {
+        MixReport = ReportJob::MixReport,
+        ResultReport = ReportJob::ResultReport,
+        CompareReport = ReportJob::CompareReport
+    };
     // Shows or prints a prepared report; askPrinter: printing asks which
     // printer first (every report but the comparison).
-    using Output = std::function<void(const PreparedReport &report, bool askPrinter)>;
+    // The report is the output's to keep (the previewer takes it over).
+    using Output = std::function<void(PreparedReport &report, bool askPrinter)>;
 
     PrintController(IdentificationSession &session, Dialogs &dialogs, DisplayControls &grids,
                     QObject *parent = nullptr);
@@ -60,14 +64,32 @@ public:
     // error and reaches no output; false then.
     bool print(Report report, const PrintSettings &settings, const Output &output);
 
-    // Asks for a file of the format and writes the report there; nothing when
-    // the user cancels. A name without an ending gets the format's. A failure
-    // is shown, and the earlier file stays as it was. True when written.
-    bool exportReport(const PreparedReport &report, ExportFormat format);
+    // Asks for a file of the format and writes the report there, replacing a
+    // file of that name without a question; nothing when the user cancels.
+    // The dialog opens in the folder of the last export (the settings'
+    // Export/Folder) with the format's proposed name. A name without an
+    // ending gets the format's. A failure is shown, and the earlier file
+    // stays as it was; so does a stop asked for through progress. True when
+    // written.
+    bool exportReport(const PreparedReport &report, ExportFormat format,
+                      const ExportProgress &progress = {});
     // The same without the print controller (the previewer of a report
     // prepared elsewhere).
     static bool exportReport(Dialogs &dialogs, const TExportMod &exports,
-                             const PreparedReport &report, ExportFormat format);
+                             const PreparedReport &report, ExportFormat format,
+                             const ExportProgress &progress = {});
+    // The folder the export dialogs open in: the last one exported to, else
+    // the working folder.
+    static QString exportFolder();
+
+    // Told as each page of a report is begun while it is prepared: the page
+    // and the page count (0 while the pages are first counted). Answering
+    // false stops preparing: the report is neither shown nor printed, and
+    // print() returns false without a message.
+    void setPreparing(std::function<bool(int page, int pages)> preparing)
+    {
+        m_preparing = std::move(preparing);
+    }
 
     // How a stale result is computed again before it is printed: the
     // window's own calculation (with its grids held); by default the
@@ -83,20 +105,17 @@ public:
     bool ensureCurrentResult();
 
     IdentificationSession &session() const { return m_session; }
-    TReportVisibe &switches() { return m_switches; }
-    TDBReports &reports() { return m_reports; }
-    PrintReports &printing() { return m_printing; }
+    TReportVisibe &switches() { return m_job.switches(); }
+    TDBReports &reports() { return m_job.reports(); }
+    PrintReports &printing() { return m_job.printing(); }
     const TExportMod &exports() const { return m_exports; }
 
 private:
-    PreparedReport prepare(Report report);
-
     IdentificationSession &m_session;
     Dialogs &m_dialogs;
     DisplayControls &m_grids;
-    TReportVisibe m_switches;
     TExportMod m_exports;
-    TDBReports m_reports;
-    PrintReports m_printing;
+    ReportJob m_job;
     std::function<void()> m_recalculate;
+    std::function<bool(int page, int pages)> m_preparing;
 };

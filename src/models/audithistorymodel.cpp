@@ -3,6 +3,7 @@
 #include "numberformat.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -108,18 +109,68 @@ QByteArray csvField(const QString &text)
     return field.toUtf8();
 }
 
+QString rowText(const AuditHistory::Entry &entry, int column)
+{
+    switch (column) {
+    case AuditHistoryModel::Time:
+        return entry.changedAt.left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
+    case AuditHistoryModel::Login:
+        return entry.login.isEmpty() ? QStringLiteral("?") : entry.login;
+    case AuditHistoryModel::Action:
+        return actionText(entry.action);
+    case AuditHistoryModel::What:
+        return whatText(entry);
+    case AuditHistoryModel::Changes:
+        return changesText(entry);
+    default:
+        return {};
+    }
+}
+
+QString quotedList(const QStringList &names)
+{
+    constexpr qsizetype shown = 3;
+    QStringList quoted;
+    for (const QString &name : names.mid(0, shown))
+        quoted << QStringLiteral("«%1»").arg(name);
+    QString text = quoted.join(QStringLiteral(", "));
+    if (names.size() > shown)
+        text += QStringLiteral(" и ещё %1").arg(names.size() - shown);
+    return text;
+}
+
 } // namespace
 
 AuditHistoryModel::AuditHistoryModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : QAbstractItemModel(parent)
 {
 }
 
 void AuditHistoryModel::setEntries(const QList<AuditHistory::Entry> &entries)
 {
     beginResetModel();
-    m_entries = entries;
-    std::reverse(m_entries.begin(), m_entries.end());
+    m_rows = entries;
+    m_groups.clear();
+    // The rows of a set come together as read; a hash keeps them together
+    // whatever the order.
+    QHash<qint64, int> groupOf;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const qint64 key = m_rows.at(i).entry();
+        const auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            groupOf.insert(key, int(m_groups.size()));
+            m_groups.append(Group{i});
+        } else {
+            m_groups[*found].append(i);
+        }
+    }
+    for (Group &group : m_groups)
+        std::sort(group.begin(), group.end(),
+                  [this](int a, int b) { return m_rows.at(a).id < m_rows.at(b).id; });
+    // Newest first: a set's number is the key of its first row.
+    std::sort(m_groups.begin(), m_groups.end(), [this](const Group &a, const Group &b) {
+        return m_rows.at(a.first()).entry() > m_rows.at(b.first()).entry();
+    });
     apply();
     endResetModel();
 }
@@ -132,28 +183,35 @@ void AuditHistoryModel::setFilter(const Filter &filter)
     endResetModel();
 }
 
+bool AuditHistoryModel::matches(const AuditHistory::Entry &row) const
+{
+    if (!m_filter.typeName.isEmpty() && row.typeName != m_filter.typeName)
+        return false;
+    if (!m_filter.login.isEmpty() && row.login != m_filter.login)
+        return false;
+    const QDate date = dateOf(row);
+    if (m_filter.from.isValid() && date < m_filter.from)
+        return false;
+    if (m_filter.to.isValid() && date > m_filter.to)
+        return false;
+    return true;
+}
+
 void AuditHistoryModel::apply()
 {
     m_shown.clear();
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const AuditHistory::Entry &entry = m_entries.at(i);
-        if (!m_filter.typeName.isEmpty() && entry.typeName != m_filter.typeName)
-            continue;
-        if (!m_filter.login.isEmpty() && entry.login != m_filter.login)
-            continue;
-        const QDate date = dateOf(entry);
-        if (m_filter.from.isValid() && date < m_filter.from)
-            continue;
-        if (m_filter.to.isValid() && date > m_filter.to)
-            continue;
-        m_shown << i;
+    for (int i = 0; i < m_groups.size(); ++i) {
+        const Group &group = m_groups.at(i);
+        if (std::any_of(group.begin(), group.end(),
+                        [this](int row) { return matches(m_rows.at(row)); }))
+            m_shown << i;
     }
 }
 
 QStringList AuditHistoryModel::typeNames() const
 {
     QSet<QString> names;
-    for (const AuditHistory::Entry &entry : m_entries)
+    for (const AuditHistory::Entry &entry : m_rows)
         if (!entry.typeName.isEmpty())
             names.insert(entry.typeName);
     QStringList sorted(names.begin(), names.end());
@@ -164,7 +222,7 @@ QStringList AuditHistoryModel::typeNames() const
 QStringList AuditHistoryModel::logins() const
 {
     QSet<QString> names;
-    for (const AuditHistory::Entry &entry : m_entries)
+    for (const AuditHistory::Entry &entry : m_rows)
         if (!entry.login.isEmpty())
             names.insert(entry.login);
     QStringList sorted(names.begin(), names.end());
@@ -174,66 +232,157 @@ QStringList AuditHistoryModel::logins() const
 
 QDate AuditHistoryModel::firstDate() const
 {
-    return m_entries.isEmpty() ? QDate() : dateOf(m_entries.last());
+    QDate first;
+    for (const AuditHistory::Entry &entry : m_rows)
+        if (const QDate date = dateOf(entry); date.isValid() && (!first.isValid() || date < first))
+            first = date;
+    return first;
 }
 
 QDate AuditHistoryModel::lastDate() const
 {
-    return m_entries.isEmpty() ? QDate() : dateOf(m_entries.first());
+    QDate last;
+    for (const AuditHistory::Entry &entry : m_rows)
+        if (const QDate date = dateOf(entry); date.isValid() && date > last)
+            last = date;
+    return last;
 }
 
-QString AuditHistoryModel::text(int row, int column) const
+QString AuditHistoryModel::groupText(const Group &group, int column) const
 {
-    const AuditHistory::Entry &entry = m_entries.at(m_shown.at(row));
+    const AuditHistory::Entry &first = m_rows.at(group.first());
+    if (group.size() == 1 || column == Time || column == Login)
+        return rowText(first, column);
+    QStringList actions;
+    QStringList types;
+    int inserted = 0;
+    int updated = 0;
+    int deleted = 0;
+    for (const int index : group) {
+        const AuditHistory::Entry &row = m_rows.at(index);
+        const QString action = actionText(row.action);
+        if (!actions.contains(action))
+            actions << action;
+        if (!row.typeName.isEmpty() && !types.contains(row.typeName))
+            types << row.typeName;
+        inserted += row.action == QLatin1String("INSERT");
+        updated += row.action == QLatin1String("UPDATE");
+        deleted += row.action == QLatin1String("DELETE");
+    }
     switch (column) {
-    case Time:
-        return entry.changedAt.left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
-    case Login:
-        return entry.login.isEmpty() ? QStringLiteral("?") : entry.login;
     case Action:
-        return actionText(entry.action);
+        // Rows deleted and written again (an import replacing a type's
+        // content, an undone deletion of rows that came back) are one replacement.
+        if (deleted > 0 && inserted > 0)
+            return QStringLiteral("Замена");
+        for (qsizetype i = 1; i < actions.size(); ++i)
+            actions[i] = actions.at(i).toLower();
+        return actions.join(QStringLiteral(", "));
     case What:
-        return whatText(entry);
-    case Changes:
-        return changesText(entry);
+        if (types.isEmpty())
+            return rowText(first, What);
+        return (types.size() == 1 ? QStringLiteral("Тип ") : QStringLiteral("Типы "))
+               + quotedList(types);
+    case Changes: {
+        QStringList counts;
+        if (inserted)
+            counts << QStringLiteral("добавлено %1").arg(inserted);
+        if (updated)
+            counts << QStringLiteral("изменено %1").arg(updated);
+        if (deleted)
+            counts << QStringLiteral("удалено %1").arg(deleted);
+        return QStringLiteral("Записей: %1").arg(group.size())
+               + (counts.isEmpty() ? QString()
+                                   : QStringLiteral("; ") + counts.join(QStringLiteral(", ")));
+    }
     default:
         return {};
     }
 }
 
+QString AuditHistoryModel::text(int row, int column) const
+{
+    return groupText(m_groups.at(m_shown.at(row)), column);
+}
+
+int AuditHistoryModel::rowsOf(int row) const
+{
+    return int(m_groups.at(m_shown.at(row)).size());
+}
+
+QString AuditHistoryModel::childText(int row, int child, int column) const
+{
+    return rowText(m_rows.at(m_groups.at(m_shown.at(row)).at(child)), column);
+}
+
+qint64 AuditHistoryModel::entryNumber(int row) const
+{
+    return m_rows.at(m_groups.at(m_shown.at(row)).first()).entry();
+}
+
 QByteArray AuditHistoryModel::csv() const
 {
     QByteArray out("\xEF\xBB\xBF");
-    QList<QByteArray> titles;
+    QList<QByteArray> titles{csvField(QStringLiteral("Изменение №"))};
     for (int column = 0; column < ColumnCount; ++column)
         titles << csvField(headerData(column, Qt::Horizontal).toString());
     out += titles.join(';') + "\r\n";
     for (int row = 0; row < m_shown.size(); ++row) {
-        QList<QByteArray> fields;
-        for (int column = 0; column < ColumnCount; ++column)
-            fields << csvField(text(row, column));
-        out += fields.join(';') + "\r\n";
+        const QByteArray number = QByteArray::number(entryNumber(row));
+        for (const int index : m_groups.at(m_shown.at(row))) {
+            QList<QByteArray> fields{number};
+            for (int column = 0; column < ColumnCount; ++column)
+                fields << csvField(rowText(m_rows.at(index), column));
+            out += fields.join(';') + "\r\n";
+        }
     }
     return out;
 }
 
-int AuditHistoryModel::rowCount(const QModelIndex &parent) const
+// An entry's index has the internal id 0; a row below an entry the entry's
+// place among those shown plus one.
+QModelIndex AuditHistoryModel::index(int row, int column, const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    if (row < 0 || column < 0 || column >= ColumnCount)
+        return {};
+    if (!parent.isValid())
+        return row < m_shown.size() ? createIndex(row, column, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0 || parent.row() >= m_shown.size())
+        return {};
+    if (rowsOf(parent.row()) < 2 || row >= rowsOf(parent.row()))
+        return {};
+    return createIndex(row, column, quintptr(parent.row()) + 1);
 }
 
-int AuditHistoryModel::columnCount(const QModelIndex &parent) const
+QModelIndex AuditHistoryModel::parent(const QModelIndex &child) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+}
+
+int AuditHistoryModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_shown.size());
+    if (parent.internalId() != 0 || parent.column() != 0)
+        return 0;
+    const int rows = rowsOf(parent.row());
+    return rows > 1 ? rows : 0;
+}
+
+int AuditHistoryModel::columnCount(const QModelIndex &) const
+{
+    return ColumnCount;
 }
 
 QVariant AuditHistoryModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shown.size())
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (index.internalId() == 0)
         return text(index.row(), index.column());
-    return {};
+    return childText(int(index.internalId() - 1), index.row(), index.column());
 }
 
 QVariant AuditHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const

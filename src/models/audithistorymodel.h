@@ -2,20 +2,26 @@
 
 #include "audithistory.h"
 
-#include <QAbstractTableModel>
+#include <QAbstractItemModel>
 #include <QDate>
 
-// The audit trail as the window's «Журнал изменений» shows it: newest first,
-// narrowed by type, login and period, one row per change with its time (UTC),
-// login, action, what was changed (by name: type, grade, component, ratio) and
-// old → new of every changed column. Read-only. csv() gives the rows shown.
-class AuditHistoryModel : public QAbstractTableModel
+// The audit trail as the window's «Журнал изменений» shows it: one entry per
+// change set (the rows one command wrote: a type replaced by an import,
+// components added from the method, a duplicated type, an undone step),
+// newest first, narrowed by type, login and period. An entry of one row is
+// that row: its time (UTC), login, action, what was changed (by name: type,
+// grade, component, ratio) and old → new of every changed column. An entry of
+// several rows says what the command did as a whole and opens to its rows, in
+// the order they were written. Read-only. csv() gives the rows shown.
+class AuditHistoryModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
     enum Column { Time, Login, Action, What, Changes, ColumnCount };
 
-    // What the rows are narrowed to; an empty text or a null date does not narrow.
+    // What the rows are narrowed to; an empty text or a null date does not
+    // narrow. An entry is shown whole when one of its rows is of the type, the
+    // login and the period.
     struct Filter {
         QString typeName;
         QString login;
@@ -25,7 +31,7 @@ public:
 
     explicit AuditHistoryModel(QObject *parent = nullptr);
 
-    // The whole trail, oldest first as AuditHistory::read gives it.
+    // The whole trail, as AuditHistory::read gives it.
     void setEntries(const QList<AuditHistory::Entry> &entries);
     void setFilter(const Filter &filter);
 
@@ -36,13 +42,22 @@ public:
     QDate firstDate() const;
     QDate lastDate() const;
 
-    // The rows shown, with the column titles, as UTF-8 CSV (";", a line break
-    // as \r\n, a byte-order mark so a spreadsheet takes it as UTF-8).
+    // The rows of the entries shown, each after the number of its entry (the
+    // key of the change set's first row), with the column titles, as UTF-8 CSV
+    // (";", a line break as \r\n, a byte-order mark so a spreadsheet takes it
+    // as UTF-8).
     QByteArray csv() const;
 
-    // The texts of one row's columns.
+    // The texts of an entry shown (row) and of one of its rows (child);
+    // rowsOf() is 1 for an entry of one row, which has no rows below it.
     QString text(int row, int column) const;
+    int rowsOf(int row) const;
+    QString childText(int row, int child, int column) const;
+    // The number of the entry shown at row.
+    qint64 entryNumber(int row) const;
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -50,9 +65,15 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void apply();
+    // One entry: indexes into m_rows, in key order.
+    using Group = QList<int>;
 
-    QList<AuditHistory::Entry> m_entries; // newest first
-    QList<int> m_shown;                   // indexes into m_entries
+    void apply();
+    bool matches(const AuditHistory::Entry &row) const;
+    QString groupText(const Group &group, int column) const;
+
+    QList<AuditHistory::Entry> m_rows; // as read: each change set together
+    QList<Group> m_groups;             // every entry, newest first
+    QList<int> m_shown;                // indexes into m_groups
     Filter m_filter;
 };

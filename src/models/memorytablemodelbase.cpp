@@ -22,7 +22,7 @@ void MemoryTableModelBase::setCellColours(CellColourFunction colours)
     m_colours = std::move(colours);
     if (m_rowCount > 0 && !m_formats.isEmpty())
         emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_formats.size()) - 1),
-                         {Qt::BackgroundRole, Qt::ForegroundRole});
+                         {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
 }
 
 int MemoryTableModelBase::rowCount(const QModelIndex &parent) const
@@ -52,6 +52,8 @@ QVariant MemoryTableModelBase::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
         return cellColourRole(m_colours, index.row(), index.column(), role);
+    case Qt::FontRole:
+        return cellFontRole(m_colours, index.row(), index.column());
     case Qt::TextAlignmentRole:
         return CellFormat::alignment(format.kind);
     case Qt::DisplayRole:

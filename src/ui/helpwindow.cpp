@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -48,26 +49,82 @@ QToolButton *toolButton(QStyle::StandardPixmap icon, const QString &hint, QWidge
     return button;
 }
 
-// The guide's text. The guide's pictures are screenshots of the whole window,
-// wider than the text beside the contents: they are shown scaled to the text's
-// width (Qt's rich text knows no "max-width"), so no line needs side scrolling.
+// The help window's own look of the guide. The guide's stylesheet is written
+// for a web browser (a centred column, shadows, pictures at "max-width: 100%")
+// and Qt's rich text misreads it: pictures became blank areas and a heading
+// followed by a picture showed its first word only. The window leaves it out
+// and sets this one, in what the text browser knows.
+const char *const GuideStyle = R"(
+body { font-family: "Liberation Sans", Arial, sans-serif; color: #222; }
+h1 { font-size: x-large; color: #1f4e79; margin-top: 4px; margin-bottom: 8px; }
+h2 { font-size: large; color: #1f4e79; margin-top: 18px; margin-bottom: 6px; }
+h3 { font-size: medium; color: #1f4e79; margin-top: 12px; margin-bottom: 4px; }
+p { margin-top: 4px; margin-bottom: 6px; }
+table { border-collapse: collapse; margin-top: 4px; margin-bottom: 6px; }
+th, td { border: 1px solid #bbb; padding: 3px; }
+th { background-color: #e8eef5; }
+kbd { font-family: monospace; background-color: #f0f0f0; }
+code { font-family: monospace; }
+p.note { background-color: #fff8dc; }
+p.picture { margin-top: 8px; margin-bottom: 8px; }
+)";
+
+// The guide's text with this window's stylesheet, and its pictures (files
+// beside the guide, found from the guide's own folder) shown scaled down to
+// the text's width, so no line needs side scrolling.
 class GuideBrowser : public QTextBrowser
 {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit GuideBrowser(QWidget *parent)
+        : QTextBrowser(parent)
+    {
+        document()->setDefaultStyleSheet(QString::fromLatin1(GuideStyle));
+    }
 
     QVariant loadResource(int type, const QUrl &name) override
     {
-        const QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type == QTextDocument::HtmlResource)
+            return guideText(QTextBrowser::loadResource(type, name));
         if (type != QTextDocument::ImageResource)
-            return resource;
-        QImage image = resource.value<QImage>();
+            return QTextBrowser::loadResource(type, name);
+        QImage image;
+        const QUrl file = source().resolved(name);
+        if (file.isLocalFile())
+            image.load(file.toLocalFile());
+        if (image.isNull()) {
+            const QVariant resource = QTextBrowser::loadResource(type, name);
+            image = resource.value<QImage>();
+            if (image.isNull())
+                image.loadFromData(resource.toByteArray());
+        }
         if (image.isNull())
-            image.loadFromData(resource.toByteArray());
-        const int widest = qMax(240, viewport()->width() - 48);
-        if (image.isNull() || image.width() <= widest)
-            return resource;
-        return image.scaledToWidth(widest, Qt::SmoothTransformation);
+            return QVariant();
+        // The guide is longer than any screen: the side scroll bar takes its
+        // room even before it is shown.
+        const int bar =
+            verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
+        const int widest =
+            qMax(240, viewport()->width() - bar - 2 * int(document()->documentMargin()) - 8);
+        if (image.width() > widest)
+            image = image.scaledToWidth(widest, Qt::SmoothTransformation);
+        return image;
+    }
+
+private:
+    // The guide without its browser stylesheet, each picture a paragraph of
+    // its own.
+    static QVariant guideText(const QVariant &resource)
+    {
+        QString html = resource.typeId() == QMetaType::QString
+                           ? resource.toString()
+                           : QString::fromUtf8(resource.toByteArray());
+        static const QRegularExpression style(QStringLiteral("<style[^>]*>.*?</style>"),
+                                              QRegularExpression::DotMatchesEverythingOption
+                                                  | QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression picture(QStringLiteral("(<img\\s[^>]*>)"));
+        html.remove(style);
+        html.replace(picture, QStringLiteral("<p class=\"picture\">\\1</p>"));
+        return html;
     }
 };
 

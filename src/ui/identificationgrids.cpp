@@ -149,8 +149,11 @@ MemoryTableModel<ResultRow> *ResultModel(ResultMemoryTable &AResults,
              [](const ResultRow &r) { return QVariant(r.ASS); }},
         },
         AParent);
+    // The closest grade is green and bold: the bold stays when its row is
+    // selected and the selection's colours hide the green.
     model->setCellColours([minAss = std::move(AMinAssRecNo)](int row, int) {
-        return CellColours{QColor(), ResultRowColour(row, minAss ? minAss() : 0)};
+        const QColor colour = ResultRowColour(row, minAss ? minAss() : 0);
+        return CellColours{QColor(), colour, colour.isValid()};
     });
     return model;
 }

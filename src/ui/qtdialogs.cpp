@@ -76,3 +76,10 @@ QString QtDialogs::saveFile(const QString &caption, const QString &filter, const
 {
     return QFileDialog::getSaveFileName(m_parent, caption, initial, filter);
 }
+
+QString QtDialogs::replaceFile(const QString &caption, const QString &filter,
+                               const QString &initial)
+{
+    return QFileDialog::getSaveFileName(m_parent, caption, initial, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}

@@ -25,6 +25,8 @@ public:
                      const QString &initial) override;
     QString saveFile(const QString &caption, const QString &filter,
                      const QString &initial) override;
+    QString replaceFile(const QString &caption, const QString &filter,
+                        const QString &initial) override;
 
 private:
     QWidget *m_parent;

@@ -76,7 +76,7 @@ void RecordNavigator::move(bool (TResultSet::*step)())
     try {
         (m_set->*step)();
     } catch (const CatalogueError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
     updateButtons();
 }

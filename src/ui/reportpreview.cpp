@@ -3,16 +3,17 @@
 #include "dialogs.h"
 #include "printcontroller.h"
 #include "reporterror.h"
+#include "reportpreviewpages.h"
+#include "reportpreviewprogress.h"
 #include "reportrenderer.h"
 #include "texportmod.h"
 #include "themeicons.h"
+#include "windowgeometry.h"
 
 #include <QAction>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -21,10 +22,14 @@
 
 #include <algorithm>
 
-ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, Dialogs &dialogs,
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+ReportPreview::ReportPreview(PreparedReport AReport, QPrinter &APrinter, Dialogs &dialogs,
                              const TExportMod &AExports, QWidget *parent)
     : QDialog(parent)
-    , m_report(AReport)
+    , m_report(std::move(AReport))
     , m_printer(APrinter)
     , m_dialogs(dialogs)
     , m_exportMod(AExports)
@@ -32,15 +37,12 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Просмотр отчета"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(900, 760);
+    WindowGeometry::fitToScreen(this, QSize(900, 760));
 
-    // The preview shows the pages as the report lays them out; the paper the
-    // printer was given applies when printing.
-    m_previewPrinter.setPageLayout(ReportRenderer::reportLayout());
-    m_view = new QPrintPreviewWidget(&m_previewPrinter, this);
-    m_view->setObjectName(QStringLiteral("PreviewView"));
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageState);
+    m_view = new ReportPageView(this);
+    m_view->setReport(&m_report);
+    m_view->setOverlay([this](QPainter &painter, int page) { markFound(painter, page); });
+    connect(m_view, &ReportPageView::currentPageChanged, this, &ReportPreview::updatePageState);
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
@@ -90,10 +92,10 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     connect(actualSize, &QAction::triggered, this, &ReportPreview::ShowActualSize);
     QAction *fitWidth = add(QStringLiteral("По ширине страницы"), QStringLiteral("zoom-fit-width"),
                             QStyle::SP_TitleBarMaxButton);
-    connect(fitWidth, &QAction::triggered, m_view, &QPrintPreviewWidget::fitToWidth);
+    connect(fitWidth, &QAction::triggered, m_view, &ReportPageView::fitToWidth);
     QAction *fitPage = add(QStringLiteral("Страница целиком"), QStringLiteral("zoom-fit-best"),
                            QStyle::SP_TitleBarNormalButton);
-    connect(fitPage, &QAction::triggered, m_view, &QPrintPreviewWidget::fitInView);
+    connect(fitPage, &QAction::triggered, m_view, &ReportPageView::fitInView);
     bar->addSeparator();
 
     m_first = add(QStringLiteral("Первая страница"), QStringLiteral("go-first"),
@@ -144,14 +146,21 @@ ReportPreview::ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, 
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
-    // The pages are drawn now, so their count is known before the previewer
-    // is shown; they open at their actual size.
-    m_view->updatePreview();
+    // The pages open at their actual size.
     ShowActualSize();
     updatePageState();
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    // The report's pages go now, and the heap's free pages back to the
+    // system: a big report's memory is not kept after it is closed.
+    m_view->setReport(nullptr);
+    m_report = PreparedReport();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 int ReportPreview::PageCount() const
 {
@@ -179,16 +188,13 @@ void ReportPreview::showEvent(QShowEvent *event)
 
 void ReportPreview::showTopOfReport()
 {
-    if (auto *view = m_view->findChild<QGraphicsView *>()) {
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
-        view->horizontalScrollBar()->setValue(
-            (view->horizontalScrollBar()->minimum() + view->horizontalScrollBar()->maximum()) / 2);
-    }
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
+    m_view->horizontalScrollBar()->setValue(
+        (m_view->horizontalScrollBar()->minimum() + m_view->horizontalScrollBar()->maximum()) / 2);
 }
 
 void ReportPreview::ShowActualSize()
 {
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_view->setZoomFactor(1.0);
 }
 
@@ -204,7 +210,7 @@ bool ReportPreview::FindText(const QString &AText)
     // The pages are drawn again only when the mark moves.
     if (hit != m_found) {
         m_found = hit;
-        m_view->updatePreview();
+        m_view->redraw();
     }
     if (!hit.isValid()) {
         m_dialogs.information(QStringLiteral("Текст «%1» в отчете не найден.").arg(AText));
@@ -214,23 +220,14 @@ bool ReportPreview::FindText(const QString &AText)
     return true;
 }
 
-void ReportPreview::paintPages(QPrinter *APrinter)
+void ReportPreview::markFound(QPainter &APainter, int APage) const
 {
-    // The last match is marked on its page.
-    const auto markFound = [this](QPainter &painter, int page) {
-        if (page != m_found.page)
-            return;
-        const PreparedItem &item =
-            m_report.pages[std::size_t(page)].items[std::size_t(m_found.item)];
-        painter.fillRect(item.rect, QColor(255, 200, 0, 90));
-        painter.setPen(QPen(QColor(230, 140, 0), 1.5));
-        painter.drawRect(item.rect);
-    };
-    try {
-        ReportRenderer::drawReport(m_report, *APrinter, markFound);
-    } catch (const ReportError &e) {
-        m_dialogs.error(e.message());
-    }
+    if (APage != m_found.page)
+        return;
+    const PreparedItem &item = m_report.pages[std::size_t(APage)].items[std::size_t(m_found.item)];
+    APainter.fillRect(item.rect, QColor(255, 200, 0, 90));
+    APainter.setPen(QPen(QColor(230, 140, 0), 1.5));
+    APainter.drawRect(item.rect);
 }
 
 void ReportPreview::updatePageState()
@@ -260,7 +257,12 @@ void ReportPreview::PrintReport()
 
 void ReportPreview::Export(ExportFormat AFormat)
 {
-    PrintController::exportReport(m_dialogs, m_exportMod, m_report, AFormat);
+    // The pages are written on this thread, one at a time, each followed by
+    // the window's events: the previewer repaints and «Отмена» is heard.
+    ReportProgressWindow progress(this, QStringLiteral("Экспорт"));
+    PrintController::exportReport(
+        m_dialogs, m_exportMod, m_report, AFormat,
+        ExportProgress([&progress](int done, int total) { return progress.step(done, total); }));
 }
 
 void ReportPreview::Print(const PreparedReport &AReport, QPrinter &APrinter)

@@ -12,19 +12,21 @@ class Dialogs;
 class QAction;
 class QLabel;
 class QLineEdit;
-class QPrintPreviewWidget;
+class ReportPageView;
 class TExportMod;
 
 // The previewer of a prepared report: its pages as they will print, with
 // printing, export to a file in any format of the export module, zoom, text
 // search and page navigation. It opens at 100 %. Printing asks for the
-// printer first.
+// printer first. Pages are drawn as they come into view: the previewer holds
+// the report's items, not pictures of its pages, and gives them back when it
+// closes.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
 
 public:
-    ReportPreview(const PreparedReport &AReport, QPrinter &APrinter, Dialogs &dialogs,
+    ReportPreview(PreparedReport AReport, QPrinter &APrinter, Dialogs &dialogs,
                   const TExportMod &AExports, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
@@ -42,10 +44,12 @@ public:
 
     // Asks for the printer (see AskPrinter) and prints every chosen page.
     void PrintReport();
-    // Asks for a file name (proposing the format's name) and writes the
-    // report there in AFormat, replacing a file of that name. A name without
-    // an ending gets the format's. A failed write keeps the earlier file and
-    // is reported.
+    // Asks for a file name (proposing the format's name in the last export
+    // folder) and writes the report there in AFormat, replacing a file of
+    // that name without a question. A name without an ending gets the
+    // format's. A progress window counts the pages ("Экспорт: страница N из
+    // M"); its «Отмена», like a failed write, keeps the earlier file. A
+    // failure is reported.
     void Export(ExportFormat AFormat);
     void ExportPdf() { Export(ExportFormat::Pdf); }
 
@@ -65,13 +69,14 @@ public:
     QAction *ExportPdfCommand() const { return m_exportPdf; }
     // The export list, one entry per format, in the module's order.
     const QList<QAction *> &ExportCommands() const { return m_exports; }
-    QPrintPreviewWidget *View() const { return m_view; }
+    ReportPageView *View() const { return m_view; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void paintPages(QPrinter *APrinter);
+    // Marks the last match on its page.
+    void markFound(QPainter &APainter, int APage) const;
     // Scrolls the view to the top of the first page.
     void showTopOfReport();
     void updatePageState();
@@ -80,10 +85,7 @@ private:
     QPrinter &m_printer;
     Dialogs &m_dialogs;
     const TExportMod &m_exportMod;
-    // The preview draws on a printer of its own: the preview engine never
-    // touches the printer the report prints on.
-    QPrinter m_previewPrinter;
-    QPrintPreviewWidget *m_view = nullptr;
+    ReportPageView *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
     QLineEdit *m_findEdit = nullptr;
     QAction *m_findNext = nullptr;

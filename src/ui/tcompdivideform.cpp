@@ -2,6 +2,7 @@
 
 #include "cataloguecontroller.h"
 #include "centredcheckdelegate.h"
+#include "windowgeometry.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -40,7 +41,7 @@ TCompDivideForm::TCompDivideForm(CatalogueController &controller, QWidget *paren
 {
     setWindowTitle(QStringLiteral("Создать соотношение концентраций"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(857, 485);
+    setFixedSize(QSize(857, 485).boundedTo(WindowGeometry::available(this)));
 
     auto *groups = new QHBoxLayout;
     groups->addWidget(groupWith(QStringLiteral("Делимое"), m_dividend));

@@ -1,5 +1,6 @@
 #include "tfabout.h"
 
+#include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "serveraddress.h"
 #include "tdbmodule.h"
@@ -13,10 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QUrl>
-#include <QUuid>
 #include <QVBoxLayout>
 
 const QString TFAbout::WebAddress = QStringLiteral("www.orvikon.ru");
@@ -142,22 +140,7 @@ QString TFAbout::TitleText()
 
 QString TFAbout::SqliteVersion()
 {
-    static const QString version = [] {
-        QString found;
-        const QString name = QStringLiteral("about-") + QUuid::createUuid().toString();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            if (db.open()) {
-                QSqlQuery query(db);
-                if (query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next())
-                    found = query.value(0).toString();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return found;
-    }();
-    return version;
+    return CatalogueConnection::sqliteVersion();
 }
 
 void TFAbout::Label29Click()

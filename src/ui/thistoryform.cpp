@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "filewriteerror.h"
 #include "tdbmodule.h"
+#include "windowgeometry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,7 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,7 +31,7 @@ THistoryForm::THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent)
     , m_db(db)
     , m_dialogs(dialogs)
     , m_model(new AuditHistoryModel(this))
-    , m_grid(new QTableView)
+    , m_grid(new QTreeView)
     , m_type(new QComboBox)
     , m_login(new QComboBox)
     , m_from(new QDateEdit)
@@ -40,7 +41,7 @@ THistoryForm::THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent)
 {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("Журнал изменений"));
-    resize(860, 520);
+    WindowGeometry::fitToScreen(this, QSize(860, 520));
 
     for (QDateEdit *date : {m_from, m_to}) {
         date->setCalendarPopup(true);
@@ -64,10 +65,12 @@ THistoryForm::THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(AuditHistoryModel::Time, 140);
+    m_grid->setUniformRowHeights(true);
+    m_grid->setAllColumnsShowFocus(true);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->header()->setStretchLastSection(true);
+    // The time column also holds the entries' arrows.
+    m_grid->setColumnWidth(AuditHistoryModel::Time, 160);
     m_grid->setColumnWidth(AuditHistoryModel::Login, 100);
     m_grid->setColumnWidth(AuditHistoryModel::Action, 100);
     m_grid->setColumnWidth(AuditHistoryModel::What, 240);
@@ -97,7 +100,7 @@ void THistoryForm::Reload()
     QList<AuditHistory::Entry> entries;
     QString problem;
     try {
-        entries = AuditHistory::read(m_db.IdentConnect(), {}, {});
+        entries = m_db.Store().history({}, {});
     } catch (const VelmarError &error) {
         problem = error.message();
     }
@@ -130,7 +133,11 @@ void THistoryForm::applyFilter()
     filter.from = m_from->date();
     filter.to = m_to->date();
     m_model->setFilter(filter);
-    m_count->setText(QStringLiteral("Изменений: %1").arg(m_model->rowCount()));
+    int rows = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        rows += m_model->rowsOf(row);
+    m_count->setText(
+        QStringLiteral("Изменений: %1 (записей журнала: %2)").arg(m_model->rowCount()).arg(rows));
 }
 
 void THistoryForm::ExportCsv()

@@ -8,13 +8,15 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableView;
+class QTreeView;
 class TDBModule;
 
 // «Журнал изменений»: the catalogue's audit trail, newest first, narrowed by
 // type, login and period (UTC dates), each change with its time, login,
-// action, what was changed by name and old → new of every changed column;
-// the rows shown can be exported to CSV. Read-only for everyone: the trail is
+// action, what was changed by name and old → new of every changed column; the
+// rows one command wrote make one entry that opens to them (a click on its
+// arrow, a double click, or the right arrow key); the rows shown can be
+// exported to CSV, each with the number of its entry. Read-only for everyone: the trail is
 // read once when the window opens.
 class THistoryForm : public QDialog
 {
@@ -22,7 +24,7 @@ class THistoryForm : public QDialog
 public:
     THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    QTableView *Grid() const { return m_grid; }
+    QTreeView *Grid() const { return m_grid; }
     AuditHistoryModel *Model() const { return m_model; }
     QComboBox *TypeFilter() const { return m_type; }
     QComboBox *LoginFilter() const { return m_login; }
@@ -41,7 +43,7 @@ private:
     TDBModule &m_db;
     Dialogs &m_dialogs;
     AuditHistoryModel *m_model;
-    QTableView *m_grid;
+    QTreeView *m_grid;
     QComboBox *m_type;
     QComboBox *m_login;
     QDateEdit *m_from;

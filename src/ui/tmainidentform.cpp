@@ -19,6 +19,7 @@
 #include "tresultchart.h"
 #include "version.h"
 #include "windowfont.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -72,16 +73,9 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     connect(&m_db, &TDBModule::typeScrolled, this, &TMainIdentForm::SetAllReadOnly);
     connect(&m_db, &TDBModule::letEventsThrough, this, &TMainIdentForm::letEventsThrough);
 
-    // The designed size, on a screen that has room for it (a small screen, or
-    // a large scale factor, gets the whole screen instead), centred.
-    const QSize designed(890, 627);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    resize(screen ? designed.boundedTo(screen->availableGeometry().size()) : designed);
-    if (screen) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // The designed size, on a screen that has room for it with the title bar
+    // (a small screen, or a large scale factor, gets what room there is), centred.
+    WindowGeometry::fitToScreen(this, QSize(890, 627));
 }
 
 TMainIdentForm::~TMainIdentForm()
@@ -160,7 +154,7 @@ void TMainIdentForm::FormCreate()
         try {
             m_db.ThemeTable().locate(CatalogueColumns::Name, type, Qt::CaseInsensitive);
         } catch (const CatalogueError &e) {
-            m_dialogs.error(e.message());
+            m_dialogs.show(e);
         }
     }
 

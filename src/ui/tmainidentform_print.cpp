@@ -7,6 +7,7 @@
 #include "tmainidentform.h"
 #include "tprintform.h"
 #include "tresultchart.h"
+#include "windowgeometry.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,6 +82,7 @@ void TMainIdentForm::PrinterSetupActionExecute()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    WindowGeometry::showTitleWhole(&dialog);
     dialog.exec();
 }
 

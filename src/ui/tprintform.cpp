@@ -2,7 +2,9 @@
 
 #include "dialogs.h"
 #include "reportpreview.h"
+#include "reportpreviewprogress.h"
 #include "windowfont.h"
+#include "windowgeometry.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -128,12 +130,16 @@ TPrintForm::TPrintForm(PrintController &print, Dialogs &dialogs, QWidget *parent
     layout->setSpacing(0);
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
-    // At least the designed 266 x 238, larger where the fonts need it.
-    setFixedSize(sizeHint().expandedTo(QSize(266, 238)));
+    // At least the designed 266 x 238, larger where the fonts or the title
+    // need it; never larger than the screen.
+    setFixedSize(sizeHint()
+                     .expandedTo(QSize(std::max(266, WindowGeometry::titleWidth(this)), 238))
+                     .boundedTo(WindowGeometry::available(this)));
 
     AskPrinter = [this](QPrinter &APrinter, int APageCount) {
         QPrintDialog dialog(&APrinter, this);
         dialog.setMinMax(1, std::max(1, APageCount));
+        WindowGeometry::showTitleWhole(&dialog);
         return dialog.exec() == QDialog::Accepted;
     };
 
@@ -322,14 +328,20 @@ void TPrintForm::PrintCompareReport()
 
 void TPrintForm::print(PrintController::Report AReport)
 {
-    m_print.print(AReport, Settings(),
-                  [this](const PreparedReport &APrepared, bool AAsk) { output(APrepared, AAsk); });
+    // A long report shows its pages being prepared, with «Отмена».
+    ReportProgressWindow progress(this, QStringLiteral("Подготовка отчета"));
+    m_print.setPreparing([&progress](int page, int pages) { return progress.step(page, pages); });
+    m_print.print(AReport, Settings(), [this, &progress](PreparedReport &APrepared, bool AAsk) {
+        progress.close();
+        output(APrepared, AAsk);
+    });
+    m_print.setPreparing({});
 }
 
-void TPrintForm::output(const PreparedReport &AReport, bool AAsk)
+void TPrintForm::output(PreparedReport &AReport, bool AAsk)
 {
     if (m_previewMode) {
-        ReportPreview preview(AReport, m_printer, m_dialogs, m_print.exports(), this);
+        ReportPreview preview(std::move(AReport), m_printer, m_dialogs, m_print.exports(), this);
         preview.AskPrinter = AskPrinter;
         preview.exec();
         return;

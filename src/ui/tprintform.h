@@ -95,7 +95,7 @@ private:
     void FormCreate();
     void print(PrintController::Report AReport);
     // Previews or prints a prepared report; AAsk: printing asks for the printer.
-    void output(const PreparedReport &AReport, bool AAsk);
+    void output(PreparedReport &AReport, bool AAsk);
 
     PrintController &m_print;
     Dialogs &m_dialogs;

@@ -2,6 +2,7 @@
 
 #include "centredcheckdelegate.h"
 #include "tdbmodule.h"
+#include "windowgeometry.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ TThemeListForm::TThemeListForm(TDBModule &ADBModule, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Синхронизация наименований"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(569, 453);
+    setFixedSize(QSize(569, 453).boundedTo(WindowGeometry::available(this)));
 
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Вкл.")});
     m_grid->setColumnWidth(NameColumn, 300);

@@ -1,8 +1,12 @@
 #include "windowgeometry.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace WindowGeometry {
 
@@ -66,6 +70,26 @@ void keepOnScreen(QWidget *window)
     window->setMinimumSize(window->minimumSize().boundedTo(room));
     window->resize(size.boundedTo(room));
     centre(window);
+}
+
+int titleWidth(const QWidget *window)
+{
+    QString shown = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program))
+        shown += QStringLiteral(" — ") + program;
+    // Window managers write titles in a bold face of about the window's font.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int button = metrics.height() * 2;
+    return metrics.horizontalAdvance(shown) + 4 * button;
+}
+
+void showTitleWhole(QWidget *window)
+{
+    const int width = std::min(titleWidth(window), available(window).width());
+    window->setMinimumWidth(std::max(window->minimumWidth(), width));
 }
 
 } // namespace WindowGeometry

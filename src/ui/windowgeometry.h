@@ -23,4 +23,13 @@ void fitToScreen(QWidget *window, QSize designed);
 // it is larger; centres it when it had to shrink.
 void keepOnScreen(QWidget *window);
 
+// The width a title bar needs to show the window's title whole, with the
+// program's name the title bar adds after it, the window's icon and its
+// buttons.
+int titleWidth(const QWidget *window);
+
+// Raises the window's minimum width to its title's width, within the
+// available room.
+void showTitleWhole(QWidget *window);
+
 } // namespace WindowGeometry

@@ -7,12 +7,14 @@
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 #include "testserver.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -78,6 +80,8 @@ private slots:
     void twoEditorsNamedAndTrailGuarded();
     void lostUpdateRefused_data() { locations(); }
     void lostUpdateRefused();
+    void oneCommandOneChangeSet_data() { locations(); }
+    void oneCommandOneChangeSet();
 
     void cleanup() { m_file.reset(); }
     void cleanupTestCase() { m_server.reset(); }
@@ -299,6 +303,105 @@ void TestAuditTrail::lostUpdateRefused()
     QCOMPARE(mine.asDouble(CatalogueColumns::MaxConc), 0.75);
     QCOMPARE(mine.asDouble(CatalogueColumns::MinConc), 0.5);
     QCOMPARE(trail(location).count(QStringLiteral("UPDATE Components (Бензины) MaxConc")), 2);
+}
+
+// The rows one command writes share one change set, numbered by the first of
+// them, and the next command begins a set of its own: whole-type commands
+// through the store, an undo's put-back, and single statements of a
+// connection, also after a rolled-back transaction while another connection
+// wrote meanwhile (a set left open would take that connection's next row).
+void TestAuditTrail::oneCommandOneChangeSet()
+{
+    QFETCH(bool, server);
+    const QString location = catalogue(server);
+    fill(location);
+    const auto rowsAfter = [&](qint64 id) {
+        const QString name = CatalogueConnection::uniqueName();
+        QList<AuditHistory::Entry> rows;
+        {
+            const QSqlDatabase db = CatalogueConnection::open(location, name);
+            for (const AuditHistory::Entry &entry : AuditHistory::read(db, {}, {}))
+                if (entry.id > id)
+                    rows << entry;
+        }
+        CatalogueConnection::close(name);
+        return rows;
+    };
+    qint64 last = 0;
+    QList<qint64> sets;
+    // Checks that the rows written since the last call are one set.
+    const auto oneSet = [&](const char *command, int leastRows) {
+        const QList<AuditHistory::Entry> rows = rowsAfter(last);
+        if (rows.size() < leastRows)
+            return QStringLiteral("%1: %2 rows").arg(QLatin1String(command)).arg(rows.size());
+        qint64 first = rows.first().id;
+        for (const AuditHistory::Entry &row : rows) {
+            first = qMin(first, row.id);
+            last = qMax(last, row.id);
+        }
+        for (const AuditHistory::Entry &row : rows)
+            if (row.changeSet != first)
+                return QStringLiteral("%1: row %2 in set %3, not %4")
+                    .arg(QLatin1String(command))
+                    .arg(row.id)
+                    .arg(row.changeSet)
+                    .arg(first);
+        sets << first;
+        return QString();
+    };
+    // The filler's four statements, each a transaction of its own.
+    const QList<AuditHistory::Entry> filled = rowsAfter(0);
+    QCOMPARE(filled.size(), 4);
+    for (const AuditHistory::Entry &row : filled) {
+        QCOMPARE(row.changeSet, row.id);
+        last = qMax(last, row.id);
+    }
+
+    CatalogueStore store(location, 5000);
+    const int copy = store.duplicateType(1, QStringLiteral("Копия"));
+    QString problem = oneSet("duplicate", 4);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const int grade = store.grades(1).first().key;
+    store.addComponentsFromMethod(grade, {QStringLiteral("Ксилол"), QStringLiteral("Кумол")}, {});
+    problem = oneSet("add from method", 2);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    store.importTypes(store.exportTypes({1}), std::nullopt, ExchangeCatalogue::NameTaken::Replace);
+    problem = oneSet("import replacing", 8);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const CatalogueRows copied = store.rowsOfTypes({copy});
+    store.deleteType(*store.type(copy));
+    problem = oneSet("delete", 4);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    store.replaceRows({}, copied); // the deletion undone
+    problem = oneSet("undo", 4);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // A transaction rolled back after writing, another connection's row, then
+    // a row of the first connection: a set of its own.
+    const QString name = CatalogueConnection::uniqueName();
+    {
+        QSqlDatabase db = CatalogueConnection::open(location, name);
+        QVERIFY(db.transaction());
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('Отменённый')"));
+        QVERIFY(db.rollback());
+        const QString otherName = CatalogueConnection::uniqueName();
+        {
+            const QSqlDatabase other = CatalogueConnection::open(location, otherName);
+            QSqlQuery insert(other);
+            QVERIFY2(insert.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('Чужой')")),
+                     qPrintable(insert.lastError().text()));
+        }
+        CatalogueConnection::close(otherName);
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(QStringLiteral("INSERT INTO Themes (Name) VALUES ('Новый')")),
+                 qPrintable(query.lastError().text()));
+    }
+    CatalogueConnection::close(name);
+    const QList<AuditHistory::Entry> rows = rowsAfter(last);
+    QCOMPARE(rows.size(), 2);
+    for (const AuditHistory::Entry &row : rows)
+        QCOMPARE(row.changeSet, row.id);
+    QCOMPARE(QSet<qint64>(sets.begin(), sets.end()).size(), sets.size());
 }
 
 QTEST_GUILESS_MAIN(TestAuditTrail)

@@ -4,6 +4,7 @@
 #include "catalogueconnection.h"
 #include "cataloguedamage.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "exchangecatalogue.h"
 #include "rawconnection.h"
 #include "refusededits.h"
@@ -69,7 +70,8 @@ void TestCatalogueDamage::damagedPageIsNamed_data()
         }
     });
     QTest::newRow("grades of a type") << Reader([](const QSqlDatabase &db) {
-        TypeGrades::read(db, std::vector<TypeGrades::Grade>{{1, QStringLiteral("АИ-92")}});
+        const CatalogueStore store(CatalogueStore::Shared{db.connectionName()});
+        TypeGrades::read(store, std::vector<TypeGrades::Grade>{{1, QStringLiteral("АИ-92")}});
     });
     QTest::newRow("exchange of a type")
         << Reader([](const QSqlDatabase &db) { ExchangeCatalogue::read(db, QList<int>{1}); });

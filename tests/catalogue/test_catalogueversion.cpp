@@ -1,11 +1,13 @@
 // The catalogue's schema version, its upgrade, the check of every column the
 // program uses, and the revision that every committed change raises.
+#include "audithistory.h"
 #include "audittrail.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguenotices.h"
 #include "cataloguerevision.h"
 #include "catalogueschema.h"
+#include "cataloguestore.h"
 #include "catalogueversion.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
@@ -28,6 +30,7 @@ private slots:
     void olderVersionUpgraded_data();
     void olderVersionUpgraded();
     void version2GetsAuditTrail();
+    void version3KeepsItsTrail();
     void oldCatalogueReadAsItIsWhenNotWritable();
     void missingColumnRefused_data();
     void missingColumnRefused();
@@ -36,6 +39,7 @@ private:
     static void fill(const QString &path);
     static void makeVersion1(const QString &path, int statedVersion);
     static void makeVersion2(const QString &path);
+    static void makeVersion3(const QString &path);
     static QString openError(const QString &path);
     static qint64 revision(const QString &path);
 };
@@ -60,6 +64,16 @@ void TestCatalogueVersion::makeVersion2(const QString &path)
         raw.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger));
     raw.exec(QStringLiteral("DROP TABLE AuditTrail"));
     raw.exec(QStringLiteral("PRAGMA user_version = 2"));
+}
+
+// The catalogue as the third version of the program wrote it: a trail without
+// change sets.
+void TestCatalogueVersion::makeVersion3(const QString &path)
+{
+    RawConnection raw(path);
+    raw.exec(QStringLiteral("DROP INDEX AuditTrailChangeSet"));
+    raw.exec(QStringLiteral("ALTER TABLE AuditTrail DROP COLUMN ChangeSet"));
+    raw.exec(QStringLiteral("PRAGMA user_version = 3"));
 }
 
 // The catalogue as the first version of the program wrote it: no revision.
@@ -241,11 +255,56 @@ void TestCatalogueVersion::version2GetsAuditTrail()
                                       " FROM AuditTrail ORDER BY Id LIMIT 1"))
                  .toString(),
              AuditTrail::osLogin()
-                 + QStringLiteral(" UPGRADE SchemaVersion 3 {\"Version\": 2} {\"Version\": 3}"));
+                 + QStringLiteral(" UPGRADE SchemaVersion %1 {\"Version\": 2} {\"Version\": %1}")
+                       .arg(CatalogueSchema::CurrentVersion));
     QCOMPARE(raw.value(QStringLiteral("SELECT Login || ' ' || Action || ' ' || TableName || ' '"
                                       " || TypeName FROM AuditTrail ORDER BY Id DESC LIMIT 1"))
                  .toString(),
              AuditTrail::osLogin() + QStringLiteral(" INSERT Mixs Бензины"));
+}
+
+// Version 3 to 4 adds the trail's change sets: the rows written before read
+// back as they were, each an entry of its own; the upgrade is one row; what
+// one command writes afterwards is one set.
+void TestCatalogueVersion::version3KeepsItsTrail()
+{
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    makeVersion3(catalogue.path());
+    QList<AuditHistory::Entry> before;
+    {
+        RawConnection raw(catalogue.path());
+        before = AuditHistory::read(raw.db(), {}, {});
+    }
+    QCOMPARE(before.size(), 5);
+    {
+        ScriptedDialogs dialogs;
+        TDBModule module(catalogue.path());
+        QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
+    }
+    {
+        CatalogueStore store(catalogue.path(), 5000);
+        store.deleteType(*store.type(1)); // the type with its grade, components and ratio
+    }
+    QVERIFY(QFile::exists(catalogue.path() + QStringLiteral(".v3.bak")));
+    RawConnection raw(catalogue.path());
+    const QList<AuditHistory::Entry> after = AuditHistory::read(raw.db(), {}, {});
+    QCOMPARE(after.size(), before.size() + 1 + 5);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(after.at(i).id, before.at(i).id);
+        QCOMPARE(after.at(i).action, before.at(i).action);
+        QCOMPARE(after.at(i).newValues, before.at(i).newValues);
+        QCOMPARE(after.at(i).changeSet, 0);
+        QCOMPARE(after.at(i).entry(), after.at(i).id);
+    }
+    const AuditHistory::Entry &upgrade = after.at(before.size());
+    QCOMPARE(upgrade.action, QStringLiteral("UPGRADE"));
+    QCOMPARE(upgrade.entry(), upgrade.id);
+    const qint64 deletion = after.at(before.size() + 1).id;
+    for (qsizetype i = before.size() + 1; i < after.size(); ++i) {
+        QCOMPARE(after.at(i).action, QStringLiteral("DELETE"));
+        QCOMPARE(after.at(i).changeSet, deletion);
+    }
 }
 
 void TestCatalogueVersion::oldCatalogueReadAsItIsWhenNotWritable()

@@ -3,6 +3,7 @@
 // older catalogue, in a file and on a PostgreSQL server of the test's own
 // with the shipped roles.
 #include "cataloguedamage.h"
+#include "catalogueschema.h"
 #include "locatedcatalogue.h"
 #include "rawconnection.h"
 #include "testserver.h"
@@ -86,6 +87,17 @@ void makeVersion2(RawConnection &raw, bool server)
     }
 }
 
+// A current catalogue taken back to version 3: an audit trail without change
+// sets (its rows kept). The trail's function is left as it is: at version 3 no
+// login may write the catalogue until it is upgraded, which replaces it.
+void makeVersion3(RawConnection &raw, bool server)
+{
+    raw.exec(QStringLiteral("DROP INDEX AuditTrailChangeSet"));
+    raw.exec(QStringLiteral("ALTER TABLE AuditTrail DROP COLUMN ChangeSet"));
+    raw.exec(server ? QStringLiteral("UPDATE SchemaVersion SET Version = 3")
+                    : QStringLiteral("PRAGMA user_version = 3"));
+}
+
 } // namespace
 
 class TestCliAdmin : public QObject
@@ -96,6 +108,7 @@ private slots:
     void fingerprintEqualAfterCopy();
     void checkHealth_data();
     void checkHealth();
+    void serverUpgradeByTheOwner_data();
     void serverUpgradeByTheOwner();
     void fileUpgradeAnnouncedAndRecorded();
     void exampleCatalogueHasEmptyTrail();
@@ -264,7 +277,8 @@ void TestCliAdmin::checkHealth()
     QCOMPARE(report.value(QStringLiteral("healthy")).toBool(), exitCode == 0);
     QCOMPARE(report.value(QStringLiteral("rights")).toString(), rights);
     if (exitCode == 0) {
-        QCOMPARE(report.value(QStringLiteral("schema_version")).toInt(), 3);
+        QCOMPARE(report.value(QStringLiteral("schema_version")).toInt(),
+                 CatalogueSchema::CurrentVersion);
         QCOMPARE(report.value(QStringLiteral("fingerprint")).toString(), fingerprintLine(text.out));
         QCOMPARE(report.value(QStringLiteral("fingerprint")).toString().size(), 64);
         QVERIFY(report.value(QStringLiteral("revision")).toInteger() > 0);
@@ -278,6 +292,7 @@ void TestCliAdmin::checkHealth()
 // the UPGRADE row.
 void TestCliAdmin::serverUpgradeByTheOwner()
 {
+    QFETCH(int, from);
     skipWithoutServer();
     LocatedCatalogue catalogue(LocatedCatalogue::server());
     TestServer &server = LocatedCatalogue::testServer();
@@ -285,8 +300,13 @@ void TestCliAdmin::serverUpgradeByTheOwner()
     {
         RawConnection raw(catalogue.path());
         fill(raw);
-        makeVersion2(raw, true);
+        if (from == 2)
+            makeVersion2(raw, true);
+        else
+            makeVersion3(raw, true);
     }
+    const QString fromTo =
+        QStringLiteral("schema version: %1 -> %2").arg(from).arg(CatalogueSchema::CurrentVersion);
     roles(server, database);
     const QString editor = server.url(database, QStringLiteral("anna"));
     const QString reader = server.url(database, QStringLiteral("rita"));
@@ -310,22 +330,27 @@ void TestCliAdmin::serverUpgradeByTheOwner()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(QStringLiteral("upgrade-catalogue")), qPrintable(r.err));
     QCOMPARE(server.value(database, QStringLiteral("SELECT Version FROM SchemaVersion")).toInt(),
-             2);
+             from);
+    if (from == 3) {
+        // A reader reads the trail as it is.
+        const Run oldTrail = runOn(reader, {QStringLiteral("history")});
+        QVERIFY2(oldTrail.exitCode == 0, qPrintable(oldTrail.err));
+        QCOMPARE(oldTrail.out.count(QStringLiteral("  INSERT  ")), 5);
+    }
 
     const Run dry = run({QStringLiteral("upgrade-catalogue"), QStringLiteral("--dry-run"), owner});
     QVERIFY2(dry.exitCode == 0, qPrintable(dry.err));
-    QVERIFY2(dry.out.contains(QStringLiteral("schema version: 2 -> 3")), qPrintable(dry.out));
+    QVERIFY2(dry.out.contains(fromTo), qPrintable(dry.out));
     QCOMPARE(server.value(database, QStringLiteral("SELECT Version FROM SchemaVersion")).toInt(),
-             2);
+             from);
 
     const Run upgrade = run({QStringLiteral("upgrade-catalogue"), owner});
     QVERIFY2(upgrade.exitCode == 0, qPrintable(upgrade.err));
-    QVERIFY2(upgrade.out.contains(QStringLiteral("schema version: 2 -> 3")),
-             qPrintable(upgrade.out));
+    QVERIFY2(upgrade.out.contains(fromTo), qPrintable(upgrade.out));
     QVERIFY2(upgrade.out.contains(QStringLiteral("granted: velmar_editor")),
              qPrintable(upgrade.out));
     QCOMPARE(server.value(database, QStringLiteral("SELECT Version FROM SchemaVersion")).toInt(),
-             3);
+             CatalogueSchema::CurrentVersion);
     QCOMPARE(server
                  .value(database, QStringLiteral("SELECT pg_get_userbyid(relowner) FROM pg_class"
                                                  " WHERE relname = 'audittrail'"))
@@ -341,6 +366,10 @@ void TestCliAdmin::serverUpgradeByTheOwner()
     QVERIFY2(r.out.contains(QStringLiteral("ivan")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QStringLiteral("UPGRADE")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QStringLiteral("anna")), qPrintable(r.out));
+    // The rows of before each alone, as they were; the editor's import one set.
+    QCOMPARE((QLatin1Char('\n') + r.out).count(QStringLiteral("\n2")), (from == 2 ? 0 : 5) + 1 + 1);
+    QVERIFY2(r.out.contains(QStringLiteral("  anna  CHANGE SET ")), qPrintable(r.out));
+    QCOMPARE(r.out.count(QStringLiteral("\n    2")), 5);
     r = runOn(reader, {QStringLiteral("check")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
 
@@ -355,6 +384,13 @@ void TestCliAdmin::serverUpgradeByTheOwner()
              1);
 }
 
+void TestCliAdmin::serverUpgradeByTheOwner_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::newRow("schema 2") << 2;
+    QTest::newRow("schema 3, a trail without change sets") << 3;
+}
+
 // An older file the user may write is upgraded on opening: said on stderr,
 // kept as a copy, recorded in the trail under the user's login.
 void TestCliAdmin::fileUpgradeAnnouncedAndRecorded()
@@ -367,7 +403,8 @@ void TestCliAdmin::fileUpgradeAnnouncedAndRecorded()
     }
     const Run types = runOn(catalogue.path(), {QStringLiteral("types")});
     QVERIFY2(types.exitCode == 0, qPrintable(types.err));
-    QVERIFY2(types.err.contains(QStringLiteral("обновлён с версии 2 до версии 3")),
+    QVERIFY2(types.err.contains(QStringLiteral("обновлён с версии 2 до версии %1")
+                                    .arg(CatalogueSchema::CurrentVersion)),
              qPrintable(types.err));
     QVERIFY2(types.err.contains(catalogue.path() + QStringLiteral(".v2.bak")),
              qPrintable(types.err));

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,7 +44,11 @@ private slots:
     void cutChromatogram();
     void outputsRefused_data();
     void outputsRefused();
+    void fileSizeLimit_data();
     void fileSizeLimit();
+    void killedExportLeavesNothing_data();
+    void killedExportLeavesNothing();
+    void liveExportsTemporariesKept();
 
 private:
     struct Run {
@@ -101,6 +107,9 @@ void TestCliReport::initTestCase_data()
 void TestCliReport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The tool notes the folders its exports write in among the user's data:
+    // here, in the test's own folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
     LocatedCatalogue::fill(
         [](const QString &file) {
             QProcess init;
@@ -452,12 +461,27 @@ void TestCliReport::outputsRefused()
              target == QLatin1String("FIFO") || target == QLatin1String("DEVICE") ? 1 : 0);
 }
 
-// A file size limit (ulimit -f) reached while the PDF is written: the tool
+// A file size limit (ulimit -f) reached while the report is written: the tool
 // says so and ends with exit 2, instead of being killed by SIGXFSZ, and no
-// part of a PDF is left.
+// part of the file is left. Every line on stderr is the tool's, with its
+// prefix: libxlsxwriter's own "[ERROR] …" lines too.
+void TestCliReport::fileSizeLimit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("limitKib");
+    QTest::newRow("pdf") << "limited.pdf"
+                         << ": File too large" << 36;
+    QTest::newRow("xlsx") << "limited.xlsx"
+                          << ": File too large" << 4;
+}
+
 void TestCliReport::fileSizeLimit()
 {
-    const QString out = path(QStringLiteral("limited.pdf"));
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QFETCH(int, limitKib);
+    const QString out = path(file);
     const auto arguments = QStringList{QStringLiteral("report"),
                                        QStringLiteral("result"),
                                        QStringLiteral("--type"),
@@ -468,26 +492,132 @@ void TestCliReport::fileSizeLimit()
     // Unlimited, the report is larger than the limit set below.
     const Run free = velmarident(arguments);
     QVERIFY2(free.exitCode == 0, qPrintable(free.err));
-    QVERIFY(QFileInfo(out).size() > 40000);
+    QVERIFY(QFileInfo(out).size() > limitKib * 1024 + 1024);
     QVERIFY(QFile::remove(out));
 
-    // The limit leaves room for the catalogue's 32 KB shared-memory file;
-    // the signal is the default one, as a shell gives it.
-    const Run limited = velmarident(arguments, [] {
+    // The signal is the default one, as a shell gives it.
+    const Run limited = velmarident(arguments, [limitKib] {
         struct rlimit limit {
         };
-        limit.rlim_cur = limit.rlim_max = 36 * 1024;
+        limit.rlim_cur = limit.rlim_max = rlim_t(limitKib) * 1024;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_DFL);
     });
     QCOMPARE(limited.exitCode, 2);
     QVERIFY2(limited.err.contains(
-                 QStringLiteral("velmarident: Невозможно записать файл \"%1\": File too large")
-                     .arg(out)),
+                 QStringLiteral("velmarident: Невозможно записать файл \"%1\"%2").arg(out, reason)),
              qPrintable(limited.err));
+    for (const QString &line : limited.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QLatin1String("velmarident: ")), qPrintable(limited.err));
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("limited.pdf*")}, QDir::Files),
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({QStringLiteral("limited.*"), QStringLiteral(".velmar-export-*")},
+                            QDir::Files | QDir::Hidden),
              QStringList());
+}
+
+// An XLSX or TIFF export killed (kill -9) at a chosen system call: its
+// temporary file, and the folder of libxlsxwriter's own temporary files,
+// are gone after the next start of the tool (any command) or after the next
+// export into that folder, and the target is absent until an export ends.
+void TestCliReport::killedExportLeavesNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("syscall");
+    QTest::addColumn<int>("when");
+    QTest::addColumn<bool>("thenExport"); // else a start of the tool
+    for (const bool thenExport : {false, true}) {
+        const char *then = thenExport ? "next export" : "next start";
+        // libxlsxwriter makes and unlinks a temporary file per part; the
+        // first sync is that of the note of the folder.
+        QTest::addRow("xlsx: library's temporary, %s", then) << "out.xlsx"
+                                                             << "unlink" << 1 << thenExport;
+        QTest::addRow("xlsx: copying into place, %s", then) << "out.xlsx"
+                                                            << "fdatasync" << 2 << thenExport;
+        QTest::addRow("tif: copying into place, %s", then) << "out.tif"
+                                                           << "fdatasync" << 2 << thenExport;
+    }
+}
+
+void TestCliReport::killedExportLeavesNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, syscall);
+    QFETCH(int, when);
+    QFETCH(bool, thenExport);
+    QFETCH_GLOBAL(QString, location);
+    if (location == LocatedCatalogue::server())
+        QSKIP("the export's files are the same on both locations");
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace (tools/debian-packages.txt) kills at a system call");
+    QTemporaryDir folder;
+    const QString out = folder.filePath(file);
+    const QStringList report{QStringLiteral("report"),
+                             QStringLiteral("result"),
+                             QStringLiteral("--type"),
+                             Diesel,
+                             path(QStringLiteral("diesel.chr")),
+                             QStringLiteral("-o"),
+                             out};
+    QProcess killed;
+    killed.start(
+        strace,
+        QStringList{"-f", "-qq", "-o", "/dev/null", "-e",
+                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(syscall).arg(when),
+                    VELMARIDENT_EXE, "--db", m_location}
+            + report);
+    QVERIFY(killed.waitForFinished(120000));
+    if (killed.readAllStandardError().contains("ptrace"))
+        QSKIP("strace may not trace here");
+    QVERIFY2(killed.exitCode() != 0, "the export was not killed: no such system call");
+    const auto leftovers = [&folder] {
+        return QDir(folder.path())
+            .entryList({QStringLiteral(".velmar-*")}, QDir::AllEntries | QDir::Hidden);
+    };
+    QVERIFY2(!leftovers().isEmpty(), "the kill came where nothing is left");
+    QVERIFY(!QFileInfo::exists(out));
+
+    const Run next = thenExport ? velmarident(report) : velmarident({QStringLiteral("--version")});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(QFileInfo::exists(out), thenExport);
+}
+
+// A temporary file of an export that is still running (its process lives) is
+// never touched by a start or by another export into that folder; one of a
+// process that is gone is removed.
+void TestCliReport::liveExportsTemporariesKept()
+{
+    QFETCH_GLOBAL(QString, location);
+    if (location == LocatedCatalogue::server())
+        QSKIP("the export's files are the same on both locations");
+    // This test's own process stands for the live export.
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    const QByteArray text = stat.readAll();
+    const QByteArray start = text.mid(text.lastIndexOf(')') + 2).split(' ').value(19);
+    QVERIFY(!start.isEmpty());
+    QString host = QSysInfo::machineHostName();
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString live = QStringLiteral(".velmar-export-%1-%2-%3-AbCdEf.tmp")
+                             .arg(host, pid, QString::fromLatin1(start));
+    // The same process id with another start time: a process that is gone.
+    const QString gone = QStringLiteral(".velmar-export-%1-%2-%3-AbCdEf.tmp")
+                             .arg(host, pid, QString::number(start.toLongLong() + 1));
+    const QString goneFolder = QStringLiteral(".velmar-library-%1-%2-1-AbCdEf").arg(host, pid);
+    QTemporaryDir folder;
+    for (const QString &name : {live, gone}) {
+        QFile temporary(folder.filePath(name));
+        QVERIFY(temporary.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(folder.path()).mkdir(goneFolder));
+    const Run run = velmarident({QStringLiteral("report"), QStringLiteral("catalogue"),
+                                 QStringLiteral("--type"), Diesel, QStringLiteral("-o"),
+                                 folder.filePath(QStringLiteral("out.xlsx"))});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{live, QStringLiteral("out.xlsx")}));
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

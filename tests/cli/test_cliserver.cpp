@@ -1,7 +1,9 @@
 // velmarident with a catalogue on a PostgreSQL server the test starts itself.
+#include "catalogueschema.h"
 #include "chromwriter.h"
 #include "rawconnection.h"
 #include "recordfields.h"
+#include "silentserver.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -76,7 +78,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("created %1\n").arg(url));
         QCOMPARE(m_server->value(database, QStringLiteral("SELECT Version FROM SchemaVersion")),
-                 QVariant(3));
+                 QVariant(CatalogueSchema::CurrentVersion));
 
         run = velmarident({QStringLiteral("init-db"), url});
         QCOMPARE(run.exitCode, 2);
@@ -218,8 +220,10 @@ private slots:
     }
 
     // history lists the trail of a file and of a server alike: one line (or
-    // JSON object) per change, oldest first, each with its login; --type and
-    // --since narrow it; a --since that is no date is wrong usage.
+    // JSON object) per change, oldest first, each with its login; the rows of
+    // one command (an import replacing a type) indented under one "CHANGE SET"
+    // line (in JSON sharing change_set); --type and --since narrow it; a
+    // --since that is no date is wrong usage.
     void history_data()
     {
         QTest::addColumn<bool>("server");
@@ -252,13 +256,20 @@ private slots:
             QCOMPARE(velmarident(QStringList{QStringLiteral("--db"), file} + arguments).exitCode,
                      0);
         QString location = file;
+        QString database;
         if (server) {
-            const QString database = m_server->createDatabase();
+            database = m_server->createDatabase();
             location = m_server->url(database);
             QCOMPARE(velmarident({QStringLiteral("init-db"), location}).exitCode, 0);
             QCOMPARE(velmarident({QStringLiteral("copy-catalogue"), file, location}).exitCode, 0);
-            m_server->exec(database, QStringLiteral("UPDATE Components SET MaxConc = 42"
-                                                    " WHERE Component = 1"));
+        }
+        QCOMPARE(velmarident({QStringLiteral("--db"), location, QStringLiteral("import-type"),
+                              diesel, QStringLiteral("--replace")})
+                     .exitCode,
+                 0);
+        if (server) {
+            m_server->exec(
+                database, QStringLiteral("UPDATE Components SET MaxConc = 42 WHERE Component = 1"));
         } else {
             RawConnection(file).exec(
                 QStringLiteral("UPDATE Components SET MaxConc = 42 WHERE Component = 1"));
@@ -274,15 +285,42 @@ private slots:
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.size() > (server ? 20 : 5), qPrintable(run.out));
         static const QRegularExpression line(QStringLiteral(
-            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z  (\\S+)  (INSERT|UPDATE|DELETE)  "
-            "(Themes|Mixs|Components|Divides) \\d+ \\(.+\\)  .+$"));
+            "^(    )?\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z  (\\S+)  "
+            "(INSERT|UPDATE|DELETE)  (Themes|Mixs|Components|Divides) \\d+ \\((.*)\\)  .+$"));
+        static const QRegularExpression setLine(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z  (\\S+)  CHANGE SET (\\d+)$"));
+        // Each command's rows: the set's line, then its rows indented.
+        QList<QStringList> sets;
+        int rows = 0;
         for (const QString &text : lines.mid(0, lines.size() - 1)) {
+            if (const QRegularExpressionMatch set = setLine.match(text); set.hasMatch()) {
+                QVERIFY2(sets.isEmpty() || sets.last().size() > 1, qPrintable(text));
+                sets.append({text});
+                continue;
+            }
             const QRegularExpressionMatch match = line.match(text);
             QVERIFY2(match.hasMatch(), qPrintable(text));
-            if (server)
-                QCOMPARE(match.captured(1), QStringLiteral("postgres"));
+            ++rows;
+            if (match.capturedLength(1) > 0)
+                sets.last() << text;
             else
-                QVERIFY(match.captured(1) != QLatin1String("?"));
+                sets.append({text});
+            if (server)
+                QCOMPARE(match.captured(2), QStringLiteral("postgres"));
+            else
+                QVERIFY(match.captured(2) != QLatin1String("?"));
+        }
+        // The import replacing the diesel type is the last command but one:
+        // its deletions and insertions under one line.
+        const QStringList replaced = sets.last();
+        QVERIFY2(replaced.size() > 4, qPrintable(replaced.join(QLatin1Char('\n'))));
+        QVERIFY2(setLine.match(replaced.first()).hasMatch(), qPrintable(replaced.first()));
+        QVERIFY(replaced.filter(QStringLiteral("  DELETE  Mixs ")).size() > 0);
+        QVERIFY(replaced.filter(QStringLiteral("  INSERT  Mixs ")).size() > 0);
+        for (const QString &text : replaced.mid(1)) {
+            const QString typeName = line.match(text).captured(5);
+            QVERIFY2(typeName.isEmpty() || typeName == QStringLiteral("Дизельное топливо"),
+                     qPrintable(text));
         }
         // The last change, made by a program that names no login in a file.
         QVERIFY2(lines.last().contains(QStringLiteral("  UPDATE  Components 1 (")),
@@ -296,7 +334,7 @@ private slots:
         run = history({QStringLiteral("--json")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList objects = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(objects.size(), lines.size());
+        QCOMPARE(objects.size(), rows + 1);
         const QJsonObject last = QJsonDocument::fromJson(objects.last().toUtf8()).object();
         QCOMPARE(last.value(QStringLiteral("action")).toString(), QStringLiteral("UPDATE"));
         QCOMPARE(last.value(QStringLiteral("changed")).toArray(),
@@ -306,6 +344,15 @@ private slots:
         QCOMPARE(last.value(QStringLiteral("new")).toObject().value(QStringLiteral("MaxConc")),
                  QJsonValue(42));
         QCOMPARE(last.value(QStringLiteral("key")), QJsonValue(1));
+        // The replacement's rows, just before, share the number of its line.
+        const QString number = setLine.match(replaced.first()).captured(2);
+        for (qsizetype i = objects.size() - replaced.size(); i < objects.size() - 1; ++i)
+            QCOMPARE(QJsonDocument::fromJson(objects.at(i).toUtf8())
+                         .object()
+                         .value(QStringLiteral("change_set"))
+                         .toVariant()
+                         .toString(),
+                     number);
 
         const QString type = QStringLiteral("Дизельное топливо");
         for (const QString &asked : {type, type.toUpper()}) {
@@ -314,7 +361,9 @@ private slots:
             const QStringList ofType = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QVERIFY(!ofType.isEmpty() && ofType.size() < lines.size());
             for (const QString &text : ofType)
-                QVERIFY2(text.contains(QStringLiteral(" (%1)  ").arg(type)), qPrintable(text));
+                QVERIFY2(setLine.match(text).hasMatch()
+                             || text.contains(QStringLiteral(" (%1)  ").arg(type)),
+                         qPrintable(text));
         }
 
         run = history({QStringLiteral("--since"), QStringLiteral("2999-01-01")});
@@ -446,6 +495,54 @@ private slots:
         const Run after = velmarident(identify);
         QVERIFY2(after.exitCode == 0, qPrintable(after.err));
         QCOMPARE(after.out, before.out);
+    }
+
+    // The path to the server hangs while a command waits for an answer (a
+    // proxy process stopped: its system still takes in and acknowledges what
+    // the tool sends). The server's statement timeout cannot end that wait,
+    // since its answer never arrives: the tool breaks the connection a margin
+    // after the statement timeout, says the server did not answer, and the
+    // catalogue is unchanged. Without the watchdog the tool waited for ever.
+    void hungProxyEndsTheWait_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QByteArray>("freezeOn");
+        QTest::newRow("read: types")
+            << QStringList{"types", "--grades"} << QByteArray("FROM Themes");
+        QTest::newRow("change: import-type")
+            << QStringList{"import-type", "XML", "--name", "Дизельное топливо (копия)"}
+            << QByteArray("INSERT INTO Mixs");
+    }
+    void hungProxyEndsTheWait()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QByteArray, freezeOn);
+        const QString database = m_server->createDatabase();
+        const QString url = m_server->url(database);
+        QCOMPARE(
+            velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode, 0);
+        QTemporaryDir dir;
+        const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
+        QCOMPARE(
+            velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml}).exitCode,
+            0);
+        command.replaceInStrings(QStringLiteral("XML"), xml);
+        const QString types = velmarident({"--db", url, "types", "--grades"}).out;
+
+        FrozenProxy proxy(m_server->socketFolder(), m_server->port(), FrozenProxy::Listen::Tcp);
+        QVERIFY(proxy.isListening());
+        proxy.freezeOn(freezeOn);
+        // A statement timeout of its own in the address keeps the wait short.
+        const QString through = proxy.url(database, TestServer::superuser())
+                                + QStringLiteral("?options=-c%20statement_timeout%3D200");
+        const Run run = velmarident(QStringList{"--db", through} + command);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmarident: ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("не ответил за 11 с (statement_timeout и запас на "
+                                                 "ответ): связь прервана")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("127.0.0.1")), qPrintable(run.err));
+        QCOMPARE(velmarident({"--db", url, "types", "--grades"}).out, types);
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -12,7 +12,9 @@
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,7 @@ class TestPrintController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -77,9 +80,13 @@ private slots:
     void reportHeldStillWhileShown();
     void failedReportIsShownAndViewsComeBack();
     void closestGradeWhateverRowIsSelected();
+    void resultReportKeepsTheCurrentGrade_data();
+    void resultReportKeepsTheCurrentGrade();
     void whatThereIsToPrint();
     void exportReport_data();
     void exportReport();
+    void exportDialogOpensInTheLastFolder();
+    void preparingTellsPagesAndStops();
 
 private:
     QTemporaryDir m_dir;
@@ -91,6 +98,13 @@ private:
     std::unique_ptr<IdentificationSession> m_session;
     std::unique_ptr<PrintController> m_print;
 };
+
+void TestPrintController::initTestCase()
+{
+    // The settings the export dialogs keep go to a folder of the test's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
+}
 
 void TestPrintController::init()
 {
@@ -218,6 +232,43 @@ void TestPrintController::closestGradeWhateverRowIsSelected()
     QCOMPARE(m_module->ResultTable().currentIndex(), 0);
 }
 
+void TestPrintController::resultReportKeepsTheCurrentGrade_data()
+{
+    QTest::addColumn<int>("range");
+    QTest::newRow("closest") << 0;
+    // Prints «Далёкий», then «Близкий»: the grade cursor passes over both.
+    QTest::newRow("all matching") << 1;
+    QTest::newRow("selected") << 2;
+}
+
+// The grade the operator chose and its comparison are the same after the
+// report as before, whichever grades the report printed.
+void TestPrintController::resultReportKeepsTheCurrentGrade()
+{
+    QFETCH(int, range);
+    m_session->identify();
+    QVERIFY(m_module->MixTable().locate(QStringLiteral("Name"), QStringLiteral("Далёкий")));
+    m_session->followCurrentGrade();
+    m_module->ResultTable().setCurrentIndex(0);
+    const int grade = m_module->MixTable().asInt(QStringLiteral("Mix"));
+    const std::vector<InDBRow> compared = m_module->InDB().rows();
+    QVERIFY(!compared.empty());
+    m_print->prepareReports(m_session->reportTexts());
+    PrintSettings settings;
+    settings.ResultPrintTypeSelect = range;
+    QVERIFY(m_print->print(PrintController::ResultReport, settings, {}));
+
+    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), grade);
+    QCOMPARE(m_module->ResultTable().currentIndex(), 0);
+    const std::vector<InDBRow> after = m_module->InDB().rows();
+    QCOMPARE(after.size(), compared.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].Name, compared[i].Name);
+        QCOMPARE(after[i].Min, compared[i].Min);
+        QCOMPARE(after[i].Max, compared[i].Max);
+    }
+}
+
 void TestPrintController::whatThereIsToPrint()
 {
     QCOMPARE(m_print->gradeCount(), 2);
@@ -265,6 +316,62 @@ void TestPrintController::exportReport()
         QVERIFY(!m_dialogs.errorDetails().first().isEmpty());
         QVERIFY(!QFile::exists(path));
     }
+}
+
+// The export dialog proposes "1" (the OpenDocument formats no name) in the
+// folder exported to last; the first time in the working folder.
+void TestPrintController::exportDialogOpensInTheLastFolder()
+{
+    QSettings(QStringLiteral("Orvikon"), QStringLiteral("VelmarIdent"))
+        .remove(QStringLiteral("Export"));
+    PreparedReport report;
+    QVERIFY(m_print->print(PrintController::MixReport, PrintSettings(),
+                           [&](const PreparedReport &prepared, bool) { report = prepared; }));
+    const QString folder = m_dir.filePath(QStringLiteral("отчеты"));
+    QVERIFY(QDir().mkpath(folder));
+
+    m_dialogs.fileAnswers.enqueue(QDir(folder).filePath(QStringLiteral("первый")));
+    QVERIFY(m_print->exportReport(report, ExportFormat::Pdf));
+    m_dialogs.fileAnswers.enqueue(QString());
+    QVERIFY(!m_print->exportReport(report, ExportFormat::Rtf));
+    m_dialogs.fileAnswers.enqueue(QString());
+    QVERIFY(!m_print->exportReport(report, ExportFormat::Odt));
+    QCOMPARE(m_dialogs.proposedPaths,
+             (QStringList{QDir::current().filePath(QStringLiteral("1")),
+                          QDir(folder).filePath(QStringLiteral("1")), folder}));
+}
+
+// Preparing tells each page of both passes, the count known in the second;
+// stopped, nothing is output, nothing is said, and the cursors are back.
+void TestPrintController::preparingTellsPagesAndStops()
+{
+    m_session->identify();
+    m_print->prepareReports(m_session->reportTexts());
+    PrintSettings settings;
+    settings.ResultPrintTypeSelect = 1;
+    QList<std::pair<int, int>> told;
+    m_print->setPreparing([&](int page, int pages) {
+        told.append({page, pages});
+        return true;
+    });
+    int pages = 0;
+    QVERIFY(m_print->print(
+        PrintController::ResultReport, settings,
+        [&](const PreparedReport &prepared, bool) { pages = prepared.pageCount(); }));
+    QVERIFY(pages > 0);
+    QCOMPARE(told.size(), 2 * pages);
+    QCOMPARE(told.first(), std::make_pair(1, 0));
+    QCOMPARE(told.last(), std::make_pair(pages, pages));
+
+    const int grade = m_module->MixTable().asInt(QStringLiteral("Mix"));
+    const int row = m_module->ResultTable().currentIndex();
+    int outputs = 0;
+    m_print->setPreparing([](int, int pages) { return pages == 0; });
+    QVERIFY(!m_print->print(PrintController::ResultReport, settings,
+                            [&](const PreparedReport &, bool) { ++outputs; }));
+    QCOMPARE(outputs, 0);
+    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), grade);
+    QCOMPARE(m_module->ResultTable().currentIndex(), row);
 }
 
 QTEST_MAIN(TestPrintController)

@@ -132,7 +132,7 @@ void TestBatchIdentifier::sameResultsAsTheModule()
     QCOMPARE(module.MixTable().recordCount(), 30);
 
     // The batch as the tool drives it: grades read once, files one by one.
-    BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable()));
+    BatchIdentifier batch(TypeGrades::read(module.Store(), module.MixTable()));
     InMixTable inMix;
     MethodNames method;
     ResultMemoryTable results;
@@ -216,7 +216,7 @@ void TestBatchIdentifier::methodChangeSeenWithEqualNameCount()
     module.InsertComponent(mix, 1, 5, QStringLiteral("Метан"), {}, false, false);
     module.ThemeTable().requery();
     QVERIFY(module.ThemeTable().locate(QStringLiteral("Theme"), theme));
-    BatchIdentifier batch(TypeGrades::read(module.IdentConnect(), module.MixTable()));
+    BatchIdentifier batch(TypeGrades::read(module.Store(), module.MixTable()));
 
     TChromModule chrom;
     QTemporaryDir dir;

@@ -314,14 +314,15 @@ void TestPrintReports::closestGradeWhateverRowIsSelected()
     f->compareOnScroll();
     QCOMPARE(f->printing->MinAssRecNo(), 2);
     f->module->ResultTable().setCurrentIndex(2);
+    const QString chosen = f->module->MixTable().asString(QStringLiteral("Name"));
     f->printing->Settings.ResultPrintTypeSelect = 0;
     const PreparedReport report = f->printing->PrintResultReport();
     QVERIFY(find(report, QStringLiteral("Ближний")));
     QVERIFY(!find(report, QStringLiteral("Дальний")));
     QVERIFY(!find(report, QStringLiteral("Средний")));
     QCOMPARE(f->module->ResultTable().currentIndex(), 2);
-    // The grade cursor stays on the grade printed.
-    QCOMPARE(f->module->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Ближний"));
+    // Printing leaves the operator's grade where it was, not on the grade printed.
+    QCOMPARE(f->module->MixTable().asString(QStringLiteral("Name")), chosen);
 
     // "Выбранный": the selected row.
     f->printing->Settings.ResultPrintTypeSelect = 2;

@@ -98,8 +98,9 @@ QString ScriptedDialogs::openFile(const QString &caption, const QString &, const
     return answer(fileAnswers, Kind::OpenFile, caption, QString());
 }
 
-QString ScriptedDialogs::saveFile(const QString &caption, const QString &, const QString &)
+QString ScriptedDialogs::saveFile(const QString &caption, const QString &, const QString &initial)
 {
+    proposedPaths << initial;
     return answer(fileAnswers, Kind::SaveFile, caption, QString());
 }
 
@@ -140,6 +141,7 @@ QStringList ScriptedDialogs::errorDetails() const
 void ScriptedDialogs::clear()
 {
     shown.clear();
+    proposedPaths.clear();
     unexpected.clear();
     m_admitted.clear();
     confirmAnswers.clear();

@@ -51,6 +51,8 @@ public:
     QQueue<QString> fileAnswers;
 
     QList<Shown> shown;
+    // The names the save dialogs proposed, in order.
+    QStringList proposedPaths;
     // Boxes that failed the test because nobody expected them.
     QList<Shown> unexpected;
 

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -92,26 +94,45 @@ bool SilentServer::clientClosed()
     return got == 0;
 }
 
-FrozenProxy::FrozenProxy(const QString &serverSocketFolder, int port)
+FrozenProxy::FrozenProxy(const QString &serverSocketFolder, int port, Listen listen)
     : m_target(QFile::encodeName(serverSocketFolder + QStringLiteral("/.s.PGSQL.%1").arg(port)))
     , m_port(port)
+    , m_listen(listen)
 {
-    sockaddr_un address;
-    if (!m_dir.isValid()
-        || !socketAddress(
-            QFile::encodeName(m_dir.filePath(QStringLiteral(".s.PGSQL.%1").arg(port))), address)
-        || ::pipe2(m_wake, O_CLOEXEC) != 0)
+    if (!m_dir.isValid() || ::pipe2(m_wake, O_CLOEXEC) != 0)
         return;
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0)
-        return;
-    if (::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
-        || ::listen(m_listener, 8) != 0) {
-        ::close(m_listener);
-        m_listener = -1;
-        return;
+    if (listen == Listen::Tcp) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (m_listener >= 0
+            && (::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address))
+                    != 0
+                || ::listen(m_listener, 8) != 0
+                || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)) {
+            ::close(m_listener);
+            m_listener = -1;
+        }
+        m_listenPort = ntohs(address.sin_port);
+    } else {
+        sockaddr_un address;
+        if (!socketAddress(
+                QFile::encodeName(m_dir.filePath(QStringLiteral(".s.PGSQL.%1").arg(port))),
+                address))
+            return;
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener >= 0
+            && (::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address))
+                    != 0
+                || ::listen(m_listener, 8) != 0)) {
+            ::close(m_listener);
+            m_listener = -1;
+        }
     }
-    m_thread = std::thread([this] { run(); });
+    if (m_listener >= 0)
+        m_thread = std::thread([this] { run(); });
 }
 
 FrozenProxy::~FrozenProxy()
@@ -129,6 +150,11 @@ FrozenProxy::~FrozenProxy()
 
 QString FrozenProxy::url(const QString &database, const QString &user) const
 {
+    if (m_listen == Listen::Tcp)
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+            .arg(user)
+            .arg(m_listenPort)
+            .arg(database);
     return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4")
         .arg(user, database, m_dir.path())
         .arg(m_port);
@@ -138,6 +164,11 @@ void FrozenProxy::freeze()
 {
     m_frozen = true;
     poke(m_wake[1]);
+}
+
+void FrozenProxy::freezeOn(const QByteArray &text)
+{
+    m_freezeOn = text;
 }
 
 void FrozenProxy::run()
@@ -189,6 +220,11 @@ void FrozenProxy::run()
             const int to = fromClient ? pair.second : pair.first;
             char buffer[65536];
             const ssize_t got = ::read(from, buffer, sizeof(buffer));
+            if (fromClient && got > 0 && !m_freezeOn.isEmpty()
+                && QByteArray::fromRawData(buffer, got).contains(m_freezeOn)) {
+                m_frozen = true;
+                break;
+            }
             if (got <= 0 || !writeAll(to, buffer, got)) {
                 // One side went: the other is told by closing it too.
                 ::close(pair.first);

@@ -38,11 +38,17 @@ private:
 // then passes nothing more and takes nothing in, keeping every connection
 // open, as a proxy or a network that hangs does. The server sees a client
 // that says nothing; the client sees a server that never answers.
+//
+// It listens on a Unix socket, or on TCP at 127.0.0.1 as a proxy or tunnel
+// process does: frozen, it reads nothing more, while the system still takes
+// in and acknowledges what the client sends, up to its buffers.
 class FrozenProxy
 {
 public:
+    enum class Listen { UnixSocket, Tcp };
+
     // In front of the server listening in serverSocketFolder on port.
-    FrozenProxy(const QString &serverSocketFolder, int port);
+    FrozenProxy(const QString &serverSocketFolder, int port, Listen listen = Listen::UnixSocket);
     ~FrozenProxy();
 
     FrozenProxy(const FrozenProxy &) = delete;
@@ -50,11 +56,15 @@ public:
 
     bool isListening() const { return m_listener >= 0; }
 
-    // "postgresql://<user>@/<database>?host=<folder>&port=<port>".
+    // "postgresql://<user>@/<database>?host=<folder>&port=<port>", or
+    // "postgresql://<user>@127.0.0.1:<port>/<database>" over TCP.
     QString url(const QString &database, const QString &user) const;
 
     // From now on nothing passes, either way.
     void freeze();
+    // Freezes when a client sends text: that piece of the client's words
+    // never reaches the server. Set before any client connects.
+    void freezeOn(const QByteArray &text);
 
 private:
     void run();
@@ -62,6 +72,9 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_target;
     int m_port;
+    Listen m_listen;
+    int m_listenPort = 0;
+    QByteArray m_freezeOn;
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_frozen{false};

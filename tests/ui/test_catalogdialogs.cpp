@@ -10,6 +10,7 @@
 #include "tfabout.h"
 #include "tthemelistform.h"
 #include "version.h"
+#include "windowgeometry.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -116,7 +117,9 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
     CatalogueController controller(*m_db, m_dialogs, [] { return false; });
     TCompDivideForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Создать соотношение концентраций"));
-    QCOMPARE(form.size(), QSize(857, 485));
+    // The designed size where the screen has room for it (the offscreen
+    // screen is 800 wide).
+    QCOMPARE(form.size(), QSize(857, 485).boundedTo(WindowGeometry::available(&form)));
     QCOMPARE(form.CreateButton()->text(), QStringLiteral("Создать"));
     QCOMPARE(form.ExitButton()->text(), QStringLiteral("Выход"));
 

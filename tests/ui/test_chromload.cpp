@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -112,7 +113,7 @@ private slots:
 
     void loadThroughCommand_data();
     void loadThroughCommand();
-    void closestGradeGreen();
+    void closestGradeMarked();
     void compareColours_data();
     void compareColours();
     void resultDoubleClick_data();
@@ -197,7 +198,7 @@ void TestChromLoad::loadThroughCommand()
     QCOMPARE(f.db->ConcNumber(), source);
 }
 
-void TestChromLoad::closestGradeGreen()
+void TestChromLoad::closestGradeMarked()
 {
     WindowFixture f;
     loadLpg(f);
@@ -212,6 +213,9 @@ void TestChromLoad::closestGradeGreen()
     QCOMPARE(f.form->Identification().closestGrade(), closest + 1);
     for (int row = 0; row < rows; ++row) {
         QCOMPARE(foreground(results, row) == green, row == closest);
+        // A mark that stays when the row is selected (the green turns white).
+        QCOMPARE(results->data(results->index(row, 0), Qt::FontRole).value<QFont>().bold(),
+                 row == closest);
         QCOMPARE(cell(results, row, 0), QString::number(row + 1));
     }
     QCOMPARE(cell(results, closest, 2), f.db->ResultTable().at(closest).MixName);

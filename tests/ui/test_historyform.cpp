@@ -1,9 +1,12 @@
 // «Журнал изменений» on the example catalogue after a few edits made through
 // the program: newest first, changes named and shown old → new with the
 // decimal comma, narrowed by type, login and period, exported to CSV, and
-// reachable from the menu and the tool bar.
+// reachable from the menu and the tool bar. A type replaced by an import is one
+// entry that opens to its rows, in a file and on a server.
 #include "audithistorymodel.h"
 #include "audittrail.h"
+#include "cataloguestore.h"
+#include "locatedcatalogue.h"
 #include "mainactions.h"
 #include "thistoryform.h"
 #include "windowfixture.h"
@@ -14,9 +17,9 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 
 class TestHistoryForm : public QObject
 {
@@ -31,6 +34,8 @@ private slots:
     void filters_data();
     void filters();
     void exportsShownRowsToCsv();
+    void replacedTypeIsOneEntry_data() { LocatedCatalogue::addLocations(); }
+    void replacedTypeIsOneEntry();
     void commandInMenuAndToolBar();
 
 private:
@@ -123,7 +128,8 @@ void TestHistoryForm::exportsShownRowsToCsv()
     const QString text = QString::fromUtf8(bytes.mid(3));
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.first(), QStringLiteral("Время (UTC);Пользователь;Действие;Что;Изменения"));
+    QCOMPARE(lines.first(),
+             QStringLiteral("Изменение №;Время (UTC);Пользователь;Действие;Что;Изменения"));
     QVERIFY2(lines.last().contains(QStringLiteral(";Изменение;Компонент «")), qPrintable(text));
     QVERIFY2(lines.last().endsWith(QStringLiteral(" → 12,5")), qPrintable(text));
 }
@@ -141,6 +147,69 @@ void TestHistoryForm::commandInMenuAndToolBar()
     for (QAction *menu : window.menuBar()->actions())
         inMenu = inMenu || (menu->menu() && menu->menu()->actions().contains(history));
     QVERIFY(inMenu);
+}
+
+// A type made, given a grade and components from the method, then replaced
+// by an import of itself: three commands of several rows and one of one, each
+// one entry; the replacement opens to its deletions and insertions, and the
+// CSV gives each of its rows the entry's number.
+void TestHistoryForm::replacedTypeIsOneEntry()
+{
+    QFETCH(QString, location);
+    if (const QString why = LocatedCatalogue::unavailable(location); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    LocatedCatalogue catalogue(location);
+    const QString type = QStringLiteral("Бензины лаборатории");
+    {
+        CatalogueStore store(catalogue.path(), 5000);
+        const int key = store.addType(type);
+        const int grade = store.addGrade(key, QStringLiteral("АИ-92"));
+        store.addComponentsFromMethod(grade, {QStringLiteral("Бензол"), QStringLiteral("Толуол")},
+                                      {});
+        store.importTypes(store.exportTypes({key}), std::nullopt,
+                          ExchangeCatalogue::NameTaken::Replace);
+    }
+    ScriptedDialogs dialogs;
+    TDBModule module(catalogue.path());
+    THistoryForm form(module, dialogs);
+    QAbstractItemModelTester tester(form.Model());
+    AuditHistoryModel &model = *form.Model();
+    QCOMPARE(model.rowCount(), 4);
+    // Newest first: the replacement, the components, the grade, the type.
+    QCOMPARE(model.text(0, AuditHistoryModel::Action), QStringLiteral("Замена"));
+    QCOMPARE(model.text(0, AuditHistoryModel::What), QStringLiteral("Тип «%1»").arg(type));
+    QCOMPARE(model.rowsOf(0), 6); // the grade and its two components, out and in again
+    QCOMPARE(model.text(0, AuditHistoryModel::Changes),
+             QStringLiteral("Записей: 6; добавлено 3, удалено 3"));
+    QCOMPARE(model.text(1, AuditHistoryModel::Action), QStringLiteral("Добавление"));
+    QCOMPARE(model.rowsOf(1), 2);
+    QCOMPARE(model.rowsOf(2), 1);
+    QCOMPARE(model.text(3, AuditHistoryModel::What), QStringLiteral("Тип «%1»").arg(type));
+
+    // Opened in the window, the entry shows its rows.
+    QTreeView &view = *form.Grid();
+    const QModelIndex entry = model.index(0, 0);
+    QVERIFY(!view.isExpanded(entry));
+    view.setCurrentIndex(entry);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QVERIFY(view.isExpanded(entry));
+    QStringList actions;
+    for (int child = 0; child < model.rowCount(entry); ++child)
+        actions << model.index(child, AuditHistoryModel::Action, entry).data().toString();
+    QCOMPARE(actions.count(QStringLiteral("Удаление")), 3);
+    QCOMPARE(actions.count(QStringLiteral("Добавление")), 3);
+    QCOMPARE(actions.indexOf(QStringLiteral("Добавление")), 3); // out first, then in
+    QCOMPARE(model.index(0, 0, model.index(1, 0)).data(),
+             QVariant(model.childText(1, 0, AuditHistoryModel::Time)));
+
+    // The CSV: a row per trail row, the replacement's six under one number.
+    const QStringList lines =
+        QString::fromUtf8(model.csv().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 6 + 2 + 1 + 1);
+    const QString number = QString::number(model.entryNumber(0)) + QLatin1Char(';');
+    for (int line = 1; line <= 6; ++line)
+        QVERIFY2(lines.at(line).startsWith(number), qPrintable(lines.at(line)));
+    QVERIFY2(!lines.at(7).startsWith(number), qPrintable(lines.at(7)));
 }
 
 QTEST_MAIN(TestHistoryForm)

@@ -28,9 +28,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -649,6 +652,25 @@ void TestMainForm::helpOpensGuide()
     // A second F1 brings the same window forward.
     f.form->Actions().HelpAction->trigger();
     QCOMPARE(f.form->Help(), help);
+
+    // Every picture of the guide is read (they were blank areas) and no
+    // wider than the text, so nothing needs side scrolling.
+    QTextDocument *guide = help->browser()->document();
+    int pictures = 0;
+    for (QTextBlock block = guide->begin(); block.isValid(); block = block.next())
+        for (auto part = block.begin(); !part.atEnd(); ++part) {
+            const QTextImageFormat image = part.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            ++pictures;
+            const QImage picture =
+                guide->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+            QVERIFY2(!picture.isNull(), qPrintable(image.name()));
+            QVERIFY2(picture.width() < help->browser()->viewport()->width(),
+                     qPrintable(image.name()));
+        }
+    QVERIFY(pictures > 5);
+    QTRY_COMPARE(help->browser()->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestMainForm::missingGuideIsSaid()

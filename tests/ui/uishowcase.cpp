@@ -3,12 +3,14 @@
 // id once it is on screen and runs until closed.
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
-//                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history
+//                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history|
+//                    help [SECTION]
 #include "cataloguecontroller.h"
 #include "cataloguecopy.h"
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
 #include "examplecatalogue.h"
+#include "helpwindow.h"
 #include "qttranslations.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
@@ -197,6 +199,12 @@ int main(int argc, char **argv)
         auto history = std::make_unique<THistoryForm>(db, dialogs);
         history->resize(890, 627);
         window = std::move(history);
+    } else if (what == QLatin1String("help")) {
+        // The guide in the help window, at the section named after the view
+        // ("help mixes"), as F1 on that page opens it.
+        auto help = std::make_unique<HelpWindow>(QStringLiteral(VELMAR_HELP_FILE));
+        help->showSection(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+        window = std::move(help);
     } else if (what == QLatin1String("about")) {
         window = std::make_unique<TFAbout>();
     } else if (what == QLatin1String("open-file")) {

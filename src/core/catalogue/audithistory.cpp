@@ -97,13 +97,16 @@ QString sinceBound(const QString &text)
 
 namespace {
 
-void checkVersion(const QSqlDatabase &db)
+// The schema version, refused when older than the trail.
+int checkedVersion(const QSqlDatabase &db)
 {
-    if (const int version = CatalogueSchema::readVersion(db); version < 3) {
+    const int version = CatalogueSchema::readVersion(db);
+    if (version < 3) {
         throw CatalogueError(QStringLiteral("В каталоге версии %1 нет журнала изменений: его ведут "
                                             "каталоги с версии 3.")
                                  .arg(qMax(version, 1)));
     }
+    return version;
 }
 
 // Rows of the trail read at a time: the statement of one page is done before
@@ -124,6 +127,7 @@ Entry entryOf(const QSqlQuery &query)
     entry.typeName = query.value(6).toString();
     entry.oldValues = valuesOf(entry.table, query.value(7));
     entry.newValues = valuesOf(entry.table, query.value(8));
+    entry.changeSet = query.value(9).toLongLong();
     return entry;
 }
 
@@ -132,9 +136,12 @@ Entry entryOf(const QSqlQuery &query)
 void read(const QSqlDatabase &db, const QString &since, const QString &typeName,
           const std::function<void(const Entry &)> &take)
 {
-    checkVersion(db);
-    const QString idColumn = AuditTrail::columns().at(0);
-    const QString typeColumn = AuditTrail::columns().at(6);
+    // A catalogue not yet upgraded to change sets (a server's, read as it is)
+    // reads its rows each alone.
+    const bool changeSets = checkedVersion(db) >= AuditTrail::ChangeSetVersion;
+    const QString idColumn = AuditTrail::Column::Id;
+    const QString typeColumn = AuditTrail::Column::TypeName;
+    const QString entryColumn = changeSets ? QStringLiteral("COALESCE(ChangeSet, Id)") : idColumn;
     QVariantMap params;
     QString where = QStringLiteral(" WHERE %1 <= :Last").arg(idColumn);
     if (!since.isEmpty()) {
@@ -170,21 +177,30 @@ void read(const QSqlDatabase &db, const QString &since, const QString &typeName,
         matching = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
     }
 
+    // Pages follow the entry (the change set) and the key within it.
+    QStringList selected = AuditTrail::columns(3);
+    selected << (changeSets ? AuditTrail::Column::ChangeSet : QStringLiteral("NULL"));
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2")
-            .arg(AuditTrail::columns().join(QStringLiteral(", ")), AuditTrail::Table)
+            .arg(selected.join(QStringLiteral(", ")), AuditTrail::Table)
         + where
-        + QStringLiteral(" AND %1 > :After ORDER BY %1 LIMIT %2").arg(idColumn).arg(PageRows);
+        + QStringLiteral(" AND (%1 > :AfterEntry OR (%1 = :AfterEntry AND %2 > :After))"
+                         " ORDER BY %1, %2 LIMIT %3")
+              .arg(entryColumn, idColumn)
+              .arg(PageRows);
+    params.insert(QStringLiteral("AfterEntry"), std::numeric_limits<qint64>::min());
     params.insert(QStringLiteral("After"), std::numeric_limits<qint64>::min());
     for (;;) {
         std::vector<Entry> page;
         int rows = 0;
+        qint64 afterEntry = 0;
         qint64 after = 0;
         {
             QSqlQuery query = SqlStatement::execute(db, sql, params);
             while (query.next()) {
                 ++rows;
                 after = query.value(0).toLongLong();
+                afterEntry = query.value(9).isNull() ? after : query.value(9).toLongLong();
                 if (!typeName.isEmpty()
                     && query.value(6).toString().trimmed().compare(wanted, matching) != 0)
                     continue;
@@ -196,6 +212,7 @@ void read(const QSqlDatabase &db, const QString &since, const QString &typeName,
             take(entry);
         if (rows < PageRows)
             return;
+        params.insert(QStringLiteral("AfterEntry"), afterEntry);
         params.insert(QStringLiteral("After"), after);
     }
 }

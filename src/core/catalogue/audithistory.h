@@ -27,6 +27,13 @@ struct Entry {
     QString typeName;
     std::optional<Values> oldValues; // none for an insert
     std::optional<Values> newValues; // none for a delete
+    // The change set the row belongs to: the key of the first row its
+    // transaction wrote; 0 for a row of none (written before the trail had
+    // change sets, or by a program that does not fill them).
+    qint64 changeSet = 0;
+
+    // The entry the row is shown in: its change set, or the row alone.
+    qint64 entry() const { return changeSet != 0 ? changeSet : id; }
 };
 
 // The columns an entry changed: for an update those whose value differs, for
@@ -40,8 +47,10 @@ QString sinceBound(const QString &text);
 
 // The entries changed at or after since (all when empty) and, when typeName is
 // given, those of that type: its exact name, or ignoring letter case when no
-// entry has the exact name. Throws CatalogueError; a catalogue older than the
-// trail is named as such.
+// entry has the exact name. The rows of one change set come together, in key
+// order, and the sets in the order they began (the key of their first row):
+// on a server two editors' transactions may write their rows interleaved.
+// Throws CatalogueError; a catalogue older than the trail is named as such.
 QList<Entry> read(const QSqlDatabase &db, const QString &since, const QString &typeName);
 // The same, each entry handed to take as it is read, oldest first: the trail
 // is never held in memory (a million rows are a gigabyte as entries), so a

@@ -1,5 +1,6 @@
 #include "audittrail.h"
 
+#include "auditchangeset.h"
 #include "cataloguecolumns.h"
 #include "catalogueschema.h"
 #include "serverschema.h"
@@ -115,13 +116,8 @@ void createInFile(const QSqlDatabase &db)
     }
 }
 
-// The server's trigger function runs as its owner; its search path is fixed to
-// the catalogue's schema, so a table of the caller's (a temporary one of the
-// same name) cannot take the rows in the trail's place.
-void createOnServer(const QSqlDatabase &db)
+QString schemaNameOf(const QSqlDatabase &db)
 {
-    CatalogueSchema::exec(db, createTableStatement(true));
-    CatalogueSchema::exec(db, QStringLiteral("REVOKE ALL ON AuditTrail FROM PUBLIC"));
     QSqlQuery schema =
         SqlStatement::execute(db, QStringLiteral("SELECT quote_ident(current_schema())"), {});
     const QString schemaName = schema.next() ? schema.value(0).toString() : QString();
@@ -129,36 +125,81 @@ void createOnServer(const QSqlDatabase &db)
     schema.finish();
     if (schemaName.isEmpty())
         throw CatalogueError(QStringLiteral("Сервер не назвал схему каталога."));
-    CatalogueSchema::exec(
-        db,
-        QStringLiteral(
-            "CREATE FUNCTION WriteAudit() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER"
-            " SET search_path = ")
-            + schemaName
-            + QStringLiteral(
-                ", pg_temp AS $$"
-                " DECLARE"
-                "  old_row jsonb := CASE WHEN TG_OP = 'INSERT' THEN NULL ELSE to_jsonb(OLD) END;"
-                "  new_row jsonb := CASE WHEN TG_OP = 'DELETE' THEN NULL ELSE to_jsonb(NEW) END;"
-                "  changed jsonb := COALESCE(new_row, old_row);"
-                "  type_name text;"
-                " BEGIN"
-                "  IF TG_ARGV[0] = 'Themes' THEN"
-                "   type_name := changed->>'name';"
-                "  ELSIF TG_ARGV[0] = 'Mixs' THEN"
-                "   SELECT Name INTO type_name FROM Themes"
-                "    WHERE Theme = (changed->>'theme')::bigint;"
-                "  ELSE"
-                "   SELECT t.Name INTO type_name FROM Mixs m JOIN Themes t ON t.Theme = m.Theme"
-                "    WHERE m.Mix = (changed->>'mix')::bigint;"
-                "  END IF;"
+    return schemaName;
+}
+
+// The server's trigger function runs as its owner; its search path is fixed to
+// the catalogue's schema, so a table of the caller's (a temporary one of the
+// same name) cannot take the rows in the trail's place. With the change set,
+// the first row a transaction writes takes its own key as the set's number and
+// leaves it, with the transaction's id, in a setting local to the transaction;
+// the later rows of the same transaction find it there. An id that is not the
+// transaction's own (a setting made by hand) is not taken.
+QString writeAuditFunction(const QString &schemaName, bool withChangeSet)
+{
+    const QString declare = withChangeSet ? QStringLiteral(
+                                "  row_id bigint := nextval(pg_get_serial_sequence('audittrail', "
+                                "'id'));"
+                                "  this_xact text := pg_current_xact_id()::text;"
+                                "  noted text := current_setting('velmar.change_set', true);"
+                                "  change_set bigint;")
+                                          : QString();
+    const QString number =
+        withChangeSet ? QStringLiteral(
+            "  IF split_part(noted, ':', 1) = this_xact THEN"
+            "   change_set := split_part(noted, ':', 2)::bigint;"
+            "  ELSE"
+            "   change_set := row_id;"
+            "   PERFORM set_config('velmar.change_set', this_xact || ':' || row_id,"
+            " true);"
+            "  END IF;")
+                      : QString();
+    const QString insert =
+        withChangeSet
+            ? QStringLiteral(
+                "  INSERT INTO AuditTrail (Id, ChangedAt, Login, Action, TableName, RowKey,"
+                "   TypeName, OldValues, NewValues, ChangeSet) OVERRIDING SYSTEM VALUE"
+                "  VALUES (row_id, to_char(now() AT TIME ZONE 'UTC',"
+                " 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'),"
+                "   session_user, TG_OP, TG_ARGV[0], (changed->>TG_ARGV[1])::bigint, type_name,"
+                "   old_row::text, new_row::text, change_set);")
+            : QStringLiteral(
                 "  INSERT INTO AuditTrail (ChangedAt, Login, Action, TableName, RowKey, TypeName,"
                 "   OldValues, NewValues)"
-                "  VALUES (to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'),"
+                "  VALUES (to_char(now() AT TIME ZONE 'UTC', "
+                "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'),"
                 "   session_user, TG_OP, TG_ARGV[0], (changed->>TG_ARGV[1])::bigint, type_name,"
-                "   old_row::text, new_row::text);"
-                "  RETURN NULL;"
-                " END $$"));
+                "   old_row::text, new_row::text);");
+    return QStringLiteral("CREATE OR REPLACE FUNCTION WriteAudit() RETURNS trigger LANGUAGE plpgsql"
+                          " SECURITY DEFINER SET search_path = ")
+           + schemaName
+           + QStringLiteral(
+               ", pg_temp AS $$"
+               " DECLARE"
+               "  old_row jsonb := CASE WHEN TG_OP = 'INSERT' THEN NULL ELSE to_jsonb(OLD) END;"
+               "  new_row jsonb := CASE WHEN TG_OP = 'DELETE' THEN NULL ELSE to_jsonb(NEW) END;"
+               "  changed jsonb := COALESCE(new_row, old_row);"
+               "  type_name text;")
+           + declare
+           + QStringLiteral(
+               " BEGIN"
+               "  IF TG_ARGV[0] = 'Themes' THEN"
+               "   type_name := changed->>'name';"
+               "  ELSIF TG_ARGV[0] = 'Mixs' THEN"
+               "   SELECT Name INTO type_name FROM Themes"
+               "    WHERE Theme = (changed->>'theme')::bigint;"
+               "  ELSE"
+               "   SELECT t.Name INTO type_name FROM Mixs m JOIN Themes t ON t.Theme = m.Theme"
+               "    WHERE m.Mix = (changed->>'mix')::bigint;"
+               "  END IF;")
+           + number + insert + QStringLiteral("  RETURN NULL; END $$");
+}
+
+void createOnServer(const QSqlDatabase &db)
+{
+    CatalogueSchema::exec(db, createTableStatement(true));
+    CatalogueSchema::exec(db, QStringLiteral("REVOKE ALL ON AuditTrail FROM PUBLIC"));
+    CatalogueSchema::exec(db, writeAuditFunction(schemaNameOf(db), false));
     for (const AuditedTable &table : tableList()) {
         for (const char *event : events) {
             const QString action = QString::fromLatin1(event).toUpper();
@@ -183,11 +224,14 @@ QString quoted(const QString &text)
 
 } // namespace
 
-QStringList columns()
+QStringList columns(int version)
 {
-    return {Column::Id,       Column::ChangedAt, Column::Login,
-            Column::Action,   Column::TableName, Column::RowKey,
-            Column::TypeName, Column::OldValues, Column::NewValues};
+    QStringList names{Column::Id,       Column::ChangedAt, Column::Login,
+                      Column::Action,   Column::TableName, Column::RowKey,
+                      Column::TypeName, Column::OldValues, Column::NewValues};
+    if (version >= ChangeSetVersion)
+        names << Column::ChangeSet;
+    return names;
 }
 
 QStringList auditedTables()
@@ -223,18 +267,31 @@ void create(const QSqlDatabase &db)
         createInFile(db);
 }
 
+void addChangeSet(const QSqlDatabase &db)
+{
+    CatalogueSchema::exec(db, QStringLiteral("ALTER TABLE AuditTrail ADD COLUMN ChangeSet BIGINT"));
+    // The history reads each change set whole, in the order the sets began; a
+    // row without one is a set of its own.
+    CatalogueSchema::exec(db, QStringLiteral("CREATE INDEX AuditTrailChangeSet ON AuditTrail"
+                                             " ((COALESCE(ChangeSet, Id)), Id)"));
+    if (ServerSchema::isServer(db))
+        CatalogueSchema::exec(db, writeAuditFunction(schemaNameOf(db), true));
+}
+
 void nameLogin(const QSqlDatabase &db, const QString &login)
 {
     if (ServerSchema::isServer(db))
         return;
+    AuditChangeSet::follow(db);
     // A temporary trigger lives as long as the connection and is seen by no
     // other; it may watch a table of the file and read nothing but its own row.
     CatalogueSchema::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS temp.AuditLogin"));
-    CatalogueSchema::exec(db,
-                          QStringLiteral("CREATE TEMP TRIGGER AuditLogin AFTER INSERT ON "
-                                         "main.AuditTrail WHEN NEW.Login IS NULL BEGIN"
-                                         " UPDATE AuditTrail SET Login = %1 WHERE Id = NEW.Id; END")
-                              .arg(quoted(login)));
+    CatalogueSchema::exec(
+        db, QStringLiteral("CREATE TEMP TRIGGER AuditLogin AFTER INSERT ON main.AuditTrail"
+                           " WHEN NEW.Login IS NULL OR NEW.ChangeSet IS NULL BEGIN"
+                           " UPDATE AuditTrail SET Login = COALESCE(Login, %1),"
+                           " ChangeSet = COALESCE(ChangeSet, %2(NEW.Id)) WHERE Id = NEW.Id; END")
+                .arg(quoted(login), QLatin1String(AuditChangeSet::FunctionName)));
 }
 
 void recordUpgrade(const QSqlDatabase &db, int from, int to)

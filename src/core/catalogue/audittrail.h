@@ -19,6 +19,10 @@
 // cannot know the login, so each connection of this program that may write
 // adds a temporary trigger that fills the login into the rows it writes; rows
 // written by another program keep an empty login.
+//
+// From schema version 4 a row names its change set: the rows one transaction
+// wrote share the key of the first of them (auditchangeset.h), so one command
+// reads back as one entry; older rows have none and each stands alone.
 namespace AuditTrail {
 
 inline const QString Table = QStringLiteral("AuditTrail");
@@ -34,9 +38,14 @@ inline const QString RowKey = QStringLiteral("RowKey");
 inline const QString TypeName = QStringLiteral("TypeName");
 inline const QString OldValues = QStringLiteral("OldValues");
 inline const QString NewValues = QStringLiteral("NewValues");
+inline const QString ChangeSet = QStringLiteral("ChangeSet");
 } // namespace Column
 
-QStringList columns();
+// The schema version that added the column ChangeSet.
+constexpr int ChangeSetVersion = 4;
+
+// The columns of the trail of a catalogue of that schema version, in table order.
+QStringList columns(int version);
 
 // The tables the trail records and the columns of each (the key first), as
 // the program names them.
@@ -50,8 +59,15 @@ QStringList triggerNames();
 // Runs inside the caller's transaction. Throws CatalogueError.
 void create(const QSqlDatabase &db);
 
+// Adds the column ChangeSet, the index the history is read in (each change set
+// together, in the order they began), and on a server the trigger function
+// that fills it. Runs inside the caller's transaction. Throws CatalogueError.
+void addChangeSet(const QSqlDatabase &db);
+
 // Gives a writable file connection the login it names in the rows it writes
-// (the temporary trigger above). Does nothing on a server. Throws CatalogueError.
+// and the change set it numbers them with (the temporary trigger above). The
+// catalogue must have the column ChangeSet. Does nothing on a server. Throws
+// CatalogueError.
 void nameLogin(const QSqlDatabase &db, const QString &login);
 
 // Records an upgrade of the schema: one row with the action UPGRADE, the

@@ -2,6 +2,7 @@
 
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
+#include "cataloguerevision.h"
 #include "regularfile.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
@@ -105,6 +106,40 @@ void write(const QSqlDatabase &db, const QString &dest)
     if (const QString problem = checkCopy(copyPath); !problem.isEmpty())
         throw failure(dest, problem);
     work.putInPlace();
+}
+
+namespace {
+
+// The revision the copy holds, read from the copy itself.
+std::optional<qint64> revisionOf(const QString &path)
+{
+    const QString name = CatalogueConnection::uniqueName();
+    std::optional<qint64> revision;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        copy.setDatabaseName(path);
+        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (copy.open())
+            revision = CatalogueRevision::read(copy);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return revision;
+}
+
+} // namespace
+
+std::optional<qint64> write(const QString &location, const QString &dest, int busyTimeoutMs)
+{
+    const QString name = CatalogueConnection::uniqueName();
+    try {
+        write(CatalogueConnection::open(location, name, busyTimeoutMs), dest);
+        CatalogueConnection::close(name);
+    } catch (...) {
+        CatalogueConnection::close(name);
+        throw;
+    }
+    return revisionOf(dest);
 }
 
 } // namespace CatalogueBackup

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 // A consistent copy of a catalogue, taken while other programs read and edit it.
 // Copying the file itself is not one: changes still in the -wal file are
@@ -17,5 +18,10 @@ namespace CatalogueBackup {
 // copy-catalogue instead. Throws CatalogueError (dest is the catalogue itself, the copy
 // failed or is unsound) or FileWriteError.
 void write(const QSqlDatabase &db, const QString &dest);
+
+// The same for the catalogue at location (a file or a server address), over a
+// connection of its own opened and closed here. Returns the revision the copy
+// holds, read from the copy itself (nothing for a catalogue without one).
+std::optional<qint64> write(const QString &location, const QString &dest, int busyTimeoutMs);
 
 } // namespace CatalogueBackup

@@ -226,6 +226,26 @@ QString uniqueName()
     return QStringLiteral("velmar-catalogue-%1").arg(connectionCounter.fetchAndAddRelaxed(1) + 1);
 }
 
+QString sqliteVersion()
+{
+    static const QString version = [] {
+        QString found;
+        const QString name = uniqueName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next())
+                    found = query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return found;
+    }();
+    return version;
+}
+
 QString openErrorText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Невозможно открыть базу данных : %1\n%2")
@@ -269,7 +289,8 @@ QSqlDatabase openFile(const QString &path, const QString &connectionName, int bu
             throw CatalogueError(reasonFor(path, db.lastError()));
         checkAndPrepare(db, path, writable, busyTimeoutMs);
         // The audit trail names who changed the file: the login of this user.
-        if (prepared && CatalogueVersion::prepare(db, writable) >= 3 && writable)
+        if (prepared && CatalogueVersion::prepare(db, writable) >= AuditTrail::ChangeSetVersion
+            && writable)
             AuditTrail::nameLogin(db, AuditTrail::osLogin());
     } catch (const CatalogueError &error) {
         db.close();

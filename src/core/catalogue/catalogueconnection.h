@@ -24,6 +24,11 @@ constexpr int DefaultBusyTimeoutMs = 5000;
 // A connection name not used before in this process.
 QString uniqueName();
 
+// The version of the SQLite library the program reads catalogue files with
+// ("3.40.1"), asked once of a connection to an empty database in memory;
+// empty when none can be opened.
+QString sqliteVersion();
+
 // Opens the catalogue under the given connection name: a file, or a server
 // address (postgresql://…, see ServerAddress), which ServerConnection opens and checks that it is a
 // catalogue. Throws CatalogueError with

@@ -233,6 +233,9 @@ void upgradeStep(const QSqlDatabase &db, int toVersion)
     case 3:
         AuditTrail::create(db);
         break;
+    case AuditTrail::ChangeSetVersion:
+        AuditTrail::addChangeSet(db);
+        break;
     default:
         throw CatalogueError(
             QStringLiteral("Нет шага обновления каталога до версии %1.").arg(toVersion));
@@ -270,7 +273,7 @@ void checkColumns(const QSqlDatabase &db, int version)
     if (version < 3)
         return;
     const QStringList auditColumns = columnsOf(db, AuditTrail::Table);
-    for (const QString &column : AuditTrail::columns()) {
+    for (const QString &column : AuditTrail::columns(version)) {
         if (!containsName(auditColumns, column)) {
             throw CatalogueError(
                 QStringLiteral("В таблице %1 нет столбца %2.").arg(AuditTrail::Table, column));

@@ -12,11 +12,12 @@
 // the view; version 2 adds the catalogue revision: a one-row table whose number
 // triggers on the four tables raise with every changed row, in the changing
 // transaction, whichever program makes the change; version 3 adds the audit
-// trail (audittrail.h).
+// trail (audittrail.h); version 4 its change sets, so one command's rows read
+// back as one entry.
 namespace CatalogueSchema {
 
 // The version this program writes; older catalogues are brought up to it.
-constexpr int CurrentVersion = 3;
+constexpr int CurrentVersion = 4;
 
 // The table of the revision: one row, columns Id (always 1) and Revision.
 inline const QString RevisionTable = QStringLiteral("CatalogueRevision");
@@ -43,7 +44,7 @@ void upgradeStep(const QSqlDatabase &db, int toVersion);
 
 // Checks that every table, view and column the program uses is there, and for
 // version 2 and later the revision with its triggers, for version 3 and later
-// the audit trail with its triggers. Throws CatalogueError
+// the audit trail with its triggers (and from version 4 its change sets). Throws CatalogueError
 // naming the table and the column (or trigger) that is missing.
 void checkColumns(const QSqlDatabase &db, int version);
 

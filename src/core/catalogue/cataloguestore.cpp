@@ -1,11 +1,13 @@
 // The catalogue's operations by key: plain values out, one transaction per change.
 #include "cataloguestore.h"
 
+#include "audittrail.h"
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguefingerprint.h"
 #include "cataloguerevision.h"
+#include "catalogueschema.h"
 #include "exchangexml.h"
 #include "readsnapshot.h"
 #include "serverschema.h"
@@ -445,6 +447,24 @@ StoredIdentity CatalogueStore::identity() const
     return {CatalogueRevision::read(db), CatalogueFingerprint::compute(db)};
 }
 
+int CatalogueStore::schemaVersion() const
+{
+    return CatalogueSchema::readVersion(db());
+}
+
+QString CatalogueStore::login() const
+{
+    const QSqlDatabase db = this->db();
+    if (!ServerSchema::isServer(db))
+        return AuditTrail::osLogin();
+    QSqlQuery query = SqlStatement::execute(db, QStringLiteral("SELECT session_user::text"), {});
+    QString login;
+    if (query.next())
+        login = query.value(0).toString();
+    SqlStatement::checkEnd(db, query);
+    return login;
+}
+
 CatalogueStore::View::View(const CatalogueStore &store)
     : m_snapshot(std::make_unique<ReadSnapshot>(store.db()))
 {
@@ -536,6 +556,45 @@ CatalogueRows CatalogueStore::rowsOfTypes(const QList<int> &typeKeys) const
         }
     }
     return rows;
+}
+
+void CatalogueStore::demands(const std::vector<int> &gradeKeys,
+                             const std::function<void(const StoredDemand &)> &component,
+                             const std::function<void(const StoredDemand &)> &ratio) const
+{
+    // Grades per statement: keeps the statement text of a huge type within bounds.
+    constexpr std::size_t KeysPerStatement = 20000;
+    const QSqlDatabase db = this->db();
+    const auto forEachRow = [&](const QString &sql,
+                                const std::function<void(const StoredDemand &)> &take) {
+        for (std::size_t start = 0; start < gradeKeys.size(); start += KeysPerStatement) {
+            const std::size_t end = std::min(gradeKeys.size(), start + KeysPerStatement);
+            QString list;
+            list.reserve(int(end - start) * 8);
+            for (std::size_t i = start; i < end; ++i) {
+                if (i > start)
+                    list += QLatin1Char(',');
+                list += QString::number(gradeKeys[i]);
+            }
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(sql.arg(list)))
+                throw SqlStatement::errorOf(db, query);
+            while (query.next())
+                take({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                      query.value(3).toDouble(), query.value(4).toDouble(),
+                      query.value(5).toBool()});
+            SqlStatement::checkEnd(db, query);
+        }
+    };
+    forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%5) ORDER BY %3, %4")
+                   .arg(CatalogueSql::list({Mix, Name, GostName, MinConc, MaxConc, Enabled}),
+                        Table::Components, Mix, Component),
+               component);
+    forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%5) ORDER BY %3, %4")
+                   .arg(CatalogueSql::list({Mix, Name1, Name2, MinConc, MaxConc, Enabled}),
+                        Table::DivideFull, Mix, Divide),
+               ratio);
 }
 
 int CatalogueStore::ratiosUsing(int componentKey) const
@@ -788,6 +847,15 @@ QList<int> CatalogueStore::importTypesAsNew(const QList<ExchangeTheme> &types,
 {
     // One transaction of the exchange's prepared inserts.
     return ExchangeCatalogue::write(db(), types, newName);
+}
+
+int CatalogueStore::importGrade(const ExchangeMix &grade, int typeKey)
+{
+    const QSqlDatabase db = this->db();
+    WriteTransaction transaction(db);
+    const int key = ExchangeCatalogue::writeMix(db, grade, typeKey);
+    transaction.commit();
+    return key;
 }
 
 QList<int> CatalogueStore::importFile(const QString &file, const std::optional<QString> &newName)

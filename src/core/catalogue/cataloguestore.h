@@ -93,6 +93,17 @@ struct StoredTypeGrades {
     QList<StoredGrade> grades;
 };
 
+// A demand of a grade as the comparison reads it: a component by its two
+// names, a ratio by the method names of its ends.
+struct StoredDemand {
+    int grade = 0;
+    QString name;      // a component's method name; a ratio's dividend
+    QString otherName; // a component's standard name; a ratio's divisor
+    double minConc = 0;
+    double maxConc = 0;
+    bool enabled = false; // true: the demand is switched off
+};
+
 // What an import did: the keys of the types it created or replaced, in the
 // file's order, and among them those it replaced.
 struct ImportOutcome {
@@ -140,6 +151,11 @@ public:
     QString fingerprint() const;
     // The revision and the fingerprint of the same content.
     StoredIdentity identity() const;
+    // The version of the catalogue's layout (CatalogueSchema).
+    int schemaVersion() const;
+    // Who reads and writes: the server's session_user on a server, the
+    // operating system's login on a file (the login the audit trail records).
+    QString login() const;
 
     // Keeps one view of the catalogue while it lives: the store's reads made
     // meanwhile all see the catalogue as it stood at the first (ReadSnapshot).
@@ -172,6 +188,12 @@ public:
     // The types with the keys and every row below them, from one view (a key
     // with no type gives no rows).
     CatalogueRows rowsOfTypes(const QList<int> &typeKeys) const;
+    // The demands of many grades at once (one statement per kind for a
+    // slice of thousands of grades, not two per grade): every component,
+    // then every ratio, each grade's in key order, the grades in key order.
+    void demands(const std::vector<int> &gradeKeys,
+                 const std::function<void(const StoredDemand &)> &component,
+                 const std::function<void(const StoredDemand &)> &ratio) const;
     // How many ratios name the component as dividend or divisor.
     int ratiosUsing(int componentKey) const;
     // The audit trail's entries, oldest first, as AuditHistory::read selects them.
@@ -246,6 +268,9 @@ public:
     // The same without looking at the names (every type is created).
     QList<int> importTypesAsNew(const QList<ExchangeTheme> &types,
                                 const std::optional<QString> &newName = std::nullopt);
+    // One grade of the type with its components and ratios (an element of
+    // an exchange file), in one transaction. Returns the new grade's key.
+    int importGrade(const ExchangeMix &grade, int typeKey);
     // Reads the exchange file whole, then imports it as importTypesAsNew.
     QList<int> importFile(const QString &file,
                           const std::optional<QString> &newName = std::nullopt);

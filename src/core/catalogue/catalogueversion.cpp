@@ -6,6 +6,7 @@
 #include "catalogueerror.h"
 #include "cataloguenotices.h"
 #include "catalogueschema.h"
+#include "serveraddress.h"
 #include "serverroles.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
@@ -199,6 +200,23 @@ void forget(const QString &connectionName)
 {
     QMutexLocker lock(&heldBackMutex);
     heldBackByConnection.remove(connectionName);
+}
+
+Upgrade upgrade(const QString &location, int busyTimeoutMs, bool dryRun)
+{
+    const QString name = CatalogueConnection::uniqueName();
+    Upgrade done;
+    try {
+        const QSqlDatabase db = CatalogueConnection::openUnprepared(location, name, busyTimeoutMs);
+        if (!ServerAddress::isServer(location) && CatalogueConnection::isReadOnly(db))
+            throw CatalogueError(CatalogueConnection::readOnlyText(db));
+        done = upgrade(db, dryRun);
+    } catch (...) {
+        CatalogueConnection::close(name);
+        throw;
+    }
+    CatalogueConnection::close(name);
+    return done;
 }
 
 } // namespace CatalogueVersion

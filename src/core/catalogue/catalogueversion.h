@@ -46,6 +46,11 @@ struct Upgrade {
 // is kept. Throws CatalogueError.
 Upgrade upgrade(const QSqlDatabase &db, bool dryRun);
 
+// The same for the catalogue at location (a file or a server address), over a
+// plain connection of its own opened and closed here. A file this user may
+// not change is refused with the reason before anything is tried.
+Upgrade upgrade(const QString &location, int busyTimeoutMs, bool dryRun);
+
 // The version a catalogue file states, without the checks; throws CatalogueError.
 int read(const QSqlDatabase &db);
 

@@ -8,6 +8,7 @@
 #include "servernotices.h"
 #include "serverrights.h"
 #include "serverschema.h"
+#include "serverwatchdog.h"
 
 #include <QHash>
 #include <QMutex>
@@ -76,16 +77,28 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
 // The session's waits, from the busy timeout. lock_timeout 0 would mean "no
 // limit" to the server, while a busy timeout of 0 means "do not wait": the
 // shortest wait the server knows stands for it.
+//
+// A statement_timeout the address gives (options=-c statement_timeout=…) is
+// kept. The watchdog breaks the connection when an answer has not come a
+// margin after the statement timeout, which the server would have sent.
 void limitWaits(const QSqlDatabase &db, int busyTimeoutMs)
 {
-    const QStringList settings{
-        QStringLiteral("SET lock_timeout = %1").arg(qMax(1, busyTimeoutMs)),
-        QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs(busyTimeoutMs))};
-    for (const QString &sql : settings) {
-        QSqlQuery set(db);
-        if (!set.exec(sql))
-            throw CatalogueError(errorText(set.lastError()));
-    }
+    int statementMs = statementTimeoutMs(busyTimeoutMs);
+    ServerWatchdog::watch(db, watchdogLimitMs(statementMs));
+    auto run = [&db](const QString &sql) {
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            throw CatalogueError(errorText(query.lastError()));
+        return query;
+    };
+    run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, busyTimeoutMs)));
+    QSqlQuery given = run(
+        QStringLiteral("SELECT setting, source FROM pg_settings WHERE name = 'statement_timeout'"));
+    if (given.next() && given.value(1).toString() == QLatin1String("client"))
+        statementMs = given.value(0).toInt();
+    else
+        run(QStringLiteral("SET statement_timeout = %1").arg(statementMs));
+    ServerWatchdog::watch(db, watchdogLimitMs(statementMs));
 }
 
 } // namespace
@@ -96,6 +109,15 @@ int statementTimeoutMs(int busyTimeoutMs)
     return qMax(0, busyTimeoutMs) > std::numeric_limits<int>::max() - allowanceMs
                ? std::numeric_limits<int>::max()
                : qMax(0, busyTimeoutMs) + allowanceMs;
+}
+
+int watchdogLimitMs(int statementTimeoutMs)
+{
+    if (statementTimeoutMs <= 0)
+        return 0;
+    return statementTimeoutMs > std::numeric_limits<int>::max() - ServerWatchdog::MarginMs
+               ? std::numeric_limits<int>::max()
+               : statementTimeoutMs + ServerWatchdog::MarginMs;
 }
 
 int timeoutSeconds(const ServerAddress::Address &address)

@@ -25,6 +25,11 @@ QSqlDatabase open(const QString &location, const QString &connectionName, int bu
 // cascade over thousands of grades) has room to finish.
 int statementTimeoutMs(int busyTimeoutMs);
 
+// How long a request waits for its answer before the connection is broken
+// (ServerWatchdog): the statement timeout and the watchdog's margin; 0 (for
+// ever) when the statement timeout is off.
+int watchdogLimitMs(int statementTimeoutMs);
+
 // Opens it as open() does but leaves the schema version alone (no check, no
 // upgrade): for the commands that look at or upgrade the schema themselves.
 QSqlDatabase openUnprepared(const QString &location, const QString &connectionName,

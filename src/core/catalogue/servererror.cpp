@@ -3,6 +3,7 @@
 #include "catalogueconnection.h"
 #include "serverconnection.h"
 #include "serverrights.h"
+#include "serverwatchdog.h"
 
 namespace ServerError {
 
@@ -68,6 +69,8 @@ QString refusedText(const QSqlDatabase &db, const QString &sqlState, const QStri
 
 QString connectionLostText(const QSqlDatabase &db)
 {
+    if (const int waited = ServerWatchdog::brokenAfterMs(db); waited > 0)
+        return ServerWatchdog::brokenText(ServerConnection::locationOf(db), waited);
     return QStringLiteral("Связь с сервером каталога %1 потеряна: действие не выполнено, каталог "
                           "не изменён. Откройте каталог снова, когда сервер станет доступен.")
         .arg(ServerConnection::locationOf(db));

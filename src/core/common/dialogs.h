@@ -45,6 +45,13 @@ public:
                              const QString &initial) = 0;
     virtual QString saveFile(const QString &caption, const QString &filter,
                              const QString &initial) = 0;
+    // The save dialog of an export, whose file is replaced without a
+    // question: the window's dialog does not ask before an existing name.
+    virtual QString replaceFile(const QString &caption, const QString &filter,
+                                const QString &initial)
+    {
+        return saveFile(caption, filter, initial);
+    }
 };
 
 // Answers nothing and shows nothing: for code that runs without anyone to ask.

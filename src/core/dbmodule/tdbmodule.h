@@ -157,6 +157,10 @@ public:
     void ThemeTableAfterScroll();
     void MixTableAfterScroll();
     void MixRequery();
+    // Makes the type (the grade) with the key current, the chain following as
+    // at any move; false, nothing moved, when the list has no such row.
+    bool GoToType(int ATheme);
+    bool GoToMix(int AMix);
     void ComponentsRequery();
     void DividesRequery();
 
@@ -182,6 +186,7 @@ public:
     StoredRatio CurrentRatioRow() const;
     // The catalogue's operations by key over this module's connection.
     CatalogueStore &Store() { return m_store; }
+    const CatalogueStore &Store() const { return m_store; }
 
     // --- Other catalogue operations ----------------------------------------
     void ClearComponents(int AMix);

@@ -61,6 +61,16 @@ void TDBModule::MixTableAfterScroll()
         emit gradeScrolled();
 }
 
+bool TDBModule::GoToType(int ATheme)
+{
+    return m_themeTable.isActive() && m_themeTable.locate(CatalogueColumns::Theme, ATheme);
+}
+
+bool TDBModule::GoToMix(int AMix)
+{
+    return m_mixTable.isActive() && m_mixTable.locate(CatalogueColumns::Mix, AMix);
+}
+
 void TDBModule::SaveMixPos()
 {
     if (m_mixTable.isActive() && !m_mixTable.isEmpty())

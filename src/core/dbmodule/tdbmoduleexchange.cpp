@@ -3,7 +3,6 @@
 // catalogue and the file through statements; the cursors move once at the end.
 #include "cataloguecolumns.h"
 #include "catalogueconnection.h"
-#include "exchangecatalogue.h"
 #include "exchangexml.h"
 #include "tdbmodule.h"
 
@@ -81,7 +80,7 @@ QList<int> TDBModule::ImportThemes(const QList<ExchangeTheme> &AThemes, bool ACo
 
 void TDBModule::ImportMix(const ExchangeMix &AMix, int ATheme)
 {
-    ExchangeCatalogue::writeMix(IdentConnect(), AMix, ATheme);
+    m_store.importGrade(AMix, ATheme);
 }
 
 void TDBModule::CopyCurrentPosition(const QString &AName)

@@ -5,7 +5,6 @@
 #include "chromidents.h"
 #include "displaysuspension.h"
 #include "gradecomparison.h"
-#include "readsnapshot.h"
 #include "tdbmodule.h"
 #include "typegrades.h"
 
@@ -106,9 +105,9 @@ int TDBModule::AllMixCompare()
         // The list is read again with their demands in one view of the
         // catalogue, so another program's edit is either wholly in or wholly out.
         {
-            const ReadSnapshot snapshot(IdentConnect());
+            const CatalogueStore::View view(m_store);
             m_mixTable.refresh();
-            m_identBatch.setGrades(TypeGrades::read(IdentConnect(), m_mixTable));
+            m_identBatch.setGrades(TypeGrades::read(m_store, m_mixTable));
         }
         result = m_identBatch.compare(m_inMix, m_identMethod, m_resultTable, m_inDB);
 

@@ -143,7 +143,7 @@ void writeItem(QString &html, const PreparedItem &item, const FontClasses &fonts
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     const FontClasses fonts(report);
     CheckedSaveFile file(fileName);
@@ -162,13 +162,15 @@ void write(const PreparedReport &report, const QString &fileName)
     html += fonts.css();
     html += QStringLiteral("</style>\n</head>\n<body>\n");
     file.write(html.toUtf8());
-    for (const PreparedPage &page : report.pages) {
+    for (int index = 0; index < report.pageCount(); ++index) {
+        const PreparedPage &page = report.pages[std::size_t(index)];
         html = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
                    .arg(px(page.size.width()), px(page.size.height()));
         for (const PreparedItem &item : page.items)
             writeItem(html, item, fonts);
         html += QStringLiteral("</div>\n");
         file.write(html.toUtf8());
+        progress.pageDone(index + 1, report.pageCount());
     }
     file.write(QByteArrayLiteral("</body>\n</html>\n"));
     file.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportprogress.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 // baseline. Pictures are embedded as PNG, so the page is one file.
 namespace HtmlExport {
 
-// Throws FileWriteError; the earlier file stays when the write fails.
-void write(const PreparedReport &report, const QString &fileName);
+// Throws FileWriteError; the earlier file stays when the write fails or is
+// stopped (ExportCancelled).
+void write(const PreparedReport &report, const QString &fileName,
+           const ExportProgress &progress = {});
 
 } // namespace HtmlExport

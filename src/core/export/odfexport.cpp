@@ -406,7 +406,7 @@ public:
     const Styles &styles() const { return m_styles; }
     Extent extent() const { return m_extent; }
 
-    QByteArray write()
+    QByteArray write(const ExportProgress &progress)
     {
         QByteArray body;
         QXmlStreamWriter xml(&body);
@@ -417,8 +417,10 @@ public:
             xml.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Отчет"));
             xml.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("ta1"));
             writeColumns(xml);
-            for (int page = 0; page < m_report.pageCount(); ++page)
+            for (int page = 0; page < m_report.pageCount(); ++page) {
                 writeRows(xml, m_grid.page(page), page > 0);
+                progress.pageDone(page + 1, m_report.pageCount());
+            }
             xml.writeEndElement();
         } else {
             xml.writeStartElement(QStringLiteral("office:text"));
@@ -433,6 +435,7 @@ public:
                 writeSpacer(xml, grid.rows.front() - m_extent.top);
                 writeRows(xml, grid, false);
                 xml.writeEndElement();
+                progress.pageDone(page + 1, m_report.pageCount());
             }
             // A text ends with a paragraph; one of the default size would not
             // fit below the last page's table and would start a blank page.
@@ -673,14 +676,15 @@ QByteArray meta(const QString &fileName)
     return result;
 }
 
-void writePackage(const PreparedReport &report, const QString &fileName, bool spreadsheet)
+void writePackage(const PreparedReport &report, const QString &fileName, bool spreadsheet,
+                  const ExportProgress &progress)
 {
     OdfPackage package(spreadsheet
                            ? QStringLiteral("application/vnd.oasis.opendocument.spreadsheet")
                            : QStringLiteral("application/vnd.oasis.opendocument.text"));
     BodyWriter writer(report, spreadsheet, package);
     // The body first, since the styles it uses come before it.
-    QByteArray body = writer.write();
+    QByteArray body = writer.write(progress);
     const QString xmlType = QStringLiteral("text/xml");
     std::vector<QByteArray> content;
     content.push_back(contentHead(writer));
@@ -694,14 +698,16 @@ void writePackage(const PreparedReport &report, const QString &fileName, bool sp
 
 } // namespace
 
-void writeText(const PreparedReport &report, const QString &fileName)
+void writeText(const PreparedReport &report, const QString &fileName,
+               const ExportProgress &progress)
 {
-    writePackage(report, fileName, false);
+    writePackage(report, fileName, false, progress);
 }
 
-void writeSpreadsheet(const PreparedReport &report, const QString &fileName)
+void writeSpreadsheet(const PreparedReport &report, const QString &fileName,
+                      const ExportProgress &progress)
 {
-    writePackage(report, fileName, true);
+    writePackage(report, fileName, true, progress);
 }
 
 } // namespace OdfExport

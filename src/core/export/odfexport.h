@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportprogress.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -15,8 +16,10 @@
 namespace OdfExport {
 
 // Both throw FileWriteError or ReportError; the earlier file stays when the
-// write fails.
-void writeText(const PreparedReport &report, const QString &fileName);
-void writeSpreadsheet(const PreparedReport &report, const QString &fileName);
+// write fails or is stopped (ExportCancelled).
+void writeText(const PreparedReport &report, const QString &fileName,
+               const ExportProgress &progress = {});
+void writeSpreadsheet(const PreparedReport &report, const QString &fileName,
+                      const ExportProgress &progress = {});
 
 } // namespace OdfExport

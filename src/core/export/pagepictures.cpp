@@ -89,12 +89,15 @@ void forEachPage(int count, const std::function<void(int)> &work)
         std::rethrow_exception(failure);
 }
 
-void write(const PreparedReport &report, ExportFormat format, const QString &fileName)
+void write(const PreparedReport &report, ExportFormat format, const QString &fileName,
+           const ExportProgress &progress)
 {
     QStringList targets;
     for (int page = 1; page <= report.pageCount(); ++page)
         targets << ExportFormats::pageFileName(fileName, page);
     StagedFiles files(targets);
+    std::atomic<int> done = 0;
+    const std::thread::id caller = std::this_thread::get_id();
     forEachPage(report.pageCount(), [&](int page) {
         const QImage image = render(report.pages[std::size_t(page)]);
         files.write(page, [&](CheckedSaveFile &file) {
@@ -110,6 +113,10 @@ void write(const PreparedReport &report, ExportFormat format, const QString &fil
                 break;
             }
         });
+        const int pages = ++done;
+        // The caller hears of the pages on its own thread only.
+        if (std::this_thread::get_id() == caller)
+            progress.pageDone(pages, report.pageCount());
     });
     files.commit(laterPages(fileName, report.pageCount()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportformats.h"
+#include "exportprogress.h"
 #include "preparedreport.h"
 
 #include <QImage>
@@ -29,8 +30,11 @@ QImage render(const PreparedPage &page);
 // page throws stops the pages not yet started and is thrown again here.
 void forEachPage(int count, const std::function<void(int page)> &work);
 
-// format is Bmp, Jpeg or Gif. Throws FileWriteError or ReportError.
-void write(const PreparedReport &report, ExportFormat format, const QString &fileName);
+// format is Bmp, Jpeg or Gif. Throws FileWriteError or ReportError, or
+// ExportCancelled when progress says stop; no file is replaced then. Progress
+// is told on the calling thread, as the pages it draws are done.
+void write(const PreparedReport &report, ExportFormat format, const QString &fileName,
+           const ExportProgress &progress = {});
 
 // The page pictures numbered pages+1, pages+2, ... of fileName, as long as
 // each is there and a file (a folder or other thing of such a name ends the

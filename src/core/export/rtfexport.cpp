@@ -242,7 +242,7 @@ private:
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     const ExportGrid grid(report);
     Tables tables;
@@ -296,6 +296,7 @@ void write(const PreparedReport &report, const QString &fileName)
         for (int row = 0; row < page.rowCount(); ++row)
             rtf += writer.row(page, row, left);
         file.write(rtf);
+        progress.pageDone(index + 1, report.pageCount());
     }
     // The paragraph that ends the text is one point high, as the page
     // breaks' are: a reader's default line would run over onto a blank page.

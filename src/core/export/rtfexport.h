@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportprogress.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -10,7 +11,9 @@
 // footer is plain text at the foot of its page. Pictures are embedded as PNG.
 namespace RtfExport {
 
-// Throws FileWriteError; the earlier file stays when the write fails.
-void write(const PreparedReport &report, const QString &fileName);
+// Throws FileWriteError; the earlier file stays when the write fails or is
+// stopped (ExportCancelled).
+void write(const PreparedReport &report, const QString &fileName,
+           const ExportProgress &progress = {});
 
 } // namespace RtfExport

@@ -147,7 +147,7 @@ void writePage(QXmlStreamWriter &xml, const GridPage &page, CellLooks &looks, bo
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     const ExportGrid grid(report);
     CellLooks looks;
@@ -157,8 +157,10 @@ void write(const PreparedReport &report, const QString &fileName)
     {
         QXmlStreamWriter xml(&rows);
         xml.setAutoFormatting(true);
-        for (int page = 0; page < report.pageCount(); ++page)
+        for (int page = 0; page < report.pageCount(); ++page) {
             writePage(xml, grid.page(page), looks);
+            progress.pageDone(page + 1, report.pageCount());
+        }
         // The footers leave out the page numbers but not what the report is.
         if (report.pageCount() > 0)
             writePage(xml, grid.page(report.pageCount() - 1), looks, true);

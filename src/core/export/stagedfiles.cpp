@@ -1,6 +1,7 @@
 #include "stagedfiles.h"
 
 #include "checkedsavefile.h"
+#include "exportleftovers.h"
 #include "filewriteerror.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ StagedFiles::StagedFiles(const QStringList &targets)
     }
     const QString first = m_targets.value(0);
     const QString folder = QFileInfo(first).absolutePath();
-    recoverAbandoned(folder);
+    ExportLeftovers::clean(folder);
     m_folder = std::make_unique<QTemporaryDir>(folder + QLatin1Char('/') + FolderPrefix
                                                + QStringLiteral("XXXXXX"));
     if (!m_folder->isValid())
@@ -136,6 +137,7 @@ StagedFiles::StagedFiles(const QStringList &targets)
         throw FileWriteError(
             QStringLiteral("Невозможно создать файл \"%1\": %2")
                 .arg(QDir::toNativeSeparators(first), QStringLiteral("папка выгрузки занята.")));
+    ExportLeftovers::note(folder);
 }
 
 StagedFiles::~StagedFiles()
@@ -143,6 +145,9 @@ StagedFiles::~StagedFiles()
     // The lock goes with the folder.
     if (m_lock)
         m_lock->unlock();
+    const QString folder = QFileInfo(m_targets.value(0)).absolutePath();
+    m_folder.reset();
+    ExportLeftovers::forget(folder);
 }
 
 QString StagedFiles::stagedPath(int index) const

@@ -15,7 +15,8 @@
 // and the earlier files of those names restored.
 //
 // A process killed on the way leaves its hidden folder, which the next set of
-// files staged in that folder puts right before it starts: a folder whose
+// files staged in that folder, or the next start of either program
+// (ExportLeftovers), puts right: a folder whose
 // moves had begun (its journal is there) has its remaining files moved into
 // place and the files to remove removed, so the new set is complete; any
 // other folder is removed with the files in it, and the earlier set stays.

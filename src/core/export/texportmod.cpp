@@ -16,39 +16,45 @@ TExportMod::TExportMod()
 }
 
 void TExportMod::Export(const PreparedReport &AReport, ExportFormat AFormat,
-                        const QString &AFileName) const
+                        const QString &AFileName, const ExportProgress &AProgress) const
 {
     if (AReport.pageCount() == 0)
         throw ReportError(QStringLiteral("В отчете нет страниц"));
     switch (AFormat) {
-    case ExportFormat::Pdf:
-        ReportRenderer::writePdf(AReport, AFileName);
+    case ExportFormat::Pdf: {
+        ReportRenderer::PdfDocument pdf(AFileName);
+        for (int page = 0; page < AReport.pageCount(); ++page) {
+            pdf.addPage(AReport.pages[std::size_t(page)]);
+            AProgress.pageDone(page + 1, AReport.pageCount());
+        }
+        pdf.commit();
         break;
+    }
     case ExportFormat::Rtf:
-        RtfExport::write(AReport, AFileName);
+        RtfExport::write(AReport, AFileName, AProgress);
         break;
     case ExportFormat::Html:
-        HtmlExport::write(AReport, AFileName);
+        HtmlExport::write(AReport, AFileName, AProgress);
         break;
     case ExportFormat::Odt:
-        OdfExport::writeText(AReport, AFileName);
+        OdfExport::writeText(AReport, AFileName, AProgress);
         break;
     case ExportFormat::Ods:
-        OdfExport::writeSpreadsheet(AReport, AFileName);
+        OdfExport::writeSpreadsheet(AReport, AFileName, AProgress);
         break;
     case ExportFormat::SpreadsheetXml:
-        SpreadsheetMlExport::write(AReport, AFileName);
+        SpreadsheetMlExport::write(AReport, AFileName, AProgress);
         break;
     case ExportFormat::Xlsx:
-        XlsxExport::write(AReport, AFileName);
+        XlsxExport::write(AReport, AFileName, AProgress);
         break;
     case ExportFormat::Bmp:
     case ExportFormat::Jpeg:
     case ExportFormat::Gif:
-        PagePictures::write(AReport, AFormat, AFileName);
+        PagePictures::write(AReport, AFormat, AFileName, AProgress);
         break;
     case ExportFormat::Tiff:
-        TiffExport::write(AReport, AFileName);
+        TiffExport::write(AReport, AFileName, AProgress);
         break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportformats.h"
+#include "exportprogress.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -25,9 +26,11 @@ public:
     // Writes the report to AFileName in AFormat, replacing a file of that
     // name without asking. A failure leaves the earlier file (or files, for
     // one picture per page) as it was and throws FileWriteError, naming the
-    // file and the reason, or ReportError.
-    void Export(const PreparedReport &AReport, ExportFormat AFormat,
-                const QString &AFileName) const;
+    // file and the reason, or ReportError. Progress is told after each page
+    // on the calling thread; when it says stop, Export throws ExportCancelled
+    // and the earlier file stays as it was.
+    void Export(const PreparedReport &AReport, ExportFormat AFormat, const QString &AFileName,
+                const ExportProgress &AProgress = {}) const;
 
 private:
     std::vector<ExportFilter> m_filters;

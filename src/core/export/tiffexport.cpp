@@ -72,7 +72,7 @@ bool writePage(TIFF *tiff, const QImage &image, int page, int pageCount)
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
     Messages messages;
@@ -84,6 +84,8 @@ void write(const PreparedReport &report, const QString &fileName)
     TIFF *tiff = TIFFOpenExt(output.libraryPath().constData(), "w", options.get());
     if (!tiff)
         output.fail(messages.firstError);
+    // Closed however the pages end, a stop asked for by the caller too.
+    std::unique_ptr<TIFF, void (*)(TIFF *)> closer(tiff, TIFFClose);
     // A few pages at a time are drawn on the pool's threads, then written
     // in their order.
     const int batch = 2 * std::max(1, QThread::idealThreadCount());
@@ -96,11 +98,14 @@ void write(const PreparedReport &report, const QString &fileName)
             pictures[std::size_t(i)] = PagePictures::render(report.pages[std::size_t(first + i)])
                                            .convertToFormat(QImage::Format_RGB888);
         });
-        for (int i = 0; ok && i < count; ++i)
+        for (int i = 0; ok && i < count; ++i) {
             ok = writePage(tiff, pictures[std::size_t(i)], first + i, report.pageCount());
+            if (ok)
+                progress.pageDone(first + i + 1, report.pageCount());
+        }
     }
     ok = ok && TIFFFlush(tiff) != 0;
-    TIFFClose(tiff);
+    closer.reset();
     if (!ok || !messages.firstError.isEmpty())
         output.fail(messages.firstError.isEmpty() ? QStringLiteral("libtiff failed")
                                                   : messages.firstError);

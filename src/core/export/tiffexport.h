@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportprogress.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 // tenth of the time), at the resolution of the page pictures.
 namespace TiffExport {
 
-// Throws FileWriteError (with libtiff's reason) or ReportError.
-void write(const PreparedReport &report, const QString &fileName);
+// Throws FileWriteError (with libtiff's reason) or ReportError; the earlier
+// file stays when the write fails or is stopped (ExportCancelled).
+void write(const PreparedReport &report, const QString &fileName,
+           const ExportProgress &progress = {});
 
 } // namespace TiffExport

@@ -3,6 +3,7 @@
 #include "celllooks.h"
 #include "exportgrid.h"
 #include "exportunits.h"
+#include "librarymessages.h"
 #include "libraryoutput.h"
 #include "numbertext.h"
 #include "pictureitem.h"
@@ -112,9 +113,12 @@ struct WorkbookCloser {
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName)
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
+    // The library's own "[ERROR] …" lines get the program's form; this ends
+    // after the workbook is closed.
+    const LibraryMessages messages("libxlsxwriter");
     const QByteArray path = output.libraryPath();
     // The library prints its numbers with printf: with a decimal point only
     // in the C locale.
@@ -211,6 +215,7 @@ void write(const PreparedReport &report, const QString &fileName)
             }
         }
         first += lxw_row_t(page.rowCount());
+        progress.pageDone(index + 1, report.pageCount());
     }
     if (!breaks.empty()) {
         breaks.push_back(0);

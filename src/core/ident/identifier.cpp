@@ -1,15 +1,9 @@
 #include "identifier.h"
 
-#include "audittrail.h"
 #include "batchidentifier.h"
-#include "cataloguecolumns.h"
-#include "cataloguerevision.h"
-#include "catalogueschema.h"
+#include "cataloguestore.h"
 #include "chromidents.h"
-#include "readsnapshot.h"
 #include "recordfields.h"
-#include "serverschema.h"
-#include "sqlstatement.h"
 #include "tchrommodule.h"
 #include "typegrades.h"
 #include "version.h"
@@ -17,11 +11,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace {
-
-namespace Column = CatalogueColumns;
 
 QString sha256Of(const QString &path)
 {
@@ -35,38 +26,18 @@ QString sha256Of(const QString &path)
 }
 
 // The grades of the type in the grade list's order (by key).
-std::vector<TypeGrades::Grade> gradesOf(const QSqlDatabase &db, int typeKey)
+std::vector<TypeGrades::Grade> gradesOf(const CatalogueStore &store, int typeKey)
 {
-    QSqlQuery query = SqlStatement::execute(
-        db,
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=:Type ORDER BY %1")
-            .arg(Column::Mix, Column::Name, CatalogueTables::Mixs, Column::Theme),
-        {{QStringLiteral("Type"), typeKey}});
     std::vector<TypeGrades::Grade> grades;
-    while (query.next())
-        grades.push_back({query.value(0).toInt(), query.value(1).toString()});
-    SqlStatement::checkEnd(db, query);
+    for (const StoredGrade &grade : store.grades(typeKey))
+        grades.push_back({grade.key, grade.name});
     return grades;
-}
-
-std::optional<QString> typeNameOf(const QSqlDatabase &db, int typeKey)
-{
-    QSqlQuery query =
-        SqlStatement::execute(db,
-                              QStringLiteral("SELECT %1 FROM %2 WHERE %3=:Type")
-                                  .arg(Column::Name, CatalogueTables::Themes, Column::Theme),
-                              {{QStringLiteral("Type"), typeKey}});
-    std::optional<QString> name;
-    if (query.next())
-        name = query.value(0).toString().trimmed();
-    SqlStatement::checkEnd(db, query);
-    return name;
 }
 
 } // namespace
 
-Identifier::Identifier(QSqlDatabase db, QString location)
-    : m_db(std::move(db))
+Identifier::Identifier(const CatalogueStore &store, QString location)
+    : m_store(store)
     , m_location(std::move(location))
 {
 }
@@ -83,23 +54,6 @@ IdentifiedChromatogram Identifier::facts(const TChromModule &chrom, const QStrin
     return facts;
 }
 
-QString Identifier::login(const QSqlDatabase &db)
-{
-    if (!ServerSchema::isServer(db))
-        return AuditTrail::osLogin();
-    QSqlQuery query = SqlStatement::execute(db, QStringLiteral("SELECT session_user::text"), {});
-    QString login;
-    if (query.next())
-        login = query.value(0).toString();
-    SqlStatement::checkEnd(db, query);
-    return login;
-}
-
-std::optional<qint64> Identifier::currentRevision(const QSqlDatabase &db)
-{
-    return CatalogueRevision::read(db);
-}
-
 IdentificationResult Identifier::identify(const TChromModule &chrom,
                                           const IdentifiedChromatogram &facts, int typeKey,
                                           int concNumber,
@@ -112,8 +66,8 @@ IdentificationResult Identifier::identify(const TChromModule &chrom,
     if (method)
         names = *method;
     // The grades and what the result says of the catalogue as one moment.
-    const ReadSnapshot snapshot(m_db);
-    batch.setGrades(TypeGrades::read(m_db, gradesOf(m_db, typeKey)));
+    const CatalogueStore::View view(m_store);
+    batch.setGrades(TypeGrades::read(m_store, gradesOf(m_store, typeKey)));
     return identify(batch, inMix, names, facts, typeKey, concNumber);
 }
 
@@ -131,11 +85,12 @@ IdentificationResult Identifier::identify(const BatchIdentifier &batch, const In
     result.methodComponents = method.components();
     result.methodGroups = method.groups();
     {
-        const ReadSnapshot snapshot(m_db);
-        result.typeName = typeNameOf(m_db, typeKey).value_or(QString());
-        result.revision = CatalogueRevision::read(m_db);
-        result.schemaVersion = CatalogueSchema::readVersion(m_db);
-        result.login = login(m_db);
+        const CatalogueStore::View view(m_store);
+        const std::optional<StoredType> type = m_store.type(typeKey);
+        result.typeName = type ? type->name.trimmed() : QString();
+        result.revision = m_store.revision();
+        result.schemaVersion = m_store.schemaVersion();
+        result.login = m_store.login();
     }
 
     ResultMemoryTable matches;

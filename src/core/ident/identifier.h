@@ -3,23 +3,23 @@
 #include "identificationresult.h"
 #include "methodnames.h"
 
-#include <QSqlDatabase>
 #include <optional>
 
 class BatchIdentifier;
+class CatalogueStore;
 class TChromModule;
 
 // Identifies one chromatogram against one type of the catalogue: reads the
 // type, its grades with their demands, the catalogue's revision and schema
-// version in one view of the catalogue (ReadSnapshot), compares every grade
+// version in one view of the catalogue (CatalogueStore::View), compares every grade
 // and hands back the whole IdentificationResult. Moves no cursor of any list;
 // the comparison is the batch identifier's, so the window and the tool agree.
 class Identifier
 {
 public:
-    // db: the connection the reads go through; location: the catalogue as
+    // store: the catalogue the reads go through; location: the catalogue as
     // named to the user (file path or server address).
-    Identifier(QSqlDatabase db, QString location);
+    Identifier(const CatalogueStore &store, QString location);
 
     // The chromatogram the module holds, as named by chromatogram (its path,
     // digest and texts, see facts()), against the type of key typeKey with
@@ -45,15 +45,7 @@ public:
     // operator and sample texts.
     static IdentifiedChromatogram facts(const TChromModule &chrom, const QString &path);
 
-    // Who computes: the server's session_user on a server catalogue, the
-    // operating system's login on a file. Throws CatalogueError.
-    static QString login(const QSqlDatabase &db);
-
-    // The revision of the catalogue as last committed (one row, cheap);
-    // nothing when it keeps none. Throws CatalogueError.
-    static std::optional<qint64> currentRevision(const QSqlDatabase &db);
-
 private:
-    QSqlDatabase m_db;
+    const CatalogueStore &m_store;
     QString m_location;
 };

@@ -2,8 +2,8 @@
 
 #include "cataloguecolumns.h"
 #include "cataloguerevision.h"
+#include "cataloguestore.h"
 #include "identificationresult.h"
-#include "readsnapshot.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -52,8 +52,7 @@ void PrintReports::SetReportTexts(ReportTemplate &AReport)
     AReport.variables.insert(
         QStringLiteral("Catalogue"),
         m_result ? m_result->catalogueCaption()
-                 : CatalogueRevision::caption(module.databasePath(),
-                                              CatalogueRevision::read(module.IdentConnect())));
+                 : CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
     // Two lines: the facts of the computation, then those of the file.
     QStringList facts = m_facts;
     facts.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("Каталог:")); });
@@ -93,7 +92,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
     // of the catalogue: a type another program replaces meanwhile is printed
     // wholly as it was or wholly as it is, never with grades missing their
     // rows. The grades are read again inside it.
-    const ReadSnapshot snapshot(module.IdentConnect());
+    const CatalogueStore::View snapshot(module.Store());
     module.MixRequery();
     if (mix)
         module.MixTable().locate(CatalogueColumns::Mix, *mix);
@@ -130,10 +129,10 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
 
     m_reports.MixListReport->variables.insert(
         QStringLiteral("Catalogue"),
-        CatalogueRevision::caption(module.databasePath(),
-                                   CatalogueRevision::read(module.IdentConnect())));
+        CatalogueRevision::caption(module.databasePath(), module.Store().revision()));
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     return engine.prepare(*m_reports.MixListReport, ASink);
 }
 
@@ -193,16 +192,41 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
             nearest << NearMiss::describe(grade);
     report.variables.insert(QStringLiteral("NearestGrades"), nearest.join(QLatin1Char('\n')));
 
+    // Printing puts each grade at the grade cursor in turn; the result row,
+    // the grade the operator chose and its comparison come back afterwards,
+    // the grade found by its key.
+    // After a failure the catalogue may refuse the move back too: the
+    // failure that ended the report is the one reported.
     struct Restore {
-        ResultMemoryTable &table;
+        TDBModule &module;
         int row;
-        ~Restore() { table.setCurrentIndex(row); }
-    } restore{module.ResultTable(), module.ResultTable().currentIndex()};
+        std::optional<int> mix;
+        InDBTable compared;
+        bool done = false;
+        void now()
+        {
+            done = true;
+            module.ResultTable().setCurrentIndex(row);
+            if (mix)
+                module.MixTable().locate(CatalogueColumns::Mix, *mix);
+            module.InDB() = compared;
+        }
+        ~Restore()
+        {
+            if (done)
+                return;
+            try {
+                now();
+            } catch (const VelmarError &) {
+            }
+        }
+    } restore{module, module.ResultTable().currentIndex(),
+              currentKey(module.MixTable(), CatalogueColumns::Mix), module.InDB()};
 
     // Every grade printed is put at the grade cursor and compared once; the
     // report prints what that gave, every grade from one view of the catalogue.
     ComparisonSnapshot snapshot = newSnapshot();
-    const ReadSnapshot oneView(module.IdentConnect());
+    const CatalogueStore::View oneView(module.Store());
     for (const int row : resultRows()) {
         module.ResultTable().setCurrentIndex(row);
         const ResultRow *result = module.ResultTable().current();
@@ -230,7 +254,10 @@ int PrintReports::PrintResultReport(const PageSink &ASink)
     SetSwitch(switches.ConcGraph, Settings.ResultDetailBox[1]);
 
     ReportEngine engine;
-    return engine.prepare(report, ASink);
+    engine.setProgress(Progress);
+    const int pages = engine.prepare(report, ASink);
+    restore.now();
+    return pages;
 }
 
 PreparedReport PrintReports::PrintCompareReport()
@@ -258,5 +285,6 @@ int PrintReports::PrintCompareReport(const PageSink &ASink)
     SetSwitch(switches.ConcGraph, Settings.CompareCheckBox[1]);
 
     ReportEngine engine;
+    engine.setProgress(Progress);
     return engine.prepare(report, ASink);
 }

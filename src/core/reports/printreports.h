@@ -30,6 +30,9 @@ public:
     PrintReports(TDBReports &reports, const TChromModule &chrom);
 
     PrintSettings Settings;
+    // Told as each page of a report is begun (see ReportEngine::Progress);
+    // an exception from it ends the report, the cursors put back.
+    ReportEngine::Progress Progress;
     // 1-based row in ResultTable of the grade with the smallest deviation,
     // which "Наиболее близкий" prints: the identification session's closest
     // grade as it handed it over (IdentificationSession::prepareReports);
@@ -55,8 +58,8 @@ public:
     int PrintMixReport(const PageSink &ASink);
     // The matching grades in the chosen range, each with its comparison and
     // graph. Each grade is compared once, before preparing, into the snapshot
-    // the report prints. ResultTable is back on its row afterwards; the grade
-    // cursor stays on the grade of the last row printed.
+    // the report prints. ResultTable, the grade cursor and the comparison of
+    // the current grade are as they were afterwards.
     PreparedReport PrintResultReport();
     int PrintResultReport(const PageSink &ASink);
     // The chromatogram against the grade at the grade cursor, as compared

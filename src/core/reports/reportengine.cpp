@@ -287,6 +287,8 @@ void ReportEngine::newPage()
     m_page = PreparedPage();
     m_page.size = m_report->pageSize;
     m_expressions.page = ++m_pages;
+    if (m_progress)
+        m_progress(m_pages, m_expressions.totalPages);
     m_y = m_report->margins.top();
     m_bodyTop = m_y;
     m_limit = m_report->pageSize.height() - m_report->margins.bottom()

@@ -35,6 +35,12 @@ public:
 
     TextLayouter &layouter() { return m_layouter; }
 
+    // Told as every page is begun, in both passes: the page (from 1) and the
+    // report's page count, 0 while the first pass counts them. An exception
+    // from it ends preparing.
+    using Progress = std::function<void(int page, int pages)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
 private:
     // A cell of a band row with its text laid out and its height known.
     struct LaidCell {
@@ -65,9 +71,10 @@ private:
     QHash<ReportDataset *, int> m_startRows;
     ReportTemplate *m_report = nullptr;
     const PageSink *m_sink = nullptr; // none: pages are only counted
-    PreparedPage m_page;              // the page being filled
-    int m_pages = 0;                  // pages begun in this pass
-    double m_y = 0;                   // where the next band goes, units from the page top
-    double m_bodyTop = 0;             // top of the page body (below the title on page 1)
-    double m_limit = 0;               // lowest y a band may reach (above the page footer)
+    Progress m_progress;
+    PreparedPage m_page;  // the page being filled
+    int m_pages = 0;      // pages begun in this pass
+    double m_y = 0;       // where the next band goes, units from the page top
+    double m_bodyTop = 0; // top of the page body (below the title on page 1)
+    double m_limit = 0;   // lowest y a band may reach (above the page footer)
 };

@@ -2,11 +2,11 @@
 
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "cataloguestore.h"
 #include "chromidents.h"
 #include "displaysuspension.h"
 #include "identifier.h"
 #include "printreports.h"
-#include "readsnapshot.h"
 #include "recordfields.h"
 #include "serveraddress.h"
 #include "tchrommodule.h"
@@ -124,7 +124,7 @@ int IdentificationSession::identify()
     {
         // The result and the window's result list from one moment of the
         // catalogue: the module's reads join this view.
-        const ReadSnapshot snapshot(m_module.IdentConnect());
+        const CatalogueStore::View view(m_module.Store());
         {
             // The grades list moves through every grade: its views wait, and
             // no grade reached on the way is compared on its own.
@@ -134,7 +134,7 @@ int IdentificationSession::identify()
         }
         // The grades it read, judged once more into the value.
         IdentificationResult result =
-            Identifier(m_module.IdentConnect(), locationOf(m_module))
+            Identifier(m_module.Store(), locationOf(m_module))
                 .identify(m_module.IdentBatch(), m_module.InMix(), m_module.IdentMethod(),
                           m_chromFacts, currentTypeKey(), m_concNumber);
         m_result = std::move(result);
@@ -173,7 +173,7 @@ std::optional<qint64> IdentificationSession::checkRevision()
 {
     std::optional<qint64> now;
     try {
-        now = Identifier::currentRevision(m_module.IdentConnect());
+        now = m_module.Store().revision();
     } catch (const CatalogueError &) {
         // Unreadable now (busy, gone): nothing is known to have changed.
         return m_knownRevision;
@@ -227,9 +227,19 @@ bool IdentificationSession::compareCurrentGrade(double *deviation)
 void IdentificationSession::holdGrades()
 {
     // The grade list and the grades' demands from one view of the catalogue.
-    const ReadSnapshot snapshot(m_module.IdentConnect());
+    const CatalogueStore::View view(m_module.Store());
     m_module.MixTable().refresh();
-    m_module.IdentBatch().setGrades(TypeGrades::read(m_module.IdentConnect(), m_module.MixTable()));
+    m_module.IdentBatch().setGrades(TypeGrades::read(m_module.Store(), m_module.MixTable()));
+}
+
+void IdentificationSession::holdGradesOf(int typeKey)
+{
+    const CatalogueStore &store = m_module.Store();
+    const CatalogueStore::View view(store);
+    std::vector<TypeGrades::Grade> grades;
+    for (const StoredGrade &grade : store.grades(typeKey))
+        grades.push_back({grade.key, grade.name});
+    m_module.IdentBatch().setGrades(TypeGrades::read(store, grades));
 }
 
 int IdentificationSession::compareWithHeldGrades(const GradeComparison::GradeVisitor &visit)
@@ -250,17 +260,9 @@ QStringList IdentificationSession::holdEveryType()
     QStringList names;
     // Every type as the catalogue stood at one moment: a type replaced by
     // another program meanwhile is either the old one or the new one.
-    const ReadSnapshot snapshot(m_module.IdentConnect());
-    TResultSet &themes = m_module.ThemeTable();
-    themes.refresh();
-    for (int row = 1; themes.isActive() && row <= themes.recordCount(); ++row) {
-        if (!themes.setRecNo(row))
-            continue;
-        names << themes.asString(CatalogueColumns::Name).trimmed();
-        m_heldTypes.push_back(
-            {BatchIdentifier(TypeGrades::read(m_module.IdentConnect(), m_module.MixTable())),
-             {},
-             {}});
+    for (TypeGrades::Type &type : TypeGrades::readEveryType(m_module.Store())) {
+        names << type.Name;
+        m_heldTypes.push_back({BatchIdentifier(std::move(type.grades)), {}, {}});
     }
     return names;
 }

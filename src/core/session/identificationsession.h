@@ -82,6 +82,9 @@ public:
     // Reads the grades of the current type once, for compareWithHeldGrades():
     // a batch of chromatograms compared against one reading.
     void holdGrades();
+    // The same for the grades of the type with the key, read in one view of
+    // the catalogue; moves no cursor. Throws CatalogueError.
+    void holdGradesOf(int typeKey);
     // Compares the chromatogram taken last with the grades held, moving no
     // cursor; visit sees every grade. Returns the closest grade, kept.
     int compareWithHeldGrades(const GradeComparison::GradeVisitor &visit = {});
@@ -89,8 +92,9 @@ public:
     const GradeSet &heldGrades() const;
     // Reads the grades of every type of the catalogue once, for
     // compareWithHeldType(): a batch that compares each chromatogram with
-    // every type. Returns the types' names in the order of the types list;
-    // the type cursor ends on the last type. Throws CatalogueError.
+    // every type. Returns the types' names in the order of the types list,
+    // all read in one view of the catalogue; moves no cursor. Throws
+    // CatalogueError.
     QStringList holdEveryType();
     // Compares the chromatogram taken last with the grades of the type held
     // at index (of holdEveryType()), the method's names worked out against
