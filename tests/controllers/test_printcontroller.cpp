@@ -250,7 +250,7 @@ void TestPrintController::resultReportKeepsTheCurrentGrade()
     m_session->identify();
     QVERIFY(m_module->MixTable().locate(QStringLiteral("Name"), QStringLiteral("Далёкий")));
     m_session->followCurrentGrade();
-    m_module->ResultTable().setCurrentIndex(0);
+    m_module->SetResultRow(0);
     const int grade = m_module->MixTable().asInt(QStringLiteral("Mix"));
     const std::vector<InDBRow> compared = m_module->InDB().rows();
     QVERIFY(!compared.empty());
