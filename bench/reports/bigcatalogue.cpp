@@ -11,7 +11,7 @@
 
 namespace BigCatalogue {
 
-int fill(TDBModule &module)
+int fill(TDBModule &module, int grades)
 {
     const int theme = module.InsertTheme(QStringLiteral("Большой тип"),
                                          QStringLiteral("Тип для измерения скорости отчёта"));
@@ -24,7 +24,7 @@ int fill(TDBModule &module)
     QSqlQuery component(db);
     component.prepare(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
                                      "MaxConc, Enabled, IsGroup) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    for (int g = 0; g < Grades; ++g) {
+    for (int g = 0; g < grades; ++g) {
         mix.addBindValue(QStringLiteral("Сорт %1").arg(g + 1));
         mix.addBindValue(theme);
         mix.addBindValue(QStringLiteral("Описание сорта %1").arg(g + 1));

@@ -9,7 +9,7 @@ namespace BigCatalogue {
 constexpr int Grades = 1000;
 constexpr int ComponentsPerGrade = 20;
 
-// Adds the type and its grades; returns the type's key.
-int fill(TDBModule &module);
+// Adds the type and its grades (Grades unless told); returns the type's key.
+int fill(TDBModule &module, int grades = Grades);
 
 } // namespace BigCatalogue

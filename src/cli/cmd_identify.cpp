@@ -1,15 +1,16 @@
 // velmarident identify: compares chromatogram files with every grade of a type,
 // or of every type (--type all).
 // The grades are read once for the whole run; of each file only the header,
-// the embedded method and the identification records are read. Each file goes
-// through the identification session the window uses (the database module's
-// LoadIdents and the same batch identifier that AllMixCompare uses), so the
-// tool gives the window's results.
+// the embedded method and the identification records are read. Each file is
+// taken and compared as the window's identification takes it (the same batch
+// identifier that LoadIdents and AllMixCompare use), so the tool gives the
+// window's results. The files are worked on by every processor core
+// (FileIdentifier, OrderedJobs) and written out in their order.
 //
 // Every file ends as one outcome (graded, without a grade, or unusable with
-// its reason), written as a text table or a JSON line as it comes, and as a
-// row of the summary table written at the end; a closing line on stderr
-// counts the three.
+// its reason), written as a text table or a JSON line, and as a row of the
+// summary table written at the end; a closing line on stderr counts the
+// three.
 #include "commands.h"
 
 #include "batchconsole.h"
@@ -17,16 +18,21 @@
 #include "catalogueerror.h"
 #include "cataloguestore.h"
 #include "filedigest.h"
+#include "fileidentifier.h"
 #include "fileintake.h"
 #include "identificationsession.h"
 #include "identifyjson.h"
 #include "identifytable.h"
+#include "langtext.h"
 #include "nearmiss.h"
+#include "orderedjobs.h"
 #include "runfacts.h"
 #include "summarytable.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "typelookup.h"
+
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -121,12 +127,6 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (inputs.files.isEmpty())
         return context.fail(QStringLiteral("no chromatogram files to identify"));
 
-    // The files' SHA-256 from here on, beside the catalogue's opening and the
-    // identification.
-    std::unique_ptr<DigestAhead> digests;
-    if (options.json || !options.summary.isEmpty())
-        digests = std::make_unique<DigestAhead>(inputs.files);
-
     std::unique_ptr<TDBModule> module;
     TChromModule chrom;
     std::unique_ptr<IdentificationSession> session;
@@ -166,116 +166,37 @@ int runIdentify(CliContext &context, CliArgs &args)
     } catch (const CatalogueError &e) {
         return context.fail(e);
     }
-    const bool allTypes = options.allTypes;
-
     BatchConsole console(context, inputs.files.size());
-    if (options.json)
-        for (TypeCandidate &type : types)
-            type.json = std::make_unique<IdentifyJson>(*type.grades, facts.json());
+    BatchTypes batch;
+    batch.allTypes = options.allTypes;
+    batch.conc = options.conc;
+    batch.json = options.json;
+    batch.digest = options.json || !options.summary.isEmpty();
+    batch.runJson = facts.json();
+    for (const TypeCandidate &type : types)
+        batch.compared.push_back({type.name, type.grades});
+    for (qsizetype t = 0; t < otherTypes.size(); ++t)
+        batch.others.push_back({otherTypes.at(t), &session->heldTypeGrades(std::size_t(t))});
     SummaryTable summary;
 
-    // The chromatogram the session took, compared with one type's grades;
-    // the session keeps the closest grade.
-    const auto compare = [&](const TypeCandidate &type,
-                             const GradeComparison::GradeVisitor &visit) {
-        if (!allTypes)
-            return session->compareWithHeldGrades(visit);
-        return session->compareWithHeldType(type.held, visit);
-    };
-
-    // The grades nearest to matching, gathered while a type is compared.
-    NearMiss::Collector near(module->InMix(), module->IdentMethod());
-    constexpr std::size_t NearestShown = 3;
-    // With one type asked for: the other types with a matching grade.
-    const auto fittingTypes = [&](const QString &asked) {
-        std::vector<FileOutcome::FittingType> fitting;
-        for (qsizetype t = 0; t < otherTypes.size(); ++t) {
-            if (otherTypes.at(t) == asked.trimmed())
-                continue;
-            const int closest = session->compareWithHeldType(std::size_t(t));
-            if (closest != IdentificationSession::NoGrade)
-                fitting.push_back(
-                    {otherTypes.at(t), module->ResultTable().rows()[std::size_t(closest - 1)]});
-        }
-        return fitting;
-    };
-
+    // The files are read, compared and written out on every processor core,
+    // and their results come back in the order of the files.
+    GetLangText(QString()); // the reader's language, settled before the threads share it
+    OrderedJobs<FileIdentifier, FileResult> jobs(
+        inputs.files.size(), QThread::idealThreadCount(),
+        [&] { return std::make_unique<FileIdentifier>(batch); },
+        [&](FileIdentifier &identifier, qsizetype i, FileResult &result) {
+            identifier.identify(inputs.files.at(i), result);
+        });
     int graded = 0;
     int noGrade = 0;
     int unusable = 0;
-    QByteArray line;
     for (qsizetype i = 0; i < inputs.files.size(); ++i) {
-        const QString &file = inputs.files.at(i);
         console.step(i);
-        FileOutcome outcome;
-        outcome.type = allTypes ? QString() : types.front().name;
-        outcome.conc = options.conc;
-        line.resize(0);
-        IdentifyJson *json = nullptr;
-        if (FileIntake::read(console, chrom, file, outcome)) {
-            session->take(options.conc);
-            // Of several types the one whose closest grade is closest; it is
-            // compared once more below, so its results are the ones kept.
-            TypeCandidate *chosen = &types.front();
-            if (allTypes) {
-                chosen = nullptr;
-                double best = 0;
-                for (TypeCandidate &type : types) {
-                    const int closest = compare(type, {});
-                    if (closest == IdentificationSession::NoGrade)
-                        continue;
-                    const double deviation =
-                        module->ResultTable().rows()[std::size_t(closest - 1)].ASS;
-                    if (!chosen || deviation < best) {
-                        chosen = &type;
-                        best = deviation;
-                        outcome.tiedTypes.clear();
-                    } else if (deviation == best) {
-                        outcome.tiedTypes << type.name;
-                    }
-                }
-            }
-            if (chosen) {
-                outcome.type = chosen->name;
-                json = chosen->json.get();
-                if (json)
-                    chosen->json->beginFile();
-                near.clear();
-                compare(*chosen, [&](const GradeEntry &entry,
-                                     const std::vector<GradeComparison::RowVerdict> &rows,
-                                     const GradeVerdict &verdict) {
-                    if (json)
-                        json->grade(entry, rows, verdict);
-                    near.add(entry, rows, verdict);
-                });
-                outcome.closest = session->closestGrade();
-                outcome.matches = module->ResultTable().rows();
-                outcome.nearest = near.nearest(NearestShown);
-                if (outcome.matches.empty() && !allTypes)
-                    outcome.fittingTypes = fittingTypes(chosen->name);
-            }
-            outcome.status = outcome.matches.empty() ? FileOutcome::Status::NoGrade
-                                                     : FileOutcome::Status::Graded;
-            if (!options.json) {
-                QString note;
-                if (allTypes && chosen)
-                    note = QStringLiteral("Тип: ") + outcome.type;
-                if (!outcome.tiedTypes.isEmpty())
-                    note += QStringLiteral(" (так же близки: %1)")
-                                .arg(outcome.tiedTypes.join(QStringLiteral("; ")));
-                QStringList whyNot;
-                if (!outcome.nearest.empty())
-                    whyNot << QStringLiteral("Ближайший сорт: ")
-                                  + NearMiss::describe(outcome.nearest.front());
-                for (const FileOutcome::FittingType &fitting : outcome.fittingTypes)
-                    whyNot << NearMiss::fittingType(fitting.type, fitting.closest.MixName,
-                                                    fitting.closest.ASS);
-                IdentifyTable::append(line, file, outcome.matches, outcome.closest, note, whyNot);
-            }
-        }
-        if (digests)
-            outcome.sha256 = digests->take(i);
-        switch (outcome.status) {
+        const FileResult &result = jobs.next();
+        for (const FileResult::Message &message : result.messages)
+            console.message(message.text, message.detail);
+        switch (result.outcome.status) {
         case FileOutcome::Status::Graded:
             ++graded;
             break;
@@ -286,16 +207,11 @@ int runIdentify(CliContext &context, CliArgs &args)
             ++unusable;
             break;
         }
-        if (options.json && !json) { // no grades to show: those of another file must not
-            json = types.front().json.get();
-            json->beginFile();
-        }
-        if (json)
-            json->write(console.out(), line, outcome);
-        else
-            console.out().write(line);
+        console.out().write(result.head);
+        console.out().write(result.grades.data(), qsizetype(result.grades.size()));
+        console.out().write(result.tail);
         if (!options.summary.isEmpty())
-            summary.add(outcome);
+            summary.add(result.outcome);
     }
     console.step(inputs.files.size());
     bool written = console.finish();

@@ -71,30 +71,29 @@ QString withoutFileName(QString text, const QString &path)
     return text.trimmed();
 }
 
-bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome)
+bool read(const Report &report, TChromModule &chrom, const QString &path, FileOutcome &outcome)
 {
+    const auto message = [&](const QString &text) { report(text, {}); };
     outcome.file = path;
     if (!checkPath(path, outcome)) {
-        console.message(path + QStringLiteral(": ") + outcome.error);
+        message(path + QStringLiteral(": ") + outcome.error);
         return false;
     }
     if (QFileInfo(path).isFile()) { // a pipe is not opened: it would wait for a writer
+        // Unbuffered: the first bytes only, not a buffer's worth.
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             outcome.format = ChromFormatKey(ChromFormatOf(path, file.read(8)));
     }
-    const InputFiles::Problem problem =
-        InputFiles::loadChrom(chrom, path, false, [&](const QString &text, const QString &detail) {
-            console.message(text, detail);
-        });
+    const InputFiles::Problem problem = InputFiles::loadChrom(chrom, path, false, report);
     if (problem.isEmpty()) {
         takeHeader(chrom, outcome);
         // A file of another system may hold fewer concentration sources.
         if (const QString absent = ChromLoad::absentConcentration(chrom, outcome.conc);
             !absent.isEmpty()) {
-            console.message(path + QStringLiteral(": ") + absent);
+            message(path + QStringLiteral(": ") + absent);
             markUnusable(outcome, QStringLiteral("no_concentration"), absent);
-            console.message(path + QStringLiteral(": not identified"));
+            message(path + QStringLiteral(": not identified"));
             return false;
         }
         return true;
@@ -103,7 +102,7 @@ bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileO
     if (!chrom.LastRefusalCode().isEmpty()) {
         // An ANDI file or a peak table the reader refused: its code says why.
         markUnusable(outcome, chrom.LastRefusalCode(), error, problem.detail);
-        console.message(path + QStringLiteral(": not identified"));
+        message(path + QStringLiteral(": not identified"));
         return false;
     }
     const QList<VelmarError> &problems = chrom.LoadProblems();
@@ -130,7 +129,7 @@ bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileO
             takeHeader(chrom, outcome);
         markUnusable(outcome, code, error, problem.detail);
     }
-    console.message(path + QStringLiteral(": not identified"));
+    message(path + QStringLiteral(": not identified"));
     return false;
 }
 

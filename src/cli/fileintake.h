@@ -1,7 +1,8 @@
 #pragma once
 
-#include "batchconsole.h"
 #include "fileoutcome.h"
+
+#include <functional>
 
 class TChromModule;
 
@@ -11,8 +12,11 @@ class TChromModule;
 // message, without the file name.
 namespace FileIntake {
 
+// A message on stderr about the file: text, and the detail after ": ".
+using Report = std::function<void(const QString &text, const QString &detail)>;
+
 // True when the chromatogram can be identified.
-bool read(BatchConsole &console, TChromModule &chrom, const QString &path, FileOutcome &outcome);
+bool read(const Report &report, TChromModule &chrom, const QString &path, FileOutcome &outcome);
 
 // The message of the reader without the file's path or name, on one line.
 QString withoutFileName(QString text, const QString &path);

@@ -1,7 +1,6 @@
 #include "identifyjson.h"
 
 #include "jsonwriter.h"
-#include "stdoutwriter.h"
 
 #include <charconv>
 #include <cmath>
@@ -161,16 +160,15 @@ void IdentifyJson::grade(const GradeEntry &, const std::vector<GradeComparison::
     m_grades[m_next++].write(m_gradesText, rows, verdict);
 }
 
-void IdentifyJson::write(StdoutWriter &out, QByteArray &scratch, const FileOutcome &outcome) const
+void IdentifyJson::write(QByteArray &head, std::vector<char> &grades, QByteArray &tail,
+                         const FileOutcome &outcome)
 {
-    scratch.resize(0);
-    head(scratch, outcome);
-    out.write(scratch);
+    this->head(head, outcome);
     if (outcome.status != FileOutcome::Status::Unusable)
-        out.write(m_gradesText.data(), qsizetype(m_gradesText.size()));
-    scratch.resize(0);
-    tail(scratch);
-    out.write(scratch);
+        m_gradesText.swapOut(grades);
+    else
+        grades.clear();
+    this->tail(tail);
 }
 
 void IdentifyJson::head(QByteArray &out, const FileOutcome &outcome) const

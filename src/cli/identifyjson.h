@@ -10,8 +10,6 @@
 #include <cstring>
 #include <vector>
 
-class StdoutWriter;
-
 // The JSON lines of identify, schema 1 (docs/identify-json.md): per file one
 // object with the file and its SHA-256, its status, the facts of its header,
 // the matching grades with the closest one, every grade's comparison row by
@@ -30,10 +28,12 @@ public:
     void beginFile();
     void grade(const GradeEntry &entry, const std::vector<GradeComparison::RowVerdict> &rows,
                const GradeVerdict &verdict);
-    // The whole line of the file written to out, the grades gathered since
-    // beginFile() only for a file that could be compared, and without a copy
-    // in between; scratch holds the rest of the line for a moment.
-    void write(StdoutWriter &out, QByteArray &scratch, const FileOutcome &outcome) const;
+    // The line of the file in three parts, the grades gathered since
+    // beginFile() only for a file that could be compared: head (appended to)
+    // and tail are small; the grades are handed over without a copy, their
+    // bytes swapped into grades (whose memory the next file reuses).
+    void write(QByteArray &head, std::vector<char> &grades, QByteArray &tail,
+               const FileOutcome &outcome);
 
 private:
     // Bytes appended with the fewest checks: the room for a whole grade is
@@ -43,6 +43,15 @@ private:
     {
     public:
         void clear() { m_size = 0; }
+        // Hands the bytes over (bytes ends up with exactly size() of them)
+        // and takes the memory of bytes to write into from now on.
+        void swapOut(std::vector<char> &bytes)
+        {
+            m_bytes.resize(m_size);
+            m_bytes.swap(bytes);
+            m_bytes.resize(m_bytes.capacity());
+            m_size = 0;
+        }
         const char *data() const { return m_bytes.data(); }
         std::size_t size() const { return m_size; }
         // At least more bytes of room at the end, where the writing goes on.

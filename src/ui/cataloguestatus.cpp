@@ -1,11 +1,25 @@
 #include "cataloguestatus.h"
 
 #include "catalogueerror.h"
-#include "cataloguerevision.h"
 #include "tdbmodule.h"
+
+#include "serveraddress.h"
 
 #include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+// The catalogue as the status bar names it: a file by its name, a server by
+// its whole address (the socket folder and port tell two servers apart)
+// without the password.
+QString shownLocation(const QString &location)
+{
+    return ServerAddress::isServer(location) ? ServerAddress::withoutPassword(location)
+                                             : QFileInfo(location).fileName();
+}
+
+} // namespace
 
 CatalogueStatus::CatalogueStatus(TDBModule &db, QWidget *parent)
     : QLabel(parent)
@@ -49,15 +63,16 @@ void CatalogueStatus::refresh()
             m_fingerprint = identity.fingerprint;
             m_fingerprintRevision = revision;
         }
-        setText(QStringLiteral("Каталог: ")
-                + CatalogueRevision::caption(m_db.databasePath(), revision) + readOnly);
+        const QString shownRevision = revision ? QStringLiteral("ревизия %1").arg(*revision)
+                                               : QStringLiteral("ревизия неизвестна");
+        setText(QStringLiteral("Каталог: %1, %2%3")
+                    .arg(shownLocation(m_db.databasePath()), shownRevision, readOnly));
         setToolTip(QStringLiteral("Отпечаток содержимого каталога: %1").arg(m_fingerprint));
     } catch (const CatalogueError &error) {
         if (error.kind() == VelmarError::Kind::Damaged)
             setDamaged();
         else
-            setText(QStringLiteral("Каталог: ") + QFileInfo(m_db.databasePath()).fileName()
-                    + readOnly);
+            setText(QStringLiteral("Каталог: ") + shownLocation(m_db.databasePath()) + readOnly);
     }
 }
 
@@ -65,5 +80,5 @@ void CatalogueStatus::setDamaged()
 {
     m_damaged = true;
     setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
-    setText(QStringLiteral("Каталог %1 повреждён").arg(QFileInfo(m_db.databasePath()).fileName()));
+    setText(QStringLiteral("Каталог %1 повреждён").arg(shownLocation(m_db.databasePath())));
 }

@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "russianfiledialog.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -67,19 +69,39 @@ std::optional<QString> QtDialogs::input(const QString &caption, const QString &p
     return dialog.textValue();
 }
 
+namespace {
+
+// The file chosen in the program's file dialog; empty when cancelled.
+QString chosenFile(QWidget *parent, const QString &caption, const QString &filter,
+                   const QString &initial, QFileDialog::AcceptMode mode, bool confirmOverwrite)
+{
+    RussianFileDialog dialog(parent, caption, initial, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptOpen
+                                                 ? QStringLiteral("Открыть")
+                                                 : QStringLiteral("Сохранить"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 QString QtDialogs::openFile(const QString &caption, const QString &filter, const QString &initial)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, initial, filter);
+    return chosenFile(m_parent, caption, filter, initial, QFileDialog::AcceptOpen, false);
 }
 
 QString QtDialogs::saveFile(const QString &caption, const QString &filter, const QString &initial)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, initial, filter);
+    return chosenFile(m_parent, caption, filter, initial, QFileDialog::AcceptSave, true);
 }
 
 QString QtDialogs::replaceFile(const QString &caption, const QString &filter,
                                const QString &initial)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, initial, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return chosenFile(m_parent, caption, filter, initial, QFileDialog::AcceptSave, false);
 }

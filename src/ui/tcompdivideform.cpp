@@ -4,6 +4,7 @@
 #include "centredcheckdelegate.h"
 #include "windowgeometry.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +24,10 @@ enum Column { NameColumn, GostNameColumn, IsGroupColumn, ColumnCount };
 QGroupBox *groupWith(const QString &title, QWidget *grid)
 {
     auto *group = new QGroupBox(title);
+    // The grid keeps its own font when the title turns bold.
+    QFont text = group->font();
+    text.setBold(false); // set, not inherited
+    grid->setFont(text);
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(grid);
     return group;
@@ -59,6 +64,8 @@ TCompDivideForm::TCompDivideForm(CatalogueController &controller, QWidget *paren
     updateCreate();
     for (QTableWidget *grid : {m_dividend, m_divisor})
         connect(grid, &QTableWidget::currentCellChanged, this, &TCompDivideForm::updateCreate);
+    connect(qApp, &QApplication::focusChanged, this, &TCompDivideForm::markFocusedGrid);
+    markFocusedGrid();
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, &TCompDivideForm::Button1Click);
     connect(m_exit, &QPushButton::clicked, this, &TCompDivideForm::Button2Click);
@@ -93,6 +100,12 @@ QTableWidget *TCompDivideForm::makeGrid()
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setItemDelegateForColumn(IsGroupColumn, new CentredCheckDelegate(grid));
+    // Without the focus the chosen row is grey, so the two grids tell which
+    // one the arrow keys move.
+    QPalette colours = grid->palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xD0, 0xD0, 0xD0));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    grid->setPalette(colours);
 
     for (int row = 0; row < rows; ++row) {
         const StoredComponent &end = m_ends.at(row);
@@ -110,6 +123,20 @@ QTableWidget *TCompDivideForm::makeGrid()
     if (rows > 0)
         grid->setCurrentCell(0, NameColumn);
     return grid;
+}
+
+void TCompDivideForm::markFocusedGrid()
+{
+    // The grid with the focus has its title in bold and its chosen row in the
+    // selection's colour; the other shows its chosen row in grey.
+    for (QTableWidget *grid : {m_dividend, m_divisor}) {
+        auto *group = qobject_cast<QGroupBox *>(grid->parentWidget());
+        if (!group)
+            continue;
+        QFont title = group->font();
+        title.setBold(grid->hasFocus());
+        group->setFont(title);
+    }
 }
 
 void TCompDivideForm::updateCreate()

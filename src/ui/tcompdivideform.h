@@ -39,6 +39,7 @@ public slots:
 private:
     QTableWidget *makeGrid();
     void updateCreate();
+    void markFocusedGrid();
 
     CatalogueController &m_controller;
     QList<StoredComponent> m_ends;

@@ -1,6 +1,7 @@
 #include "tresultchart.h"
 
 #include "bgrcolor.h"
+#include "pointmarksitem.h"
 #include "tcomponentnamesitem.h"
 
 #include <QApplication>
@@ -56,10 +57,12 @@ TResultChart::TResultChart(QWidget *parent)
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setAnimationDuration(ZoomAnimationMs);
 
+    // The component names stand under the plot (the names item's room), in
+    // place of the axis' numbers and title.
     m_axisX->setTitleText(QStringLiteral("Компоненты"));
-    // No numbers under the components. Hidden labels would leave the title no
-    // room (Qt elides it to "..."), so they keep their place and are not drawn.
+    m_axisX->setTitleVisible(false);
     m_axisX->setLabelsColor(Qt::transparent);
+    m_axisX->setLabelsVisible(false);
     // One grid line through every component.
     m_axisX->setTickType(QValueAxis::TicksDynamic);
     m_axisX->setTickAnchor(0);
@@ -84,13 +87,19 @@ TResultChart::TResultChart(QWidget *parent)
             marker->setVisible(false);
     }
     m_names = new TComponentNamesItem(m_chart, m_series5);
+    m_marks = new PointMarksItem(m_chart, {m_series1, m_series2, m_series3}, PointMarkSize);
+    m_marks->setVisible(false);
 
     m_chart->legend()->setAlignment(Qt::AlignTop);
     m_chart->legend()->setVisible(true);
 
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] { m_names->refresh(); });
-    connect(m_axisX, &QValueAxis::rangeChanged, this, [this] { m_names->refresh(); });
-    connect(m_axisY, &QValueAxis::rangeChanged, this, [this] { m_names->refresh(); });
+    const auto refresh = [this] {
+        m_names->refresh();
+        m_marks->refresh();
+    };
+    connect(m_chart, &QChart::plotAreaChanged, this, refresh);
+    connect(m_axisX, &QValueAxis::rangeChanged, this, refresh);
+    connect(m_axisY, &QValueAxis::rangeChanged, this, refresh);
 
     int ticks = 0;
     const GraphRanges full = ConcentrationGraph::fullRanges({}, &ticks);
@@ -139,6 +148,7 @@ void TResultChart::Clear()
     for (QLineSeries *series : {m_series1, m_series2, m_series4, m_series3, m_series5})
         series->clear();
     m_names->setNames({});
+    m_marks->setVisible(false);
 }
 
 void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int AConcNumber)
@@ -182,19 +192,16 @@ void TResultChart::FillComponentArray(const std::vector<InDBRow> &ARows, int ACo
         base << QPointF(x, 0);
         names << row.GostName;
     }
-    // A line through one point draws nothing: a grade with one demand shows
-    // its values as marks.
-    const bool marks = ARows.size() == 1;
-    for (QLineSeries *series : {m_series1, m_series2, m_series3}) {
-        series->setPointsVisible(marks);
-        series->setMarkerSize(PointMarkSize);
-    }
     m_series1->replace(mins);
     m_series2->replace(concs);
     m_series4->replace(averages);
     m_series3->replace(maxes);
     m_series5->replace(base);
     m_names->setNames(names);
+    // A line through one point draws nothing: a grade with one demand shows
+    // its values as marks, whole even on the plot's edge.
+    m_marks->setVisible(ARows.size() == 1);
+    m_marks->refresh();
 
     setFullRanges(full, ticks);
     if (!m_zoomed)

@@ -13,6 +13,7 @@ class QChart;
 class QLineSeries;
 class QRubberBand;
 class QValueAxis;
+class PointMarksItem;
 class TComponentNamesItem;
 
 // The comparison chart of the grade compared last: one point per row of InDB in
@@ -78,6 +79,8 @@ public:
     QValueAxis *AxisX();
     QValueAxis *AxisY();
     QStringList ComponentNames() const;
+    const TComponentNamesItem *NamesItem() const { return m_names; }
+    const PointMarksItem *PointMarks() const { return m_marks; }
     // The background the chart shows in the window.
     QBrush NormalBackground() const;
 
@@ -121,6 +124,7 @@ private:
     QLineSeries *m_series3;
     QLineSeries *m_series5;
     TComponentNamesItem *m_names;
+    PointMarksItem *m_marks;
 
     // The ranges that show all the data; a zoom leaves them for the undo.
     GraphRanges m_full;

@@ -356,11 +356,11 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
     // The status bar and the About window name the server and the revision;
     // a reader's status bar says from the start that the catalogue is read-only.
     const qint64 before = revision();
-    const QString server = QStringLiteral("postgresql:///") + m_database;
+    // The address is whole (its socket folder and port tell servers apart).
     const QString readOnly =
         login == QLatin1String("rita") ? QStringLiteral(", только чтение") : QString();
     QCOMPARE(form.CatalogueStatusText(),
-             QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(before) + readOnly);
+             QStringLiteral("Каталог: %1, ревизия %2").arg(m_url).arg(before) + readOnly);
     QString about;
     whenShown<TFAbout>([&about](TFAbout *dialog) {
         about =
@@ -406,7 +406,7 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
         const qint64 after = revision();
         QVERIFY(after > before);
         QTRY_COMPARE(form.CatalogueStatusText(),
-                     QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(after));
+                     QStringLiteral("Каталог: %1, ревизия %2").arg(m_url).arg(after));
     } else {
         QCOMPARE(dialogs.pendingExpectations(), 0);
         const QStringList errors = dialogs.texts(Kind::Error);
@@ -416,7 +416,7 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
         QCOMPARE(catalogueContents(), contents);
         QCOMPARE(revision(), before);
         QCOMPARE(form.CatalogueStatusText(),
-                 QStringLiteral("Каталог: %1, ревизия %2").arg(server).arg(before) + readOnly);
+                 QStringLiteral("Каталог: %1, ревизия %2").arg(m_url).arg(before) + readOnly);
     }
     // Identification goes on as before.
     QCOMPARE(identifyLpg(form), m_onFile);

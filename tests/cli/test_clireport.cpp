@@ -3,6 +3,7 @@
 // cannot be written. Every case runs on a catalogue file and on a catalogue on
 // a PostgreSQL server.
 #include "locatedcatalogue.h"
+#include "memorylimit.h"
 #include "serveraddress.h"
 
 #include <QDir>
@@ -49,6 +50,8 @@ private slots:
     void killedExportLeavesNothing_data();
     void killedExportLeavesNothing();
     void liveExportsTemporariesKept();
+    void shortOfMemory_data();
+    void shortOfMemory();
 
 private:
     struct Run {
@@ -618,6 +621,69 @@ void TestCliReport::liveExportsTemporariesKept()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{live, QStringLiteral("out.xlsx")}));
+}
+
+// A PDF or GIF report with less memory than it needs (ulimit -v): the tool
+// ends with the out-of-memory message and exit 2 and leaves nothing, never
+// a crash inside Qt (a picture Qt could not allocate painted on, a PDF
+// engine or fontconfig using a failed allocation) nor a wait for a helper
+// thread the system could not start. Limits are counted down from the least
+// with which the report is written, so they hold on any machine; at each of
+// them the report either fails cleanly or, where it still fits, is written
+// whole.
+void TestCliReport::shortOfMemory_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("belowMib"); // below the least that writes the report
+    for (const char *file : {"short.pdf", "short.gif"}) {
+        for (const int below : {4, 12, 20, 28, 36})
+            QTest::addRow("%s, %d MiB short", file, below) << QString::fromLatin1(file) << below;
+    }
+}
+
+void TestCliReport::shortOfMemory()
+{
+    QFETCH(QString, file);
+    QFETCH(int, belowMib);
+    QFETCH_GLOBAL(QString, location);
+    if (location == LocatedCatalogue::server())
+        QSKIP("the drawing is the same on both locations");
+    if (const QString reason = MemoryLimit::unavailable(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    QTemporaryDir folder;
+    const QString out = folder.filePath(file);
+    const QStringList arguments{QStringLiteral("--db"),
+                                m_location,
+                                QStringLiteral("report"),
+                                QStringLiteral("result"),
+                                QStringLiteral("--type"),
+                                Diesel,
+                                QStringLiteral("--range"),
+                                QStringLiteral("all"),
+                                path(QStringLiteral("diesel.chr")),
+                                QStringLiteral("-o"),
+                                out};
+    const qint64 least = MemoryLimit::least(QStringLiteral(VELMARIDENT_EXE), arguments);
+    QVERIFY(least > 0);
+    for (const QString &name :
+         QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        QVERIFY(QDir(folder.path()).remove(name));
+
+    const MemoryLimit::Run run =
+        MemoryLimit::run(least - belowMib * 1024, QStringLiteral(VELMARIDENT_EXE), arguments);
+    const QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (run.exitCode == 0) {
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        QVERIFY(!left.isEmpty());
+        return;
+    }
+    QVERIFY2(run.exitCode == 2,
+             qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    QVERIFY2(run.err.contains(QStringLiteral(
+                 "velmarident: Недостаточно памяти: команда прервана, её результат не записан")),
+             qPrintable(run.err));
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

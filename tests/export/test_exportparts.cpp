@@ -7,12 +7,16 @@
 #include "exportgrid.h"
 #include "numbertext.h"
 #include "pagepictures.h"
+#include "pagesource.h"
 #include "stagedfiles.h"
 #include "texportmod.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -45,6 +49,81 @@ PreparedItem gradient(double left, double top, double width, double height)
     return item;
 }
 
+// Three pages whose items stand at different places, with a framed and
+// filled cell, a gradient bar, a picture and several fonts: what the writers
+// gather over the whole report before the first page (columns, fonts,
+// colours, margins) differs from page to page.
+PreparedReport mixedPages()
+{
+    PreparedReport report;
+    for (int index = 0; index < 3; ++index) {
+        PreparedPage page;
+        page.size = QSizeF(794, 1123);
+        page.items.push_back(gradient(30, 30, 700, 40));
+        PreparedItem title =
+            text(40 + 10 * index, 40, 400, 24, QStringLiteral("Отчет %1").arg(index));
+        title.text = title.lines.front().text;
+        title.font.family =
+            index == 1 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial");
+        title.font.bold = true;
+        page.items.push_back(title);
+        PreparedItem cell = text(60 + 25 * index, 100, 120, 20, QStringLiteral("7,1"));
+        cell.text = QStringLiteral("7,1");
+        cell.fill = QColor(0xF0, 0xE0, 0xD0 + index);
+        cell.frame.sides = ReportFrame::All;
+        cell.frame.color = QColor(0x80, 0x80, 0x80);
+        cell.hAlign = CellStyle::HAlign::Right;
+        page.items.push_back(cell);
+        if (index == 1) {
+            QImage image(30, 20, QImage::Format_RGB32);
+            image.fill(QColor(0x20, 0x60, 0xA0));
+            PreparedItem picture;
+            picture.kind = PreparedItem::Kind::Picture;
+            picture.rect = QRectF(300, 200, 30, 20);
+            picture.picture = std::make_shared<ImagePicture>(image);
+            page.items.push_back(picture);
+        }
+        PreparedItem footer =
+            text(40, 1080, 500, 16, QStringLiteral("Страница %1 из 3").arg(index + 1));
+        footer.pageFooter = true;
+        footer.font.color = QColor(0x33, 0x33, 0x33);
+        page.items.push_back(footer);
+        report.pages.push_back(page);
+    }
+    return report;
+}
+
+// What a file says, without what changes from one run to the next: the
+// date a spreadsheet was created, and the packages' dates and zip framing
+// (their entries are compared instead, all but the dated ones).
+QByteArray comparable(const QString &path, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("PK"))
+        return QString::fromUtf8(bytes)
+            .remove(QRegularExpression(QStringLiteral("<Created>[^<]*</Created>")))
+            .toUtf8();
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        *problem = QStringLiteral("python3 is not installed");
+        return {};
+    }
+    QProcess unzip;
+    unzip.start(python, {QStringLiteral("-c"),
+                         QStringLiteral(
+                             "import sys, zipfile\n"
+                             "z = zipfile.ZipFile(sys.argv[1])\n"
+                             "for n in sorted(z.namelist()):\n"
+                             "    if n not in ('meta.xml', 'docProps/core.xml'):\n"
+                             "        sys.stdout.buffer.write(n.encode() + b'\\n' + z.read(n))\n"),
+                         path});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
 const GridCell *cellWithText(const GridPage &page, const QString &text)
 {
     for (const GridCell &cell : page.cells)
@@ -75,6 +154,8 @@ private slots:
     void killedPictureExportIsPutRight();
     void liveExportFolderIsLeftAlone();
     void pagesDoneWhenNoThreadStarts();
+    void spooledPagesWriteTheSameFile_data();
+    void spooledPagesWriteTheSameFile();
     void bmpKeepsEveryPixel_data();
     void bmpKeepsEveryPixel();
 };
@@ -419,6 +500,48 @@ void TestExportParts::pagesDoneWhenNoThreadStarts()
     });
     QCOMPARE(::setrlimit(RLIMIT_NPROC, &before), 0);
     QCOMPARE(done, std::vector<int>(8, 1));
+}
+
+void TestExportParts::spooledPagesWriteTheSameFile_data()
+{
+    QTest::addColumn<int>("format");
+    for (const ExportFilter &filter : ExportFormats::all())
+        if (filter.format != ExportFormat::Pdf)
+            QTest::newRow(qPrintable(filter.suffixes.first())) << int(filter.format);
+}
+
+// Pages handed over one at a time and kept in a temporary file give the
+// same file as the whole report in memory, for every format that reads them
+// back (PDF draws each page as it comes).
+void TestExportParts::spooledPagesWriteTheSameFile()
+{
+    QFETCH(int, format);
+    const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
+    const PreparedReport report = mixedPages();
+    QTemporaryDir dir;
+    // The same name in two folders: HTML names its page after the file.
+    const QString name = QStringLiteral("/отчет.") + filter.suffixes.first();
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("whole"))
+            && QDir(dir.path()).mkpath(QStringLiteral("spooled")));
+    const QString whole = dir.filePath(QStringLiteral("whole")) + name;
+    const QString spooled = dir.filePath(QStringLiteral("spooled")) + name;
+    const TExportMod exports;
+    exports.Export(report, ExportFormat(format), whole);
+    PageSpool spool;
+    for (const PreparedPage &page : report.pages)
+        spool.add(page);
+    QCOMPARE(spool.pageCount(), 3);
+    exports.Export(spool, ExportFormat(format), spooled);
+
+    for (int page = 1; page <= (filter.pagePictures ? 3 : 1); ++page) {
+        QString problem;
+        const QByteArray expected = comparable(ExportFormats::pageFileName(whole, page), &problem);
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        QVERIFY(!expected.isEmpty());
+        QVERIFY2(comparable(ExportFormats::pageFileName(spooled, page), &problem) == expected,
+                 qPrintable(QStringLiteral("page %1").arg(page)));
+    }
 }
 
 QTEST_MAIN(TestExportParts)

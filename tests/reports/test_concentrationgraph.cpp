@@ -162,7 +162,7 @@ void TestConcentrationGraph::pictureShowsTheLines()
     QCOMPARE(image.pixelColor(0, 689), QColor(Qt::white));
     // Blue, black and red lines below the legend, reaching across the plot.
     const QRectF plot = ConcentrationGraph::plotArea(QRectF(0, 0, 850, 690), sample());
-    QVERIFY(plot.left() > 40 && plot.right() > 780 && plot.top() > 50 && plot.bottom() > 600);
+    QVERIFY(plot.left() > 40 && plot.right() > 780 && plot.top() > 50 && plot.bottom() > 500);
     const QRect plotRegion = plot.toRect();
     QVERIFY(countPixels(image, QColor(0, 0, 255), plotRegion) > 200);
     QVERIFY(countPixels(image, QColor(255, 0, 0), plotRegion) > 200);
@@ -193,9 +193,22 @@ void TestConcentrationGraph::namesAlongTheBaseLine()
     int lowest = 0;
     const int count = differing(ConcentrationGraph::render(sample()),
                                 ConcentrationGraph::render(unnamed), &lowest);
-    // Upright names stand on the base line, in the lower part of the plot.
+    // Upright names stand under the base line, where no line crosses them.
     QVERIFY(count > 300);
     QVERIFY(lowest > 450);
+    const QRectF bounds(0, 0, 850, 690);
+    const QRectF plot = ConcentrationGraph::plotArea(bounds, sample());
+    const QImage named = ConcentrationGraph::render(sample());
+    const QRect under(int(plot.left()), int(plot.bottom()) + 2, int(plot.width()),
+                      690 - int(plot.bottom()) - 2);
+    QVERIFY(countPixels(named, QColor(0, 0, 0), under, 60) > 100);
+    QVERIFY(ConcentrationGraph::plotArea(bounds, unnamed).bottom() > plot.bottom());
+
+    // A name longer than a third of the picture is shortened: the plot keeps
+    // two thirds of the height less the legend and the margins.
+    GraphData longNames = sample();
+    longNames.points[0].name = QString(200, QLatin1Char('W'));
+    QVERIFY(ConcentrationGraph::plotArea(bounds, longNames).bottom() >= 690.0 * 2 / 3 - 40);
 }
 
 void TestConcentrationGraph::emptyGraphHasAxesOnly()

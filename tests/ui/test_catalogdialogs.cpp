@@ -60,6 +60,7 @@ private slots:
     void ratioDialogCreatesOneRatioPerPress();
     void ratioDialogRefusesOneComponentTwice();
     void ratioDialogWithoutComponents();
+    void ratioDialogShowsTheFocusedGrid();
     void themeListTicksTypes();
     void themeListAnswer_data();
     void themeListAnswer();
@@ -209,6 +210,30 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
     QTest::mouseClick(form.ExitButton(), Qt::LeftButton);
     QVERIFY(!form.isVisible());
     QCOMPARE(ratioEnds().size(), 3);
+}
+
+// The grid the arrow keys move is told apart: its title bold, the other's not
+// (the grids' own text stays as it was).
+void TestCatalogDialogs::ratioDialogShowsTheFocusedGrid()
+{
+    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    TCompDivideForm form(controller);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const auto titleBold = [](QTableWidget *grid) { return grid->parentWidget()->font().bold(); };
+    for (QTableWidget *focused : {form.DividendGrid(), form.DivisorGrid(), form.DividendGrid()}) {
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focused->hasFocus());
+        QTableWidget *other =
+            focused == form.DividendGrid() ? form.DivisorGrid() : form.DividendGrid();
+        QVERIFY(titleBold(focused));
+        QVERIFY(!titleBold(other));
+        QVERIFY(!focused->font().bold());
+    }
+    // On the buttons, neither grid is marked.
+    form.ExitButton()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!titleBold(form.DividendGrid()) && !titleBold(form.DivisorGrid()));
 }
 
 void TestCatalogDialogs::ratioDialogWithoutComponents()

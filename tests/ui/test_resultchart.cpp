@@ -4,6 +4,8 @@
 #include "bgrcolor.h"
 #include "concentrationgraph.h"
 #include "identtables.h"
+#include "pointmarksitem.h"
+#include "tcomponentnamesitem.h"
 #include "tresultchart.h"
 
 #include <QApplication>
@@ -150,6 +152,7 @@ private slots:
     void renderedPictureOfEmptyChart();
     void reportGraphMatchesTheChart_data();
     void reportGraphMatchesTheChart();
+    void namesUnderThePlotAndWholeMarks();
     void zoomedViewForTheReports();
 };
 
@@ -201,8 +204,9 @@ void TestResultChart::seriesLook()
     QCOMPARE(chart->legend()->alignment(), Qt::AlignTop);
     QVERIFY(chart->legend()->isVisible());
     QCOMPARE(view.AxisX()->titleText(), QStringLiteral("Компоненты"));
-    // No numbers under the components.
-    QCOMPARE(view.AxisX()->labelsColor().alpha(), 0);
+    // No numbers under the components and no title: the names stand there.
+    QVERIFY(!view.AxisX()->labelsVisible());
+    QVERIFY(!view.AxisX()->isTitleVisible());
     QCOMPARE(view.AxisY()->titleText(), QStringLiteral("Концентрация"));
 
     // Left to right, ending in 0xD8D8D8.
@@ -244,8 +248,7 @@ void TestResultChart::fillFromRows()
     QVERIFY(qAbs((view.AxisX()->max() - 4) / width - 0.02) < 1e-9);
 
     // Lines through several points need no marks.
-    for (QLineSeries *series : {view.Series1(), view.Series2(), view.Series3()})
-        QVERIFY(!series->pointsVisible());
+    QVERIFY(!view.PointMarks()->isVisible());
 
     // A second grade replaces every point. A grade with one demand has lines
     // of one point, which draw nothing: its values are marked.
@@ -253,10 +256,7 @@ void TestResultChart::fillFromRows()
     QCOMPARE(view.Series2()->count(), 1);
     QCOMPARE(view.ComponentNames(), QStringList{"Метан"});
     QVERIFY(view.AxisX()->min() < 0 && view.AxisX()->max() > 0);
-    for (QLineSeries *series : {view.Series1(), view.Series2(), view.Series3()}) {
-        QVERIFY(series->pointsVisible());
-        QVERIFY(series->markerSize() >= 6);
-    }
+    QVERIFY(view.PointMarks()->isVisible());
 
     // A change in the measured value alone is drawn; so are the same rows
     // once the chart was emptied.
@@ -554,6 +554,44 @@ void TestResultChart::reportGraphMatchesTheChart()
                             .arg(graphPlot.top())
                             .arg(graphPlot.width())
                             .arg(graphPlot.height())));
+}
+
+// The names stand under the plot, where lines and marks do not reach; a single
+// point's marks are whole even where a value lies on the base line.
+void TestResultChart::namesUnderThePlotAndWholeMarks()
+{
+    TResultChart view;
+    view.resize(880, 560);
+    std::vector<InDBRow> rows = sampleRows();
+    rows[1].GostName = QStringLiteral("Ароматические углеводороды суммарно, объёмная доля");
+    view.FillComponentArray(rows, 1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::sendPostedEvents(view.chart(), QEvent::LayoutRequest);
+    const QRectF plot = view.chart()->plotArea();
+    const QRectF chart(QPointF(0, 0), view.chart()->size());
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const QRectF name = view.NamesItem()->nameRect(i);
+        QVERIFY2(!name.isEmpty(), qPrintable(rows[i].GostName));
+        QVERIFY2(name.top() >= plot.bottom() && chart.contains(name), qPrintable(rows[i].GostName));
+    }
+    // The long name is shortened to a third of the chart's height.
+    QVERIFY(view.NamesItem()->shownName(1).endsWith(QChar(0x2026)));
+    QVERIFY(view.NamesItem()->nameRect(1).height() <= chart.height() / 3 + 1);
+    QVERIFY(plot.height() > chart.height() / 3);
+
+    // One demand whose minimum is 0: its blue mark lies on the base line and
+    // is painted whole, half of it under the plot.
+    view.FillComponentArray(std::vector<InDBRow>{componentRow("Бензол", 0.9, 0, 1)}, 1);
+    QCoreApplication::sendPostedEvents(view.chart(), QEvent::LayoutRequest);
+    const QRectF mark = view.PointMarks()->markRect(view.Series1());
+    QVERIFY(!mark.isEmpty());
+    QVERIFY(mark.bottom() > view.chart()->plotArea().bottom());
+    const QImage shown = view.viewport()->grab().toImage();
+    const QPoint below = view.mapFromScene(
+        view.chart()->mapToScene(QPointF(mark.center().x(), mark.bottom() - 1.5)));
+    const QColor colour = shown.pixelColor(below);
+    QVERIFY2(colour.blue() > 200 && colour.red() < 80, qPrintable(colour.name()));
 }
 
 void TestResultChart::zoomedViewForTheReports()

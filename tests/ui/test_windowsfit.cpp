@@ -7,6 +7,7 @@
 #include "mainactions.h"
 #include "qtdialogs.h"
 #include "reportpreview.h"
+#include "russianfiledialog.h"
 #include "tcompdivideform.h"
 #include "tfabout.h"
 #include "thistoryform.h"
@@ -15,14 +16,17 @@
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cmath>
 #include <functional>
 
@@ -104,6 +108,7 @@ private slots:
     }
     void fitsScreen_data();
     void fitsScreen();
+    void fileDialogInRussianAndWhole();
 };
 
 void TestWindowsFit::fitsScreen_data()
@@ -166,6 +171,61 @@ void TestWindowsFit::fitsScreen()
     }
     QVERIFY2(seen, qPrintable(window));
     QVERIFY2(reasons.isEmpty(), qPrintable(reasons.join(QStringLiteral("; "))));
+}
+
+// The file dialog's list speaks Russian (Qt leaves «Folder», «KiB» in
+// English) and its size, type and date columns are as wide as their texts.
+void TestWindowsFit::fileDialogInRussianAndWhole()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Хроматограммы")));
+    QFile file(folder.filePath(QStringLiteral("gasoline.chr")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+
+    QStringList texts;
+    QStringList cut;
+    bool seen = false;
+    whenShown("QFileDialog", [&](QWidget *shown) {
+        seen = true;
+        auto *list = shown->findChild<QTreeView *>();
+        QAbstractItemModel *model = list ? list->model() : nullptr;
+        for (int wait = 0; model && wait < 200 && model->rowCount(list->rootIndex()) < 2; ++wait)
+            QTest::qWait(10);
+        if (model) {
+            QTest::qWait(50); // the sizes are read after the names
+            for (int column = 0; column < model->columnCount(list->rootIndex()); ++column) {
+                if (list->isColumnHidden(column))
+                    continue;
+                texts << model->headerData(column, Qt::Horizontal).toString();
+                int widest = 0;
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QString text =
+                        model->index(row, column, list->rootIndex()).data().toString();
+                    texts << text;
+                    widest = std::max(widest, list->fontMetrics().horizontalAdvance(text));
+                }
+                if (column > 0 && list->columnWidth(column) < widest + 4)
+                    cut << model->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        shown->close();
+    });
+    QtDialogs dialogs;
+    dialogs.openFile(QStringLiteral("Открыть хроматограмму"), QStringLiteral("Все файлы (*)"),
+                     folder.path());
+    QVERIFY(seen);
+    const QString all = texts.join(u'|');
+    for (const QString &word :
+         {QStringLiteral("Хроматограммы"), QStringLiteral("gasoline.chr"), QStringLiteral("Папка"),
+          QStringLiteral("Файл CHR"), QStringLiteral("2,0 КБ"), QStringLiteral("Размер")})
+        QVERIFY2(texts.contains(word), qPrintable(word + QStringLiteral(" not in ") + all));
+    static const QRegularExpression english(QStringLiteral("Folder|File|KiB|bytes|Size|Date"));
+    QVERIFY2(!all.contains(english), qPrintable(all));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
+    QCOMPARE(RussianFileDialog::sizeText(512), QStringLiteral("512 байт"));
+    QCOMPARE(RussianFileDialog::sizeText(3 * 1024 * 1024 / 2), QStringLiteral("1,5 МБ"));
 }
 
 // The offscreen platform with one screen of the size asked for.

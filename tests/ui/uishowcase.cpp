@@ -2,7 +2,7 @@
 // them and taking screenshots (tools/screenshots-chart.sh). Prints the window's
 // id once it is on screen and runs until closed.
 //
-// usage: ui_showcase chart|chart-zoomed|chart-empty|themes|ratio|about|open-file|
+// usage: ui_showcase chart|chart-zoomed|chart-empty|chart-one|themes|ratio|about|open-file|
 //                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history|
 //                    help [SECTION]
 #include "audithistorymodel.h"
@@ -14,6 +14,7 @@
 #include "examplecatalogue.h"
 #include "helpwindow.h"
 #include "qttranslations.h"
+#include "russianfiledialog.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "serverwaitdialog.h"
@@ -180,7 +181,10 @@ int main(int argc, char **argv)
     if (what.startsWith(QLatin1String("chart"))) {
         auto *chart = new TResultChart;
         chart->resize(880, 560);
-        if (what != QLatin1String("chart-empty"))
+        if (what == QLatin1String("chart-one"))
+            // One demand: its values are marks, the least of them on the base line.
+            chart->FillComponentArray({row("Бензол", 0.9, 0.0, 1.0)}, 1);
+        else if (what != QLatin1String("chart-empty"))
             chart->FillComponentArray(exampleRows(), 1);
         window.reset(chart);
         if (what == QLatin1String("chart-zoomed")) {
@@ -225,10 +229,9 @@ int main(int argc, char **argv)
         window = std::make_unique<TFAbout>();
     } else if (what == QLatin1String("open-file")) {
         // Qt's own dialog, as the window asks for a chromatogram.
-        auto dialog = std::make_unique<QFileDialog>(
+        auto dialog = std::make_unique<RussianFileDialog>(
             nullptr, QStringLiteral("Открыть хроматограмму"), QStringLiteral(VELMAR_EXAMPLES_DIR),
             QStringLiteral("Хроматограммы (*.chr);;Все файлы (*)"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
         window = std::move(dialog);
     } else if (what == QLatin1String("print-dialog")) {
         static QPrinter printer;

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -17,7 +18,10 @@ using namespace RecordStream;
 
 namespace {
 
-constexpr qint64 signalBlockBytes = qint64(1) << 20;
+// Blocks of the signal that stay in the processor's cache while they are
+// spread over the channels, and large enough (whole frames of up to ten
+// channels) to be read from the file straight into the block.
+constexpr qint64 signalBlockBytes = qint64(512) << 10;
 
 const QString oldVersionText = QStringLiteral(
     "Версия формата хроматограммы не совпадает(устарел), необходима переобработка в Pelorin\r\n"
@@ -325,11 +329,19 @@ void TChromModule::readFrames(QIODevice &Stream, qint64 start, qint64 samples)
                 QStringLiteral("reading the signal stopped at byte %1: %2")
                     .arg(start + first * frameBytes + got)
                     .arg(n < 0 ? Stream.errorString() : QStringLiteral("the file ends there")));
-        for (qint64 c = 0; c < kept; ++c) {
-            rec::Integer *out = Signal[c].data() + first;
-            const rec::Integer *in = block.data() + c;
-            for (qint64 i = 0; i < frames; ++i)
-                out[i] = in[i * channels];
+        // Frame by frame: the block is read once, in order, and each channel
+        // written in order; a pass per channel would read the block again
+        // for every channel.
+        rec::Integer *out[MaxChannels];
+        for (qint64 c = 0; c < kept; ++c)
+            out[c] = Signal[c].data() + first;
+        const rec::Integer *in = block.data();
+        if (kept == 1 && channels == 1) {
+            std::memcpy(out[0], in, size_t(frames) * sizeof(rec::Integer));
+        } else {
+            for (qint64 i = 0; i < frames; ++i, in += channels)
+                for (qint64 c = 0; c < kept; ++c)
+                    out[c][i] = in[c];
         }
     }
 }

@@ -15,7 +15,9 @@ ExportDocument::~ExportDocument() = default;
 void ExportDocument::addPage(PreparedPage &&page)
 {
     if (m_format != ExportFormat::Pdf) {
-        m_report.pages.push_back(std::move(page));
+        if (!m_spool)
+            m_spool.emplace(m_fileName);
+        m_spool->add(page);
         return;
     }
     if (!m_pdf)
@@ -26,8 +28,10 @@ void ExportDocument::addPage(PreparedPage &&page)
 int ExportDocument::commit()
 {
     if (m_format != ExportFormat::Pdf) {
-        m_exports.Export(m_report, m_format, m_fileName);
-        return m_report.pageCount();
+        if (!m_spool)
+            m_spool.emplace(m_fileName);
+        m_exports.Export(*m_spool, m_format, m_fileName);
+        return m_spool->pageCount();
     }
     if (!m_pdf)
         m_pdf.emplace(m_fileName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportformats.h"
+#include "pagesource.h"
 #include "preparedreport.h"
 #include "reportrenderer.h"
 
@@ -11,9 +12,10 @@ class TExportMod;
 
 // A report file of any export format, filled page by page as the report
 // engine completes the pages. PDF pages are drawn as they come and nothing
-// of them is kept; the other formats lay out the whole report at once (a
-// sheet's columns, a document's font table) and keep the pages, which hold
-// their pictures only as descriptions, until commit().
+// of them is kept. The other formats lay out the whole report at once (a
+// sheet's columns, a document's font table, the page pictures' names): their
+// pages wait in a temporary file (PageSpool) until commit(), and the writer
+// reads them back one at a time.
 //
 // The file appears only when commit() succeeds; destroyed before, it leaves
 // an earlier file as it was. Errors are FileWriteError or ReportError.
@@ -37,5 +39,5 @@ private:
     QString m_fileName;
     // Begun with the first page, so nothing is created before there is one.
     std::optional<ReportRenderer::PdfDocument> m_pdf;
-    PreparedReport m_report;
+    std::optional<PageSpool> m_spool;
 };

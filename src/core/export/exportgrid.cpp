@@ -63,22 +63,42 @@ bool placed(const PreparedItem &item)
 } // namespace
 
 ExportGrid::ExportGrid(const PreparedReport &report, double tolerance)
-    : m_report(report)
+    : m_own(std::make_unique<ReportPages>(report))
+    , m_pages(*m_own)
     , m_tolerance(tolerance)
 {
+    findColumns();
+}
+
+ExportGrid::ExportGrid(const PageSource &pages, double tolerance)
+    : m_pages(pages)
+    , m_tolerance(tolerance)
+{
+    findColumns();
+}
+
+void ExportGrid::findColumns()
+{
+    // Distinct edges only: a report of thousands of pages repeats the same
+    // few dozen.
     std::vector<double> edges;
-    for (const PreparedPage &page : report.pages)
-        for (const PreparedItem &item : page.items) {
+    for (int index = 0; index < m_pages.pageCount(); ++index) {
+        const std::shared_ptr<const PreparedPage> page = m_pages.page(index);
+        for (const PreparedItem &item : page->items) {
             edges.push_back(item.rect.left());
             edges.push_back(item.rect.right());
         }
-    m_columns = gridLines(std::move(edges), tolerance);
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    }
+    m_columns = gridLines(std::move(edges), m_tolerance);
 }
 
 GridPage ExportGrid::page(int index) const
 {
-    const PreparedPage &source = m_report.pages[std::size_t(index)];
     GridPage result;
+    result.source = m_pages.page(index);
+    const PreparedPage &source = *result.source;
     std::vector<double> edges;
     edges.reserve(source.items.size() * 2);
     for (const PreparedItem &item : source.items) {

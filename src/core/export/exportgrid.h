@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pagesource.h"
 #include "preparedreport.h"
 #include "reportstyle.h"
 
 #include <QColor>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // One cell of a page laid on a grid: a text or picture item of the page, or a
@@ -32,6 +34,8 @@ struct GridPage {
     std::vector<double> rows;    // row edges in units from the page's top, one more than rows
     std::vector<GridCell> cells; // by row, then column; no two overlap
     std::vector<int> owner;      // rows x columns: the cell covering each place, -1 for none
+    // The page the cells' pictures point into, held as long as the grid page.
+    std::shared_ptr<const PreparedPage> source;
 
     int rowCount() const { return rows.empty() ? 0 : int(rows.size()) - 1; }
     double rowHeight(int row) const { return rows[std::size_t(row) + 1] - rows[std::size_t(row)]; }
@@ -47,7 +51,8 @@ struct GridPage {
 // text or picture item becomes a cell spanning the lines it lies between.
 // All pages share the columns, so one sheet can hold the whole report; rows
 // are worked out page by page, when a page is asked for, so memory stays in
-// proportion to one page.
+// proportion to one page: the pages are read from their source twice, once
+// for the columns and once as each is asked for.
 //
 // Where items overlap, the first one keeps the place: a later item takes the
 // free places from its top-left corner on, or, when that corner is taken too,
@@ -59,6 +64,7 @@ struct GridPage {
 class ExportGrid
 {
 public:
+    explicit ExportGrid(const PageSource &pages, double tolerance = 2.0);
     explicit ExportGrid(const PreparedReport &report, double tolerance = 2.0);
 
     // Column edges in units from the page's left, one more than columns.
@@ -72,7 +78,10 @@ public:
     GridPage page(int index) const;
 
 private:
-    const PreparedReport &m_report;
+    void findColumns();
+
+    std::unique_ptr<ReportPages> m_own; // a report given as a whole
+    const PageSource &m_pages;
     double m_tolerance;
     std::vector<double> m_columns;
     std::vector<double> m_columnStarts; // the smallest edge each column line stands for

@@ -39,12 +39,14 @@ QString families(const QString &family)
 class FontClasses
 {
 public:
-    explicit FontClasses(const PreparedReport &report)
+    explicit FontClasses(const PageSource &pages)
     {
-        for (const PreparedPage &page : report.pages)
-            for (const PreparedItem &item : page.items)
+        for (int index = 0; index < pages.pageCount(); ++index) {
+            const std::shared_ptr<const PreparedPage> page = pages.page(index);
+            for (const PreparedItem &item : page->items)
                 if (item.kind == PreparedItem::Kind::Text && !item.lines.empty())
                     add(item.font);
+        }
     }
 
     QString css() const { return m_css; }
@@ -143,9 +145,9 @@ void writeItem(QString &html, const PreparedItem &item, const FontClasses &fonts
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void write(const PageSource &pages, const QString &fileName, const ExportProgress &progress)
 {
-    const FontClasses fonts(report);
+    const FontClasses fonts(pages);
     CheckedSaveFile file(fileName);
     file.create();
     QString html =
@@ -162,18 +164,24 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
     html += fonts.css();
     html += QStringLiteral("</style>\n</head>\n<body>\n");
     file.write(html.toUtf8());
-    for (int index = 0; index < report.pageCount(); ++index) {
-        const PreparedPage &page = report.pages[std::size_t(index)];
+    for (int index = 0; index < pages.pageCount(); ++index) {
+        const std::shared_ptr<const PreparedPage> held = pages.page(index);
+        const PreparedPage &page = *held;
         html = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
                    .arg(px(page.size.width()), px(page.size.height()));
         for (const PreparedItem &item : page.items)
             writeItem(html, item, fonts);
         html += QStringLiteral("</div>\n");
         file.write(html.toUtf8());
-        progress.pageDone(index + 1, report.pageCount());
+        progress.pageDone(index + 1, pages.pageCount());
     }
     file.write(QByteArrayLiteral("</body>\n</html>\n"));
     file.commit();
+}
+
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+{
+    write(ReportPages(report), fileName, progress);
 }
 
 } // namespace HtmlExport

@@ -376,14 +376,16 @@ struct Extent {
     double bottom = 0;
 };
 
-Extent extentOf(const PreparedReport &report)
+Extent extentOf(const PageSource &pages)
 {
     Extent extent{1e9, 0};
-    for (const PreparedPage &page : report.pages)
-        for (const PreparedItem &item : page.items) {
+    for (int index = 0; index < pages.pageCount(); ++index) {
+        const std::shared_ptr<const PreparedPage> page = pages.page(index);
+        for (const PreparedItem &item : page->items) {
             extent.top = std::min(extent.top, item.rect.top());
             extent.bottom = std::max(extent.bottom, item.rect.bottom());
         }
+    }
     if (extent.top > extent.bottom)
         extent = {};
     return extent;
@@ -392,7 +394,7 @@ Extent extentOf(const PreparedReport &report)
 class BodyWriter
 {
 public:
-    BodyWriter(const PreparedReport &report, bool spreadsheet, OdfPackage &package)
+    BodyWriter(const PageSource &report, bool spreadsheet, OdfPackage &package)
         : m_report(report)
         , m_spreadsheet(spreadsheet)
         , m_grid(report)
@@ -580,7 +582,7 @@ private:
         xml.writeEndElement();
     }
 
-    const PreparedReport &m_report;
+    const PageSource &m_report;
     bool m_spreadsheet;
     ExportGrid m_grid;
     Styles m_styles;
@@ -603,9 +605,9 @@ QByteArray contentHead(const BodyWriter &writer)
     return head;
 }
 
-QByteArray styles(const PreparedReport &report, const BodyWriter &writer, bool spreadsheet)
+QByteArray styles(const PageSource &report, const BodyWriter &writer, bool spreadsheet)
 {
-    const QSizeF page = report.pages.empty() ? QSizeF(793.7, 1122.5) : report.pages.front().size;
+    const QSizeF page = report.pageCount() == 0 ? QSizeF(793.7, 1122.5) : report.page(0)->size;
     const std::vector<double> &columns = writer.grid().columns();
     const Extent extent = writer.extent();
     // Text documents: the margins leave the pages' items where they print,
@@ -676,7 +678,7 @@ QByteArray meta(const QString &fileName)
     return result;
 }
 
-void writePackage(const PreparedReport &report, const QString &fileName, bool spreadsheet,
+void writePackage(const PageSource &report, const QString &fileName, bool spreadsheet,
                   const ExportProgress &progress)
 {
     OdfPackage package(spreadsheet
@@ -701,13 +703,24 @@ void writePackage(const PreparedReport &report, const QString &fileName, bool sp
 void writeText(const PreparedReport &report, const QString &fileName,
                const ExportProgress &progress)
 {
-    writePackage(report, fileName, false, progress);
+    writePackage(ReportPages(report), fileName, false, progress);
 }
 
 void writeSpreadsheet(const PreparedReport &report, const QString &fileName,
                       const ExportProgress &progress)
 {
-    writePackage(report, fileName, true, progress);
+    writePackage(ReportPages(report), fileName, true, progress);
+}
+
+void writeText(const PageSource &pages, const QString &fileName, const ExportProgress &progress)
+{
+    writePackage(pages, fileName, false, progress);
+}
+
+void writeSpreadsheet(const PageSource &pages, const QString &fileName,
+                      const ExportProgress &progress)
+{
+    writePackage(pages, fileName, true, progress);
 }
 
 } // namespace OdfExport

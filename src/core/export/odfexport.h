@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportprogress.h"
+#include "pagesource.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -20,6 +21,11 @@ namespace OdfExport {
 void writeText(const PreparedReport &report, const QString &fileName,
                const ExportProgress &progress = {});
 void writeSpreadsheet(const PreparedReport &report, const QString &fileName,
+                      const ExportProgress &progress = {});
+// The same from pages read one at a time.
+void writeText(const PageSource &pages, const QString &fileName,
+               const ExportProgress &progress = {});
+void writeSpreadsheet(const PageSource &pages, const QString &fileName,
                       const ExportProgress &progress = {});
 
 } // namespace OdfExport

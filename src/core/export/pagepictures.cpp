@@ -89,7 +89,7 @@ void forEachPage(int count, const std::function<void(int)> &work)
         std::rethrow_exception(failure);
 }
 
-void write(const PreparedReport &report, ExportFormat format, const QString &fileName,
+void write(const PageSource &report, ExportFormat format, const QString &fileName,
            const ExportProgress &progress)
 {
     QStringList targets;
@@ -99,7 +99,7 @@ void write(const PreparedReport &report, ExportFormat format, const QString &fil
     std::atomic<int> done = 0;
     const std::thread::id caller = std::this_thread::get_id();
     forEachPage(report.pageCount(), [&](int page) {
-        const QImage image = render(report.pages[std::size_t(page)]);
+        const QImage image = render(*report.page(page));
         files.write(page, [&](CheckedSaveFile &file) {
             switch (format) {
             case ExportFormat::Bmp:
@@ -119,6 +119,12 @@ void write(const PreparedReport &report, ExportFormat format, const QString &fil
             progress.pageDone(pages, report.pageCount());
     });
     files.commit(laterPages(fileName, report.pageCount()));
+}
+
+void write(const PreparedReport &report, ExportFormat format, const QString &fileName,
+           const ExportProgress &progress)
+{
+    write(ReportPages(report), format, fileName, progress);
 }
 
 QStringList laterPages(const QString &fileName, int pages)

@@ -2,6 +2,7 @@
 
 #include "exportformats.h"
 #include "exportprogress.h"
+#include "pagesource.h"
 #include "preparedreport.h"
 
 #include <QImage>
@@ -34,6 +35,9 @@ void forEachPage(int count, const std::function<void(int page)> &work);
 // ExportCancelled when progress says stop; no file is replaced then. Progress
 // is told on the calling thread, as the pages it draws are done.
 void write(const PreparedReport &report, ExportFormat format, const QString &fileName,
+           const ExportProgress &progress = {});
+// The same from pages read one at a time (on the helper threads too).
+void write(const PageSource &pages, ExportFormat format, const QString &fileName,
            const ExportProgress &progress = {});
 
 // The page pictures numbered pages+1, pages+2, ... of fileName, as long as

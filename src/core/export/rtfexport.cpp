@@ -242,9 +242,9 @@ private:
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void write(const PageSource &pages, const QString &fileName, const ExportProgress &progress)
 {
-    const ExportGrid grid(report);
+    const ExportGrid grid(pages);
     Tables tables;
     tables.font(QStringLiteral("Arial"));
 
@@ -252,21 +252,24 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
     // the paragraph that carries the page break.
     double top = 1e9;
     double bottom = 0;
-    for (const PreparedPage &page : report.pages)
-        for (const PreparedItem &item : page.items) {
+    for (int index = 0; index < pages.pageCount(); ++index) {
+        const std::shared_ptr<const PreparedPage> page = pages.page(index);
+        for (const PreparedItem &item : page->items) {
             top = std::min(top, item.rect.top());
             bottom = std::max(bottom, item.rect.bottom());
         }
+    }
     if (top > bottom)
         top = bottom = 0;
-    const QSizeF size = report.pages.empty() ? QSizeF(793.7, 1122.5) : report.pages.front().size;
+    const QSizeF size = pages.pageCount() == 0 ? QSizeF(793.7, 1122.5) : pages.page(0)->size;
     const double left = std::max(0.0, grid.columns().front());
     const double right = std::max(0.0, size.width() - grid.columns().back() - 1);
 
     // The font and colour tables come first: every font and colour the
     // pages use, gathered from the items.
-    for (const PreparedPage &page : report.pages)
-        for (const PreparedItem &item : page.items) {
+    for (int index = 0; index < pages.pageCount(); ++index) {
+        const std::shared_ptr<const PreparedPage> page = pages.page(index);
+        for (const PreparedItem &item : page->items) {
             if (item.kind == PreparedItem::Kind::Gradient) {
                 tables.colour(ExportUnits::middle(item.topColor, item.bottomColor));
                 continue;
@@ -277,13 +280,14 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
             if (item.fill.isValid())
                 tables.colour(item.fill);
         }
+    }
 
     CheckedSaveFile file(fileName);
     file.create();
     file.write(tables.header(size.width(), size.height(), left, right, top,
                              std::max(0.0, size.height() - bottom - 8)));
     PageWriter writer(grid, tables);
-    for (int index = 0; index < report.pageCount(); ++index) {
+    for (int index = 0; index < pages.pageCount(); ++index) {
         const GridPage page = grid.page(index);
         QByteArray rtf;
         if (index > 0)
@@ -296,12 +300,17 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
         for (int row = 0; row < page.rowCount(); ++row)
             rtf += writer.row(page, row, left);
         file.write(rtf);
-        progress.pageDone(index + 1, report.pageCount());
+        progress.pageDone(index + 1, pages.pageCount());
     }
     // The paragraph that ends the text is one point high, as the page
     // breaks' are: a reader's default line would run over onto a blank page.
     file.write("\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n}\n");
     file.commit();
+}
+
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+{
+    write(ReportPages(report), fileName, progress);
 }
 
 } // namespace RtfExport

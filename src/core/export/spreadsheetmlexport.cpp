@@ -5,9 +5,12 @@
 #include "exportgrid.h"
 #include "exportunits.h"
 #include "numbertext.h"
+#include "reporterror.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QXmlStreamWriter>
+#include <cstdio>
 
 namespace SpreadsheetMlExport {
 
@@ -147,13 +150,21 @@ void writePage(QXmlStreamWriter &xml, const GridPage &page, CellLooks &looks, bo
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void write(const PageSource &report, const QString &fileName, const ExportProgress &progress)
 {
     const ExportGrid grid(report);
     CellLooks looks;
 
-    // The rows first, since the styles they use come before them in the file.
-    QByteArray rows;
+    // The rows first, since the styles they use come before them in the
+    // file: into an unnamed temporary file (gone with the process, however
+    // it ends), so a long report's rows are not held in memory.
+    QFile rows;
+    std::FILE *spool = std::tmpfile();
+    if (!spool || !rows.open(spool, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        if (spool)
+            std::fclose(spool);
+        throw ReportError(QStringLiteral("Не удалось создать временный файл строк таблицы"));
+    }
     {
         QXmlStreamWriter xml(&rows);
         xml.setAutoFormatting(true);
@@ -164,6 +175,9 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
         // The footers leave out the page numbers but not what the report is.
         if (report.pageCount() > 0)
             writePage(xml, grid.page(report.pageCount() - 1), looks, true);
+        if (xml.hasError() || !rows.flush())
+            throw ReportError(QStringLiteral("Не удалось записать временный файл строк таблицы"),
+                              rows.errorString());
     }
 
     QByteArray head;
@@ -221,8 +235,12 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
     CheckedSaveFile file(fileName);
     file.create();
     file.write(head);
-    file.write(rows);
-    rows.clear();
+    rows.seek(0);
+    for (QByteArray block = rows.read(1 << 20); !block.isEmpty(); block = rows.read(1 << 20))
+        file.write(block);
+    if (!rows.atEnd())
+        throw ReportError(QStringLiteral("Не удалось прочитать временный файл строк таблицы"),
+                          rows.errorString());
     file.write(
         QByteArrayLiteral("\n  </Table>\n"
                           "  <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n"
@@ -234,6 +252,11 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
                           " </Worksheet>\n"
                           "</Workbook>\n"));
     file.commit();
+}
+
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+{
+    write(ReportPages(report), fileName, progress);
 }
 
 } // namespace SpreadsheetMlExport

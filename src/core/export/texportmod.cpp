@@ -58,3 +58,40 @@ void TExportMod::Export(const PreparedReport &AReport, ExportFormat AFormat,
         break;
     }
 }
+
+void TExportMod::Export(const PageSource &APages, ExportFormat AFormat, const QString &AFileName,
+                        const ExportProgress &AProgress) const
+{
+    if (APages.pageCount() == 0)
+        throw ReportError(QStringLiteral("В отчете нет страниц"));
+    switch (AFormat) {
+    case ExportFormat::Rtf:
+        RtfExport::write(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::Html:
+        HtmlExport::write(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::Odt:
+        OdfExport::writeText(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::Ods:
+        OdfExport::writeSpreadsheet(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::SpreadsheetXml:
+        SpreadsheetMlExport::write(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::Xlsx:
+        XlsxExport::write(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::Bmp:
+    case ExportFormat::Jpeg:
+    case ExportFormat::Gif:
+        PagePictures::write(APages, AFormat, AFileName, AProgress);
+        break;
+    case ExportFormat::Tiff:
+        TiffExport::write(APages, AFileName, AProgress);
+        break;
+    case ExportFormat::Pdf:
+        throw ReportError(QStringLiteral("Формат не пишется по страницам"));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "exportformats.h"
 #include "exportprogress.h"
+#include "pagesource.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // on the calling thread; when it says stop, Export throws ExportCancelled
     // and the earlier file stays as it was.
     void Export(const PreparedReport &AReport, ExportFormat AFormat, const QString &AFileName,
+                const ExportProgress &AProgress = {}) const;
+    // The same from pages read one at a time, for every format but PDF,
+    // which draws each page as it comes (ExportDocument).
+    void Export(const PageSource &APages, ExportFormat AFormat, const QString &AFileName,
                 const ExportProgress &AProgress = {}) const;
 
 private:

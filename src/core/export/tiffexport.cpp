@@ -72,7 +72,7 @@ bool writePage(TIFF *tiff, const QImage &image, int page, int pageCount)
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void write(const PageSource &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
     Messages messages;
@@ -95,7 +95,7 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
         const int count = std::min(batch, report.pageCount() - first);
         pictures.assign(std::size_t(count), QImage());
         PagePictures::forEachPage(count, [&](int i) {
-            pictures[std::size_t(i)] = PagePictures::render(report.pages[std::size_t(first + i)])
+            pictures[std::size_t(i)] = PagePictures::render(*report.page(first + i))
                                            .convertToFormat(QImage::Format_RGB888);
         });
         for (int i = 0; ok && i < count; ++i) {
@@ -110,6 +110,11 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
         output.fail(messages.firstError.isEmpty() ? QStringLiteral("libtiff failed")
                                                   : messages.firstError);
     output.commit();
+}
+
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+{
+    write(ReportPages(report), fileName, progress);
 }
 
 } // namespace TiffExport

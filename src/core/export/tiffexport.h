@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportprogress.h"
+#include "pagesource.h"
 #include "preparedreport.h"
 
 #include <QString>
@@ -14,5 +15,7 @@ namespace TiffExport {
 // file stays when the write fails or is stopped (ExportCancelled).
 void write(const PreparedReport &report, const QString &fileName,
            const ExportProgress &progress = {});
+// The same from pages read one at a time.
+void write(const PageSource &pages, const QString &fileName, const ExportProgress &progress = {});
 
 } // namespace TiffExport

@@ -113,7 +113,7 @@ struct WorkbookCloser {
 
 } // namespace
 
-void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+void write(const PageSource &report, const QString &fileName, const ExportProgress &progress)
 {
     LibraryOutput output(fileName);
     // The library's own "[ERROR] …" lines get the program's form; this ends
@@ -156,11 +156,11 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
     worksheet_set_paper(sheet, PaperA4);
     worksheet_set_portrait(sheet);
     worksheet_fit_to_pages(sheet, 1, 0);
-    if (!grid.columns().empty() && !report.pages.empty()) {
+    if (!grid.columns().empty() && report.pageCount() > 0) {
         // The page's own margins: the space the first page leaves around its
         // items.
         const GridPage first = grid.page(0);
-        const QSizeF size = report.pages.front().size;
+        const QSizeF size = report.page(0)->size;
         const double left = grid.columns().front() / 96.0;
         const double right = std::max(0.0, size.width() - grid.columns().back()) / 96.0;
         const double top = first.rows.empty() ? 0.4 : first.rows.front() / 96.0;
@@ -230,6 +230,11 @@ void write(const PreparedReport &report, const QString &fileName, const ExportPr
         output.fail(systemError != 0 ? qt_error_string(systemError)
                                      : QString::fromUtf8(lxw_strerror(error)));
     output.commit();
+}
+
+void write(const PreparedReport &report, const QString &fileName, const ExportProgress &progress)
+{
+    write(ReportPages(report), fileName, progress);
 }
 
 } // namespace XlsxExport

@@ -211,21 +211,40 @@ NearGrade nearGrade(int mix, const QString &name, int position, std::vector<Fail
     return grade;
 }
 
-std::vector<NearGrade> rank(std::vector<NearGrade> grades, std::size_t count)
+namespace {
+
+// The grades that fail a demand, nearest first, at most count of them, as
+// places in grades: only the ones kept are copied.
+std::vector<std::size_t> ranked(const std::vector<NearGrade> &grades, std::size_t count)
 {
-    grades.erase(std::remove_if(grades.begin(), grades.end(),
-                                [](const NearGrade &grade) { return grade.failed.empty(); }),
-                 grades.end());
-    std::stable_sort(grades.begin(), grades.end(), [](const NearGrade &a, const NearGrade &b) {
+    std::vector<std::size_t> order;
+    order.reserve(grades.size());
+    for (std::size_t i = 0; i < grades.size(); ++i)
+        if (!grades[i].failed.empty())
+            order.push_back(i);
+    const auto nearer = [&grades](std::size_t i, std::size_t j) {
+        const NearGrade &a = grades[i];
+        const NearGrade &b = grades[j];
         if (a.failed.size() != b.failed.size())
             return a.failed.size() < b.failed.size();
         if (a.relativeMissSum != b.relativeMissSum)
             return a.relativeMissSum < b.relativeMissSum;
         return a.position < b.position;
-    });
-    if (grades.size() > count)
-        grades.resize(count);
-    return grades;
+    };
+    std::stable_sort(order.begin(), order.end(), nearer);
+    if (order.size() > count)
+        order.resize(count);
+    return order;
+}
+
+} // namespace
+
+std::vector<NearGrade> rank(std::vector<NearGrade> grades, std::size_t count)
+{
+    std::vector<NearGrade> kept;
+    for (const std::size_t i : ranked(grades, count))
+        kept.push_back(std::move(grades[i]));
+    return kept;
 }
 
 QString describe(const FailedDemand &demand)
@@ -301,7 +320,10 @@ std::vector<NearGrade> Collector::nearest(std::size_t count) const
 {
     if (m_anyMatched)
         return {};
-    return rank(m_grades, count);
+    std::vector<NearGrade> kept;
+    for (const std::size_t i : ranked(m_grades, count))
+        kept.push_back(m_grades[i]);
+    return kept;
 }
 
 std::vector<NearGrade> nearestOf(const GradeSet &grades, const InMixTable &inMix,

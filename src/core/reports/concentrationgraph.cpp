@@ -36,14 +36,18 @@ constexpr int DefaultTicks = 5;
 constexpr double Margin = 20;
 constexpr double LegendHeight = 40;
 constexpr double TickLength = 5;
-constexpr double LabelPadding = 3;  // numbers to the left of their ticks
-constexpr double XLabelPadding = 2; // the room kept for numbers below the base line
+constexpr double LabelPadding = 3; // numbers to the left of their ticks
 constexpr double TitlePadding = 6;
 constexpr double MarkerSide = 7;
 constexpr double MarkerGap = 5;
 constexpr double LegendItemGap = 10;
-// Gap between the base line and the start of a name.
-constexpr double NameGap = 4;
+// The component names stand under the plot: gap between the base line and
+// the end of a name, the least room kept for them, and what the chart keeps
+// under its plot for the component axis, which shows neither numbers nor a
+// title there.
+constexpr double NameGap = 6;
+constexpr double LeastNameRoom = 40;
+constexpr double AxisBelow = 8;
 
 struct Series {
     QString title;
@@ -79,6 +83,23 @@ QFont nameFont()
     font.setPixelSize(12);
     font.setBold(true);
     return font;
+}
+
+// The longest a written name may be: a third of the picture's height; a
+// longer one is shortened with "…".
+double longestName(const QRectF &bounds)
+{
+    return std::max(LeastNameRoom, bounds.height() / 3);
+}
+
+// The room the names take under the plot.
+double nameRoom(const QRectF &bounds, const GraphData &data)
+{
+    const QFontMetricsF metrics(nameFont());
+    double longest = 0;
+    for (const GraphPoint &point : data.points)
+        longest = std::max(longest, metrics.horizontalAdvance(point.name));
+    return std::ceil(std::min(longest, longestName(bounds)) + NameGap);
 }
 
 // A round number of the form 1, 2 or 5 times a power of ten: at or above x
@@ -143,20 +164,13 @@ Layout layOut(const QRectF &bounds, const GraphData &data)
     double labelWidth = 0;
     for (const QString &label : std::as_const(layout.yLabels))
         labelWidth = std::max(labelWidth, labels.horizontalAdvance(label));
-    // The bottom axis keeps room for numbers it does not show: half of the
-    // last one beyond the plot's right edge.
-    const double xDecimals = decimalsFor(1);
-    const double lastXLabel =
-        labels.horizontalAdvance(axisNumber(std::floor(layout.ranges.xMax), int(xDecimals)));
-
     layout.legend = QRectF(bounds.left() + Margin, bounds.top() + Margin,
                            bounds.width() - 2 * Margin, LegendHeight);
     const double top = layout.legend.bottom() + std::ceil(labels.height() / 2) + 1;
     const double left = bounds.left() + Margin + titles.height() + TitlePadding + labelWidth
                         + LabelPadding + TickLength;
-    const double bottom = bounds.bottom() - Margin - titles.height() - TitlePadding
-                          - labels.height() - XLabelPadding - TickLength;
-    const double right = bounds.right() - Margin - lastXLabel / 2;
+    const double bottom = bounds.bottom() - Margin - nameRoom(bounds, data) - AxisBelow;
+    const double right = bounds.right() - Margin;
     layout.plot =
         QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
     return layout;
@@ -208,11 +222,6 @@ void drawAxisTexts(QPainter &painter, const QRectF &bounds, const Layout &layout
 
     const QFontMetricsF titles(titleFont());
     painter.setFont(titleFont());
-    // Each title halfway between the margin and the numbers.
-    const QRectF bottomTitle(plot.left(),
-                             bounds.bottom() - Margin - titles.height() - TitlePadding / 2,
-                             plot.width(), titles.height());
-    painter.drawText(bottomTitle, Qt::AlignCenter, QStringLiteral("Компоненты"));
 
     const QString leftTitle = concTitle(data.concNumber);
     if (!leftTitle.isEmpty()) {
@@ -270,18 +279,23 @@ void drawSeries(QPainter &painter, const Layout &layout, const GraphData &data)
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::BevelJoin);
         painter.strokePath(path, pen);
-        // A line through one point draws nothing: its value is a mark.
-        if (data.points.size() == 1) {
-            painter.setPen(QPen(series.color, 1));
-            painter.setBrush(series.color);
-            painter.drawEllipse(path.currentPosition(), PointMarkSize / 2, PointMarkSize / 2);
-            painter.setBrush(Qt::NoBrush);
-        }
     }
     painter.restore();
+    // A line through one point draws nothing: its value is a mark, whole even
+    // on the plot's edge.
+    if (data.points.size() == 1) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        for (const Series &series : DrawnSeries) {
+            painter.setBrush(series.color);
+            painter.drawEllipse(toPlot(layout, 0, data.points[0].*series.value), PointMarkSize / 2,
+                                PointMarkSize / 2);
+        }
+        painter.restore();
+    }
 }
 
-void drawNames(QPainter &painter, const Layout &layout, const GraphData &data)
+void drawNames(QPainter &painter, const QRectF &bounds, const Layout &layout, const GraphData &data)
 {
     const QRectF &plot = layout.plot;
     if (data.points.empty() || plot.isEmpty())
@@ -292,18 +306,21 @@ void drawNames(QPainter &painter, const Layout &layout, const GraphData &data)
     // half the letters' height centres them on the point.
     const double centring = (metrics.ascent() - metrics.descent()) / 2;
     painter.save();
-    painter.setClipRect(plot);
     painter.setFont(font);
     painter.setPen(Qt::black);
     for (std::size_t i = 0; i < data.points.size(); ++i) {
         const QPointF point = toPlot(layout, double(i), 0);
-        if (point.x() < plot.left() - metrics.height()
-            || point.x() > plot.right() + metrics.height())
+        // A point out of the zoomed range has no name under the plot.
+        if (point.x() < plot.left() - 1 || point.x() > plot.right() + 1)
             continue;
+        const QString name =
+            metrics.elidedText(data.points[i].name, Qt::ElideRight, longestName(bounds));
+        // Read from bottom to top, ending just under the base line.
         painter.save();
-        painter.translate(point.x() + centring, point.y() - NameGap);
+        painter.translate(point.x() + centring,
+                          plot.bottom() + NameGap + metrics.horizontalAdvance(name));
         painter.rotate(-90);
-        painter.drawText(QPointF(0, 0), data.points[i].name);
+        painter.drawText(QPointF(0, 0), name);
         painter.restore();
     }
     painter.restore();
@@ -387,7 +404,7 @@ void draw(QPainter &painter, const QRectF &bounds, const GraphData &data, const 
     drawAxisTexts(painter, bounds, layout, data);
     drawLegend(painter, layout);
     drawSeries(painter, layout, data);
-    drawNames(painter, layout, data);
+    drawNames(painter, bounds, layout, data);
     painter.restore();
 }
 

@@ -18,6 +18,9 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <new>
 
 namespace ReportRenderer {
 
@@ -26,6 +29,52 @@ namespace {
 // The frame's lines as filled strips: what the square-capped pen covers,
 // without the corners twice. Smoothed, Qt fills a strip several times faster
 // than it strokes a line, and a page of a big table has thousands of lines.
+// Qt's painters, its PDF engine and fontconfig do not all check their
+// allocations: one that fails near the end of the memory allowed (ulimit -v)
+// is used all the same and ends the program. Before each page, and before a
+// PDF's tail, that much room must be there, or the work ends as out of
+// memory (std::bad_alloc) while it can still end cleanly.
+constexpr std::size_t PageRoom = std::size_t(24) << 20;
+
+void requireRoom()
+{
+    void *room = std::malloc(PageRoom);
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
+}
+
+// The picture as 32-bit RGB, converted on this thread. Painters (the PDF
+// engine for any other format) convert a large picture with QImage, which
+// does it on helper threads and waits for ever for one the system could not
+// start (short of memory).
+QImage asRgb32(const QImage &image)
+{
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    QImage converted(image.size(), QImage::Format_RGB32);
+    if (converted.isNull())
+        throw std::bad_alloc();
+    converted.setDotsPerMeterX(image.dotsPerMeterX());
+    converted.setDotsPerMeterY(image.dotsPerMeterY());
+    const bool bgr = format == QImage::Format_BGR888;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *target = reinterpret_cast<QRgb *>(converted.scanLine(y));
+        if (bgr || format == QImage::Format_RGB888) {
+            const uchar *source = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x, source += 3)
+                target[x] = bgr ? qRgb(source[2], source[1], source[0])
+                                : qRgb(source[0], source[1], source[2]);
+        } else {
+            for (int x = 0; x < image.width(); ++x)
+                target[x] = image.pixel(x, y);
+        }
+    }
+    return converted;
+}
+
 void fillFrame(QPainter &painter, const QRectF &rect, const ReportFrame &frame)
 {
     const double w = frame.width;
@@ -137,7 +186,7 @@ void drawPage(QPainter &painter, const PreparedPage &page)
                 const QRectF target(item.rect.topLeft(), QSizeF(image.width(), image.height()));
                 painter.save();
                 painter.setClipRect(item.rect);
-                painter.drawImage(target, image);
+                painter.drawImage(target, asRgb32(image));
                 painter.restore();
             }
             drawFrame(painter, item.rect, item.frame);
@@ -235,7 +284,7 @@ struct PdfDocument::Writer {
 
     CheckedSaveFile file;
     std::unique_ptr<QPdfWriter> writer;
-    QPainter painter;
+    std::unique_ptr<QPainter> painter = std::make_unique<QPainter>();
 };
 
 PdfDocument::PdfDocument(const QString &path, const QString &title, const QPageLayout &layout)
@@ -250,12 +299,17 @@ PdfDocument::PdfDocument(const QString &path, const QString &title, const QPageL
 PdfDocument::~PdfDocument()
 {
     // Reached while an error (out of memory too) unwinds: ending the painter
-    // writes the document's tail and may fail again, which must not end the
-    // program. The checked save then removes its temporary file.
-    try {
-        if (m_writer && m_writer->painter.isActive())
-            m_writer->painter.end();
-    } catch (...) {
+    // would write the document's tail, which needs memory that may not be
+    // there (Qt's PDF engine uses a failed allocation as it is). The painter
+    // and the PDF writer are left as they are, never used again; the checked
+    // save removes its temporary file.
+    if (m_writer && m_writer->painter->isActive()) {
+        if (std::uncaught_exceptions() > 0) {
+            (void)m_writer->painter.release();
+            (void)m_writer->writer.release();
+        } else {
+            m_writer->painter->end();
+        }
     }
 }
 
@@ -263,7 +317,8 @@ void PdfDocument::addPage(const PreparedPage &page)
 {
     if (!m_writer)
         throw ReportError(alreadyFinished);
-    QPainter &painter = m_writer->painter;
+    requireRoom();
+    QPainter &painter = *m_writer->painter;
     if (m_pages == 0) {
         if (!painter.begin(m_writer->writer.get()))
             throw ReportError(notStarted);
@@ -278,9 +333,10 @@ void PdfDocument::commit()
 {
     if (!m_writer)
         throw ReportError(alreadyFinished);
-    QPainter &painter = m_writer->painter;
+    QPainter &painter = *m_writer->painter;
     if (m_pages == 0 && !painter.begin(m_writer->writer.get()))
         throw ReportError(notStarted);
+    requireRoom();
     if (!painter.end())
         throw ReportError(notFinished);
     try {
@@ -294,9 +350,13 @@ void PdfDocument::commit()
 
 QImage pageImage(const PreparedPage &page, double dpi)
 {
+    requireRoom();
     const double scale = dpi / ReportUnits::PerInch;
     QImage image(int(std::ceil(page.size.width() * scale)),
                  int(std::ceil(page.size.height() * scale)), QImage::Format_RGB32);
+    // A picture Qt could not allocate is null: painting on it does nothing.
+    if (image.isNull())
+        throw std::bad_alloc();
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
