@@ -7,6 +7,7 @@
 #include "bigtype.h"
 #include "gradecomparison.h"
 #include "identificationsession.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -102,8 +103,9 @@ int main(int argc, char *argv[])
     const GradeSet grades = TypeGrades::read(module.Store(), module.MixTable());
     const double readGradesMs = part.nsecsElapsed() / 1e6;
     part.restart();
-    GradeComparison::compareAll(grades, module.InMix(), module.IdentMethod(), module.ResultTable(),
-                                module.InDB());
+    GradeComparison::compareAll(grades, module.InMix(), module.IdentMethod(),
+                                ModuleTablesForTests::results(module),
+                                ModuleTablesForTests::inDB(module));
     const double compareOnlyMs = part.nsecsElapsed() / 1e6;
 
     const double compareMs = median(compareTimes) / 1e6;

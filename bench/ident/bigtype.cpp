@@ -1,6 +1,7 @@
 #include "bigtype.h"
 
 #include "benchsql.h"
+#include "moduletables.h"
 #include "sqlstatement.h"
 #include "tdbmodule.h"
 
@@ -79,7 +80,7 @@ void prepareComparison(TDBModule &module, int theme)
         method << componentName(i);
         inMix.push_back({i + 1, componentName(i), random.bounded(80.0), false});
     }
-    module.InMix().assign(inMix);
+    ModuleTablesForTests::inMix(module).assign(inMix);
     module.SetMethodNames(MethodNames(method, {}));
     module.MixTable().setRecNo(Grades / 2);
 }

@@ -1,6 +1,7 @@
 // The result report of 50 matching grades, each with its comparison table and
 // a graph picture: the time to prepare and write it as PDF, and the file's size.
 // usage: bench_resultreport [KEEP.pdf] (keeps a copy of the report to look at)
+#include "moduletables.h"
 #include "printreports.h"
 #include "reportrenderer.h"
 #include "scripteddialogs.h"
@@ -46,7 +47,7 @@ int main(int argc, char *argv[])
     }
     module.ThemeTable().requery();
     module.ThemeTable().locate(QStringLiteral("Theme"), theme);
-    module.InMix().assign(inMix);
+    ModuleTablesForTests::inMix(module).assign(inMix);
     module.SetMethodNames(MethodNames(names, {}));
 
     TChromModule chrom;
