@@ -4,21 +4,16 @@
 // report runs as its own process; its peak resident memory is the kernel's
 // count for the finished child.
 // usage: bench_reportmemory [--tool VELMARIDENT] [COUNT...]
+#include "childusage.h"
 #include "reports/matchinggrades.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -28,37 +23,6 @@ void run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-}
-
-struct Usage {
-    long maxRssKb = 0;
-    double seconds = 0;
-    int status = -1;
-};
-
-// Runs the tool and waits for it, with the kernel's account of its memory.
-Usage measure(const QString &tool, const QStringList &arguments)
-{
-    std::vector<QByteArray> args{tool.toLocal8Bit()};
-    for (const QString &argument : arguments)
-        args.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        qFatal("cannot start %s", argv[0]);
-    Usage usage;
-    rusage resources{};
-    if (wait4(pid, &usage.status, 0, &resources) != pid)
-        qFatal("lost %s", argv[0]);
-    usage.seconds = timer.nsecsElapsed() / 1e9;
-    usage.maxRssKb = resources.ru_maxrss;
-    return usage;
 }
 
 } // namespace
@@ -90,11 +54,11 @@ int main(int argc, char *argv[])
         run(tool, {QStringLiteral("init-db"), db, QStringLiteral("--example")});
         MatchingGrades::copyGrade(db, count);
         const QString pdf = folder.filePath(QStringLiteral("result%1.pdf").arg(count));
-        const Usage usage = measure(
+        const ChildUsage usage = runMeasured(
             tool, {QStringLiteral("--db"), db, QStringLiteral("report"), QStringLiteral("result"),
                    QStringLiteral("--type"), MatchingGrades::DieselType, QStringLiteral("--range"),
                    QStringLiteral("all"), chromatogram, QStringLiteral("-o"), pdf});
-        const bool ok = WIFEXITED(usage.status) && WEXITSTATUS(usage.status) == 0;
+        const bool ok = usage.succeeded();
         std::printf("%16d %11.1f MB %8.1f s %11.1f MB%s\n", count, usage.maxRssKb / 1024.0,
                     usage.seconds, QFileInfo(pdf).size() / 1048576.0,
                     ok ? "" : "  (the tool failed)");

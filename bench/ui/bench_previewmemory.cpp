@@ -11,6 +11,7 @@
 //
 // usage: bench_previewmemory [COUNT...]    (default 1000 2000)
 //        bench_previewmemory --child MODE DB CHR   (MODE: pages | qtpreview)
+#include "childusage.h"
 #include "dialogs.h"
 #include "displaysuspension.h"
 #include "identificationsession.h"
@@ -33,12 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -172,22 +168,10 @@ Child runPreview(const QString &mode, const QString &db, const QString &chrom)
 // The tool's peak, from the kernel's account of the finished child.
 double toolPeakMb(const QStringList &arguments)
 {
-    const QString tool = QStringLiteral(VELMARIDENT_EXE);
-    std::vector<QByteArray> args{tool.toLocal8Bit()};
-    for (const QString &argument : arguments)
-        args.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        qFatal("cannot start %s", argv[0]);
-    int status = 0;
-    rusage resources{};
-    if (wait4(pid, &status, 0, &resources) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const ChildUsage usage = runMeasured(QStringLiteral(VELMARIDENT_EXE), arguments);
+    if (!usage.succeeded())
         qFatal("the tool failed");
-    return resources.ru_maxrss / 1024.0;
+    return usage.maxRssKb / 1024.0;
 }
 
 } // namespace

@@ -417,13 +417,9 @@ private slots:
         QFETCH(QString, command);
         const QString database = m_server->createDatabase();
         const QString url = m_server->url(database);
-        QCOMPARE(
-            velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode, 0);
         QTemporaryDir dir;
         const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
-        QCOMPARE(
-            velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml}).exitCode,
-            0);
+        QVERIFY(exampleWithDieselExported(url, xml));
         const QString types = velmarident({"--db", url, "types"}).out;
         QStringList arguments{"--db", url, "--busy-timeout", "300", command};
         if (command == QLatin1String("import-type"))
@@ -519,13 +515,9 @@ private slots:
         QFETCH(QByteArray, freezeOn);
         const QString database = m_server->createDatabase();
         const QString url = m_server->url(database);
-        QCOMPARE(
-            velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode, 0);
         QTemporaryDir dir;
         const QString xml = dir.filePath(QStringLiteral("diesel.xml"));
-        QCOMPARE(
-            velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml}).exitCode,
-            0);
+        QVERIFY(exampleWithDieselExported(url, xml));
         command.replaceInStrings(QStringLiteral("XML"), xml);
         const QString types = velmarident({"--db", url, "types", "--grades"}).out;
 
@@ -548,6 +540,17 @@ private slots:
     void cleanupTestCase() { m_server.reset(); }
 
 private:
+    // The example catalogue on the server, with its diesel type written to
+    // xml for a command to import.
+    static bool exampleWithDieselExported(const QString &url, const QString &xml)
+    {
+        return velmarident({QStringLiteral("init-db"), url, QStringLiteral("--example")}).exitCode
+                   == 0
+               && velmarident({"--db", url, "export-type", "--type", "Дизельное топливо", xml})
+                          .exitCode
+                      == 0;
+    }
+
     struct Run {
         int exitCode;
         QString out;
