@@ -251,7 +251,7 @@ void ReportPreview::PrintReport()
     try {
         Print(m_report, m_printer);
     } catch (const ReportError &e) {
-        m_dialogs.error(e.message());
+        m_dialogs.show(e);
     }
 }
 
