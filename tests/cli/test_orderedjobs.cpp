@@ -6,9 +6,8 @@
 #include <QTest>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +46,10 @@ void TestOrderedJobs::resultsInOrder()
     std::atomic<qsizetype> read{0};     // results handed back so far
     std::atomic<qsizetype> farthest{0}; // how far a job ran ahead of the reader
     std::atomic<int> made{0};
+    // Every seventh job waits until the job after it has finished, so later
+    // jobs finish first wherever a second worker can take them.
+    std::vector<std::atomic<bool>> finished(std::size_t(std::max(jobs, 1)));
+    const bool overtake = workers > 1;
     {
         OrderedJobs<Worker, qsizetype> batch(
             jobs, workers,
@@ -55,14 +58,15 @@ void TestOrderedJobs::resultsInOrder()
                 return std::make_unique<Worker>();
             },
             [&](Worker &, qsizetype job, qsizetype &result) {
-                // Early jobs take longest, so later ones finish first.
-                if (job % 7 == 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                if (overtake && job % 7 == 0 && job + 1 < jobs)
+                    finished[std::size_t(job + 1)].wait(false);
                 qsizetype ahead = job - read.load();
                 qsizetype seen = farthest.load();
                 while (ahead > seen && !farthest.compare_exchange_weak(seen, ahead)) {
                 }
                 result = job * 3;
+                finished[std::size_t(job)] = true;
+                finished[std::size_t(job)].notify_all();
             });
         for (qsizetype i = 0; i < jobs; ++i) {
             QCOMPARE(batch.next(), i * 3);

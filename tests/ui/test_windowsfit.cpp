@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -191,10 +192,34 @@ void TestWindowsFit::fileDialogInRussianAndWhole()
         seen = true;
         auto *list = shown->findChild<QTreeView *>();
         QAbstractItemModel *model = list ? list->model() : nullptr;
-        for (int wait = 0; model && wait < 200 && model->rowCount(list->rootIndex()) < 2; ++wait)
-            QTest::qWait(10);
+        // The list is filled by the model's own thread: names first, then
+        // sizes and dates. Checked again at each change the model reports.
+        const auto listed = [&] {
+            const QModelIndex root = list->rootIndex();
+            if (model->rowCount(root) < 2)
+                return false;
+            bool sized = false; // the file's size (a folder has none)
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                if (model->index(row, 3, root).data().toString().isEmpty())
+                    return false;
+                sized = sized || !model->index(row, 1, root).data().toString().isEmpty();
+            }
+            return sized;
+        };
+        if (model && !listed()) {
+            QEventLoop loop;
+            const auto check = [&] {
+                if (listed())
+                    loop.quit();
+            };
+            connect(model, &QAbstractItemModel::rowsInserted, &loop, check);
+            connect(model, &QAbstractItemModel::dataChanged, &loop, check);
+            connect(model, &QAbstractItemModel::layoutChanged, &loop, check);
+            // Only a dialog that never lists its folder ends here.
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         if (model) {
-            QTest::qWait(50); // the sizes are read after the names
             for (int column = 0; column < model->columnCount(list->rootIndex()); ++column) {
                 if (list->isColumnHidden(column))
                     continue;
