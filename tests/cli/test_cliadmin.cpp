@@ -7,6 +7,7 @@
 #include "locatedcatalogue.h"
 #include "rawconnection.h"
 #include "testserver.h"
+#include "toolrun.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -18,26 +19,11 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRun;
 
 Run run(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(VELMARIDENT_EXE), args);
-    Run result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runTool(QStringLiteral(VELMARIDENT_EXE), args, 120000);
 }
 
 Run runOn(const QString &db, const QStringList &args)

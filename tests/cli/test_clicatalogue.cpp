@@ -11,6 +11,7 @@
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "testserver.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,11 +41,7 @@ private slots:
     void refusedLoginChangesNothing();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = ToolRun;
     static Run run(const QString &db, const QStringList &args);
 
     QString m_location; // "file" or "server"
@@ -79,18 +76,8 @@ void TestCliCatalogue::init()
 
 TestCliCatalogue::Run TestCliCatalogue::run(const QString &db, const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(VELMARIDENT_EXE), QStringList{QStringLiteral("--db"), db} + args);
-    Run result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runTool(QStringLiteral(VELMARIDENT_EXE), QStringList{QStringLiteral("--db"), db} + args,
+                   120000);
 }
 
 void TestCliCatalogue::damagedCatalogueIsNamed_data()

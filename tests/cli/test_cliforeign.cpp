@@ -8,6 +8,7 @@
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,11 +38,7 @@ private slots:
     void chromSummary();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = ToolRun;
     Run run(const QStringList &args);
     QJsonObject identifyOne(const QString &path, const QStringList &more = {});
     QString put(const QString &name, const QByteArray &bytes);
@@ -68,18 +65,8 @@ void TestCliForeign::initTestCase()
 
 TestCliForeign::Run TestCliForeign::run(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(VELMARIDENT_EXE),
-                  QStringList{QStringLiteral("--db"), m_catalogue.path()} + args);
-    Run result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runTool(QStringLiteral(VELMARIDENT_EXE),
+                   QStringList{QStringLiteral("--db"), m_catalogue.path()} + args, 60000);
 }
 
 QJsonObject TestCliForeign::identifyOne(const QString &path, const QStringList &more)

@@ -9,6 +9,7 @@
 #include "sqlstatement.h"
 #include "tdbmodule.h"
 #include "testserver.h"
+#include "toolrun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -45,11 +46,7 @@ private slots:
     void typesOfOneName();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = ToolRun;
     Run run(const QStringList &args);
     // Two types of grades, and types the name alone does not tell apart.
     void fillCatalogue(const QString &file);
@@ -137,18 +134,8 @@ QString TestCliIdentify::writeChrom(const QString &name, double a, double b, int
 
 TestCliIdentify::Run TestCliIdentify::run(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(VELMARIDENT_EXE),
-                  QStringList{QStringLiteral("--db"), m_location} + args);
-    Run result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runTool(QStringLiteral(VELMARIDENT_EXE),
+                   QStringList{QStringLiteral("--db"), m_location} + args, 60000);
 }
 
 void TestCliIdentify::json()
