@@ -9,6 +9,7 @@
 #include "rawconnection.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 
@@ -145,7 +146,7 @@ int TestControllers::componentCount() const
 // failed and refuses every statement until it is rolled back.
 bool TestControllers::transactionOpen() const
 {
-    QSqlDatabase db = m_module->IdentConnect();
+    QSqlDatabase db = moduleConnection(*m_module);
     if (!m_catalogue->isServer())
         return db.rollback();
     QSqlQuery query(db);

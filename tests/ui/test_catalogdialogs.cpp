@@ -4,6 +4,7 @@
 #include "cataloguecontroller.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -104,7 +105,7 @@ void TestCatalogDialogs::cleanup()
 QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 {
     QList<QPair<int, int>> ends;
-    QSqlQuery query(m_db->IdentConnect());
+    QSqlQuery query(moduleConnection(*m_db));
     query.exec(QStringLiteral("SELECT CompIndex1, CompIndex2 FROM Divides WHERE Mix=%1 "
                               "ORDER BY Divide")
                    .arg(int(Ai92)));
@@ -255,7 +256,7 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
     m_dialogs.expect(ScriptedDialogs::Kind::Error);
     form.Button1Click();
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
-    QSqlQuery count(m_db->IdentConnect());
+    QSqlQuery count(moduleConnection(*m_db));
     QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM Divides")) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
 }

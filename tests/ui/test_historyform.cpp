@@ -9,6 +9,7 @@
 #include "locatedcatalogue.h"
 #include "mainactions.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "thistoryform.h"
 #include "windowfixture.h"
 
@@ -50,13 +51,13 @@ void TestHistoryForm::init()
 {
     m_window = std::make_unique<WindowFixture>();
     TDBModule &db = *m_window->db;
-    SqlStatement::execute(db.IdentConnect(),
+    SqlStatement::execute(moduleConnection(db),
                           QStringLiteral("UPDATE Components SET MaxConc = 12.5 WHERE Component ="
                                          " (SELECT min(c.Component) FROM Components c JOIN Mixs m"
                                          " ON m.Mix = c.Mix JOIN Themes t ON t.Theme = m.Theme"
                                          " WHERE t.Name = :Type)"),
                           {{QStringLiteral("Type"), ExampleNames::diesel}});
-    SqlStatement::execute(db.IdentConnect(),
+    SqlStatement::execute(moduleConnection(db),
                           QStringLiteral("INSERT INTO Mixs (Name, Theme) SELECT 'ПБ-зима', Theme"
                                          " FROM Themes WHERE Name = :Type"),
                           {{QStringLiteral("Type"), ExampleNames::lpg}});

@@ -21,6 +21,7 @@
 #include "serverwaitdialog.h"
 #include "silentserver.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
@@ -206,7 +207,7 @@ int main(int argc, char **argv)
         // limit changed afterwards, a type duplicated and the copy replaced by
         // an import of itself, at the main window's size; the replacement
         // (the newest entry) opened to its rows.
-        SqlStatement::execute(db.IdentConnect(),
+        SqlStatement::execute(moduleConnection(db),
                               QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"), {});
         {
             CatalogueStore store(catalogue.path(), 5000);
