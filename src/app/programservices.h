@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cataloguecontroller.h"
+#include "cataloguestore.h"
 #include "catalogueundo.h"
 #include "identificationcontroller.h"
 #include "identificationsession.h"
@@ -15,7 +16,8 @@
 class Dialogs;
 
 // The program's services, built once over one catalogue and kept for the
-// whole run: the database module (the window's browsing object and its store),
+// whole run: the catalogue store (every read and write of the catalogue by
+// key), the database module (the window's browsing object, over that store),
 // the chromatogram module, the identifier, the identification session, the
 // undo steps and the three controllers the window works through. Start-up
 // builds them before the window and hands the window controllers(); they are
@@ -32,12 +34,14 @@ public:
 
     WindowControllers controllers() { return {m_catalogue, m_identification, m_print}; }
 
+    CatalogueStore &store() { return m_store; }
     TDBModule &module() { return m_module; }
     TChromModule &chromatogram() { return m_chrom; }
     IdentificationSession &session() { return m_session; }
 
 private:
     // In the order each relies on the ones before.
+    CatalogueStore m_store;
     TDBModule m_module;
     TChromModule m_chrom;
     Identifier m_identifier;

@@ -61,7 +61,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
     } catch (const VelmarError &e) {
         // A refused start ends with a code a session manager or script can
         // see, and is written to the system log for IT.
-        SystemLog::error(QStringLiteral("запуск отклонён: ") + e.message());
+        SystemLog::error(QStringLiteral("запуск отклонён: ") + e.fullText());
         dialogs.show(e);
         return 1;
     }

@@ -153,6 +153,6 @@ void THistoryForm::ExportCsv()
         file.write(m_model->csv());
         file.commit();
     } catch (const VelmarError &error) {
-        m_dialogs.error(error.message(), error.detail());
+        m_dialogs.show(error);
     }
 }
