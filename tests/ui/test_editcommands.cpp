@@ -4,8 +4,11 @@
 // dialog, export and import, and that a failed change leaves the catalogue as
 // it was. Dialogs are answered through ScriptedDialogs; the window's own modal
 // dialogs are worked by clicking their buttons.
+#include "cataloguedamage.h"
 #include "cataloguegrid.h"
 #include "cataloguerevision.h"
+#include "cataloguestore.h"
+#include "examplecatalogue.h"
 #include "exchangexml.h"
 #include "insertratio.h"
 #include "mainactions.h"
@@ -129,6 +132,7 @@ private slots:
     void damagedImportChangesNothing_data();
     void damagedImportChangesNothing();
     void aboutBox();
+    void aboutBoxSaysWhyTheRevisionIsUnknown();
     void typingOnProtectedCellSaysWhy_data();
     void typingOnProtectedCellSaysWhy();
     void undoAndRedoFromAGrid();
@@ -720,6 +724,44 @@ void TestEditCommands::aboutBox()
     QCOMPARE(catalogue, QStringLiteral("Каталог: %1, ревизия %2")
                             .arg(QDir::toNativeSeparators(f.db->databasePath()))
                             .arg(*revision));
+}
+
+void TestEditCommands::aboutBoxSaysWhyTheRevisionIsUnknown()
+{
+    // A catalogue damaged where the window's first lists do not reach: it
+    // opens, but its content cannot be read whole for the fingerprint. The
+    // about box says the revision is unknown and, below, why, with SQLite's
+    // own reason.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velmarbase2.db"));
+    ExampleCatalogue::create(path);
+    {
+        // A last type whose many components fill the table's last pages.
+        CatalogueStore store(path, 5000);
+        const int type = store.addType(QStringLiteral("Ясный тип"));
+        const int grade = store.addGrade(type, QStringLiteral("Сорт"));
+        QStringList names;
+        for (int n = 0; n < 400; ++n)
+            names << QStringLiteral("Компонент с длинным названием номер %1").arg(n);
+        store.addComponentsFromMethod(grade, names, {});
+    }
+    CatalogueDamage::overwriteLastLeaf(path, QStringLiteral("Components"));
+    ScriptedDialogs dialogs;
+    ProgramServices services(path, dialogs);
+    TFAbout about;
+    about.ShowCatalogue(services.controllers().catalogue);
+    QCOMPARE(about.CatalogueLabel()->text(),
+             QStringLiteral("Каталог: %1, ревизия неизвестна").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!about.FingerprintLabel()->isHidden());
+    QString reason;
+    try {
+        services.controllers().catalogue.identity();
+    } catch (const CatalogueError &e) {
+        reason = e.fullText();
+        QVERIFY(!e.detail().isEmpty());
+    }
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(about.FingerprintLabel()->text(), reason);
 }
 
 void TestEditCommands::typingOnProtectedCellSaysWhy_data()
