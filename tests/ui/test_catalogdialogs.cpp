@@ -117,7 +117,8 @@ QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 
 void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Создать соотношение концентраций"));
     // The designed size where the screen has room for it (the offscreen
@@ -168,7 +169,8 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 // different ends.
 void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -186,7 +188,8 @@ void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 
 void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -218,7 +221,8 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 // (the grids' own text stays as it was).
 void TestCatalogDialogs::ratioDialogShowsTheFocusedGrid()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
     QApplication::setActiveWindow(&form);
@@ -242,7 +246,8 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 {
     ThemeTable(*m_db).locate(QStringLiteral("Theme"), int(Diesel));
     QCOMPARE(MixTable(*m_db).asInt(QStringLiteral("Mix")), int(Summer));
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     QCOMPARE(form.DividendGrid()->rowCount(), 0);
     QCOMPARE(form.DivisorGrid()->rowCount(), 0);
@@ -260,7 +265,9 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 void TestCatalogDialogs::themeListTicksTypes()
 {
     m_db->FillThemeMemoryList();
-    TThemeListForm form(*m_db);
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
+    TThemeListForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Синхронизация наименований"));
     QCOMPARE(form.size(), QSize(569, 453));
     QCOMPARE(form.SynchroButton()->text(), QStringLiteral("Синхронизация"));
@@ -314,7 +321,9 @@ void TestCatalogDialogs::themeListAnswer()
 
     m_db->FillThemeMemoryList();
     m_db->SetReplaceMode(!replace);
-    TThemeListForm form(*m_db);
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
+    TThemeListForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (how == QLatin1String("synchro"))

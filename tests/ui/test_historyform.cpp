@@ -65,7 +65,7 @@ void TestHistoryForm::init()
 
 void TestHistoryForm::newestFirstWithNames()
 {
-    THistoryForm form(*m_window->db, m_window->dialogs);
+    THistoryForm form(m_window->form->CatalogueCommands(), m_window->dialogs);
     QAbstractItemModelTester tester(form.Model());
     AuditHistoryModel &model = *form.Model();
     QCOMPARE(model.rowCount(), 2);
@@ -104,7 +104,7 @@ void TestHistoryForm::filters()
     QFETCH(int, daysFrom);
     QFETCH(int, rows);
 
-    THistoryForm form(*m_window->db, m_window->dialogs);
+    THistoryForm form(m_window->form->CatalogueCommands(), m_window->dialogs);
     if (!type.isEmpty())
         form.TypeFilter()->setCurrentText(type);
     if (ownLogin)
@@ -120,7 +120,7 @@ void TestHistoryForm::filters()
 
 void TestHistoryForm::exportsShownRowsToCsv()
 {
-    THistoryForm form(*m_window->db, m_window->dialogs);
+    THistoryForm form(m_window->form->CatalogueCommands(), m_window->dialogs);
     form.TypeFilter()->setCurrentText(ExampleNames::diesel);
     const QString path = m_window->dir.filePath(QStringLiteral("history.csv"));
     m_window->dialogs.fileAnswers.enqueue(path);
@@ -174,8 +174,8 @@ void TestHistoryForm::replacedTypeIsOneEntry()
                           ExchangeCatalogue::NameTaken::Replace);
     }
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path());
-    THistoryForm form(module, dialogs);
+    ProgramServices services(catalogue.path(), dialogs);
+    THistoryForm form(services.controllers().catalogue, dialogs);
     QAbstractItemModelTester tester(form.Model());
     AuditHistoryModel &model = *form.Model();
     QCOMPARE(model.rowCount(), 4);
