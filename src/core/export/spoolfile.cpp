@@ -17,8 +17,8 @@ std::FILE *open(const QString &target)
         const QString folder = QFileInfo(target).absolutePath();
 #ifdef O_TMPFILE
         // A file that never has a name: nothing of it can outlive the process.
-        const int unnamed = ::open(QFile::encodeName(folder).constData(),
-                                   O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        const int unnamed =
+            ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (unnamed >= 0) {
             if (std::FILE *file = ::fdopen(unnamed, "w+b"))
                 return file;
