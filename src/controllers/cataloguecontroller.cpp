@@ -483,7 +483,7 @@ void CatalogueController::exportType()
 bool CatalogueController::runRecorded(const QString &name, const std::function<void()> &change)
 {
     storePendingEdits();
-    CatalogueStore &store = m_module.Store();
+    const CatalogueStore &store = m_module.Store();
     QSet<int> typesBefore;
     QList<int> scope;
     CatalogueRows before;

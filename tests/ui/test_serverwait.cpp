@@ -4,6 +4,7 @@
 // server of the test's own; and the About window on a server catalogue.
 #include "cataloguecontroller.h"
 #include "catalogueerror.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "serverwaitdialog.h"
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(revision > 0);
         ScriptedDialogs dialogs;
         TDBModule module(url);
-        CatalogueUndo undo(module.Store());
+        CatalogueUndo undo(storeOf(module));
         CatalogueController catalogue(module, undo, dialogs);
         TFAbout about;
         about.ShowCatalogue(catalogue);

@@ -178,7 +178,7 @@ int main(int argc, char **argv)
     TDBModule db(catalogue.path());
     fillCatalogue(db);
 
-    CatalogueUndo undo(db.Store());
+    CatalogueUndo undo(storeOf(db));
     CatalogueController catalogueCommands(db, undo, dialogs);
     std::unique_ptr<QWidget> window;
     if (what.startsWith(QLatin1String("chart"))) {

@@ -254,8 +254,9 @@ public:
     StoredGrade CurrentGradeRow() const;
     StoredComponent CurrentComponentRow() const;
     StoredRatio CurrentRatioRow() const;
-    // The catalogue's operations by key over this module's connection.
-    CatalogueStore &Store() { return m_store; }
+    // The store the module reads and writes through, to read (its reads and
+    // views); the program changes the catalogue through the store it built
+    // and handed to the module and the controllers.
     const CatalogueStore &Store() const { return m_store; }
 
     // --- Other catalogue operations ----------------------------------------
