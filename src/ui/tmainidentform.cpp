@@ -6,6 +6,7 @@
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
 #include "cataloguestatus.h"
+#include "connectioncontroller.h"
 #include "detachablemodel.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
@@ -14,6 +15,7 @@
 #include "mainactions.h"
 #include "mainformsettings.h"
 #include "recordnavigator.h"
+#include "serverwaitdialog.h"
 #include "tdbmodule.h"
 #include "themeicons.h"
 #include "tresultchart.h"
@@ -62,7 +64,12 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     m_methodStatus = new QLabel(this);
     m_methodStatus->setObjectName(QStringLiteral("MethodStatus"));
     statusBar()->addPermanentWidget(m_methodStatus);
-    m_catalogueStatus = new CatalogueStatus(m_db, this);
+    // A server catalogue's lost connection: the action that meets it waits
+    // for the server in the wait window; the status bar offers to reconnect.
+    m_connection = new ConnectionController(m_db, m_dialogs, this);
+    m_connection->setWaitForServer(ServerWaitDialog::windowWait(this));
+    m_catalogue->setConnection(m_connection);
+    m_catalogueStatus = new CatalogueStatus(m_db, *m_connection, this);
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
     // The window's answers to the catalogue: re-apply the editability after a

@@ -19,6 +19,7 @@ class CatalogueGrid;
 class CatalogueGridModel;
 class CatalogueItemDelegate;
 class CatalogueStatus;
+class ConnectionController;
 class DataFieldLabel;
 class DataMemo;
 class DetachableModel;
@@ -120,6 +121,9 @@ public:
     QString MethodStatusText() const;
     // The status bar's note of the catalogue and its revision.
     QString CatalogueStatusText() const;
+    // The connection to a server catalogue, lost and made again.
+    ConnectionController &Connection() const { return *m_connection; }
+    CatalogueStatus *CatalogueStatusLabel() const { return m_catalogueStatus; }
     // The catalogue file is damaged (SQLite's findings in problem): said in a
     // box and, from now on, in the status bar.
     void CatalogueDamaged(const QString &problem);
@@ -315,6 +319,7 @@ private:
     // Names the open chromatogram in the window title.
     void ShowChromInTitle(const QString &fileName);
     CatalogueStatus *m_catalogueStatus = nullptr;
+    ConnectionController *m_connection = nullptr;
     DataFieldLabel *m_selectedType = nullptr;
     DataFieldLabel *m_selectedMix = nullptr;
 

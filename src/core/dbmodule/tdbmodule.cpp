@@ -193,3 +193,42 @@ bool TDBModule::IsReadOnly() const
 {
     return CatalogueConnection::isReadOnly(IdentConnect());
 }
+
+void TDBModule::SetConnectionHandler(const TResultSet::ConnectionHandler &handler)
+{
+    for (TResultSet *set :
+         {&m_themeTable, &m_mixTable, &m_componentTable, &m_divideTable, &m_themeIndexQuery,
+          &m_mixIndexQuery, &m_compListQuery1, &m_compListQuery2, &m_themeListQuery})
+        set->setConnectionHandler(handler);
+}
+
+bool TDBModule::HasPendingEdits() const
+{
+    for (const TResultSet *set : {&m_divideTable, &m_componentTable, &m_mixTable, &m_themeTable})
+        if (set->state() == TResultSet::State::Edit || set->state() == TResultSet::State::Insert)
+            return true;
+    return false;
+}
+
+void TDBModule::CancelPendingEdits()
+{
+    for (TResultSet *set : {&m_divideTable, &m_componentTable, &m_mixTable, &m_themeTable})
+        set->cancel();
+}
+
+void TDBModule::ReopenClosedTables()
+{
+    if (!m_themeTable.isActive()) {
+        // Opening makes the first type current, and the chain follows.
+        m_themeTable.open();
+        return;
+    }
+    if (!m_mixTable.isActive()) {
+        MixRequery();
+        return;
+    }
+    if (!m_componentTable.isActive())
+        ComponentsRequery();
+    if (!m_divideTable.isActive())
+        DividesRequery();
+}

@@ -188,6 +188,17 @@ public:
     // The catalogue's operations by key over this module's connection.
     CatalogueStore &Store() { return m_store; }
     const CatalogueStore &Store() const { return m_store; }
+    // Every result set of the module asks handler when a read or a post
+    // failed (a lost connection to a server: TResultSet::ConnectionHandler).
+    void SetConnectionHandler(const TResultSet::ConnectionHandler &handler);
+    // True while one of the four catalogue tables holds an edit not stored.
+    bool HasPendingEdits() const;
+    // Drops the edits pending in the four catalogue tables (kept while the
+    // connection to the server was lost): the rows show their stored values.
+    void CancelPendingEdits();
+    // Reads again the catalogue tables a failed read left closed (a lost
+    // connection made again), each following its parent as the chain does.
+    void ReopenClosedTables();
 
     // --- Other catalogue operations ----------------------------------------
     void ClearComponents(int AMix);
