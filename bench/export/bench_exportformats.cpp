@@ -8,7 +8,9 @@
 // 1,000 grades is shown beside the PDF's.
 //
 // Passes when at 1,000 grades no format takes more than 3 times the PDF's time
-// and none needs more than 1.5 times the PDF's peak.
+// and none needs more than 1.5 times the PDF's peak, and no format's peak
+// grows from 100 to 1,000 grades by more than the PDF's does (give or take
+// 3 MB, the spread of a peak from run to run).
 //
 // usage: bench_exportformats [KEEP_FOLDER [SUFFIX...]]
 //          keeps the files to look at; SUFFIX... measures only those formats
@@ -42,6 +44,7 @@ namespace {
 constexpr int Runs = 3;
 constexpr double TimeLimit = 3.0;
 constexpr double MemoryLimit = 1.5;
+constexpr double GrowthSpreadMb = 3.0;
 const int Sizes[] = {100, BigCatalogue::Grades};
 
 long peakKilobytes()
@@ -178,8 +181,11 @@ int main(int argc, char *argv[])
                     at.sizeMb);
         if (time > TimeLimit || memory > MemoryLimit)
             pass = false;
+        if (at.peakMb - s.peakMb > pdfBig.peakMb - pdfSmall.peakMb + GrowthSpreadMb)
+            pass = false;
     }
-    std::printf("limits at %d grades: time %.0fx the PDF's, peak memory %.1fx the PDF's: %s\n", big,
-                TimeLimit, MemoryLimit, pass ? "met" : "NOT met");
+    std::printf("limits at %d grades: time %.0fx the PDF's, peak memory %.1fx the PDF's, growth "
+                "from %d grades the PDF's (+%.0f MB): %s\n",
+                big, TimeLimit, MemoryLimit, small, GrowthSpreadMb, pass ? "met" : "NOT met");
     return pass ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "exportgrid.h"
 #include "filewriteerror.h"
 #include "fullfilesystem.h"
+#include "numbertext.h"
 #include "pagepictures.h"
 #include "reporterror.h"
 #include "reportfixture.h"
@@ -156,6 +157,8 @@ private slots:
     void everyTextFitsItsCell_data();
     void everyTextFitsItsCell();
     void reportWithoutPagesIsRefused();
+    void tallCellsKeepTheCellsBesideThem_data();
+    void tallCellsKeepTheCellsBesideThem();
 
 private:
     QJsonObject readBack(const QString &kind, const QString &path);
@@ -797,6 +800,71 @@ void TestExports::reportWithoutPagesIsRefused()
     QVERIFY_THROWS_EXCEPTION(ReportError,
                              m_exports.Export(PreparedReport(), ExportFormat::Pdf, path));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestExports::tallCellsKeepTheCellsBesideThem_data()
+{
+    spreadsheetsKeepNumbers_data();
+}
+
+// Cells merged over several rows beside cells of those rows, and a
+// spreadsheet written row by row (XLSX keeps only the row being written):
+// every cell of every row is there, and each tall cell is one merged range.
+void TestExports::tallCellsKeepTheCellsBesideThem()
+{
+    QFETCH(int, format);
+    QFETCH(QString, reader);
+    auto item = [](double left, double top, double width, double height, const QString &text) {
+        PreparedItem result;
+        result.rect = QRectF(left, top, width, height);
+        result.text = text;
+        result.lines.push_back({text, QPointF(left + 2, top + 12)});
+        return result;
+    };
+    PreparedReport report;
+    for (int index = 0; index < 2; ++index) {
+        PreparedPage page;
+        page.size = QSizeF(PageSize);
+        page.items = {item(40, 40, 400, 16, QStringLiteral("Сорт %1").arg(index + 1)),
+                      // Three rows high and two columns wide, then one row high.
+                      item(40, 56, 200, 48, QStringLiteral("Высокая %1").arg(index + 1)),
+                      item(240, 56, 200, 16, QStringLiteral("Верх %1").arg(index + 1)),
+                      item(240, 72, 100, 16, QStringLiteral("Середина %1").arg(index + 1)),
+                      item(340, 72, 100, 16, QStringLiteral("%1,5").arg(index + 7)),
+                      item(240, 88, 200, 16, QStringLiteral("Низ %1").arg(index + 1)),
+                      item(40, 104, 100, 32, QStringLiteral("Ниже %1").arg(index + 1)),
+                      item(140, 104, 300, 16, QStringLiteral("Справа %1").arg(index + 1))};
+        report.pages.push_back(page);
+    }
+    const ExportFilter &filter = ExportFormats::filter(ExportFormat(format));
+    const QString path = m_dir.filePath(QStringLiteral("высокие.") + filter.suffixes.first());
+    QVERIFY(exportOver(report, ExportFormat(format), path));
+    const QJsonObject found = readBack(reader, path);
+    QVERIFY2(!found.isEmpty(), "the file could not be read back");
+
+    QStringList texts;
+    for (const QJsonValue &value : found[QStringLiteral("texts")].toArray())
+        texts << value.toString();
+    for (const PreparedPage &page : report.pages)
+        for (const PreparedItem &printed : page.items)
+            if (!NumberText::parse(printed.text))
+                QVERIFY2(texts.contains(printed.text),
+                         qPrintable(printed.text + " missing in: " + texts.join('|')));
+    const QSet<double> numbers = numberSet(found[QStringLiteral("numbers")].toArray());
+    QVERIFY2(numbers.contains(7.5) && numbers.contains(8.5),
+             qPrintable(QStringLiteral("numbers: %1").arg(numbers.size())));
+    if (reader == QLatin1String("xlsx")) {
+        // Per page: the title and the lowest row's right cell span columns;
+        // "Высокая" and "Ниже" span rows.
+        int merged = 0;
+        const ExportGrid grid(report);
+        for (int index = 0; index < report.pageCount(); ++index)
+            for (const GridCell &cell : grid.page(index).cells)
+                merged += cell.rowSpan > 1 || cell.columnSpan > 1;
+        QVERIFY(merged >= 6);
+        QCOMPARE(found[QStringLiteral("info")].toObject()[QStringLiteral("merges")].toInt(),
+                 merged);
+    }
 }
 
 QTEST_MAIN(TestExports)

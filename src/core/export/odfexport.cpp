@@ -3,17 +3,23 @@
 #include "celllooks.h"
 #include "exportgrid.h"
 #include "exportunits.h"
+#include "filewriteerror.h"
 #include "numbertext.h"
 #include "odfpackage.h"
 #include "pictureitem.h"
+#include "spoolfile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringTokenizer>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace OdfExport {
@@ -408,10 +414,10 @@ public:
     const Styles &styles() const { return m_styles; }
     Extent extent() const { return m_extent; }
 
-    QByteArray write(const ExportProgress &progress)
+    // Writes the body to out; false when out failed.
+    bool write(QIODevice &out, const ExportProgress &progress)
     {
-        QByteArray body;
-        QXmlStreamWriter xml(&body);
+        QXmlStreamWriter xml(&out);
         xml.writeStartElement(QStringLiteral("office:body"));
         if (m_spreadsheet) {
             xml.writeStartElement(QStringLiteral("office:spreadsheet"));
@@ -446,7 +452,7 @@ public:
         }
         xml.writeEndElement();
         xml.writeEndElement();
-        return body;
+        return !xml.hasError();
     }
 
 private:
@@ -685,13 +691,26 @@ void writePackage(const PageSource &report, const QString &fileName, bool spread
                            ? QStringLiteral("application/vnd.oasis.opendocument.spreadsheet")
                            : QStringLiteral("application/vnd.oasis.opendocument.text"));
     BodyWriter writer(report, spreadsheet, package);
-    // The body first, since the styles it uses come before it.
-    QByteArray body = writer.write(progress);
+    // The body first, since the styles it uses come before it: into an
+    // unnamed temporary file beside the target, so a long report's body is
+    // not held in memory; it is read back as the archive is compressed.
+    auto body = std::make_shared<QFile>();
+    std::FILE *spool = SpoolFile::open(fileName);
+    if (!spool || !body->open(spool, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        const QString reason = qt_error_string(errno);
+        if (spool)
+            std::fclose(spool);
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(fileName), reason));
+    }
+    if (!writer.write(*body, progress) || !body->flush())
+        throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(fileName), body->errorString()));
     const QString xmlType = QStringLiteral("text/xml");
-    std::vector<QByteArray> content;
-    content.push_back(contentHead(writer));
-    content.push_back(std::move(body));
-    content.push_back(QByteArrayLiteral("</office:document-content>\n"));
+    std::vector<OdfPackage::Piece> content;
+    content.emplace_back(contentHead(writer));
+    content.emplace_back(std::move(body));
+    content.emplace_back(QByteArrayLiteral("</office:document-content>\n"));
     package.add(QStringLiteral("content.xml"), std::move(content), xmlType);
     package.add(QStringLiteral("styles.xml"), styles(report, writer, spreadsheet), xmlType);
     package.add(QStringLiteral("meta.xml"), meta(fileName), xmlType);

@@ -1,23 +1,42 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // An OpenDocument package: a zip archive whose first entry is the stored
 // (uncompressed) "mimetype", then the document's parts and the manifest that
-// lists them. The archive is built in memory by libzip and written to the
-// file through the checked save.
+// lists them. libzip builds the compressed archive in memory, reading each
+// part as it compresses it, and it is written to the file through the checked
+// save.
 class OdfPackage
 {
 public:
+    // A piece of a part: bytes, or the whole of a file (a big part spooled to
+    // a temporary file, read from the file's start when the archive is built,
+    // so it is never held in memory).
+    struct Piece {
+        Piece(QByteArray data)
+            : bytes(std::move(data))
+        {
+        }
+        Piece(std::shared_ptr<QFile> spooled)
+            : file(std::move(spooled))
+        {
+        }
+        QByteArray bytes;
+        std::shared_ptr<QFile> file;
+    };
+
     explicit OdfPackage(const QString &mimeType);
 
     // A part of the package, listed in the manifest with its media type.
     // A big part may come in pieces, which are zipped one after the other
     // without joining them first.
     void add(const QString &path, QByteArray data, const QString &mediaType);
-    void add(const QString &path, std::vector<QByteArray> pieces, const QString &mediaType);
+    void add(const QString &path, std::vector<Piece> pieces, const QString &mediaType);
 
     // Throws FileWriteError (the file) or ReportError (libzip refused).
     void write(const QString &fileName) const;
@@ -25,7 +44,7 @@ public:
 private:
     struct Part {
         QString path;
-        std::vector<QByteArray> pieces;
+        std::vector<Piece> pieces;
         QString mediaType;
     };
     QByteArray manifest() const;

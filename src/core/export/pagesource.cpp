@@ -2,6 +2,7 @@
 
 #include "filewriteerror.h"
 #include "reporterror.h"
+#include "spoolfile.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -51,8 +52,7 @@ QDataStream &operator>>(QDataStream &in, ReportFrame &frame)
 PageSpool::PageSpool(const QString &target)
     : m_target(target)
 {
-    errno = 0;
-    m_file = std::tmpfile();
+    m_file = SpoolFile::open(target);
     if (!m_file)
         failed();
 }

@@ -35,16 +35,17 @@ private:
 };
 
 // Pages handed over one by one as the report engine completes them, kept in
-// an unnamed temporary file (the system removes it when it is closed, also
-// when the program is killed), so a report of any length takes the memory
-// of the pages being written only. The pictures stay in memory as what they
+// an unnamed temporary file beside the target (SpoolFile: the system removes
+// it when it is closed, also when the program is killed), so a report of any
+// length takes the memory of the pages being written only. The pictures stay in memory as what they
 // show (a graph's data), which is small. Pages may be read on several
 // threads at once.
 class PageSpool : public PageSource
 {
 public:
-    // target: the file the pages are for, which a failure of the temporary
-    // file is reported as (a full disk or a size limit stops both alike).
+    // target: the file the pages are for, in whose folder they wait and which
+    // a failure of the temporary file is reported as (a full disk or a size
+    // limit stops both alike). Without one, the system's temporary folder.
     explicit PageSpool(const QString &target = QString());
     ~PageSpool() override;
 

@@ -4,12 +4,16 @@
 #include "checkedsavefile.h"
 #include "exportgrid.h"
 #include "exportunits.h"
+#include "filewriteerror.h"
 #include "numbertext.h"
 #include "reporterror.h"
+#include "spoolfile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <cstdio>
 
 namespace SpreadsheetMlExport {
@@ -156,14 +160,18 @@ void write(const PageSource &report, const QString &fileName, const ExportProgre
     CellLooks looks;
 
     // The rows first, since the styles they use come before them in the
-    // file: into an unnamed temporary file (gone with the process, however
-    // it ends), so a long report's rows are not held in memory.
+    // file: into an unnamed temporary file beside the target (gone with the
+    // process, however it ends), so a long report's rows are not held in
+    // memory.
     QFile rows;
-    std::FILE *spool = std::tmpfile();
+    std::FILE *spool = SpoolFile::open(fileName);
+    // Its failures are the target's: a full disk there stops both alike.
     if (!spool || !rows.open(spool, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        const QString reason = qt_error_string(errno);
         if (spool)
             std::fclose(spool);
-        throw ReportError(QStringLiteral("Не удалось создать временный файл строк таблицы"));
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(fileName), reason));
     }
     {
         QXmlStreamWriter xml(&rows);
@@ -176,8 +184,8 @@ void write(const PageSource &report, const QString &fileName, const ExportProgre
         if (report.pageCount() > 0)
             writePage(xml, grid.page(report.pageCount() - 1), looks, true);
         if (xml.hasError() || !rows.flush())
-            throw ReportError(QStringLiteral("Не удалось записать временный файл строк таблицы"),
-                              rows.errorString());
+            throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": %2")
+                                     .arg(QDir::toNativeSeparators(fileName), rows.errorString()));
     }
 
     QByteArray head;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -103,6 +104,71 @@ private:
     std::vector<lxw_format *> m_formats;
 };
 
+// A cell the library refused: in constant-memory mode a cell of a row above
+// the one being written would be lost.
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw ReportError(QStringLiteral("Ячейка листа Excel не записана"),
+                          QString::fromUtf8(lxw_strerror(error)));
+}
+
+// One page's rows from sheet row first on. The workbook keeps only the row
+// being written (constant memory) and refuses cells of the rows before it, so
+// everything goes in row order: each row's height, then every place of the
+// row: a cell's value at its top-left corner, and the blank cells of its
+// format that a merged range covers (as the library fills a range). A merged
+// range is recorded in its last row, where the blanks the library writes for
+// it land in the open row and those of the rows above are refused, having
+// been written already.
+void writePage(lxw_worksheet *sheet, const GridPage &page, int columns, lxw_row_t first,
+               Formats &formats)
+{
+    std::vector<std::optional<NumberText>> values(page.cells.size());
+    std::vector<lxw_format *> cellFormats(page.cells.size());
+    std::vector<std::vector<std::size_t>> rangesEnding(std::size_t(page.rowCount()));
+    for (std::size_t i = 0; i < page.cells.size(); ++i) {
+        const GridCell &cell = page.cells[i];
+        values[i] = NumberText::parse(cell.text);
+        cellFormats[i] = formats.format(CellLook::of(cell, values[i] ? values[i]->decimals : -1));
+        if (cell.rowSpan > 1 || cell.columnSpan > 1)
+            rangesEnding[std::size_t(cell.row + cell.rowSpan - 1)].push_back(i);
+    }
+    for (int row = 0; row < page.rowCount(); ++row) {
+        const lxw_row_t sheetRow = first + lxw_row_t(row);
+        check(worksheet_set_row(sheet, sheetRow, ExportUnits::toPoints(page.rowHeight(row)),
+                                nullptr));
+        for (const std::size_t i : rangesEnding[std::size_t(row)]) {
+            const GridCell &cell = page.cells[i];
+            const auto column = lxw_col_t(cell.column);
+            check(worksheet_merge_range(sheet, first + lxw_row_t(cell.row), column, sheetRow,
+                                        column + lxw_col_t(cell.columnSpan - 1), "",
+                                        cellFormats[i]));
+        }
+        for (int column = 0; column < columns; ++column) {
+            const int owner = page.ownerAt(row, column, columns);
+            if (owner < 0)
+                continue;
+            const auto i = std::size_t(owner);
+            const GridCell &cell = page.cells[i];
+            lxw_format *format = cellFormats[i];
+            const auto sheetColumn = lxw_col_t(column);
+            if (cell.row != row || cell.column != column) {
+                check(worksheet_write_blank(sheet, sheetRow, sheetColumn, format));
+            } else if (values[i]) {
+                check(
+                    worksheet_write_number(sheet, sheetRow, sheetColumn, values[i]->value, format));
+            } else if (!cell.text.isEmpty()) {
+                const QByteArray text = cell.text.toUtf8();
+                check(
+                    worksheet_write_string(sheet, sheetRow, sheetColumn, text.constData(), format));
+            } else {
+                check(worksheet_write_blank(sheet, sheetRow, sheetColumn, format));
+            }
+        }
+    }
+}
+
 struct WorkbookCloser {
     void operator()(lxw_workbook *workbook) const
     {
@@ -131,6 +197,9 @@ void write(const PageSource &report, const QString &fileName, const ExportProgre
     QByteArray folder = output.libraryFolder();
     lxw_workbook_options options{};
     options.tmpdir = folder.data();
+    // The sheet's rows go to the library's temporary file as they are
+    // written, so a long report is not held in memory.
+    options.constant_memory = LXW_TRUE;
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
         workbook_new_opt(path.constData(), &options));
     if (!workbook)
@@ -180,39 +249,22 @@ void write(const PageSource &report, const QString &fileName, const ExportProgre
                                   .arg(LXW_ROW_MAX));
         if (index > 0 && breaks.size() < MaxPageBreaks)
             breaks.push_back(first);
-        for (int row = 0; row < page.rowCount(); ++row)
-            worksheet_set_row(sheet, first + lxw_row_t(row),
-                              ExportUnits::toPoints(page.rowHeight(row)), nullptr);
+        writePage(sheet, page, grid.columnCount(), first, formats);
         for (const GridCell &cell : page.cells) {
-            const std::optional<NumberText> value = NumberText::parse(cell.text);
-            lxw_format *format = formats.format(CellLook::of(cell, value ? value->decimals : -1));
-            const lxw_row_t row = first + lxw_row_t(cell.row);
-            const auto column = lxw_col_t(cell.column);
-            if (cell.rowSpan > 1 || cell.columnSpan > 1)
-                worksheet_merge_range(sheet, row, column, row + lxw_row_t(cell.rowSpan - 1),
-                                      column + lxw_col_t(cell.columnSpan - 1), "", format);
-            if (value) {
-                worksheet_write_number(sheet, row, column, value->value, format);
-            } else if (!cell.text.isEmpty()) {
-                const QByteArray text = cell.text.toUtf8();
-                worksheet_write_string(sheet, row, column, text.constData(), format);
-            } else if (cell.rowSpan == 1 && cell.columnSpan == 1) {
-                worksheet_write_blank(sheet, row, column, format);
-            }
-            if (cell.picture) {
-                pictures.push_back(PictureItem::png(*cell.picture));
-                const QByteArray &png = pictures.back();
-                if (!png.isEmpty()) {
-                    lxw_image_options options{};
-                    options.x_scale = 1;
-                    options.y_scale = 1;
-                    options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
-                    worksheet_insert_image_buffer_opt(
-                        sheet, row, column,
-                        reinterpret_cast<const unsigned char *>(png.constData()),
-                        std::size_t(png.size()), &options);
-                }
-            }
+            if (!cell.picture)
+                continue;
+            pictures.push_back(PictureItem::png(*cell.picture));
+            const QByteArray &png = pictures.back();
+            if (png.isEmpty())
+                continue;
+            lxw_image_options options{};
+            options.x_scale = 1;
+            options.y_scale = 1;
+            options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+            worksheet_insert_image_buffer_opt(
+                sheet, first + lxw_row_t(cell.row), lxw_col_t(cell.column),
+                reinterpret_cast<const unsigned char *>(png.constData()), std::size_t(png.size()),
+                &options);
         }
         first += lxw_row_t(page.rowCount());
         progress.pageDone(index + 1, report.pageCount());
