@@ -46,6 +46,7 @@ TMainIdentForm::TMainIdentForm(const WindowControllers &controllers, Dialogs &di
     , m_catalogue(&controllers.catalogue)
     , m_identification(&controllers.identification)
     , m_print(&controllers.print)
+    , m_connection(&controllers.connection)
 {
     setObjectName(QStringLiteral("MainIdentForm"));
     setWindowIcon(ThemeIcons::programIcon());
@@ -67,9 +68,7 @@ TMainIdentForm::TMainIdentForm(const WindowControllers &controllers, Dialogs &di
     statusBar()->addPermanentWidget(m_methodStatus);
     // A server catalogue's lost connection: the action that meets it waits
     // for the server in the wait window; the status bar offers to reconnect.
-    m_connection = new ConnectionController(m_db, m_dialogs, this);
     m_connection->setWaitForServer(ServerWaitDialog::windowWait(this));
-    m_catalogue->setConnection(m_connection);
     m_catalogueStatus = new CatalogueStatus(m_db, *m_connection, this);
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
@@ -104,6 +103,7 @@ TMainIdentForm::~TMainIdentForm()
     m_catalogue->setRatioDialog({});
     m_catalogue->setNameSyncDialog({});
     m_print->holdWhilePrinting(nullptr);
+    m_connection->setWaitForServer({});
     m_print->setRecalculation({});
     m_print->setPreparing({});
 }

@@ -322,7 +322,6 @@ private:
     // Names the open chromatogram in the window title.
     void ShowChromInTitle(const QString &fileName);
     CatalogueStatus *m_catalogueStatus = nullptr;
-    ConnectionController *m_connection = nullptr;
     DataFieldLabel *m_selectedType = nullptr;
     DataFieldLabel *m_selectedMix = nullptr;
 
@@ -348,6 +347,7 @@ private:
     CatalogueController *m_catalogue;
     IdentificationController *m_identification;
     PrintController *m_print;
+    ConnectionController *m_connection;
     TPrintForm *m_printForm = nullptr;
 
     class GridsDisplay final : public DisplayControls

@@ -99,8 +99,8 @@ private:
 
     std::unique_ptr<LocatedCatalogue> m_catalogue;
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<TDBModule> m_db;
-    std::unique_ptr<TChromModule> m_chrom;
+    std::unique_ptr<ProgramServices> m_services;
+    TDBModule *m_db = nullptr;
     std::unique_ptr<TMainIdentForm> m_form;
     int m_component = 0;
     bool m_serverDown = false;
@@ -121,9 +121,9 @@ void TestServerReconnect::init()
     m_catalogue = std::make_unique<LocatedCatalogue>(LocatedCatalogue::server(),
                                                      LocatedCatalogue::Content::Filled);
     m_dialogs.shown.clear();
-    m_db = std::make_unique<TDBModule>(m_catalogue->path());
-    m_chrom = std::make_unique<TChromModule>();
-    m_form = std::make_unique<TMainIdentForm>(*m_db, *m_chrom, m_dialogs);
+    m_services = std::make_unique<ProgramServices>(m_catalogue->path(), m_dialogs);
+    m_db = &m_services->module();
+    m_form = std::make_unique<TMainIdentForm>(m_services->controllers(), m_dialogs);
     m_form->FormCreate();
     QVERIFY(m_db->GoToType(m_db->Store().types().last().key));
     QCOMPARE(m_db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
@@ -140,8 +140,8 @@ void TestServerReconnect::cleanup()
         server.startAgain();
     m_serverDown = false;
     m_form.reset();
-    m_chrom.reset();
-    m_db.reset();
+    m_db = nullptr;
+    m_services.reset();
     m_catalogue.reset();
 }
 

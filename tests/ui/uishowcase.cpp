@@ -151,9 +151,9 @@ int main(int argc, char **argv)
         const QString file = QString::fromLocal8Bit(argv[2]);
         ExampleCatalogue::create(file);
         ScriptedDialogs dialogs;
-        TDBModule db(file);
-        TChromModule chrom;
-        TMainIdentForm form(db, chrom, dialogs);
+        ProgramServices services(file, dialogs);
+        TDBModule &db = services.module();
+        TMainIdentForm form(services.controllers(), dialogs);
         form.FormCreate();
         form.show();
         db.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
