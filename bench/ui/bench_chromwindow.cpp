@@ -7,6 +7,7 @@
 // times a load followed by a repaint of the whole window.
 #include "benchmedian.h"
 #include "chromwriter.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "storeconnection.h"
 #include "tchrommodule.h"
@@ -198,8 +199,8 @@ int main(int argc, char *argv[])
         form.EnableGrids();
     });
     const double suspendMs = timed([&] {
-        db.MixTable().disableControls();
-        db.MixTable().enableControls();
+        MixTable(db).disableControls();
+        MixTable(db).enableControls();
     });
     const double scrollMs = timed([&] { db.MixTableAfterScroll(); });
     const double compareMs = timed([&] { db.AllMixCompare(); });

@@ -23,7 +23,7 @@ bool ConnectionController::isServer() const
 
 bool ConnectionController::hasUnsavedEdits() const
 {
-    return m_lost && m_module.HasPendingEdits();
+    return m_lost && m_module.EditPending();
 }
 
 void ConnectionController::setLost(bool lost)

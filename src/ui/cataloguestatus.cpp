@@ -31,7 +31,7 @@ CatalogueStatus::CatalogueStatus(TDBModule &db, ConnectionController &connection
     connect(&m_connection, &ConnectionController::stateChanged, this,
             &CatalogueStatus::scheduleRefresh);
     connect(this, &QLabel::linkActivated, this, &CatalogueStatus::follow);
-    for (TResultSet *set :
+    for (const TResultSet *set :
          {&m_db.ThemeTable(), &m_db.MixTable(), &m_db.ComponentTable(), &m_db.DivideTable()}) {
         connect(set, &TResultSet::dataReset, this, &CatalogueStatus::scheduleRefresh);
         connect(set, &TResultSet::stateChanged, this, &CatalogueStatus::scheduleRefresh);
