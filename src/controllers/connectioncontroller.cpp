@@ -81,7 +81,7 @@ bool ConnectionController::reconnectNow()
     if (wait == Wait::Failed)
         return false;
     try {
-        m_module.Store().reconnect();
+        m_module.ReconnectStore();
     } catch (const CatalogueError &error) {
         m_failure = error.message();
         return false;

@@ -23,14 +23,15 @@ void create(const QString &path)
     const QList<ExchangeTheme> themes = ExchangeXml::read(source, sourcePath());
     CatalogueSchema::createFile(path);
     try {
-        TDBModule module(path);
+        CatalogueStore store(path, CatalogueConnection::DefaultBusyTimeoutMs);
+        TDBModule module(store);
         const QList<int> keys = module.ImportThemes(themes, false, QString());
         // The example is delivered data, not anyone's edits: its trail starts
         // empty, and names no login of the machine that built it.
         QList<std::pair<int, bool>> standard;
         for (int i = 0; i < keys.size(); ++i)
             standard.append({keys.at(i), themes.at(i).gostTheme});
-        module.Store().markDelivered(standard);
+        store.markDelivered(standard);
     } catch (...) {
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(path + QLatin1String(suffix));

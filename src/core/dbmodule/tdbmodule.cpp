@@ -191,3 +191,8 @@ void TDBModule::ReopenClosedTables()
     if (!m_divideTable.isActive())
         DividesRequery();
 }
+
+void TDBModule::ReconnectStore()
+{
+    m_store.reconnect();
+}

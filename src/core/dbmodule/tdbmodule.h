@@ -258,6 +258,8 @@ public:
     // views); the program changes the catalogue through the store it built
     // and handed to the module and the controllers.
     const CatalogueStore &Store() const { return m_store; }
+    // Reopens the store's lost server connection (CatalogueStore::reconnect).
+    void ReconnectStore();
     // Every result set of the module asks handler when a read or a post
     // failed (a lost connection to a server: TResultSet::ConnectionHandler).
     void SetConnectionHandler(const TResultSet::ConnectionHandler &handler);
