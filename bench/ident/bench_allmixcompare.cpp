@@ -9,6 +9,7 @@
 #include "identificationsession.h"
 #include "moduletables.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -78,7 +79,7 @@ int main(int argc, char *argv[])
     qint64 rows = 0;
     int best = 0;
     for (int run = 0; run < Runs; ++run) {
-        readTimes.push_back(readAllRows(module.IdentConnect(), theme, rows));
+        readTimes.push_back(readAllRows(moduleConnection(module), theme, rows));
         QElapsedTimer timer;
         timer.start();
         best = module.AllMixCompare();

@@ -20,6 +20,7 @@
 #include "chromwriter.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -64,7 +65,7 @@ void fillCatalogue(TDBModule &module)
 {
     const int theme = module.InsertTheme(QStringLiteral("Тип"), {});
     QRandomGenerator random(3);
-    QSqlDatabase db = module.IdentConnect();
+    QSqlDatabase db = moduleConnection(module);
     db.transaction();
     for (int g = 0; g < Grades; ++g) {
         const int mix = module.InsertMix(QStringLiteral("Сорт %1").arg(g + 1), {}, theme);
@@ -78,7 +79,7 @@ void fillCatalogue(TDBModule &module)
         }
         for (int r = 0; r < 2; ++r)
             SqlStatement::execute(
-                module.IdentConnect(),
+                moduleConnection(module),
                 QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,"
                                "Enabled,MinConc,MaxConc) VALUES (:A,:B,:M,0,0,5)"),
                 {{QStringLiteral("A"), keys[std::size_t(2 * r)]},

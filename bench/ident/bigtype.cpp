@@ -1,4 +1,5 @@
 #include "bigtype.h"
+#include "storeconnection.h"
 
 #include "benchsql.h"
 #include "moduletables.h"
@@ -23,7 +24,7 @@ QString componentName(int i)
 int fill(TDBModule &module)
 {
     const int theme = module.InsertTheme(QStringLiteral("Большой тип"), {});
-    QSqlDatabase db = module.IdentConnect();
+    QSqlDatabase db = moduleConnection(module);
     db.transaction();
     QRandomGenerator random(42);
     QSqlQuery mix(db);

@@ -1,4 +1,5 @@
 #include "bigcatalogue.h"
+#include "storeconnection.h"
 
 #include "benchsql.h"
 #include "sqlstatement.h"
@@ -15,7 +16,7 @@ int fill(TDBModule &module, int grades)
 {
     const int theme = module.InsertTheme(QStringLiteral("Большой тип"),
                                          QStringLiteral("Тип для измерения скорости отчёта"));
-    QSqlDatabase db = module.IdentConnect();
+    QSqlDatabase db = moduleConnection(module);
     db.transaction();
     QRandomGenerator random(42);
     QSqlQuery mix(db);

@@ -8,6 +8,7 @@
 #include "benchmedian.h"
 #include "chromwriter.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -44,7 +45,7 @@ void fillCatalogue(TDBModule &module)
 {
     const int theme = module.InsertTheme(QStringLiteral("Тип"), {});
     QRandomGenerator random(3);
-    QSqlDatabase db = module.IdentConnect();
+    QSqlDatabase db = moduleConnection(module);
     db.transaction();
     for (int g = 0; g < Grades; ++g) {
         const int mix = module.InsertMix(QStringLiteral("Сорт %1").arg(g + 1), {}, theme);

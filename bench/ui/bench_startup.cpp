@@ -11,6 +11,7 @@
 #include "benchmedian.h"
 #include "examplecatalogue.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ void addBigType(const QString &database)
     ScriptedDialogs dialogs;
     TDBModule module(database);
     const int theme = module.InsertTheme(bigType, {});
-    QSqlDatabase db = module.IdentConnect();
+    QSqlDatabase db = moduleConnection(module);
     db.transaction();
     QSqlQuery mix(db);
     mix.prepare(QStringLiteral("INSERT INTO Mixs (Name, Theme, Comment) VALUES (?, ?, ?)"));

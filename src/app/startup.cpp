@@ -7,11 +7,10 @@
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
 #include "previnstunit.h"
+#include "programservices.h"
 #include "serveraddress.h"
 #include "serverwaitdialog.h"
 #include "systemlog.h"
-#include "tchrommodule.h"
-#include "tdbmodule.h"
 #include "tmainidentform.h"
 
 #include <QApplication>
@@ -62,7 +61,7 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
     } catch (const VelmarError &e) {
         // A refused start ends with a code a session manager or script can
         // see, and is written to the system log for IT.
-        SystemLog::error(QStringLiteral("запуск отклонён: ") + e.message());
+        SystemLog::error(QStringLiteral("запуск отклонён: ") + e.fullText());
         dialogs.show(e);
         return 1;
     }
@@ -91,17 +90,19 @@ int RunProgram(QApplication &app, Dialogs &dialogs, const CatalogueLocation::Pla
     CatalogueNotices::setListener(
         [&catalogueNotices](const QString &text) { catalogueNotices << text; });
     const auto stopListening = qScopeGuard([] { CatalogueNotices::setListener({}); });
-    std::unique_ptr<TDBModule> dbModule;
+    // The services are built once, before the window and outliving it: the
+    // catalogue (its selection chain already shows the first type and grade),
+    // the chromatogram module, the identification and the controllers.
+    std::unique_ptr<ProgramServices> services;
     try {
-        dbModule = std::make_unique<TDBModule>(dbFile);
+        services = std::make_unique<ProgramServices>(dbFile, dialogs);
     } catch (const CatalogueError &e) {
         SystemLog::error(QStringLiteral("запуск отклонён: ") + e.fullText());
-        dialogs.error(e.message(), e.detail());
+        dialogs.show(e);
         return 1;
     }
-    TChromModule chromModule;
 
-    TMainIdentForm mainForm(*dbModule, chromModule, dialogs);
+    TMainIdentForm mainForm(services->controllers(), dialogs);
     mainForm.FormCreate();
     QObject::connect(&guard, &PrevInstUnit::activationRequested, &mainForm,
                      &TMainIdentForm::BringToFront);

@@ -138,9 +138,15 @@ int runIdentify(CliContext &context, CliArgs &args)
         // read from: both within one view of the catalogue.
         const CatalogueStore &store = module->Store();
         const CatalogueStore::View view(store);
-        const StoredIdentity identity = store.identity();
-        facts.catalogueRevision = identity.revision;
-        facts.catalogueFingerprint = identity.fingerprint;
+        if (options.json || !options.summary.isEmpty()) {
+            const StoredIdentity identity = store.identity();
+            facts.catalogueRevision = identity.revision;
+            facts.catalogueFingerprint = identity.fingerprint;
+        } else {
+            // The text table names no run facts: the fingerprint, which reads
+            // the whole catalogue, is not worked out for it.
+            facts.catalogueRevision = store.revision();
+        }
         // Who identifies: on a server the login the server knows.
         facts.login = store.login();
         session = std::make_unique<IdentificationSession>(*module, chrom);

@@ -65,6 +65,41 @@ QByteArray sha256(const QString &path)
 
 } // namespace FileDigest
 
+struct Sha256::Context {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context{EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free};
+};
+
+Sha256::Sha256()
+    : m_context(std::make_unique<Context>())
+{
+}
+
+Sha256::~Sha256() = default;
+
+bool Sha256::begin()
+{
+    m_ok = m_context->context
+           && EVP_DigestInit_ex(m_context->context.get(), EVP_sha256(), nullptr) == 1;
+    return m_ok;
+}
+
+void Sha256::add(const char *data, qint64 size)
+{
+    if (m_ok && size > 0)
+        m_ok = EVP_DigestUpdate(m_context->context.get(), data, std::size_t(size)) == 1;
+}
+
+QByteArray Sha256::hex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!m_ok || EVP_DigestFinal_ex(m_context->context.get(), digest, &length) != 1)
+        return {};
+    m_ok = false;
+    return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+}
+
 DigestAhead::DigestAhead(const QStringList &paths)
     : m_paths(paths)
     , m_digests(std::size_t(paths.size()))

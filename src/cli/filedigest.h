@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,30 @@ QByteArray sha256(const QString &path);
 QByteArray sha256(const QString &path, std::vector<unsigned char> &block);
 
 } // namespace FileDigest
+
+// A SHA-256 taken over bytes handed in piece by piece (a file as it is read),
+// on the fastest code the system's libcrypto has (the processor's SHA
+// instructions where there are any). One per thread; reused file after file.
+class Sha256
+{
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    // Starts over; false when the digest cannot be had.
+    bool begin();
+    void add(const char *data, qint64 size);
+    // The digest of the bytes since begin() as 64 lowercase hex digits;
+    // empty when a step failed.
+    QByteArray hex();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> m_context;
+    bool m_ok = false;
+};
 
 // The SHA-256 of every file of a batch, computed on a thread of its own ahead
 // of the files' identification. Hashing every byte takes longer than all the

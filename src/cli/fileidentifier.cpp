@@ -63,7 +63,17 @@ void FileIdentifier::identify(const QString &path, FileResult &result)
         result.messages.push_back({text, detail});
     };
     Compared *json = nullptr;
-    if (FileIntake::read(report, *m_chrom, path, outcome)) {
+    // The SHA-256 is taken over the bytes as the reader reads them: the file
+    // is read once.
+    if (m_types.digest && m_digest.begin())
+        m_chrom->SetFileBytesConsumer(
+            [this](const char *data, qint64 size) { m_digest.add(data, size); });
+    else
+        m_chrom->SetFileBytesConsumer(nullptr);
+    const bool intake = FileIntake::read(report, *m_chrom, path, outcome);
+    if (m_types.digest && m_chrom->LastFileBytesWhole())
+        outcome.sha256 = m_digest.hex();
+    if (intake) {
         // Of several types the one whose closest grade is closest; it is
         // compared once more below, so its results are the ones kept.
         Compared *chosen = &m_compared.front();
@@ -111,8 +121,6 @@ void FileIdentifier::identify(const QString &path, FileResult &result)
         if (!m_types.json)
             writeText(path, chosen != nullptr, result);
     }
-    if (m_types.digest)
-        outcome.sha256 = FileDigest::sha256(path, m_digestBlock);
     if (!m_types.json)
         return;
     if (!json) { // no grades to show: those of another file must not

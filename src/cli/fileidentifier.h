@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batchidentifier.h"
+#include "filedigest.h"
 #include "fileoutcome.h"
 #include "identifyjson.h"
 #include "identtables.h"
@@ -89,5 +90,5 @@ private:
     ResultMemoryTable m_results;
     InDBTable m_inDB;
     NearMiss::Collector m_near;
-    std::vector<unsigned char> m_digestBlock;
+    Sha256 m_digest;
 };

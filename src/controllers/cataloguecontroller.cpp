@@ -141,13 +141,13 @@ QString currentName(const TResultSet &set)
 
 } // namespace
 
-CatalogueController::CatalogueController(TDBModule &module, Dialogs &dialogs,
-                                         std::function<bool()> standardType, QObject *parent)
+CatalogueController::CatalogueController(TDBModule &module, CatalogueUndo &undo, Dialogs &dialogs,
+                                         QObject *parent)
     : QObject(parent)
     , m_module(module)
     , m_dialogs(dialogs)
-    , m_standardType(std::move(standardType))
-    , m_undo(module.Store())
+    , m_standardType([] { return false; })
+    , m_undo(undo)
 {
     watchGridEdits();
     // An edit the catalogue refused (in a grid or in a command): the row is
@@ -156,6 +156,42 @@ CatalogueController::CatalogueController(TDBModule &module, Dialogs &dialogs,
         ++m_refusedEdits;
         m_dialogs.show(error);
     });
+}
+
+void CatalogueController::setStandardTypeRule(std::function<bool()> standardType)
+{
+    m_standardType = standardType ? std::move(standardType) : [] { return false; };
+}
+
+const TThemeMemoryList &CatalogueController::nameSyncTypes() const
+{
+    return m_module.ThemeMemoryList();
+}
+
+void CatalogueController::chooseNameSyncType(std::size_t row, bool chosen)
+{
+    if (row < m_module.ThemeMemoryList().size())
+        m_module.SetThemeChosen(row, chosen);
+}
+
+void CatalogueController::answerNameSync(bool replace)
+{
+    m_module.SetReplaceMode(replace);
+}
+
+QList<AuditHistory::Entry> CatalogueController::history() const
+{
+    return m_module.Store().history({}, {});
+}
+
+QString CatalogueController::location() const
+{
+    return m_module.databasePath();
+}
+
+StoredIdentity CatalogueController::identity() const
+{
+    return m_module.Identity();
 }
 
 bool CatalogueController::storePendingEdits()

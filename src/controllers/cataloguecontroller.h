@@ -2,6 +2,7 @@
 
 #include "cataloguestore.h"
 #include "catalogueundo.h"
+#include "thememorylist.h"
 
 #include <QHash>
 #include <QList>
@@ -20,9 +21,13 @@ class TResultSet;
 // grid edits first and shows a refusal once with its own message; the
 // operations either complete or leave the catalogue as it was.
 //
-// The window supplies what only it knows (whether the current type is a
-// standard type, as its grids show it) and its two dialogs of ratios and of
-// names; it turns pageWanted() into a page change.
+// The program's start-up builds it over the database module (the window's
+// browsing object) and the undo steps, before the window; the window then
+// supplies what only it knows (whether the current type is a standard type,
+// as its grids show it) and its two dialogs of ratios and of names, and turns
+// pageWanted() into a page change. The window's dialogs read what they show
+// through it: the audit trail, the types offered for name synchronisation,
+// the catalogue's location and identity.
 class CatalogueController : public QObject
 {
     Q_OBJECT
@@ -31,8 +36,17 @@ public:
     // The catalogue pages, as the window numbers them.
     enum Page { TypesPage = 0, GradesPage = 1, ComponentsPage = 2, RatiosPage = 3 };
 
-    CatalogueController(TDBModule &module, Dialogs &dialogs, std::function<bool()> standardType,
+    CatalogueController(TDBModule &module, CatalogueUndo &undo, Dialogs &dialogs,
                         QObject *parent = nullptr);
+
+    // The lists the window's grids show and edit in place, and the selection
+    // chain they follow.
+    TDBModule &browser() const { return m_module; }
+
+    // Whether the current type is a standard type, whose records no command
+    // adds or deletes (the window's rule, as its grids show it); until it is
+    // given, no type counts as standard.
+    void setStandardTypeRule(std::function<bool()> standardType);
 
     // The window's dialog of a new ratio (after the component lists were
     // made), and of the names to synchronise (it sets the module's replace
@@ -69,6 +83,22 @@ public:
     void importType();
     void exportType();
 
+    // --- What the window's dialogs read ----------------------------------
+    // The name synchronisation dialog: the types offered (read by
+    // synchroniseNames before the dialog opens), the choice of one, and the
+    // answer (true: replace the names in the types chosen).
+    const TThemeMemoryList &nameSyncTypes() const;
+    void chooseNameSyncType(std::size_t row, bool chosen);
+    void answerNameSync(bool replace);
+    // The audit trail, newest first. Throws VelmarError when it cannot be read.
+    QList<AuditHistory::Entry> history() const;
+    // The catalogue as the program opened it: a file path or a server address
+    // (with its password; callers show it without).
+    QString location() const;
+    // The revision with the fingerprint of the same content. Throws
+    // CatalogueError when they cannot be read.
+    StoredIdentity identity() const;
+
     // The window's own edits, one step each, undone and redone in reverse
     // order; a refusal is shown and the step stays where it was.
     CatalogueUndo &undoSteps() { return m_undo; }
@@ -101,7 +131,7 @@ private:
     std::function<bool()> m_standardType;
     std::function<void()> m_askRatio;
     std::function<void()> m_askNameSync;
-    CatalogueUndo m_undo;
+    CatalogueUndo &m_undo;
     // Per grid table: the row as it was when its edit began.
     QHash<const TResultSet *, CatalogueRows> m_editStart;
 };

@@ -13,11 +13,11 @@ const QString oldVersionText =
 
 } // namespace
 
-IdentificationController::IdentificationController(TDBModule &module, TChromModule &chrom,
-                                                   Dialogs &dialogs, QObject *parent)
+IdentificationController::IdentificationController(IdentificationSession &session, Dialogs &dialogs,
+                                                   QObject *parent)
     : QObject(parent)
     , m_dialogs(dialogs)
-    , m_session(module, chrom)
+    , m_session(session)
 {
     connect(&m_session, &IdentificationSession::comparisonChanged, this,
             &IdentificationController::comparisonChanged);

@@ -11,17 +11,21 @@ class Dialogs;
 // opening a chromatogram or a method, identifying, comparing the current
 // grade, going to the grade of a result. Every failure is shown through
 // Dialogs here; the window only wires its widgets to these and redraws. The
-// report commands are the PrintController's, over the same session.
+// report commands are the PrintController's, over the same session, which
+// the program's start-up builds and hands to both.
 class IdentificationController : public QObject
 {
     Q_OBJECT
 
 public:
-    IdentificationController(TDBModule &module, TChromModule &chrom, Dialogs &dialogs,
+    IdentificationController(IdentificationSession &session, Dialogs &dialogs,
                              QObject *parent = nullptr);
 
     IdentificationSession &session() { return m_session; }
     const IdentificationSession &session() const { return m_session; }
+    // The chromatogram opened last (its file and analysis time, for the title
+    // and the status bar).
+    const TChromModule &chromatogram() const { return m_session.chromatogram(); }
 
     // Opens a chromatogram for a concentration source (the source holds even
     // when the file cannot be used). What the reader met is shown first; an
@@ -60,5 +64,5 @@ signals:
 
 private:
     Dialogs &m_dialogs;
-    IdentificationSession m_session;
+    IdentificationSession &m_session;
 };

@@ -24,14 +24,24 @@ QSettings exportSettings()
 
 } // namespace
 
-PrintController::PrintController(IdentificationSession &session, Dialogs &dialogs,
-                                 DisplayControls &grids, QObject *parent)
+PrintController::PrintController(IdentificationSession &session, Dialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_dialogs(dialogs)
-    , m_grids(grids)
     , m_job(session)
 {
+}
+
+PrintController::PrintController(IdentificationSession &session, Dialogs &dialogs,
+                                 DisplayControls &grids, QObject *parent)
+    : PrintController(session, dialogs, parent)
+{
+    holdWhilePrinting(&grids);
+}
+
+void PrintController::holdWhilePrinting(DisplayControls *grids)
+{
+    m_grids = grids ? grids : &m_noDisplay;
 }
 
 PrintController::~PrintController() = default;
@@ -93,7 +103,7 @@ bool PrintController::print(Report report, const PrintSettings &settings, const 
 
     // The module's views and the window's grids stay still while the report
     // walks the tables and while it is shown; the grids come back first.
-    const DisplaySuspension held(m_session.module(), m_grids);
+    const DisplaySuspension held(m_session.module(), *m_grids);
     m_job.printing().Progress = [this](int page, int pages) {
         if (m_preparing && !m_preparing(page, pages))
             throw PreparingStopped();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concentrationgraph.h"
+#include "displaysuspension.h"
 #include "exportformats.h"
 #include "preparedreport.h"
 #include "printsettings.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class Dialogs;
-class DisplayControls;
 class IdentificationSession;
 
 // The window's report commands without the window: the catalogue, result and
@@ -25,9 +25,9 @@ class IdentificationSession;
 // previewer and the printer, and is handed the pages to show or print.
 //
 // While a report is prepared and shown, the database module's views and the
-// window's identification grids (given as a DisplayControls) are held still,
-// and come back however the report ended. Every failure is shown through
-// Dialogs here.
+// window's identification grids (a DisplayControls the window hands over with
+// holdWhilePrinting) are held still, and come back however the report ended.
+// Every failure is shown through Dialogs here.
 class PrintController : public QObject
 {
     Q_OBJECT
@@ -44,9 +44,16 @@ public:
     // The report is the output's to keep (the previewer takes it over).
     using Output = std::function<void(PreparedReport &report, bool askPrinter)>;
 
+    // Made at start, before the window: holds no display of its own until
+    // one is handed over.
+    PrintController(IdentificationSession &session, Dialogs &dialogs, QObject *parent = nullptr);
     PrintController(IdentificationSession &session, Dialogs &dialogs, DisplayControls &grids,
                     QObject *parent = nullptr);
     ~PrintController() override;
+
+    // The display held still, besides the module's views, while a report is
+    // prepared and shown (the window's identification grids); nullptr: none.
+    void holdWhilePrinting(DisplayControls *grids);
 
     // Before the print settings open: the texts typed for the reports go to
     // the session, which hands them and its closest grade to the print
@@ -113,7 +120,15 @@ public:
 private:
     IdentificationSession &m_session;
     Dialogs &m_dialogs;
-    DisplayControls &m_grids;
+    // Stands for "no display" until the window hands one over.
+    class NoDisplay final : public DisplayControls
+    {
+    public:
+        void disableControls() override {}
+        void enableControls() override {}
+    };
+    NoDisplay m_noDisplay;
+    DisplayControls *m_grids = &m_noDisplay;
     TExportMod m_exports;
     ReportJob m_job;
     std::function<void()> m_recalculate;

@@ -1,9 +1,9 @@
 #include "tfabout.h"
 
 #include "catalogueconnection.h"
+#include "cataloguecontroller.h"
 #include "catalogueerror.h"
 #include "serveraddress.h"
-#include "tdbmodule.h"
 #include "version.h"
 
 #include <QDesktopServices>
@@ -110,26 +110,32 @@ TFAbout::TFAbout(QWidget *parent)
     connect(m_close, &QPushButton::clicked, this, &TFAbout::BitBtn1Click);
 }
 
-void TFAbout::ShowCatalogue(TDBModule &db)
+void TFAbout::ShowCatalogue(const CatalogueController &catalogue)
 {
-    const QString path = db.databasePath();
+    const QString path = catalogue.location();
     const QString location = ServerAddress::isServer(path)
                                  ? ServerAddress::withoutPassword(path)
                                  : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     std::optional<qint64> revision;
     QString fingerprint;
+    QString unreadable;
     try {
-        const StoredIdentity identity = db.Identity();
+        const StoredIdentity identity = catalogue.identity();
         revision = identity.revision;
         fingerprint = identity.fingerprint;
-    } catch (const CatalogueError &) {
-        // A catalogue that cannot be read now: its revision is not known.
+    } catch (const CatalogueError &e) {
+        // A catalogue that cannot be read now: its revision is not known, and
+        // the reason is said where the fingerprint would be.
+        unreadable = e.fullText();
     }
     m_catalogue->setText(
         revision ? QStringLiteral("Каталог: %1, ревизия %2").arg(location).arg(*revision)
                  : QStringLiteral("Каталог: %1, ревизия неизвестна").arg(location));
-    m_fingerprint->setText(QStringLiteral("Отпечаток содержимого: %1").arg(fingerprint));
-    m_fingerprint->setVisible(!fingerprint.isEmpty());
+    m_fingerprint->setText(unreadable.isEmpty()
+                               ? QStringLiteral("Отпечаток содержимого: %1").arg(fingerprint)
+                               : unreadable);
+    m_fingerprint->setWordWrap(!unreadable.isEmpty());
+    m_fingerprint->setVisible(!fingerprint.isEmpty() || !unreadable.isEmpty());
     m_catalogue->show();
 }
 

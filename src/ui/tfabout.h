@@ -4,7 +4,7 @@
 
 class QLabel;
 class QPushButton;
-class TDBModule;
+class CatalogueController;
 
 // "О программе...": the program's name and version, the maker's web address,
 // e-mail address and postal address, the versions of Qt and SQLite the
@@ -39,8 +39,10 @@ public:
 
     // "Каталог: <the file, or the server's address without a password>,
     // ревизия N", and below it "Отпечаток содержимого: <SHA-256 of the
-    // content>", read now in one view; both hidden until this is called.
-    void ShowCatalogue(TDBModule &db);
+    // content>", read now in one view through the catalogue controller; both
+    // hidden until this is called. A catalogue that cannot be read now gives
+    // "ревизия неизвестна" with the reason, and its detail, below.
+    void ShowCatalogue(const CatalogueController &catalogue);
 
 public slots:
     void Label29Click(); // the web address

@@ -2,11 +2,11 @@
 
 #include "audithistory.h"
 #include "audithistorymodel.h"
+#include "cataloguecontroller.h"
 #include "catalogueerror.h"
 #include "checkedsavefile.h"
 #include "dialogs.h"
 #include "filewriteerror.h"
-#include "tdbmodule.h"
 #include "windowgeometry.h"
 
 #include <QComboBox>
@@ -26,9 +26,9 @@ const QString everyLogin = QStringLiteral("Все пользователи");
 
 } // namespace
 
-THistoryForm::THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent)
+THistoryForm::THistoryForm(const CatalogueController &catalogue, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
-    , m_db(db)
+    , m_catalogue(catalogue)
     , m_dialogs(dialogs)
     , m_model(new AuditHistoryModel(this))
     , m_grid(new QTreeView)
@@ -100,9 +100,9 @@ void THistoryForm::Reload()
     QList<AuditHistory::Entry> entries;
     QString problem;
     try {
-        entries = m_db.Store().history({}, {});
+        entries = m_catalogue.history();
     } catch (const VelmarError &error) {
-        problem = error.message();
+        problem = error.fullText();
     }
     m_model->setEntries(entries);
     const QSignalBlocker typeBlock(m_type);
@@ -153,6 +153,6 @@ void THistoryForm::ExportCsv()
         file.write(m_model->csv());
         file.commit();
     } catch (const VelmarError &error) {
-        m_dialogs.error(error.message(), error.detail());
+        m_dialogs.show(error);
     }
 }

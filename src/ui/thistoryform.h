@@ -9,7 +9,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTreeView;
-class TDBModule;
+class CatalogueController;
 
 // «Журнал изменений»: the catalogue's audit trail, newest first, narrowed by
 // type, login and period (UTC dates), each change with its time, login,
@@ -22,7 +22,7 @@ class THistoryForm : public QDialog
 {
     Q_OBJECT
 public:
-    THistoryForm(TDBModule &db, Dialogs &dialogs, QWidget *parent = nullptr);
+    THistoryForm(const CatalogueController &catalogue, Dialogs &dialogs, QWidget *parent = nullptr);
 
     QTreeView *Grid() const { return m_grid; }
     AuditHistoryModel *Model() const { return m_model; }
@@ -40,7 +40,7 @@ public:
 private:
     void applyFilter();
 
-    TDBModule &m_db;
+    const CatalogueController &m_catalogue;
     Dialogs &m_dialogs;
     AuditHistoryModel *m_model;
     QTreeView *m_grid;

@@ -13,6 +13,7 @@
 #include "identificationcontroller.h"
 #include "mainactions.h"
 #include "mainformsettings.h"
+#include "printcontroller.h"
 #include "recordnavigator.h"
 #include "tdbmodule.h"
 #include "themeicons.h"
@@ -32,17 +33,17 @@
 #include <QTabWidget>
 #include <QTableView>
 
-TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, Dialogs &dialogs,
+TMainIdentForm::TMainIdentForm(const WindowControllers &controllers, Dialogs &dialogs,
                                QWidget *parent)
     : QMainWindow(parent)
-    , m_db(dbModule)
-    , m_chrom(chromModule)
+    , m_db(controllers.catalogue.browser())
+    , m_chrom(controllers.identification.chromatogram())
     , m_dialogs(dialogs)
     , m_actions(new MainActions(this))
     , m_navigator(new RecordNavigator(dialogs, this))
-    , m_catalogue(new CatalogueController(
-          dbModule, dialogs, [this] { return CurrentTypeIsStandard(); }, this))
-    , m_identification(new IdentificationController(dbModule, chromModule, dialogs, this))
+    , m_catalogue(&controllers.catalogue)
+    , m_identification(&controllers.identification)
+    , m_print(&controllers.print)
 {
     setObjectName(QStringLiteral("MainIdentForm"));
     setWindowIcon(ThemeIcons::programIcon());
@@ -73,6 +74,13 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
     connect(&m_db, &TDBModule::typeScrolled, this, &TMainIdentForm::SetAllReadOnly);
     connect(&m_db, &TDBModule::letEventsThrough, this, &TMainIdentForm::letEventsThrough);
 
+    // What the controllers ask of the window: the standard-type rule of its
+    // grids; for reports, its identification grids held still and a stale
+    // result computed again as F9 computes it.
+    m_catalogue->setStandardTypeRule([this] { return CurrentTypeIsStandard(); });
+    m_print->holdWhilePrinting(&m_identificationGrids);
+    m_print->setRecalculation([this] { RunIdentification(); });
+
     // The designed size, on a screen that has room for it with the title bar
     // (a small screen, or a large scale factor, gets what room there is), centred.
     WindowGeometry::fitToScreen(this, QSize(890, 627));
@@ -81,9 +89,16 @@ TMainIdentForm::TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, D
 TMainIdentForm::~TMainIdentForm()
 {
     FormDestroy();
-    // The module outlives the window; nothing it announces from here on (while
-    // the child widgets go) may reach the half-destroyed window.
+    // The module and the controllers outlive the window; nothing they
+    // announce or ask from here on (while the child widgets go) may reach the
+    // half-destroyed window.
     disconnect(&m_db, nullptr, this, nullptr);
+    m_catalogue->setStandardTypeRule({});
+    m_catalogue->setRatioDialog({});
+    m_catalogue->setNameSyncDialog({});
+    m_print->holdWhilePrinting(nullptr);
+    m_print->setRecalculation({});
+    m_print->setPreparing({});
 }
 
 TResultSet *TMainIdentForm::ThemeSource() const

@@ -4,6 +4,7 @@
 #include "helpwindow.h"
 #include "recentchromfiles.h"
 #include "reporttexts.h"
+#include "windowcontrollers.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -46,9 +47,11 @@ class TResultSet;
 // The program's main window: the catalogue on four pages (types, grades,
 // components, ratios) and, once a chromatogram is open, four pages of
 // identification results; the menus, the tool bar with its commands and the
-// record navigator, the selection header and the status bar. The catalogue
-// data lives in TDBModule; the window binds its grids to the module's tables
-// and calls its operations.
+// record navigator, the selection header and the status bar. It works through
+// the controllers the program's start-up built (WindowControllers) and owns
+// none of them: the catalogue controller's browsing object (TDBModule) gives
+// the lists its grids show and edit in place; every command is a controller's.
+// Its dialogs read through the controllers too.
 class TMainIdentForm : public QMainWindow
 {
     Q_OBJECT
@@ -66,7 +69,7 @@ public:
         EndingPage = 7,
     };
 
-    TMainIdentForm(TDBModule &dbModule, TChromModule &chromModule, Dialogs &dialogs,
+    TMainIdentForm(const WindowControllers &controllers, Dialogs &dialogs,
                    QWidget *parent = nullptr);
     ~TMainIdentForm() override;
 
@@ -183,8 +186,8 @@ public:
     ReportTexts CapturedTexts() const;
     // The print settings dialog, made once and kept.
     TPrintForm *PrintForm();
-    // The controller of the report commands, made with the dialog.
-    PrintController &PrintCommands();
+    // The controller of the report commands.
+    PrintController &PrintCommands() { return *m_print; }
     // --- Chromatograms, methods and the identification views -------------
 public:
     // The four chromatogram commands: the open dialog, then LoadFile for
@@ -274,8 +277,8 @@ private:
     QStringList pickList() const;
     void createPrintCommands();
 
-    TDBModule &m_db;
-    TChromModule &m_chrom;
+    TDBModule &m_db; // the catalogue controller's browsing object
+    const TChromModule &m_chrom;
     Dialogs &m_dialogs;
 
     MainActions *m_actions;
@@ -326,7 +329,7 @@ private:
 
     // --- Catalogue commands (tmainidentform_catalogue.cpp) -------------------
 public:
-    // The controller that runs the catalogue commands; made by FormCreate.
+    // The controller that runs the catalogue commands.
     CatalogueController &CatalogueCommands() const;
     void N29Click(); // "О программе"
     // The current type is a standard type: the types grid keeps its name
@@ -337,10 +340,9 @@ public:
 
 private:
     void createCatalogueCommands();
-    CatalogueController *m_catalogue = nullptr;
-    IdentificationController *m_identification = nullptr;
-
-    PrintController *m_print = nullptr;
+    CatalogueController *m_catalogue;
+    IdentificationController *m_identification;
+    PrintController *m_print;
     TPrintForm *m_printForm = nullptr;
 
     class GridsDisplay final : public DisplayControls

@@ -1,6 +1,6 @@
 // The window's side of the catalogue commands: the controller that runs them
-// (CatalogueController), wired to the menu and tool bar, given the window's
-// two dialogs and the standard-type rule of its grids; and the About box.
+// (CatalogueController), wired to the menu and tool bar and given the window's
+// two dialogs; and the About box, which reads the catalogue through it.
 #include "tmainidentform.h"
 
 #include "cataloguecolumns.h"
@@ -22,7 +22,7 @@ void TMainIdentForm::createCatalogueCommands()
         CompDivideForm.exec();
     });
     m_catalogue->setNameSyncDialog([this] {
-        TThemeListForm ThemeListForm(m_db, this);
+        TThemeListForm ThemeListForm(*m_catalogue, this);
         ThemeListForm.exec();
     });
     connect(m_catalogue, &CatalogueController::pageWanted, this, &TMainIdentForm::ShowPage);
@@ -80,6 +80,6 @@ bool TMainIdentForm::CurrentTypeIsStandard() const
 void TMainIdentForm::N29Click()
 {
     TFAbout FAbout(this);
-    FAbout.ShowCatalogue(m_db);
+    FAbout.ShowCatalogue(*m_catalogue);
     FAbout.exec();
 }

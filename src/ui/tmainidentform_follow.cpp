@@ -72,7 +72,8 @@ void TMainIdentForm::FollowCatalogue()
             if (set->isActive())
                 set->refresh();
     } catch (const CatalogueError &e) {
-        SetStatusText(e.message());
+        // One line: the message with the database's reason after it.
+        SetStatusText(e.fullText());
         return;
     }
     const std::optional<int> typeNow = currentKey(m_db.ThemeTable(), CatalogueColumns::Theme);

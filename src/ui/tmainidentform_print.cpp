@@ -37,17 +37,6 @@ int printPageFor(int mainPage)
 
 } // namespace
 
-PrintController &TMainIdentForm::PrintCommands()
-{
-    if (!m_print) {
-        m_print = new PrintController(m_identification->session(), m_dialogs, m_identificationGrids,
-                                      this);
-        // A stale result is computed again as F9 computes it.
-        m_print->setRecalculation([this] { RunIdentification(); });
-    }
-    return *m_print;
-}
-
 TPrintForm *TMainIdentForm::PrintForm()
 {
     if (!m_printForm)

@@ -18,7 +18,7 @@ void TMainIdentForm::createCommands()
     m_actions->wire(m_actions->HelpAction, [this] { HelpActionExecute(); });
     m_actions->wire(m_actions->ExitAction, [this] { close(); });
     m_actions->wire(m_actions->HistoryAction, [this] {
-        THistoryForm history(m_db, m_dialogs, this);
+        THistoryForm history(*m_catalogue, m_dialogs, this);
         history.exec();
     });
     new PageKeys(m_pages, this);

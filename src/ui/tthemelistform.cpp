@@ -1,7 +1,7 @@
 #include "tthemelistform.h"
 
+#include "cataloguecontroller.h"
 #include "centredcheckdelegate.h"
-#include "tdbmodule.h"
 #include "windowgeometry.h"
 
 #include <QGroupBox>
@@ -18,9 +18,9 @@ enum Column { NameColumn, EnabledColumn, ColumnCount };
 
 } // namespace
 
-TThemeListForm::TThemeListForm(TDBModule &ADBModule, QWidget *parent)
+TThemeListForm::TThemeListForm(CatalogueController &catalogue, QWidget *parent)
     : QDialog(parent)
-    , m_db(ADBModule)
+    , m_catalogue(catalogue)
     , m_grid(new QTableWidget(0, ColumnCount))
     , m_synchro(new QPushButton(QStringLiteral("Синхронизация")))
     , m_cancel(new QPushButton(QStringLiteral("Отмена")))
@@ -62,9 +62,9 @@ TThemeListForm::TThemeListForm(TDBModule &ADBModule, QWidget *parent)
 void TThemeListForm::fillGrid()
 {
     const QSignalBlocker blocker(m_grid);
-    m_grid->setRowCount(int(m_db.ThemeMemoryList().size()));
+    m_grid->setRowCount(int(m_catalogue.nameSyncTypes().size()));
     for (int row = 0; row < m_grid->rowCount(); ++row) {
-        const ThemeMemoryRow &theme = m_db.ThemeMemoryList()[std::size_t(row)];
+        const ThemeMemoryRow &theme = m_catalogue.nameSyncTypes()[std::size_t(row)];
         auto *name = new QTableWidgetItem(theme.Name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_grid->setItem(row, NameColumn, name);
@@ -80,14 +80,14 @@ void TThemeListForm::fillGrid()
 void TThemeListForm::gridItemChanged(QTableWidgetItem *item)
 {
     if (item->column() != EnabledColumn || item->row() < 0
-        || item->row() >= int(m_db.ThemeMemoryList().size()))
+        || item->row() >= int(m_catalogue.nameSyncTypes().size()))
         return;
-    m_db.SetThemeChosen(std::size_t(item->row()), item->checkState() == Qt::Checked);
+    m_catalogue.chooseNameSyncType(std::size_t(item->row()), item->checkState() == Qt::Checked);
 }
 
 void TThemeListForm::Button1Click()
 {
-    m_db.SetReplaceMode(true);
+    m_catalogue.answerNameSync(true);
     accept();
 }
 
@@ -98,6 +98,6 @@ void TThemeListForm::Button2Click()
 
 void TThemeListForm::reject()
 {
-    m_db.SetReplaceMode(false);
+    m_catalogue.answerNameSync(false);
     QDialog::reject();
 }

@@ -5,21 +5,21 @@
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
-class TDBModule;
+class CatalogueController;
 
-// "Синхронизация наименований": the types of ThemeMemoryList of the database
-// module with their "Вкл." boxes; ticking a box chooses the type at once in the
-// list. "Синхронизация" sets the module's ReplaceMode and closes; "Отмена",
-// Escape and the title bar's close button clear it and close.
+// "Синхронизация наименований": the types the catalogue controller offers
+// (nameSyncTypes) with their "Вкл." boxes; ticking a box chooses the type at
+// once. "Синхронизация" answers "replace" and closes; "Отмена", Escape and the
+// title bar's close button answer "do not replace" and close.
 //
-// Usage: DBModule.FillThemeMemoryList(); DBModule.ReplaceMode = false;
-// TThemeListForm(DBModule, window).exec(); then ReplaceMode holds the answer.
+// Usage: the controller's synchroniseNames opens it (the window's name
+// synchronisation dialog) and acts on the answer.
 class TThemeListForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TThemeListForm(TDBModule &ADBModule, QWidget *parent = nullptr);
+    explicit TThemeListForm(CatalogueController &catalogue, QWidget *parent = nullptr);
 
     QTableWidget *ThemeGrid() const { return m_grid; }
     QPushButton *SynchroButton() const { return m_synchro; }
@@ -34,7 +34,7 @@ private:
     void fillGrid();
     void gridItemChanged(QTableWidgetItem *item);
 
-    TDBModule &m_db;
+    CatalogueController &m_catalogue;
     QTableWidget *m_grid;
     QPushButton *m_synchro;
     QPushButton *m_cancel;

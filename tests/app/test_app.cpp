@@ -6,6 +6,7 @@
 #include "catalogueschema.h"
 #include "dialogs.h"
 #include "previnstunit.h"
+#include "programservices.h"
 #include "rawconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -218,9 +219,8 @@ void TestApp::secondCopyBringsFirstForward()
     QVERIFY(first.IsFirstInstance());
     TempCatalogue catalogue;
     SilentDialogs dialogs;
-    TDBModule dbModule(catalogue.path());
-    TChromModule chromModule;
-    TMainIdentForm window(dbModule, chromModule, dialogs);
+    ProgramServices services(catalogue.path(), dialogs);
+    TMainIdentForm window(services.controllers(), dialogs);
     connect(&first, &PrevInstUnit::activationRequested, &window, &TMainIdentForm::BringToFront);
     window.showMinimized();
     QVERIFY(window.isMinimized());

@@ -12,6 +12,7 @@
 #include "examplecatalogue.h"
 #include "identificationcontroller.h"
 #include "mainactions.h"
+#include "programservices.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
@@ -258,9 +259,8 @@ void TestServerStart::initTestCase()
 
     // The same identification in a window on the file.
     ScriptedDialogs dialogs;
-    TDBModule db(example);
-    TChromModule chrom;
-    TMainIdentForm form(db, chrom, dialogs);
+    ProgramServices services(example, dialogs);
+    TMainIdentForm form(services.controllers(), dialogs);
     form.FormCreate();
     form.LoadFile(m_chromatogram, 1);
     m_onFile = identifyLpg(form);

@@ -7,6 +7,7 @@
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -69,7 +70,7 @@ void TestCatalogueOpen::newCatalogueIsEmptyAndUsable()
     QVERIFY(!module.AllowScrollEvent());
     QVERIFY(!module.AllowReadOnlyManage());
 
-    QSqlQuery query(module.IdentConnect());
+    QSqlQuery query(moduleConnection(module));
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
     QVERIFY(query.exec(QStringLiteral("PRAGMA foreign_keys")) && query.next());
@@ -378,7 +379,7 @@ void TestCatalogueOpen::modulesUseSeparateConnections()
     TDBModule second(catalogue.path());
     showRefusedEdits(*first, dialogs);
     showRefusedEdits(second, dialogs);
-    QVERIFY(first->IdentConnect().connectionName() != second.IdentConnect().connectionName());
+    QVERIFY(moduleConnection(*first).connectionName() != moduleConnection(second).connectionName());
     first->InsertTheme(QStringLiteral("Т"), QString());
     first.reset();
     second.ThemeTable().requery();

@@ -11,6 +11,7 @@
 #include "catalogueversion.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -123,7 +124,7 @@ void TestCatalogueVersion::newCatalogueIsCurrent()
     TDBModule module(catalogue.path());
     const int theme = module.InsertTheme(QStringLiteral("Т"), {});
     module.InsertMix(QStringLiteral("С"), {}, theme);
-    QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(2));
+    QCOMPARE(CatalogueRevision::read(moduleConnection(module)), std::optional<qint64>(2));
     QCOMPARE(CatalogueRevision::caption(catalogue.path(), 2),
              QStringLiteral("velmarbase2.db, ревизия 2"));
     QCOMPARE(CatalogueRevision::caption(catalogue.path(), std::nullopt),
@@ -206,11 +207,11 @@ void TestCatalogueVersion::olderVersionUpgraded()
     ScriptedDialogs dialogs;
     {
         TDBModule module(catalogue.path());
-        QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
-        QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(0));
+        QCOMPARE(CatalogueVersion::read(moduleConnection(module)), CatalogueSchema::CurrentVersion);
+        QCOMPARE(CatalogueRevision::read(moduleConnection(module)), std::optional<qint64>(0));
         QCOMPARE(module.ComponentTable().recordCount(), 2);
         module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
-        QCOMPARE(CatalogueRevision::read(module.IdentConnect()), std::optional<qint64>(1));
+        QCOMPARE(CatalogueRevision::read(moduleConnection(module)), std::optional<qint64>(1));
     }
 
     // The copy beside it is the catalogue as it was: the old version, the data.
@@ -242,7 +243,7 @@ void TestCatalogueVersion::version2GetsAuditTrail()
     {
         ScriptedDialogs dialogs;
         TDBModule module(catalogue.path());
-        QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
+        QCOMPARE(CatalogueVersion::read(moduleConnection(module)), CatalogueSchema::CurrentVersion);
         module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
     }
     QCOMPARE(revision(catalogue.path()), before + 1);
@@ -280,7 +281,7 @@ void TestCatalogueVersion::version3KeepsItsTrail()
     {
         ScriptedDialogs dialogs;
         TDBModule module(catalogue.path());
-        QCOMPARE(CatalogueVersion::read(module.IdentConnect()), CatalogueSchema::CurrentVersion);
+        QCOMPARE(CatalogueVersion::read(moduleConnection(module)), CatalogueSchema::CurrentVersion);
     }
     {
         CatalogueStore store(catalogue.path(), 5000);

@@ -9,6 +9,7 @@
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 
 #include <QSignalSpy>
@@ -139,7 +140,7 @@ QVariant TestTDBModule::scalar(const QString &sql)
         text.replace(QStringLiteral("group_concat(Name)"), QStringLiteral("string_agg(Name, ',')"));
         text.replace(QStringLiteral("typeof("), QStringLiteral("pg_typeof("));
     }
-    QSqlQuery query = SqlStatement::execute(m_db->IdentConnect(), text, {});
+    QSqlQuery query = SqlStatement::execute(moduleConnection(*m_db), text, {});
     return query.next() ? query.value(0) : QVariant();
 }
 
@@ -155,7 +156,7 @@ QStringList TestTDBModule::componentNames(int mix)
 {
     QStringList names;
     QSqlQuery query = SqlStatement::execute(
-        m_db->IdentConnect(),
+        moduleConnection(*m_db),
         QStringLiteral("SELECT Name FROM Components WHERE Mix=:Mix ORDER BY Component"),
         {{QStringLiteral("Mix"), mix}});
     while (query.next())
@@ -422,7 +423,7 @@ void TestTDBModule::addCompsFromMethod()
 
     // New rows are switched on, with range 0..0 and the name as standard name.
     QSqlQuery query = SqlStatement::execute(
-        m_db->IdentConnect(),
+        moduleConnection(*m_db),
         QStringLiteral("SELECT Name, GostName, MinConc, MaxConc, Enabled, IsGroup FROM Components "
                        "WHERE Mix=1 AND Component > 4"),
         {});
@@ -655,7 +656,7 @@ void TestTDBModule::postErrorTexts()
         QSKIP("a server has no catalogue-wide write lock");
 
     // Grade names unique within a type, as a catalogue may demand.
-    QVERIFY(QSqlQuery(m_db->IdentConnect())
+    QVERIFY(QSqlQuery(moduleConnection(*m_db))
                 .exec(QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)")));
     m_db = std::make_unique<TDBModule>(m_catalogue->path(), nullptr, 50);
     showRefusedEdits(*m_db, m_dialogs);

@@ -1,5 +1,7 @@
 // The read-ahead file the readers open: every read returns the file's own
-// bytes, whatever the block size, the order of seeks and the length of reads.
+// bytes, whatever the block size, the order of seeks and the length of reads;
+// and a consumer is handed the whole file once, in order, whatever the reads
+// were (sections jumped over, read again or never reached).
 #include "readaheadfile.h"
 
 #include <QFile>
@@ -17,6 +19,8 @@ private slots:
     void initTestCase();
     void reads_data();
     void reads();
+    void consumerSeesTheWholeFile_data() { reads_data(); }
+    void consumerSeesTheWholeFile();
     void refusesWriting();
     void missingFile();
 
@@ -74,6 +78,27 @@ void TestReadAheadFile::reads()
         QCOMPARE(file.pos(),
                  std::min<qint64>(position + length, std::max<qint64>(position, m_bytes.size())));
     }
+}
+
+void TestReadAheadFile::consumerSeesTheWholeFile()
+{
+    QFETCH(qint64, firstBlock);
+    QFETCH(qint64, largestBlock);
+    QFETCH(Steps, steps);
+    QByteArray consumed;
+    ReadAheadFile file(m_path, firstBlock, largestBlock);
+    file.setConsumer([&](const char *data, qint64 size) { consumed.append(data, size); });
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    for (const auto &[position, length] : steps) {
+        QVERIFY(file.seek(position));
+        QCOMPARE(file.read(length), m_bytes.mid(position, length));
+        // Never ahead of what the reader has been served, never a byte twice.
+        QVERIFY(m_bytes.startsWith(consumed));
+    }
+    QVERIFY(file.consumeRest());
+    QCOMPARE(consumed, m_bytes);
+    QVERIFY(file.consumeRest()); // nothing more to hand over
+    QCOMPARE(consumed, m_bytes);
 }
 
 void TestReadAheadFile::refusesWriting()

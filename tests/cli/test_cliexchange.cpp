@@ -6,6 +6,7 @@
 #include "locatedcatalogue.h"
 #include "scripteddialogs.h"
 #include "serveraddress.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 
 #include <QDir>
@@ -353,7 +354,7 @@ void TestCliExchange::exportToAFullDisk()
     {
         ScriptedDialogs dialogs;
         TDBModule module(db);
-        QSqlDatabase connection = module.IdentConnect();
+        QSqlDatabase connection = moduleConnection(module);
         QVERIFY(connection.transaction());
         const int theme = module.InsertTheme(QStringLiteral("Большой"), {});
         const int mix = module.InsertMix(QStringLiteral("Сорт"), {}, theme);

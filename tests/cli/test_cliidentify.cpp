@@ -7,6 +7,7 @@
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 #include "testserver.h"
 #include "toolrun.h"
@@ -94,7 +95,7 @@ void TestCliIdentify::fillCatalogue(const QString &file)
     module.InsertTheme(QStringLiteral("Присадки"), {});
     module.InsertTheme(QStringLiteral("присадки"), {});
     SqlStatement::execute(
-        module.IdentConnect(),
+        moduleConnection(module),
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,Enabled,MinConc,MaxConc)"
                        " VALUES (:A,:B,:Mix,0,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), m_second}});

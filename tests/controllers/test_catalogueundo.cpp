@@ -67,6 +67,7 @@ private:
     ScriptedDialogs m_dialogs;
     std::unique_ptr<LocatedCatalogue> m_catalogue;
     std::unique_ptr<TDBModule> m_module;
+    std::unique_ptr<CatalogueUndo> m_undo;
     std::unique_ptr<CatalogueController> m_commands;
     int m_type = 0;
     int m_grade = 0;
@@ -97,13 +98,15 @@ void TestCatalogueUndo::init()
     m_module->ThemeTable().requery();
     QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_type));
     QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_grade));
-    m_commands = std::make_unique<CatalogueController>(*m_module, m_dialogs, [] { return false; });
+    m_undo = std::make_unique<CatalogueUndo>(m_module->Store());
+    m_commands = std::make_unique<CatalogueController>(*m_module, *m_undo, m_dialogs);
 }
 
 void TestCatalogueUndo::cleanup()
 {
     QCOMPARE(m_dialogs.unexpected.size(), 0);
     m_commands.reset();
+    m_undo.reset();
     m_module.reset();
     m_catalogue.reset();
     m_dialogs.clear();

@@ -9,6 +9,7 @@
 #include "rawconnection.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 
@@ -50,7 +51,9 @@ private:
     std::unique_ptr<LocatedCatalogue> m_catalogue;
     std::unique_ptr<TDBModule> m_module;
     std::unique_ptr<TChromModule> m_chrom;
+    std::unique_ptr<IdentificationSession> m_session;
     std::unique_ptr<IdentificationController> m_identification;
+    std::unique_ptr<CatalogueUndo> m_undo;
     std::unique_ptr<CatalogueController> m_commands;
     bool m_standard = false;
     int m_grade = 0;
@@ -102,16 +105,20 @@ void TestControllers::init()
     QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), type));
     QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_grade));
     m_standard = false;
-    m_identification = std::make_unique<IdentificationController>(*m_module, *m_chrom, m_dialogs);
-    m_commands =
-        std::make_unique<CatalogueController>(*m_module, m_dialogs, [this] { return m_standard; });
+    m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
+    m_identification = std::make_unique<IdentificationController>(*m_session, m_dialogs);
+    m_undo = std::make_unique<CatalogueUndo>(m_module->Store());
+    m_commands = std::make_unique<CatalogueController>(*m_module, *m_undo, m_dialogs);
+    m_commands->setStandardTypeRule([this] { return m_standard; });
 }
 
 void TestControllers::cleanup()
 {
     QCOMPARE(m_dialogs.unexpected.size(), 0);
     m_commands.reset();
+    m_undo.reset();
     m_identification.reset();
+    m_session.reset();
     m_chrom.reset();
     m_module.reset();
     m_catalogue.reset();
@@ -139,7 +146,7 @@ int TestControllers::componentCount() const
 // failed and refuses every statement until it is rolled back.
 bool TestControllers::transactionOpen() const
 {
-    QSqlDatabase db = m_module->IdentConnect();
+    QSqlDatabase db = moduleConnection(*m_module);
     if (!m_catalogue->isServer())
         return db.rollback();
     QSqlQuery query(db);
@@ -247,7 +254,8 @@ void TestControllers::readOnlyCatalogueRefusedOnce()
     QFile::setPermissions(m_catalogue->folder(), QFile::ReadOwner | QFile::ExeOwner);
     auto readOnly = std::make_unique<TDBModule>(m_catalogue->path());
     const bool effective = readOnly->IsReadOnly();
-    CatalogueController commands(*readOnly, m_dialogs, [] { return false; });
+    CatalogueUndo undo(readOnly->Store());
+    CatalogueController commands(*readOnly, undo, m_dialogs);
     if (effective) {
         m_dialogs.expect(Kind::Error);
         commands.duplicateType();

@@ -9,6 +9,7 @@
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ struct Catalogue {
     // server does not prepare.
     void run(const QString &sql) const
     {
-        QSqlQuery query(module->IdentConnect());
+        QSqlQuery query(moduleConnection(*module));
         if (!query.exec(sql))
             qFatal("statement failed: %s", qPrintable(sql));
     }
@@ -75,7 +76,7 @@ struct Catalogue {
 
     int count(const QString &sql) const
     {
-        QSqlQuery query(module->IdentConnect());
+        QSqlQuery query(moduleConnection(*module));
         if (!query.exec(sql) || !query.next())
             qFatal("query failed: %s", qPrintable(sql));
         return query.value(0).toInt();
@@ -84,7 +85,7 @@ struct Catalogue {
     // One line per row of the query, columns joined by "|".
     QStringList rows(const QString &sql) const
     {
-        QSqlQuery query(module->IdentConnect());
+        QSqlQuery query(moduleConnection(*module));
         if (!query.exec(sql))
             qFatal("query failed: %s", qPrintable(sql));
         QStringList result;
@@ -172,8 +173,8 @@ void TestTypeExchange::exportThenImportMakesAUserCopy()
     Catalogue c;
     const int original = c.addDiesel();
     // Stored as a standard type: the copy must still become a user type.
-    SqlStatement::execute(c.module->IdentConnect(), QStringLiteral("UPDATE Themes SET GostTheme=0"),
-                          {});
+    SqlStatement::execute(moduleConnection(*c.module),
+                          QStringLiteral("UPDATE Themes SET GostTheme=0"), {});
     c.module->ThemeTable().requery();
     const QByteArray originalTree = c.currentTree();
     c.module->ThemeTable().first();

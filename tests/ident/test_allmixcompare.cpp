@@ -9,6 +9,7 @@
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 
 #include <QRandomGenerator>
@@ -318,7 +319,7 @@ void TestAllMixCompare::compareOneMixCountsSwitchedOffRows()
     QCOMPARE(m_module->InDB().count(), 1);
 
     // Deleting the switched-off row takes it out of the divisor as well.
-    SqlStatement::execute(m_module->IdentConnect(),
+    SqlStatement::execute(moduleConnection(*m_module),
                           QStringLiteral("DELETE FROM Components WHERE Mix=:Mix AND Name='B'"),
                           {{QStringLiteral("Mix"), mix}});
     QVERIFY(m_module->CompareOneMix(ass));

@@ -6,6 +6,7 @@
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -63,7 +64,7 @@ void TestMemoryTableModel::init()
     const int b = m_db->InsertComponent(third, 0, 1, QStringLiteral("B"), QStringLiteral("ГОСТ B"),
                                         true, false);
     SqlStatement::execute(
-        m_db->IdentConnect(),
+        moduleConnection(*m_db),
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,MinConc,"
                        "MaxConc) VALUES (:A,:B,:Mix,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), third}});

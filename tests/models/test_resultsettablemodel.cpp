@@ -7,6 +7,7 @@
 #include "resultsettablemodel.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
 
@@ -150,7 +151,7 @@ std::unique_ptr<TDBModule> TestResultSetTableModel::openModule(int busyTimeoutMs
 
 QVariant TestResultSetTableModel::scalar(const QString &sql)
 {
-    QSqlQuery query = SqlStatement::execute(m_db->IdentConnect(), sql, {});
+    QSqlQuery query = SqlStatement::execute(moduleConnection(*m_db), sql, {});
     return query.next() ? query.value(0) : QVariant();
 }
 

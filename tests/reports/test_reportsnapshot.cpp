@@ -12,6 +12,7 @@
 #include "recordfields.h"
 #include "reportinspect.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -233,14 +234,14 @@ void TestReportSnapshot::exportKeepsOneView()
     TDBModule module(m_catalogue->path(), nullptr, 0);
     OtherProgram other(m_catalogue->path());
     bool changed = false;
-    const AfterResult hook(module.IdentConnect(), {"Mix", "Name", "Comment"}, [&] {
+    const AfterResult hook(moduleConnection(module), {"Mix", "Name", "Comment"}, [&] {
         changed =
             other.run(QStringLiteral("DELETE FROM Mixs"))
             && other.run(QStringLiteral("INSERT INTO Mixs (Name, Theme) VALUES ('Новый', 1)"))
             && other.run(QStringLiteral("INSERT INTO Components (Mix, Name, GostName, MinConc, "
                                         "MaxConc) SELECT Mix, 'C', 'C', 1, 2 FROM Mixs"));
     });
-    const QList<ExchangeTheme> themes = ExchangeCatalogue::read(module.IdentConnect(), {1});
+    const QList<ExchangeTheme> themes = ExchangeCatalogue::read(moduleConnection(module), {1});
     QVERIFY(changed);
     QCOMPARE(themes.size(), 1);
     QCOMPARE(themes.first().mixes.size(), 3);

@@ -11,6 +11,7 @@
 #include "printreports.h"
 #include "rawconnection.h"
 #include "recordfields.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
 #include "tdbreports.h"
@@ -490,7 +491,7 @@ void TestIdentificationSession::resultValueIsTheIdentification()
     QCOMPARE(r.chromatogram.path, file);
     QCOMPARE(r.chromatogram.sha256.size(), 64);
     QCOMPARE(r.chromatogram.operatorName, QStringLiteral("Петрова"));
-    QCOMPARE(r.revision, CatalogueRevision::read(m_module->IdentConnect()));
+    QCOMPARE(r.revision, CatalogueRevision::read(moduleConnection(*m_module)));
     QVERIFY(r.schemaVersion > 0);
     QVERIFY(!r.programVersion.isEmpty());
     QVERIFY(r.computedAt.isValid());

@@ -1,4 +1,5 @@
 #include "insertratio.h"
+#include "storeconnection.h"
 
 #include "cataloguecolumns.h"
 #include "sqlstatement.h"
@@ -8,7 +9,7 @@ int insertRatio(TDBModule &module, int mix, int dividend, int divisor, double mi
                 bool off)
 {
     return SqlStatement::insert(
-               module.IdentConnect(),
+               moduleConnection(module),
                CatalogueSql::insert(QStringLiteral("Divides"),
                                     {QStringLiteral("CompIndex1"), QStringLiteral("CompIndex2"),
                                      QStringLiteral("Mix"), QStringLiteral("Enabled"),

@@ -4,6 +4,7 @@
 #include "cataloguecontroller.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
+#include "storeconnection.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
 #include "tempcatalogue.h"
@@ -104,7 +105,7 @@ void TestCatalogDialogs::cleanup()
 QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 {
     QList<QPair<int, int>> ends;
-    QSqlQuery query(m_db->IdentConnect());
+    QSqlQuery query(moduleConnection(*m_db));
     query.exec(QStringLiteral("SELECT CompIndex1, CompIndex2 FROM Divides WHERE Mix=%1 "
                               "ORDER BY Divide")
                    .arg(int(Ai92)));
@@ -115,7 +116,8 @@ QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 
 void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Создать соотношение концентраций"));
     // The designed size where the screen has room for it (the offscreen
@@ -166,7 +168,8 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 // different ends.
 void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -184,7 +187,8 @@ void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 
 void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -216,7 +220,8 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 // (the grids' own text stays as it was).
 void TestCatalogDialogs::ratioDialogShowsTheFocusedGrid()
 {
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
     QApplication::setActiveWindow(&form);
@@ -240,7 +245,8 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 {
     m_db->ThemeTable().locate(QStringLiteral("Theme"), int(Diesel));
     QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Summer));
-    CatalogueController controller(*m_db, m_dialogs, [] { return false; });
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     QCOMPARE(form.DividendGrid()->rowCount(), 0);
     QCOMPARE(form.DivisorGrid()->rowCount(), 0);
@@ -250,7 +256,7 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
     m_dialogs.expect(ScriptedDialogs::Kind::Error);
     form.Button1Click();
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
-    QSqlQuery count(m_db->IdentConnect());
+    QSqlQuery count(moduleConnection(*m_db));
     QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM Divides")) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
 }
@@ -258,7 +264,9 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 void TestCatalogDialogs::themeListTicksTypes()
 {
     m_db->FillThemeMemoryList();
-    TThemeListForm form(*m_db);
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
+    TThemeListForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Синхронизация наименований"));
     QCOMPARE(form.size(), QSize(569, 453));
     QCOMPARE(form.SynchroButton()->text(), QStringLiteral("Синхронизация"));
@@ -312,7 +320,9 @@ void TestCatalogDialogs::themeListAnswer()
 
     m_db->FillThemeMemoryList();
     m_db->SetReplaceMode(!replace);
-    TThemeListForm form(*m_db);
+    CatalogueUndo undo(m_db->Store());
+    CatalogueController controller(*m_db, undo, m_dialogs);
+    TThemeListForm form(controller);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (how == QLatin1String("synchro"))

@@ -9,6 +9,7 @@
 #include "datamemo.h"
 #include "frozencolumn.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -145,7 +146,7 @@ void TestCatalogueGrid::editabilityFollowsType()
     const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
     const int component = f.db->ComponentTable().asInt(QStringLiteral("Component"));
     SqlStatement::execute(
-        f.db->IdentConnect(),
+        moduleConnection(*f.db),
         QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, "
                        "MinConc, MaxConc, Enabled) VALUES (:Mix, :C, :C, 0, 1, 0)"),
         {{QStringLiteral("Mix"), mix}, {QStringLiteral("C"), component}});
@@ -185,7 +186,7 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     QCOMPARE(editor->text(), QStringLiteral("1,5"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
-    QSqlQuery stored(f.db->IdentConnect());
+    QSqlQuery stored(moduleConnection(*f.db));
     stored.exec(QStringLiteral("SELECT MinConc FROM Components WHERE Component = %1").arg(key));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toDouble(), 1.5);
@@ -243,7 +244,7 @@ void TestCatalogueGrid::textThatIsNoNumberRefused()
     editor->clear();
     typeText(editor, QStringLiteral("4,5"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QSqlQuery stored(f.db->IdentConnect());
+    QSqlQuery stored(moduleConnection(*f.db));
     stored.exec(QStringLiteral("SELECT MaxConc FROM Components WHERE Component = %1").arg(key));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toDouble(), 4.5);
@@ -411,7 +412,7 @@ void TestCatalogueGrid::commentEditorsFollowAndStore()
     QCOMPARE(f.db->MixTable().state(), TResultSet::State::Edit);
     f.choosePage(TMainIdentForm::TypePage);
     QCOMPARE(f.db->MixTable().state(), TResultSet::State::Browse);
-    QSqlQuery stored(f.db->IdentConnect());
+    QSqlQuery stored(moduleConnection(*f.db));
     stored.exec(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix = %1").arg(key));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), QStringLiteral("Новое описание. Вторая фраза"));
@@ -642,7 +643,7 @@ void TestCatalogueGrid::closingStoresTypedValue()
 
     QVERIFY(f.form->close());
 
-    QSqlQuery stored(f.db->IdentConnect());
+    QSqlQuery stored(moduleConnection(*f.db));
     stored.exec(QStringLiteral("SELECT MaxConc FROM Components WHERE Component = %1").arg(key));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toDouble(), 4.7);

@@ -3,6 +3,7 @@
 #include "cataloguecheck.h"
 #include "cataloguedamage.h"
 #include "cataloguerevision.h"
+#include "storeconnection.h"
 #include "windowfixture.h"
 
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ void TestCatalogueStatus::statusNamesRevision()
     WindowFixture fixture;
     const auto expected = [&] {
         return QStringLiteral("Каталог: velmarbase2.db, ревизия %1")
-            .arg(*CatalogueRevision::read(fixture.db->IdentConnect()));
+            .arg(*CatalogueRevision::read(moduleConnection(*fixture.db)));
     };
     QCOMPARE(fixture.form->CatalogueStatusText(), expected());
     const QString before = fixture.form->CatalogueStatusText();

@@ -10,6 +10,7 @@
 #include "insertratio.h"
 #include "mainactions.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tcompdivideform.h"
 #include "tfabout.h"
 #include "tthemelistform.h"
@@ -55,7 +56,7 @@ template <typename Dialog> void whenShown(std::function<void(Dialog *)> act)
 
 int count(TDBModule &db, const QString &table)
 {
-    QSqlQuery query(db.IdentConnect());
+    QSqlQuery query(moduleConnection(db));
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next())
         return -1;
     return query.value(0).toInt();
@@ -65,7 +66,7 @@ int count(TDBModule &db, const QString &table)
 QStringList catalogueContents(TDBModule &db)
 {
     QStringList rows;
-    QSqlQuery query(db.IdentConnect());
+    QSqlQuery query(moduleConnection(db));
     for (const char *sql :
          {"SELECT Theme, Name, Comment, GostTheme FROM Themes ORDER BY Theme",
           "SELECT Mix, Theme, Name, Comment FROM Mixs ORDER BY Mix",
@@ -372,7 +373,7 @@ void TestEditCommands::deleteComponentNamesItsRatios()
     const int first = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
     const int second = f.db->ComponentTable().valueAt(1, QStringLiteral("Component")).toInt();
     // The grade's own ratios are cleared first, so only the test's count.
-    QSqlQuery clear(f.db->IdentConnect());
+    QSqlQuery clear(moduleConnection(*f.db));
     QVERIFY(clear.exec(QStringLiteral("DELETE FROM Divides WHERE Mix = %1").arg(mix)));
     const int before = count(*f.db, QStringLiteral("Divides"));
     for (int i = 0; i < ratios; ++i)
@@ -553,7 +554,7 @@ void TestEditCommands::synchroGivesMethodNames()
     const QString methodName = f.db->ComponentTable().asString(QStringLiteral("Name"));
     // A copy of the type whose component has another method name.
     f.db->CopyCurrentPosition(QStringLiteral("Копия"));
-    SqlStatement::execute(f.db->IdentConnect(),
+    SqlStatement::execute(moduleConnection(*f.db),
                           QStringLiteral("UPDATE Components SET Name='старое' WHERE Mix IN "
                                          "(SELECT Mix FROM Mixs m JOIN Themes t ON m.Theme=t.Theme "
                                          "WHERE t.Name='Копия') AND GostName=:G"),
@@ -574,7 +575,7 @@ void TestEditCommands::synchroGivesMethodNames()
     });
     f.form->Actions().SynchroAction->trigger();
     QCOMPARE(count(*f.db, QStringLiteral("Components WHERE Name='старое'")), 0);
-    QSqlQuery query(f.db->IdentConnect());
+    QSqlQuery query(moduleConnection(*f.db));
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM Components WHERE GostName=? AND Name=?"));
     query.addBindValue(gostName);
     query.addBindValue(methodName);
@@ -714,7 +715,7 @@ void TestEditCommands::aboutBox()
     f.form->Actions().AboutAction->trigger();
     QCOMPARE(title, QStringLiteral("О программе..."));
     // The catalogue in full and the revision the window shows.
-    const std::optional<qint64> revision = CatalogueRevision::read(f.db->IdentConnect());
+    const std::optional<qint64> revision = CatalogueRevision::read(moduleConnection(*f.db));
     QVERIFY(revision);
     QCOMPARE(catalogue, QStringLiteral("Каталог: %1, ревизия %2")
                             .arg(QDir::toNativeSeparators(f.db->databasePath()))

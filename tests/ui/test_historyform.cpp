@@ -9,6 +9,7 @@
 #include "locatedcatalogue.h"
 #include "mainactions.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "thistoryform.h"
 #include "windowfixture.h"
 
@@ -50,13 +51,13 @@ void TestHistoryForm::init()
 {
     m_window = std::make_unique<WindowFixture>();
     TDBModule &db = *m_window->db;
-    SqlStatement::execute(db.IdentConnect(),
+    SqlStatement::execute(moduleConnection(db),
                           QStringLiteral("UPDATE Components SET MaxConc = 12.5 WHERE Component ="
                                          " (SELECT min(c.Component) FROM Components c JOIN Mixs m"
                                          " ON m.Mix = c.Mix JOIN Themes t ON t.Theme = m.Theme"
                                          " WHERE t.Name = :Type)"),
                           {{QStringLiteral("Type"), ExampleNames::diesel}});
-    SqlStatement::execute(db.IdentConnect(),
+    SqlStatement::execute(moduleConnection(db),
                           QStringLiteral("INSERT INTO Mixs (Name, Theme) SELECT 'ПБ-зима', Theme"
                                          " FROM Themes WHERE Name = :Type"),
                           {{QStringLiteral("Type"), ExampleNames::lpg}});
@@ -64,7 +65,7 @@ void TestHistoryForm::init()
 
 void TestHistoryForm::newestFirstWithNames()
 {
-    THistoryForm form(*m_window->db, m_window->dialogs);
+    THistoryForm form(m_window->form->CatalogueCommands(), m_window->dialogs);
     QAbstractItemModelTester tester(form.Model());
     AuditHistoryModel &model = *form.Model();
     QCOMPARE(model.rowCount(), 2);
@@ -103,7 +104,7 @@ void TestHistoryForm::filters()
     QFETCH(int, daysFrom);
     QFETCH(int, rows);
 
-    THistoryForm form(*m_window->db, m_window->dialogs);
+    THistoryForm form(m_window->form->CatalogueCommands(), m_window->dialogs);
     if (!type.isEmpty())
         form.TypeFilter()->setCurrentText(type);
     if (ownLogin)
@@ -119,7 +120,7 @@ void TestHistoryForm::filters()
 
 void TestHistoryForm::exportsShownRowsToCsv()
 {
-    THistoryForm form(*m_window->db, m_window->dialogs);
+    THistoryForm form(m_window->form->CatalogueCommands(), m_window->dialogs);
     form.TypeFilter()->setCurrentText(ExampleNames::diesel);
     const QString path = m_window->dir.filePath(QStringLiteral("history.csv"));
     m_window->dialogs.fileAnswers.enqueue(path);
@@ -173,8 +174,8 @@ void TestHistoryForm::replacedTypeIsOneEntry()
                           ExchangeCatalogue::NameTaken::Replace);
     }
     ScriptedDialogs dialogs;
-    TDBModule module(catalogue.path());
-    THistoryForm form(module, dialogs);
+    ProgramServices services(catalogue.path(), dialogs);
+    THistoryForm form(services.controllers().catalogue, dialogs);
     QAbstractItemModelTester tester(form.Model());
     AuditHistoryModel &model = *form.Model();
     QCOMPARE(model.rowCount(), 4);

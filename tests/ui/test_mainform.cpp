@@ -1,10 +1,12 @@
 // The main window's start, pages, commands and remembered settings, on the
 // offscreen platform with real catalogues.
+#include "cataloguecontroller.h"
 #include "cataloguegrid.h"
 #include "datafieldlabel.h"
 #include "helpmanual.h"
 #include "helpwindow.h"
 #include "mainactions.h"
+#include "printcontroller.h"
 #include "qtdialogs.h"
 #include "qttranslations.h"
 #include "recordnavigator.h"
@@ -88,6 +90,7 @@ private slots:
     void missingGuideIsSaid();
     void disableAndEnableGrids();
     void fitsSmallScreenAtLargeScale();
+    void controllersOutliveTheWindow();
 };
 
 void TestMainForm::startsOnGradesPageWithRememberedType_data()
@@ -716,4 +719,25 @@ void TestMainForm::fitsSmallScreenAtLargeScale()
 }
 
 QTEST_MAIN(TestMainForm)
+void TestMainForm::controllersOutliveTheWindow()
+{
+    // The services are built before the window and destroyed after it. Once
+    // the window is gone, nothing a controller runs may reach it: not its
+    // dialogs (ratio, name synchronisation), not its standard-type rule, not
+    // its grids held while a report is prepared.
+    WindowFixture f;
+    f.selectType(ExampleNames::diesel);
+    const WindowControllers controllers = f.services->controllers();
+    f.form.reset();
+
+    controllers.catalogue.addRecord(CatalogueController::RatiosPage);
+    controllers.catalogue.synchroniseNames();
+    int pages = 0;
+    QVERIFY(controllers.print.print(
+        PrintController::MixReport, PrintSettings(),
+        [&pages](PreparedReport &report, bool) { pages = report.pageCount(); }));
+    QVERIFY(pages > 0);
+    QCOMPARE(f.dialogs.unexpected.size(), 0);
+}
+
 #include "test_mainform.moc"

@@ -2,6 +2,7 @@
 // platform: against a server that never answers (it repaints and "Отмена"
 // ends the wait at once; the time-out gives its message) and against a real
 // server of the test's own; and the About window on a server catalogue.
+#include "cataloguecontroller.h"
 #include "catalogueerror.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
@@ -165,8 +166,10 @@ private slots:
         QVERIFY(revision > 0);
         ScriptedDialogs dialogs;
         TDBModule module(url);
+        CatalogueUndo undo(module.Store());
+        CatalogueController catalogue(module, undo, dialogs);
         TFAbout about;
-        about.ShowCatalogue(module);
+        about.ShowCatalogue(catalogue);
         QCOMPARE(about.CatalogueLabel()->text(),
                  QStringLiteral("Каталог: %1, ревизия %2").arg(url).arg(revision));
     }

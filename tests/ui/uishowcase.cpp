@@ -13,6 +13,7 @@
 #include "cataloguestore.h"
 #include "examplecatalogue.h"
 #include "helpwindow.h"
+#include "programservices.h"
 #include "qttranslations.h"
 #include "russianfiledialog.h"
 #include "scripteddialogs.h"
@@ -20,6 +21,7 @@
 #include "serverwaitdialog.h"
 #include "silentserver.h"
 #include "sqlstatement.h"
+#include "storeconnection.h"
 #include "tchrommodule.h"
 #include "tcompdivideform.h"
 #include "tdbmodule.h"
@@ -124,9 +126,8 @@ int main(int argc, char **argv)
         ServerConnection::createCatalogue(url);
         CatalogueCopy::copy(example, url, false);
         ScriptedDialogs dialogs;
-        TDBModule db(url);
-        TChromModule chrom;
-        TMainIdentForm form(db, chrom, dialogs);
+        ProgramServices services(url, dialogs);
+        TMainIdentForm form(services.controllers(), dialogs);
         form.FormCreate();
         form.show();
         // A page number after the name: an example chromatogram is opened
@@ -146,9 +147,9 @@ int main(int argc, char **argv)
         const QString file = QString::fromLocal8Bit(argv[2]);
         ExampleCatalogue::create(file);
         ScriptedDialogs dialogs;
-        TDBModule db(file);
-        TChromModule chrom;
-        TMainIdentForm form(db, chrom, dialogs);
+        ProgramServices services(file, dialogs);
+        TDBModule &db = services.module();
+        TMainIdentForm form(services.controllers(), dialogs);
         form.FormCreate();
         form.show();
         db.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
@@ -176,7 +177,8 @@ int main(int argc, char **argv)
     TDBModule db(catalogue.path());
     fillCatalogue(db);
 
-    CatalogueController catalogueCommands(db, dialogs, [] { return false; });
+    CatalogueUndo undo(db.Store());
+    CatalogueController catalogueCommands(db, undo, dialogs);
     std::unique_ptr<QWidget> window;
     if (what.startsWith(QLatin1String("chart"))) {
         auto *chart = new TResultChart;
@@ -197,7 +199,7 @@ int main(int argc, char **argv)
         }
     } else if (what == QLatin1String("themes")) {
         db.FillThemeMemoryList();
-        window = std::make_unique<TThemeListForm>(db);
+        window = std::make_unique<TThemeListForm>(catalogueCommands);
     } else if (what == QLatin1String("ratio")) {
         window = std::make_unique<TCompDivideForm>(catalogueCommands);
     } else if (what == QLatin1String("history")) {
@@ -205,7 +207,7 @@ int main(int argc, char **argv)
         // limit changed afterwards, a type duplicated and the copy replaced by
         // an import of itself, at the main window's size; the replacement
         // (the newest entry) opened to its rows.
-        SqlStatement::execute(db.IdentConnect(),
+        SqlStatement::execute(moduleConnection(db),
                               QStringLiteral("UPDATE Components SET MaxConc = MaxConc + 0.5"), {});
         {
             CatalogueStore store(catalogue.path(), 5000);
@@ -214,7 +216,7 @@ int main(int argc, char **argv)
             store.importTypes(store.exportTypes({copy}), std::nullopt,
                               ExchangeCatalogue::NameTaken::Replace);
         }
-        auto history = std::make_unique<THistoryForm>(db, dialogs);
+        auto history = std::make_unique<THistoryForm>(catalogueCommands, dialogs);
         history->resize(890, 627);
         history->Grid()->expand(history->Model()->index(0, 0));
         history->Grid()->setCurrentIndex(history->Model()->index(0, 0));

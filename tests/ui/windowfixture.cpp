@@ -37,9 +37,10 @@ WindowFixture::WindowFixture(Catalogue catalogue, const QString &type)
         ExampleCatalogue::create(path);
     else
         CatalogueSchema::createFile(path);
-    db = std::make_unique<TDBModule>(path);
-    chrom = std::make_unique<TChromModule>();
-    form = std::make_unique<TMainIdentForm>(*db, *chrom, dialogs);
+    services = std::make_unique<ProgramServices>(path, dialogs);
+    db = &services->module();
+    chrom = &services->chromatogram();
+    form = std::make_unique<TMainIdentForm>(services->controllers(), dialogs);
     form->FormCreate();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
@@ -49,8 +50,7 @@ WindowFixture::WindowFixture(Catalogue catalogue, const QString &type)
 WindowFixture::~WindowFixture()
 {
     form.reset();
-    chrom.reset();
-    db.reset();
+    services.reset();
 }
 
 void WindowFixture::selectType(const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programservices.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -13,9 +14,11 @@ class CatalogueGridModel;
 
 // The main window on a real catalogue in a temporary folder: the example
 // catalogue (four standard types and the user type "Дизельное топливо"), or an
-// empty one. The window remembers its settings in the test program's own
-// settings folder (useTestSettings), emptied for every fixture; `storedType` is
-// the type remembered from the last run.
+// empty one, built as the program builds it: the services first
+// (ProgramServices), then the window over their controllers. The window
+// remembers its settings in the test program's own settings folder
+// (useTestSettings), emptied for every fixture; `storedType` is the type
+// remembered from the last run.
 class WindowFixture
 {
 public:
@@ -35,8 +38,9 @@ public:
 
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TDBModule> db;
-    std::unique_ptr<TChromModule> chrom;
+    std::unique_ptr<ProgramServices> services;
+    TDBModule *db = nullptr;       // the services' database module
+    TChromModule *chrom = nullptr; // the services' chromatogram module
     std::unique_ptr<TMainIdentForm> form;
 };
 

@@ -12,6 +12,7 @@
 #include "readsnapshot.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
+#include "tresultset.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -410,6 +411,13 @@ CatalogueStore::~CatalogueStore()
         CatalogueConnection::close(m_connectionName);
 }
 
+// Defined here, where the store's connection is known: the result set sits in
+// the layer below the store.
+TResultSet::TResultSet(const CatalogueStore &store, const QString &name, QObject *parent)
+    : TResultSet(store.m_connectionName, name, parent)
+{
+}
+
 QSqlDatabase CatalogueStore::db() const
 {
     return QSqlDatabase::database(m_connectionName, false);
@@ -423,6 +431,11 @@ QString CatalogueStore::location() const
 bool CatalogueStore::isReadOnly() const
 {
     return CatalogueConnection::isReadOnly(db());
+}
+
+QString CatalogueStore::damagedText() const
+{
+    return CatalogueConnection::damagedText(db());
 }
 
 QString CatalogueStore::readOnlyText() const

@@ -151,6 +151,8 @@ public:
     QString fingerprint() const;
     // The revision and the fingerprint of the same content.
     StoredIdentity identity() const;
+    // "Каталог <file> повреждён".
+    QString damagedText() const;
     // The version of the catalogue's layout (CatalogueSchema).
     int schemaVersion() const;
     // Who reads and writes: the server's session_user on a server, the
@@ -287,6 +289,11 @@ public:
                                const std::vector<NameMatching::SourceName> &source);
 
 private:
+    // Result sets read and write over the store's connection; test fixtures
+    // make another program's edits over it.
+    friend class TResultSet;
+    friend struct StoreConnectionForTests;
+
     QSqlDatabase db() const;
 
     QString m_connectionName;

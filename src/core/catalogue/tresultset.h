@@ -11,6 +11,7 @@
 #include <vector>
 
 class CatalogueError;
+class CatalogueStore;
 class QSqlDatabase;
 
 // A static, updatable result set over one catalogue connection: the statement's
@@ -55,6 +56,8 @@ public:
     using PostErrorHandler = std::function<void(TResultSet &, const CatalogueError &)>;
 
     TResultSet(const QString &connectionName, const QString &name, QObject *parent = nullptr);
+    // Over the store's connection, for as long as the store lives.
+    TResultSet(const CatalogueStore &store, const QString &name, QObject *parent = nullptr);
 
     QString name() const { return m_name; }
 

@@ -36,6 +36,8 @@ bool ReadAheadFile::open(OpenMode mode)
     m_block.clear();
     m_blockStart = 0;
     m_nextBlockSize = m_firstBlockSize;
+    m_consumed = 0;
+    m_consumeFailed = false;
     // The block is this device's buffer: QIODevice keeps none of its own.
     return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -46,7 +48,50 @@ void ReadAheadFile::close()
         QIODevice::close();
     m_file.close();
     m_block.clear();
+    m_consumeBlock.clear();
     m_size = 0;
+}
+
+void ReadAheadFile::consumeRead(qint64 start, const char *data, qint64 size)
+{
+    if (!m_consumer || m_consumeFailed || start > m_consumed || start + size <= m_consumed)
+        return;
+    const qint64 skip = m_consumed - start;
+    m_consumer(data + skip, size - skip);
+    m_consumed = start + size;
+}
+
+void ReadAheadFile::consumeTo(qint64 position)
+{
+    while (m_consumer && !m_consumeFailed && m_consumed < position) {
+        m_consumeBlock.resize(qsizetype(std::min(position - m_consumed, m_largestBlockSize)));
+        qint64 got = -1;
+        if (m_file.seek(m_consumed))
+            got = m_file.read(m_consumeBlock.data(), m_consumeBlock.size());
+        if (got < 0)
+            m_consumeFailed = true; // the consumer will not see the whole file; the reader goes on
+        if (got <= 0)
+            return; // or the file ends before position
+        consumeRead(m_consumed, m_consumeBlock.constData(), got);
+    }
+}
+
+bool ReadAheadFile::consumeRest()
+{
+    if (!m_consumer || m_consumeFailed || !m_file.isOpen())
+        return false;
+    // To the end of the file as reading finds it, not as its size said.
+    for (;;) {
+        m_consumeBlock.resize(qsizetype(m_largestBlockSize));
+        if (!m_file.seek(m_consumed))
+            return false;
+        const qint64 got = m_file.read(m_consumeBlock.data(), m_consumeBlock.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        consumeRead(m_consumed, m_consumeBlock.constData(), got);
+    }
 }
 
 bool ReadAheadFile::fill(qint64 position)
@@ -55,6 +100,10 @@ bool ReadAheadFile::fill(qint64 position)
     // small again.
     const bool goesOn = !m_block.isEmpty() && position == m_blockStart + m_block.size();
     m_nextBlockSize = goesOn ? std::min(m_nextBlockSize * 2, m_largestBlockSize) : m_firstBlockSize;
+    // The consumer takes every byte: nothing is saved by reading less.
+    if (m_consumer && !m_consumeFailed)
+        m_nextBlockSize = m_largestBlockSize;
+    consumeTo(position);
     m_block.resize(m_nextBlockSize);
     if (!m_file.seek(position)) {
         m_block.clear();
@@ -69,6 +118,7 @@ bool ReadAheadFile::fill(qint64 position)
     }
     m_block.resize(got);
     m_blockStart = position;
+    consumeRead(position, m_block.constData(), got);
     return true;
 }
 
@@ -76,9 +126,12 @@ qint64 ReadAheadFile::readData(char *data, qint64 maxSize)
 {
     qint64 position = pos();
     if (maxSize >= m_largestBlockSize) {
+        consumeTo(position);
         const qint64 got = m_file.seek(position) ? m_file.read(data, maxSize) : -1;
         if (got < 0)
             setErrorString(m_file.errorString());
+        else
+            consumeRead(position, data, got);
         return got;
     }
     qint64 copied = 0;

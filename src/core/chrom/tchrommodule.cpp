@@ -101,6 +101,7 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     LoadChromFileName.clear();
     m_problems.clear();
     m_refusalCode.clear();
+    m_fileBytesWhole = false;
     const QFileInfo info(AFileName);
     if (!info.exists() || info.isDir())
         return false;
@@ -108,6 +109,7 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     // Pipes, sockets and devices are refused without blocking (RegularFile):
     // opening a pipe would wait for a writer, and none of them can be positioned.
     ReadAheadFile file(AFileName);
+    file.setConsumer(m_fileBytes);
     if (!info.isFile()) {
         // Not a file at all: say what it is instead of blaming another program.
         m_problems.append(ChromFileError(GetLangText(cannotOpenText) + AFileName,
@@ -135,6 +137,8 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
         Source = ChromSource{};
         LoadChromFromStream(file, SignalLoad, MethodLoad, OldMessage);
     }
+    if (m_fileBytes)
+        m_fileBytesWhole = file.consumeRest();
     file.close();
     if (m_chromRefused) {
         // A cut file changed nothing: the chromatogram held before keeps its name.

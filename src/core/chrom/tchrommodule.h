@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -222,6 +223,20 @@ public:
     // A front end shows them: an Obsolete one as a warning, the others as errors.
     const QList<VelmarError> &LoadProblems() const { return m_problems; }
 
+    // While set, LoadChromFile hands every byte of each file it opens to
+    // consumer once, in the order of the file and to its end, from the same
+    // reads the chromatogram is read with, also when the file is refused or
+    // damaged (a batch hashes its files this way without reading them twice).
+    // LastFileBytesWhole() tells whether a file was handed over whole since
+    // the consumer was set: false when none was opened or a read failed.
+    using FileBytesConsumer = std::function<void(const char *data, qint64 size)>;
+    void SetFileBytesConsumer(FileBytesConsumer consumer)
+    {
+        m_fileBytes = std::move(consumer);
+        m_fileBytesWhole = false;
+    }
+    bool LastFileBytesWhole() const { return m_fileBytesWhole; }
+
 private:
     // The readers proper; StreamSize is the stream's size, taken once per load.
     void loadMethod(QIODevice &Stream, qint64 StreamSize);
@@ -250,6 +265,8 @@ private:
     bool m_chromCut = false;     // … as cut off
     bool m_methodReadFailed = false;
     QString m_refusalCode;
+    FileBytesConsumer m_fileBytes;
+    bool m_fileBytesWhole = false;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;
 };

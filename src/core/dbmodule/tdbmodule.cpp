@@ -12,35 +12,38 @@ const QString notStoredText = QStringLiteral("Невозможно внести 
 
 } // namespace
 
-TDBModule::TDBModule(const QString &databasePath, QObject *parent, int busyTimeoutMs)
-    : QObject(parent)
-    , m_databasePath(databasePath)
-    , m_connectionName(CatalogueConnection::uniqueName())
-    , m_busyTimeoutMs(busyTimeoutMs)
-    , m_store(CatalogueStore::Shared{m_connectionName})
-    , m_themeTable(m_connectionName, QStringLiteral("ThemeTable"))
-    , m_mixTable(m_connectionName, QStringLiteral("MixTable"))
-    , m_componentTable(m_connectionName, QStringLiteral("ComponentTable"))
-    , m_divideTable(m_connectionName, QStringLiteral("DivideTable"))
-    , m_themeIndexQuery(m_connectionName, QStringLiteral("ThemeIndexQuery"))
-    , m_mixIndexQuery(m_connectionName, QStringLiteral("MixIndexQuery"))
-    , m_compListQuery1(m_connectionName, QStringLiteral("CompListQuery1"))
-    , m_compListQuery2(m_connectionName, QStringLiteral("CompListQuery2"))
-    , m_themeListQuery(m_connectionName, QStringLiteral("ThemeListQuery"))
+TDBModule::TDBModule(CatalogueStore &store, QObject *parent)
+    : TDBModule(&store, nullptr, store.location(), parent)
 {
-    setupResultSets();
-    try {
-        DataModuleCreate();
-    } catch (...) {
-        CatalogueConnection::close(m_connectionName);
-        throw;
-    }
 }
 
-TDBModule::~TDBModule()
+TDBModule::TDBModule(const QString &databasePath, QObject *parent, int busyTimeoutMs)
+    : TDBModule(nullptr, std::make_unique<CatalogueStore>(databasePath, busyTimeoutMs),
+                databasePath, parent)
 {
-    CatalogueConnection::close(m_connectionName);
 }
+
+TDBModule::TDBModule(CatalogueStore *borrowed, std::unique_ptr<CatalogueStore> own, QString path,
+                     QObject *parent)
+    : QObject(parent)
+    , m_databasePath(std::move(path))
+    , m_ownStore(std::move(own))
+    , m_store(borrowed ? *borrowed : *m_ownStore)
+    , m_themeTable(m_store, QStringLiteral("ThemeTable"))
+    , m_mixTable(m_store, QStringLiteral("MixTable"))
+    , m_componentTable(m_store, QStringLiteral("ComponentTable"))
+    , m_divideTable(m_store, QStringLiteral("DivideTable"))
+    , m_themeIndexQuery(m_store, QStringLiteral("ThemeIndexQuery"))
+    , m_mixIndexQuery(m_store, QStringLiteral("MixIndexQuery"))
+    , m_compListQuery1(m_store, QStringLiteral("CompListQuery1"))
+    , m_compListQuery2(m_store, QStringLiteral("CompListQuery2"))
+    , m_themeListQuery(m_store, QStringLiteral("ThemeListQuery"))
+{
+    setupResultSets();
+    DataModuleCreate();
+}
+
+TDBModule::~TDBModule() = default;
 
 void TDBModule::setupResultSets()
 {
@@ -89,8 +92,6 @@ void TDBModule::DataModuleCreate()
     m_allowScrollEvent = false;
     m_allowReadOnlyManage = false;
 
-    IdentConnectBeforeConnect();
-
     try {
         m_themeTable.open();
         m_mixTable.open();
@@ -105,16 +106,6 @@ void TDBModule::DataModuleCreate()
         throw CatalogueError(CatalogueConnection::openErrorText(m_databasePath, error.message()),
                              error.sqliteCode(), error.detail(), error.kind());
     }
-}
-
-void TDBModule::IdentConnectBeforeConnect()
-{
-    CatalogueConnection::open(m_databasePath, m_connectionName, m_busyTimeoutMs);
-}
-
-QSqlDatabase TDBModule::IdentConnect() const
-{
-    return QSqlDatabase::database(m_connectionName, false);
 }
 
 void TDBModule::CheckBrowseModeAll()
@@ -157,8 +148,7 @@ void TDBModule::PostError(TResultSet &ADataSet, const CatalogueError &AError)
     // this login says so in its own words.
     ADataSet.cancel();
     if (IsReadOnly())
-        emit editRefused(VelmarError(CatalogueConnection::readOnlyText(IdentConnect()), {},
-                                     VelmarError::Kind::ReadOnly));
+        emit editRefused(VelmarError(m_store.readOnlyText(), {}, VelmarError::Kind::ReadOnly));
     else if (AError.kind() == VelmarError::Kind::Conflict
              || AError.kind() == VelmarError::Kind::ReadOnly)
         emit editRefused(AError);
@@ -186,10 +176,10 @@ StoredIdentity TDBModule::Identity() const
 
 QString TDBModule::DamagedText() const
 {
-    return CatalogueConnection::damagedText(IdentConnect());
+    return m_store.damagedText();
 }
 
 bool TDBModule::IsReadOnly() const
 {
-    return CatalogueConnection::isReadOnly(IdentConnect());
+    return m_store.isReadOnly();
 }

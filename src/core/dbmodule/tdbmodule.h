@@ -11,11 +11,11 @@
 #include "tresultset.h"
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class TChromModule;
 
@@ -30,17 +30,24 @@ class TDBModule : public QObject
 {
     Q_OBJECT
 
-    // Declared first: the result sets below are built with the connection name.
+    // Declared first: the result sets below are built over the store.
     QString m_databasePath;
-    QString m_connectionName;
-    int m_busyTimeoutMs;
-    // Every change of the catalogue goes through it, over this connection.
-    CatalogueStore m_store;
+    // The store this module opened itself (none when it borrows one); it
+    // outlives the result sets that share its connection.
+    std::unique_ptr<CatalogueStore> m_ownStore;
+    // Every change of the catalogue goes through it; the result sets read and
+    // post over its connection.
+    CatalogueStore &m_store;
 
 public:
-    // Throws CatalogueError when the catalogue cannot be opened (missing, not a
-    // file, not an SQLite catalogue). A catalogue this user may not change opens
-    // read-only.
+    // Browses the catalogue of a store opened elsewhere, which must outlive
+    // the module. Throws CatalogueError when the catalogue cannot be read
+    // (damaged, not a catalogue).
+    explicit TDBModule(CatalogueStore &store, QObject *parent = nullptr);
+    // Opens the catalogue (a file or a server address) with a store of its
+    // own. Throws CatalogueError when it cannot be opened (missing, not a
+    // file, not an SQLite catalogue). A catalogue this user may not change
+    // opens read-only.
     TDBModule(const QString &databasePath, QObject *parent = nullptr,
               int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs);
     ~TDBModule() override;
@@ -48,10 +55,6 @@ public:
     TDBModule(const TDBModule &) = delete;
     TDBModule &operator=(const TDBModule &) = delete;
 
-    // The connection the result sets and the store share. The program's
-    // other parts reach the catalogue through Store(); tests' fixtures make
-    // another program's edits with raw statements over it.
-    QSqlDatabase IdentConnect() const;
     // True when the catalogue was opened read-only (this user may not change the
     // file or its folder): everything reads, every edit is refused at once.
     bool IsReadOnly() const;
@@ -314,8 +317,10 @@ private:
     // Test fixtures put rows into the memory tables and move the lists' cursors.
     friend struct ModuleTablesForTests;
 
+    // Over the borrowed store, or over the store of its own.
+    TDBModule(CatalogueStore *borrowed, std::unique_ptr<CatalogueStore> own, QString path,
+              QObject *parent);
     void DataModuleCreate();
-    void IdentConnectBeforeConnect();
     void setupResultSets();
     int currentKey(const TResultSet &set, const QString &keyColumn) const;
     // The keys of the type at the cursor or of every type, after storing a

@@ -4,10 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace NearMiss {
 
 namespace {
+
+// What ranks a grade among the near ones.
+struct RankKey {
+    std::size_t failed = 0; // failed demands
+    double relativeMissSum = 0;
+    int position = 0;
+};
 
 // Distance from value to [min, max], 0 inside.
 double distance(double value, double min, double max)
@@ -31,6 +39,40 @@ double relative(double miss, double bound, double min, double max)
     return GradeComparison::finiteValue(miss / scale);
 }
 
+// The relative miss of a row that fails (see nearmiss.h), worked out from the
+// row and its verdict alone: a grade is ranked by these before any of its
+// failed demands is written out.
+double relativeMissOf(const InDBRow &row, const GradeComparison::RowVerdict &verdict)
+{
+    if (row.Divide) {
+        const double miss = distance(verdict.Conc, row.Min, row.Max);
+        if (!verdict.CompYes || !(miss > 0))
+            return 1;
+        const double bound = verdict.Conc < row.Min ? row.Min : row.Max;
+        return relative(miss, bound, row.Min, row.Max);
+    }
+    if (!verdict.CompYes || verdict.CompInConc || (row.Min == 0 && row.Max == 0))
+        return 1;
+    const double miss = distance(verdict.Conc, row.Min, row.Max);
+    const double bound = verdict.Conc < row.Min ? row.Min : row.Max;
+    return relative(miss, bound, row.Min, row.Max);
+}
+
+// The sum of the misses, smallest first (misses is sorted in place).
+double missSum(std::vector<double> &misses)
+{
+    std::sort(misses.begin(), misses.end());
+    double sum = 0;
+    for (double miss : misses)
+        sum += miss;
+    return GradeComparison::finiteValue(sum);
+}
+
+bool fails(const GradeComparison::RowVerdict &verdict)
+{
+    return !(verdict.CompYes && verdict.CompInConc);
+}
+
 FailedDemand componentFailure(const InDBRow &row, const GradeComparison::RowVerdict &verdict,
                               const InMixNames &inMix)
 {
@@ -50,8 +92,7 @@ FailedDemand componentFailure(const InDBRow &row, const GradeComparison::RowVerd
         }
         failed.measured = verdict.Conc;
         failed.miss = distance(failed.measured, row.Min, row.Max);
-        const double bound = failed.measured < row.Min ? row.Min : row.Max;
-        failed.relativeMiss = relative(failed.miss, bound, row.Min, row.Max);
+        failed.relativeMiss = relativeMissOf(row, verdict);
         return failed;
     }
     // Not there: a range from 0 is met by a missing component only when the
@@ -76,8 +117,7 @@ FailedDemand ratioFailure(const InDBRow &row, const GradeComparison::RowVerdict 
     failed.miss = distance(verdict.Conc, row.Min, row.Max);
     if (verdict.CompYes && failed.miss > 0) {
         failed.reason = Reason::OutOfRange;
-        const double bound = verdict.Conc < row.Min ? row.Min : row.Max;
-        failed.relativeMiss = relative(failed.miss, bound, row.Min, row.Max);
+        failed.relativeMiss = relativeMissOf(row, verdict);
         return failed;
     }
     failed.relativeMiss = 1;
@@ -137,14 +177,14 @@ QString shownName(const FailedDemand &demand)
 }
 
 std::vector<FailedDemand> failedDemands(const std::vector<InDBRow> &rows,
-                                        const std::vector<GradeComparison::RowVerdict> &verdicts,
+                                        std::span<const GradeComparison::RowVerdict> verdicts,
                                         const InMixNames &inMix, const MethodNames &method)
 {
     std::vector<FailedDemand> failed;
     const std::size_t count = std::min(rows.size(), verdicts.size());
     for (std::size_t i = 0; i < count; ++i) {
         const GradeComparison::RowVerdict &verdict = verdicts[i];
-        if (verdict.CompYes && verdict.CompInConc)
+        if (!fails(verdict))
             continue;
         const InDBRow &row = rows[i];
         FailedDemand demand = row.Divide ? ratioFailure(row, verdict, inMix, method)
@@ -204,29 +244,28 @@ NearGrade nearGrade(int mix, const QString &name, int position, std::vector<Fail
     misses.reserve(grade.failed.size());
     for (const FailedDemand &demand : grade.failed)
         misses.push_back(demand.relativeMiss);
-    std::sort(misses.begin(), misses.end());
-    for (double miss : misses)
-        grade.relativeMissSum += miss;
-    grade.relativeMissSum = GradeComparison::finiteValue(grade.relativeMissSum);
+    grade.relativeMissSum = missSum(misses);
     return grade;
 }
 
 namespace {
 
 // The grades that fail a demand, nearest first, at most count of them, as
-// places in grades: only the ones kept are copied.
-std::vector<std::size_t> ranked(const std::vector<NearGrade> &grades, std::size_t count)
+// places in grades: only the ones kept are copied. key(grade) gives a
+// grade's failed demands, relative miss sum and position.
+template <typename Grade, typename Key>
+std::vector<std::size_t> ranked(const std::vector<Grade> &grades, std::size_t count, Key key)
 {
     std::vector<std::size_t> order;
     order.reserve(grades.size());
     for (std::size_t i = 0; i < grades.size(); ++i)
-        if (!grades[i].failed.empty())
+        if (key(grades[i]).failed != 0)
             order.push_back(i);
-    const auto nearer = [&grades](std::size_t i, std::size_t j) {
-        const NearGrade &a = grades[i];
-        const NearGrade &b = grades[j];
-        if (a.failed.size() != b.failed.size())
-            return a.failed.size() < b.failed.size();
+    const auto nearer = [&grades, &key](std::size_t i, std::size_t j) {
+        const RankKey a = key(grades[i]);
+        const RankKey b = key(grades[j]);
+        if (a.failed != b.failed)
+            return a.failed < b.failed;
         if (a.relativeMissSum != b.relativeMissSum)
             return a.relativeMissSum < b.relativeMissSum;
         return a.position < b.position;
@@ -237,12 +276,17 @@ std::vector<std::size_t> ranked(const std::vector<NearGrade> &grades, std::size_
     return order;
 }
 
+RankKey keyOf(const NearGrade &grade)
+{
+    return {grade.failed.size(), grade.relativeMissSum, grade.position};
+}
+
 } // namespace
 
 std::vector<NearGrade> rank(std::vector<NearGrade> grades, std::size_t count)
 {
     std::vector<NearGrade> kept;
-    for (const std::size_t i : ranked(grades, count))
+    for (const std::size_t i : ranked(grades, count, keyOf))
         kept.push_back(std::move(grades[i]));
     return kept;
 }
@@ -292,6 +336,7 @@ void Collector::clear()
 {
     m_anyMatched = false;
     m_grades.clear();
+    m_verdicts.clear();
     m_inMix.reset();
 }
 
@@ -306,8 +351,18 @@ void Collector::add(const GradeEntry &entry,
     }
     if (m_anyMatched)
         return;
-    m_grades.push_back(nearGrade(entry.Mix, entry.Name, entry.Position,
-                                 failedDemands(entry.grade.rows, verdicts, m_inMix, m_method)));
+    // Only what ranks the grade, and its verdicts to write out its failed
+    // demands should it be among the nearest.
+    const std::size_t count = std::min(entry.grade.rows.size(), verdicts.size());
+    Gathered gathered{&entry, m_verdicts.size(), count, 0, 0};
+    m_misses.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        if (fails(verdicts[i]))
+            m_misses.push_back(relativeMissOf(entry.grade.rows[i], verdicts[i]));
+    gathered.failed = m_misses.size();
+    gathered.relativeMissSum = missSum(m_misses);
+    m_verdicts.insert(m_verdicts.end(), verdicts.begin(), verdicts.begin() + std::ptrdiff_t(count));
+    m_grades.push_back(gathered);
 }
 
 GradeComparison::GradeVisitor Collector::visitor()
@@ -320,9 +375,18 @@ std::vector<NearGrade> Collector::nearest(std::size_t count) const
 {
     if (m_anyMatched)
         return {};
+    const auto key = [](const Gathered &grade) {
+        return RankKey{grade.failed, grade.relativeMissSum, grade.entry->Position};
+    };
     std::vector<NearGrade> kept;
-    for (const std::size_t i : ranked(m_grades, count))
-        kept.push_back(m_grades[i]);
+    for (const std::size_t i : ranked(m_grades, count, key)) {
+        const Gathered &grade = m_grades[i];
+        const GradeEntry &entry = *grade.entry;
+        const std::span<const GradeComparison::RowVerdict> verdicts(
+            m_verdicts.data() + grade.verdictsAt, grade.verdictCount);
+        kept.push_back(nearGrade(entry.Mix, entry.Name, entry.Position,
+                                 failedDemands(entry.grade.rows, verdicts, m_inMix, m_method)));
+    }
     return kept;
 }
 

@@ -136,20 +136,39 @@ public:
     // Before each chromatogram: forgets the grades gathered and the names of
     // the rows compared before.
     void clear();
+    // entry is kept by its address until clear(): its grade set must outlive
+    // the question to nearest().
     void add(const GradeEntry &entry, const std::vector<GradeComparison::RowVerdict> &verdicts,
              const GradeVerdict &verdict);
     GradeComparison::GradeVisitor visitor();
     // Whether a grade matched since clear().
     bool anyMatched() const { return m_anyMatched; }
-    // The nearest grades, at most count; none when a grade matched.
+    // The nearest grades, at most count; none when a grade matched. Asked
+    // before the chromatogram's rows change: the failed demands of the grades
+    // kept are written out from them here.
     std::vector<NearGrade>
     nearest(std::size_t count = std::numeric_limits<std::size_t>::max()) const;
 
 private:
+    // A grade that did not match: what ranks it, and where its verdicts are
+    // kept. Only the few nearest get their failed demands written out, so a
+    // chromatogram that fits none of many grades costs little more than
+    // comparing them.
+    struct Gathered {
+        const GradeEntry *entry = nullptr;
+        std::size_t verdictsAt = 0; // in m_verdicts
+        std::size_t verdictCount = 0;
+        std::size_t failed = 0; // failed demands
+        double relativeMissSum = 0;
+    };
+
     InMixNames m_inMix;
     const MethodNames &m_method;
     bool m_anyMatched = false;
-    std::vector<NearGrade> m_grades;
+    std::vector<Gathered> m_grades;
+    std::vector<GradeComparison::RowVerdict>
+        m_verdicts;               // of every grade gathered, one after another
+    std::vector<double> m_misses; // scratch of add()
 };
 
 // The nearest grades of a set compared with a chromatogram, at most count;

@@ -17,22 +17,34 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-
-// The catalogue as named on results: a server's address without its password.
-QString locationOf(const TDBModule &module)
+QString IdentificationSession::shownLocation(const TDBModule &module)
 {
     const QString path = module.databasePath();
     return ServerAddress::isServer(path) ? ServerAddress::withoutPassword(path) : path;
 }
-
-} // namespace
 
 IdentificationSession::IdentificationSession(TDBModule &module, TChromModule &chrom,
                                              QObject *parent)
     : QObject(parent)
     , m_module(module)
     , m_chrom(chrom)
+    , m_ownIdentifier(std::in_place, module.Store(), shownLocation(module))
+    , m_identifier(*m_ownIdentifier)
+{
+    followModule();
+}
+
+IdentificationSession::IdentificationSession(TDBModule &module, TChromModule &chrom,
+                                             const Identifier &identifier, QObject *parent)
+    : QObject(parent)
+    , m_module(module)
+    , m_chrom(chrom)
+    , m_identifier(identifier)
+{
+    followModule();
+}
+
+void IdentificationSession::followModule()
 {
     connect(&m_module, &TDBModule::gradeScrolled, this, &IdentificationSession::gradeScrolled);
     // Every re-read or stored row of the catalogue's lists may mean another
@@ -134,9 +146,8 @@ int IdentificationSession::identify()
         }
         // The grades it read, judged once more into the value.
         IdentificationResult result =
-            Identifier(m_module.Store(), locationOf(m_module))
-                .identify(m_module.IdentBatch(), m_module.InMix(), m_module.IdentMethod(),
-                          m_chromFacts, currentTypeKey(), m_concNumber);
+            m_identifier.identify(m_module.IdentBatch(), m_module.InMix(), m_module.IdentMethod(),
+                                  m_chromFacts, currentTypeKey(), m_concNumber);
         m_result = std::move(result);
         m_result.chromatogram.sample = m_texts.sample;
         m_result.chromatogram.operatorName = m_texts.operatorName;
@@ -300,7 +311,7 @@ void IdentificationSession::prepareReports(PrintReports &printing) const
                        ? types.asString(CatalogueColumns::Name).trimmed()
                        : QString();
     now.concNumber = m_concNumber;
-    now.catalogueLocation = locationOf(m_module);
+    now.catalogueLocation = shownLocation(m_module);
     now.revision = m_knownRevision;
     now.programVersion = GetExeVersion();
     printing.SetFacts(now.factLines());

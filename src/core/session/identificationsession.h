@@ -4,10 +4,12 @@
 #include "chromload.h"
 #include "gradecomparison.h"
 #include "identificationresult.h"
+#include "identifier.h"
 #include "reporttexts.h"
 
 #include <QObject>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class PrintReports;
@@ -34,8 +36,17 @@ public:
     // identified yet.
     static constexpr int NoGrade = NoClosestGrade;
 
+    // identifier: how a chromatogram's result value is made (the window's
+    // start-up builds one over the catalogue it opened). Without one the
+    // session makes results through an identifier of the module's own store.
+    IdentificationSession(TDBModule &module, TChromModule &chrom, const Identifier &identifier,
+                          QObject *parent = nullptr);
     IdentificationSession(TDBModule &module, TChromModule &chrom, QObject *parent = nullptr);
     ~IdentificationSession() override;
+
+    // The catalogue as results name it: a server's address without its
+    // password, a file's path as given.
+    static QString shownLocation(const TDBModule &module);
 
     IdentificationSession(const IdentificationSession &) = delete;
     IdentificationSession &operator=(const IdentificationSession &) = delete;
@@ -148,6 +159,8 @@ signals:
     void stalenessChanged();
 
 private:
+    // Listens to the module: a change of grade, a re-read list, a change of type.
+    void followModule();
     void takeMethodNames();
     void gradeScrolled();
     void scheduleRevisionCheck();
@@ -155,6 +168,8 @@ private:
 
     TDBModule &m_module;
     TChromModule &m_chrom;
+    std::optional<Identifier> m_ownIdentifier; // when none was given
+    const Identifier &m_identifier;
     int m_concNumber = 1;
     bool m_hasChromatogram = false;
     int m_closestGrade = NoGrade;

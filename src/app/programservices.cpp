@@ -1,0 +1,15 @@
+#include "programservices.h"
+
+#include "catalogueconnection.h"
+
+ProgramServices::ProgramServices(const QString &location, Dialogs &dialogs)
+    : m_store(location, CatalogueConnection::DefaultBusyTimeoutMs)
+    , m_module(m_store)
+    , m_identifier(m_store, IdentificationSession::shownLocation(m_module))
+    , m_session(m_module, m_chrom, m_identifier)
+    , m_undo(m_store)
+    , m_catalogue(m_module, m_undo, dialogs)
+    , m_identification(m_session, dialogs)
+    , m_print(m_session, dialogs)
+{
+}
