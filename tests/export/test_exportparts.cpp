@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
@@ -156,6 +157,8 @@ private slots:
     void pagesDoneWhenNoThreadStarts();
     void spooledPagesWriteTheSameFile_data();
     void spooledPagesWriteTheSameFile();
+    void spoolLiesBesideTheTarget_data();
+    void spoolLiesBesideTheTarget();
     void bmpKeepsEveryPixel_data();
     void bmpKeepsEveryPixel();
 };
@@ -542,6 +545,64 @@ void TestExportParts::spooledPagesWriteTheSameFile()
         QVERIFY2(comparable(ExportFormats::pageFileName(spooled, page), &problem) == expected,
                  qPrintable(QStringLiteral("page %1").arg(page)));
     }
+}
+
+namespace {
+
+// The files this process holds open that no longer have a name, by the
+// folder they were in.
+QStringList unnamedOpenFiles()
+{
+    QStringList files;
+    for (int handle = 0; handle < 1024; ++handle) {
+        char target[4096];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(handle);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        const QString path =
+            length > 0 ? QFile::decodeName(QByteArray(target, qsizetype(length))) : QString();
+        if (path.endsWith(QStringLiteral(" (deleted)")))
+            files << QFileInfo(path).absolutePath();
+    }
+    return files;
+}
+
+} // namespace
+
+void TestExportParts::spoolLiesBesideTheTarget_data()
+{
+    QTest::addColumn<QString>("folder"); // of the target, in the temporary folder
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("the target's folder") << "отчеты" << true;
+    // Its fault is the export's to report when it saves; the pages wait in
+    // the system's temporary folder meanwhile.
+    QTest::newRow("a missing folder: the system's") << "нет такой" << false;
+}
+
+// The pages of a long report wait beside the file they are for, where the
+// file will need room anyway, not in a system temporary folder that may be
+// small; the spool has no name there, so nothing is left behind.
+void TestExportParts::spoolLiesBesideTheTarget()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, beside);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("отчеты")));
+    const QString target = dir.filePath(folder + QStringLiteral("/отчет.odt"));
+    const QStringList before = unnamedOpenFiles();
+    {
+        PageSpool spool(target);
+        spool.add(mixedPages().pages.front());
+        QCOMPARE(spool.page(0)->items.size(), mixedPages().pages.front().items.size());
+        QStringList added = unnamedOpenFiles();
+        for (const QString &file : before)
+            added.removeOne(file);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.front() == QFileInfo(target).absolutePath(), beside);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("отчеты")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+    QCOMPARE(unnamedOpenFiles(), before);
 }
 
 QTEST_MAIN(TestExportParts)

@@ -397,11 +397,36 @@ Extent extentOf(const PageSource &pages)
     return extent;
 }
 
+// A temporary file beside the export's target (SpoolFile), open for
+// reading and writing. Its failures are the target's: a full disk there
+// stops both alike.
+std::shared_ptr<QFile> openSpool(const QString &fileName)
+{
+    auto spool = std::make_shared<QFile>();
+    std::FILE *file = SpoolFile::open(fileName);
+    if (!file || !spool->open(file, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        const QString reason = qt_error_string(errno);
+        if (file)
+            std::fclose(file);
+        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(fileName), reason));
+    }
+    return spool;
+}
+
+[[noreturn]] void spoolFailed(const QString &fileName, const QFile &spool)
+{
+    throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(fileName), spool.errorString()));
+}
+
 class BodyWriter
 {
 public:
-    BodyWriter(const PageSource &report, bool spreadsheet, OdfPackage &package)
+    BodyWriter(const PageSource &report, const QString &fileName, bool spreadsheet,
+               OdfPackage &package)
         : m_report(report)
+        , m_fileName(fileName)
         , m_spreadsheet(spreadsheet)
         , m_grid(report)
         , m_styles(spreadsheet)
@@ -561,11 +586,20 @@ private:
     void writePicture(QXmlStreamWriter &xml, const PreparedItem &item)
     {
         const QImage image = PictureItem::visible(item);
-        QByteArray png = PictureItem::png(item);
+        const QByteArray png = PictureItem::png(item);
         if (png.isEmpty())
             return;
         const QString path = QStringLiteral("Pictures/%1.png").arg(++m_pictures);
-        m_package.add(path, std::move(png), QStringLiteral("image/png"));
+        // The pictures wait in a temporary file too: a long result report
+        // has a graph on every page.
+        if (!m_pictureFile)
+            m_pictureFile = openSpool(m_fileName);
+        if (m_pictureFile->write(png) != png.size() || !m_pictureFile->flush())
+            spoolFailed(m_fileName, *m_pictureFile);
+        std::vector<OdfPackage::Piece> pieces;
+        pieces.emplace_back(m_pictureFile, m_pictureBytes, png.size());
+        m_pictureBytes += png.size();
+        m_package.add(path, std::move(pieces), QStringLiteral("image/png"));
         xml.writeStartElement(QStringLiteral("draw:frame"));
         xml.writeAttribute(QStringLiteral("draw:style-name"), m_styles.picture(item.frame));
         xml.writeAttribute(QStringLiteral("draw:name"),
@@ -589,12 +623,15 @@ private:
     }
 
     const PageSource &m_report;
+    QString m_fileName;
     bool m_spreadsheet;
     ExportGrid m_grid;
     Styles m_styles;
     OdfPackage &m_package;
     Extent m_extent;
     int m_pictures = 0;
+    std::shared_ptr<QFile> m_pictureFile; // the pictures one after the other
+    qint64 m_pictureBytes = 0;
 };
 
 QByteArray contentHead(const BodyWriter &writer)
@@ -690,26 +727,17 @@ void writePackage(const PageSource &report, const QString &fileName, bool spread
     OdfPackage package(spreadsheet
                            ? QStringLiteral("application/vnd.oasis.opendocument.spreadsheet")
                            : QStringLiteral("application/vnd.oasis.opendocument.text"));
-    BodyWriter writer(report, spreadsheet, package);
+    BodyWriter writer(report, fileName, spreadsheet, package);
     // The body first, since the styles it uses come before it: into an
     // unnamed temporary file beside the target, so a long report's body is
     // not held in memory; it is read back as the archive is compressed.
-    auto body = std::make_shared<QFile>();
-    std::FILE *spool = SpoolFile::open(fileName);
-    if (!spool || !body->open(spool, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        const QString reason = qt_error_string(errno);
-        if (spool)
-            std::fclose(spool);
-        throw FileWriteError(QStringLiteral("Невозможно создать файл \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(fileName), reason));
-    }
+    const std::shared_ptr<QFile> body = openSpool(fileName);
     if (!writer.write(*body, progress) || !body->flush())
-        throw FileWriteError(QStringLiteral("Невозможно записать файл \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(fileName), body->errorString()));
+        spoolFailed(fileName, *body);
     const QString xmlType = QStringLiteral("text/xml");
     std::vector<OdfPackage::Piece> content;
     content.emplace_back(contentHead(writer));
-    content.emplace_back(std::move(body));
+    content.emplace_back(body);
     content.emplace_back(QByteArrayLiteral("</office:document-content>\n"));
     package.add(QStringLiteral("content.xml"), std::move(content), xmlType);
     package.add(QStringLiteral("styles.xml"), styles(report, writer, spreadsheet), xmlType);

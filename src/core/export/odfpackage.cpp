@@ -83,6 +83,8 @@ private:
     {
         if (!piece.file)
             return piece.bytes.size();
+        if (piece.length >= 0)
+            return piece.length;
         struct stat status {
         };
         if (::fstat(piece.file->handle(), &status) != 0) {
@@ -125,7 +127,8 @@ private:
             }
             const auto count = std::size_t(std::min<qint64>(bytes - m_offset, qint64(length)));
             if (piece.file) {
-                const ssize_t done = ::pread(piece.file->handle(), data, count, off_t(m_offset));
+                const ssize_t done =
+                    ::pread(piece.file->handle(), data, count, off_t(piece.offset + m_offset));
                 if (done <= 0) {
                     zip_error_set(&m_error, ZIP_ER_READ, done < 0 ? errno : EIO);
                     return -1;

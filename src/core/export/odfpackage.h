@@ -14,20 +14,24 @@
 class OdfPackage
 {
 public:
-    // A piece of a part: bytes, or the whole of a file (a big part spooled to
-    // a temporary file, read from the file's start when the archive is built,
-    // so it is never held in memory).
+    // A piece of a part: bytes, or bytes of a file (a big part spooled to a
+    // temporary file, read when the archive is built, so it is never held in
+    // memory): length bytes from offset on, or all of the file.
     struct Piece {
         Piece(QByteArray data)
             : bytes(std::move(data))
         {
         }
-        Piece(std::shared_ptr<QFile> spooled)
+        Piece(std::shared_ptr<QFile> spooled, qint64 at = 0, qint64 size = -1)
             : file(std::move(spooled))
+            , offset(at)
+            , length(size)
         {
         }
         QByteArray bytes;
         std::shared_ptr<QFile> file;
+        qint64 offset = 0;
+        qint64 length = -1; // all of the file
     };
 
     explicit OdfPackage(const QString &mimeType);

@@ -239,7 +239,6 @@ void write(const PageSource &report, const QString &fileName, const ExportProgre
     }
 
     Formats formats(workbook.get());
-    std::vector<QByteArray> pictures; // kept until the workbook is written
     std::vector<lxw_row_t> breaks;
     lxw_row_t first = 0;
     for (int index = 0; index < report.pageCount(); ++index) {
@@ -253,8 +252,8 @@ void write(const PageSource &report, const QString &fileName, const ExportProgre
         for (const GridCell &cell : page.cells) {
             if (!cell.picture)
                 continue;
-            pictures.push_back(PictureItem::png(*cell.picture));
-            const QByteArray &png = pictures.back();
+            // The library keeps a copy of its own until the workbook is written.
+            const QByteArray png = PictureItem::png(*cell.picture);
             if (png.isEmpty())
                 continue;
             lxw_image_options options{};
