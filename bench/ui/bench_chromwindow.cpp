@@ -7,6 +7,7 @@
 // times a load followed by a repaint of the whole window.
 #include "benchmedian.h"
 #include "chromwriter.h"
+#include "programservices.h"
 #include "scripteddialogs.h"
 #include "storeconnection.h"
 #include "tchrommodule.h"
@@ -137,9 +138,9 @@ int main(int argc, char *argv[])
 
     // The window: the result page is the active one, so each load ends with
     // it painted.
-    TDBModule db(catalogue.path());
-    TChromModule chrom;
-    TMainIdentForm form(db, chrom, dialogs);
+    ProgramServices services(catalogue.path(), dialogs);
+    TDBModule &db = services.module();
+    TMainIdentForm form(services.controllers(), dialogs);
     form.FormCreate();
     form.show();
     form.LoadFile(file, 1);
