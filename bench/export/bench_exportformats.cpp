@@ -19,6 +19,7 @@
 #include "benchmedian.h"
 #include "exportdocument.h"
 #include "exportformats.h"
+#include "moduletables.h"
 #include "printreports.h"
 #include "reports/bigcatalogue.h"
 #include "tchrommodule.h"
@@ -69,7 +70,7 @@ int runChild(const QString &db, const QString &suffix, const QString &folder)
     if (!format)
         return 2;
     TDBModule module(db);
-    if (!module.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Большой тип")))
+    if (!ThemeTable(module).locate(QStringLiteral("Name"), QStringLiteral("Большой тип")))
         return 2;
     TChromModule chrom;
     TReportVisibe switches;

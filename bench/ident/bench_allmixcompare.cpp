@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     // Where the time goes: reading the grades, comparing them in memory.
     QElapsedTimer part;
     part.start();
-    const GradeSet grades = TypeGrades::read(module.Store(), module.MixTable());
+    const GradeSet grades = TypeGrades::read(module.Store(), MixTable(module));
     const double readGradesMs = part.nsecsElapsed() / 1e6;
     part.restart();
     GradeComparison::compareAll(grades, module.InMix(), module.IdentMethod(),

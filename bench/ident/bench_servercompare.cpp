@@ -20,6 +20,7 @@
 #include "bigtype.h"
 #include "cataloguecopy.h"
 #include "gradecomparison.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "tdbmodule.h"
@@ -62,7 +63,7 @@ Timing measure(TDBModule &module, int theme)
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const GradeSet grades = TypeGrades::read(module.Store(), module.MixTable());
+        const GradeSet grades = TypeGrades::read(module.Store(), MixTable(module));
         reads.push_back(timer.nsecsElapsed());
         if (grades.grades.size() != std::size_t(BigType::Grades))
             qFatal("read %zu grades", grades.grades.size());

@@ -69,10 +69,10 @@ int fill(TDBModule &module)
 
 void prepareComparison(TDBModule &module, int theme)
 {
-    module.ThemeTable().requery();
-    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
-    if (module.MixTable().recordCount() != Grades)
-        qFatal("the type has %d grades", module.MixTable().recordCount());
+    ThemeTable(module).requery();
+    ThemeTable(module).locate(QStringLiteral("Theme"), theme);
+    if (MixTable(module).recordCount() != Grades)
+        qFatal("the type has %d grades", MixTable(module).recordCount());
 
     QStringList method;
     std::vector<InMixRow> inMix;
@@ -83,7 +83,7 @@ void prepareComparison(TDBModule &module, int theme)
     }
     ModuleTablesForTests::inMix(module).assign(inMix);
     module.SetMethodNames(MethodNames(method, {}));
-    module.MixTable().setRecNo(Grades / 2);
+    MixTable(module).setRecNo(Grades / 2);
 }
 
 } // namespace BigType

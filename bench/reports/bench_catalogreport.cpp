@@ -2,6 +2,7 @@
 // prepared (both passes), then drawn to PDF, in one run. Passes when preparing
 // takes at most as long as drawing.
 #include "bigcatalogue.h"
+#include "moduletables.h"
 #include "printreports.h"
 #include "reportrenderer.h"
 #include "scripteddialogs.h"
@@ -26,8 +27,8 @@ int main(int argc, char *argv[])
     std::printf("building %d grades x %d components...\n", BigCatalogue::Grades,
                 BigCatalogue::ComponentsPerGrade);
     const int theme = BigCatalogue::fill(module);
-    module.ThemeTable().requery();
-    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
+    ThemeTable(module).requery();
+    ThemeTable(module).locate(QStringLiteral("Theme"), theme);
 
     TChromModule chrom;
     TReportVisibe switches;

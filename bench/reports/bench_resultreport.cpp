@@ -45,8 +45,8 @@ int main(int argc, char *argv[])
             module.InsertComponent(mix, 0, 100, names[c], QStringLiteral("ГОСТ ") + names[c], false,
                                    false);
     }
-    module.ThemeTable().requery();
-    module.ThemeTable().locate(QStringLiteral("Theme"), theme);
+    ThemeTable(module).requery();
+    ThemeTable(module).locate(QStringLiteral("Theme"), theme);
     ModuleTablesForTests::inMix(module).assign(inMix);
     module.SetMethodNames(MethodNames(names, {}));
 

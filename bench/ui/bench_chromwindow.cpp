@@ -7,7 +7,7 @@
 // times a load followed by a repaint of the whole window.
 #include "benchmedian.h"
 #include "chromwriter.h"
-#include "programservices.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "storeconnection.h"
 #include "tchrommodule.h"
@@ -138,9 +138,9 @@ int main(int argc, char *argv[])
 
     // The window: the result page is the active one, so each load ends with
     // it painted.
-    ProgramServices services(catalogue.path(), dialogs);
-    TDBModule &db = services.module();
-    TMainIdentForm form(services.controllers(), dialogs);
+    TDBModule db(catalogue.path());
+    TChromModule chrom;
+    TMainIdentForm form(db, chrom, dialogs);
     form.FormCreate();
     form.show();
     form.LoadFile(file, 1);
@@ -199,8 +199,8 @@ int main(int argc, char *argv[])
         form.EnableGrids();
     });
     const double suspendMs = timed([&] {
-        db.MixTable().disableControls();
-        db.MixTable().enableControls();
+        MixTable(db).disableControls();
+        MixTable(db).enableControls();
     });
     const double scrollMs = timed([&] { db.MixTableAfterScroll(); });
     const double compareMs = timed([&] { db.AllMixCompare(); });

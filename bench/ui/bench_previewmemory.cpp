@@ -74,7 +74,7 @@ double peakMb()
 int runChild(const QString &mode, const QString &db, const QString &chrom)
 {
     TDBModule module(db);
-    if (!module.ThemeTable().locate(QStringLiteral("Name"), MatchingGrades::DieselType))
+    if (!module.GoToTypeNamed(MatchingGrades::DieselType))
         return 2;
     TChromModule chromModule;
     IdentificationSession session(module, chromModule);

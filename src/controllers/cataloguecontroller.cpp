@@ -35,10 +35,12 @@ const QString emptyOrRepeatedText =
 const QString importFilter = QStringLiteral("Файлы *.xml (*.xml)");
 const QString exportFilter = QStringLiteral("Файлы XML (*.xml)");
 
-// The next record's number as text: the table's row count plus one.
-QString nextNumber(const TResultSet &set)
+using ModulePage = TDBModule::Page;
+
+// The next record's number as text: the page's row count plus one.
+QString nextNumber(const TDBModule &module, ModulePage page)
 {
-    return QString::number(set.recordCount() + 1);
+    return QString::number(module.PageRowCount(page) + 1);
 }
 
 // «…»: a name inside a step's name.
@@ -126,17 +128,17 @@ QString cellEditName(const CatalogueRows &was, const CatalogueRows &now, const Q
 }
 
 // The current ratio as the grid names it: "Бензол/Толуол".
-QString ratioLabel(const TResultSet &set)
+QString ratioLabel(const TDBModule &module)
 {
-    if (!set.isActive() || set.isEmpty())
+    if (!module.PageHasRow(ModulePage::Ratios))
         return {};
-    return set.asString(CatalogueColumns::Name1) + QLatin1Char('/')
-           + set.asString(CatalogueColumns::Name2);
+    return module.PageText(ModulePage::Ratios, CatalogueColumns::Name1) + QLatin1Char('/')
+           + module.PageText(ModulePage::Ratios, CatalogueColumns::Name2);
 }
 
-QString currentName(const TResultSet &set)
+QString currentName(const TDBModule &module, ModulePage page)
 {
-    return set.isActive() && !set.isEmpty() ? set.asString(CatalogueColumns::Name) : QString();
+    return module.PageText(page, CatalogueColumns::Name);
 }
 
 } // namespace
@@ -202,11 +204,7 @@ bool CatalogueController::storePendingEdits()
     } catch (const CatalogueError &e) {
         // A table without a post-error handler of its own: its row goes back
         // to the stored values as the others' do, and the reason is shown.
-        for (TResultSet *set : {&m_module.DivideTable(), &m_module.ComponentTable(),
-                                &m_module.MixTable(), &m_module.ThemeTable()})
-            if (set->state() == TResultSet::State::Edit
-                || set->state() == TResultSet::State::Insert)
-                set->cancel();
+        m_module.CancelPendingEdits();
         m_dialogs.show(e);
         return false;
     }
@@ -250,13 +248,11 @@ void CatalogueController::addRecord(int page)
         m_dialogs.warning(addOnlyUserTypes);
         return;
     }
-    if (page == GradesPage
-        && (!m_module.ThemeTable().isActive() || m_module.ThemeTable().isEmpty())) {
+    if (page == GradesPage && !m_module.PageHasRow(ModulePage::Types)) {
         m_dialogs.warning(noTypes);
         return;
     }
-    if (page >= ComponentsPage
-        && (!m_module.MixTable().isActive() || m_module.MixTable().isEmpty())) {
+    if (page >= ComponentsPage && !m_module.PageHasRow(ModulePage::Grades)) {
         m_dialogs.warning(noGrades);
         return;
     }
@@ -266,36 +262,37 @@ void CatalogueController::addRecord(int page)
     switch (page) {
     case TypesPage: {
         // "Cancel" keeps the proposal: a type is added either way.
-        const QString proposal = QStringLiteral("Тип №") + nextNumber(m_module.ThemeTable());
+        const QString proposal = QStringLiteral("Тип №") + nextNumber(m_module, ModulePage::Types);
         const QString name =
             m_dialogs.input(typeNameCaption, typeNamePrompt, proposal).value_or(proposal);
         runRecorded(QStringLiteral("Добавление типа ") + quoted(name), [&] {
             m_module.InsertTheme(name, QString());
-            m_module.ThemeTable().requery();
-            m_module.ThemeTable().last();
+            m_module.ReloadTypes();
+            m_module.StepOnPage(ModulePage::Types, TDBModule::Step::Last);
         });
         break;
     }
     case GradesPage:
-        runRecorded(QStringLiteral("Добавление сорта ") + quoted(nextNumber(m_module.MixTable())),
+        runRecorded(QStringLiteral("Добавление сорта ")
+                        + quoted(nextNumber(m_module, ModulePage::Grades)),
                     [&] {
-                        m_module.InsertMix(nextNumber(m_module.MixTable()), QString(),
-                                           m_module.ThemeTable().asInt(QStringLiteral("Theme")));
+                        m_module.InsertMix(nextNumber(m_module, ModulePage::Grades), QString(),
+                                           m_module.PageKey(ModulePage::Types));
                         m_module.MixRequery();
-                        m_module.MixTable().last();
+                        m_module.StepOnPage(ModulePage::Grades, TDBModule::Step::Last);
                     });
         break;
     case ComponentsPage:
         // Both names are the number; the new row is switched off until the
         // user clears its "Выкл." box.
         runRecorded(QStringLiteral("Добавление компонента ")
-                        + quoted(nextNumber(m_module.ComponentTable())),
+                        + quoted(nextNumber(m_module, ModulePage::Components)),
                     [&] {
-                        const QString name = nextNumber(m_module.ComponentTable());
-                        m_module.InsertComponent(m_module.MixTable().asInt(QStringLiteral("Mix")),
-                                                 0, 0, name, name, true, false);
+                        const QString name = nextNumber(m_module, ModulePage::Components);
+                        m_module.InsertComponent(m_module.PageKey(ModulePage::Grades), 0, 0, name,
+                                                 name, true, false);
                         m_module.ComponentsRequery();
-                        m_module.ComponentTable().last();
+                        m_module.StepOnPage(ModulePage::Components, TDBModule::Step::Last);
                     });
         break;
     case RatiosPage:
@@ -322,23 +319,24 @@ void CatalogueController::deleteRecord(int page)
     switch (page) {
     case TypesPage:
         question = QStringLiteral("Вы уверены, что хотите удалить тип?");
-        name = QStringLiteral("Удаление типа ") + quoted(currentName(m_module.ThemeTable()));
+        name = QStringLiteral("Удаление типа ") + quoted(currentName(m_module, ModulePage::Types));
         deletion = [this] { m_module.DeleteTheme(); };
         break;
     case GradesPage:
         question = QStringLiteral("Вы уверены, что хотите удалить сорт?");
-        name = QStringLiteral("Удаление сорта ") + quoted(currentName(m_module.MixTable()));
+        name =
+            QStringLiteral("Удаление сорта ") + quoted(currentName(m_module, ModulePage::Grades));
         deletion = [this] { m_module.DeleteMix(); };
         break;
     case ComponentsPage:
         question = componentDeletionQuestion();
-        name =
-            QStringLiteral("Удаление компонента ") + quoted(currentName(m_module.ComponentTable()));
+        name = QStringLiteral("Удаление компонента ")
+               + quoted(currentName(m_module, ModulePage::Components));
         deletion = [this] { m_module.DeleteComponent(); };
         break;
     case RatiosPage:
         question = QStringLiteral("Вы уверены, что хотите удалить соотношение?");
-        name = QStringLiteral("Удаление соотношения ") + quoted(ratioLabel(m_module.DivideTable()));
+        name = QStringLiteral("Удаление соотношения ") + quoted(ratioLabel(m_module));
         deletion = [this] { m_module.DeleteDivide(); };
         break;
     default:
@@ -391,12 +389,12 @@ QString CatalogueController::componentDeletionQuestion()
 
 void CatalogueController::duplicateType()
 {
-    if (!m_module.ThemeTable().isActive() || m_module.ThemeTable().isEmpty())
+    if (!m_module.PageHasRow(ModulePage::Types))
         return;
     if (!writable())
         return;
     // Any type may be duplicated; "Cancel" copies it under its own name.
-    const QString current = m_module.ThemeTable().asString(QStringLiteral("Name"));
+    const QString current = m_module.PageText(ModulePage::Types, CatalogueColumns::Name);
     const QString name =
         m_dialogs.input(typeNameCaption, typeNamePrompt, current).value_or(current);
     if (name.trimmed().isEmpty()) {
@@ -419,12 +417,11 @@ void CatalogueController::deleteAllComponents()
     }
     if (!writable() || !m_dialogs.confirm(QStringLiteral("Удалить все записи?")))
         return;
-    if (!m_module.MixTable().isActive() || m_module.MixTable().isEmpty())
+    if (!m_module.PageHasRow(ModulePage::Grades))
         return;
-    runRecorded(
-        QStringLiteral("Удаление всех компонентов сорта ")
-            + quoted(currentName(m_module.MixTable())),
-        [this] { m_module.ClearComponents(m_module.MixTable().asInt(QStringLiteral("Mix"))); });
+    runRecorded(QStringLiteral("Удаление всех компонентов сорта ")
+                    + quoted(currentName(m_module, ModulePage::Grades)),
+                [this] { m_module.ClearComponents(m_module.PageKey(ModulePage::Grades)); });
 }
 
 void CatalogueController::addFromMethod(const QStringList &components, const QStringList &groups)
@@ -493,8 +490,8 @@ bool CatalogueController::runRecorded(const QString &name, const std::function<v
     try {
         for (const StoredType &type : store.types())
             typesBefore.insert(type.key);
-        if (m_module.ThemeTable().isActive() && !m_module.ThemeTable().isEmpty())
-            scope << m_module.ThemeTable().asInt(CatalogueColumns::Theme);
+        if (m_module.PageHasRow(ModulePage::Types))
+            scope << m_module.PageKey(ModulePage::Types);
         before = store.rowsOfTypes(scope);
     } catch (const CatalogueError &) {
         // What cannot be read cannot be undone; the change itself reports
@@ -515,48 +512,52 @@ bool CatalogueController::runRecorded(const QString &name, const std::function<v
     return true;
 }
 
-CatalogueRows CatalogueController::currentRow(const TResultSet &set) const
+CatalogueRows CatalogueController::currentRow(ModulePage page) const
 {
     CatalogueRows rows;
-    if (!set.isActive() || set.isEmpty())
+    if (!m_module.PageHasRow(page))
         return rows;
-    if (&set == &m_module.ThemeTable())
+    switch (page) {
+    case ModulePage::Types:
         rows.types << m_module.CurrentTypeRow();
-    else if (&set == &m_module.MixTable())
+        break;
+    case ModulePage::Grades:
         rows.grades << m_module.CurrentGradeRow();
-    else if (&set == &m_module.ComponentTable())
+        break;
+    case ModulePage::Components:
         rows.components << m_module.CurrentComponentRow();
-    else if (&set == &m_module.DivideTable())
+        break;
+    case ModulePage::Ratios:
         rows.ratios << m_module.CurrentRatioRow();
+        break;
+    }
     return rows;
 }
 
 void CatalogueController::watchGridEdits()
 {
-    for (TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
-                            &m_module.ComponentTable(), &m_module.DivideTable()}) {
-        // The row as read when its edit begins is what the edit changes. Back
-        // at browsing, the row holds what was stored (a post) or the values
-        // read (a cancel, a refused post): only the first makes a step.
-        connect(set, &TResultSet::stateChanged, this, [this, set](TResultSet::State state) {
-            if (state == TResultSet::State::Edit)
-                m_editStart.insert(set, currentRow(*set));
-            else if (state == TResultSet::State::Browse)
-                gridRowPosted(*set);
-            else
-                m_editStart.remove(set);
-        });
-    }
+    // The row as read when its edit begins is what the edit changes. Back at
+    // browsing, the row holds what was stored (a post) or the values read (a
+    // cancel, a refused post): only the first makes a step.
+    connect(&m_module, &TDBModule::pageStateChanged, this,
+            [this](ModulePage page, TDBModule::PageState state) {
+                if (state == TDBModule::PageState::Editing)
+                    m_editStart.insert(page, currentRow(page));
+                else if (state == TDBModule::PageState::Browsing)
+                    gridRowPosted(page);
+                else
+                    m_editStart.remove(page);
+            });
 }
 
-void CatalogueController::gridRowPosted(TResultSet &set)
+void CatalogueController::gridRowPosted(ModulePage page)
 {
-    const auto start = m_editStart.constFind(&set);
+    const auto start = m_editStart.constFind(page);
     if (start == m_editStart.constEnd())
         return; // not an edit of a stored row
     const CatalogueRows before = *start;
     m_editStart.erase(start);
-    const CatalogueRows after = currentRow(set);
+    const CatalogueRows after = currentRow(page);
     const auto key = [](const CatalogueRows &rows) {
         return !rows.types.isEmpty()        ? rows.types.first().key
                : !rows.grades.isEmpty()     ? rows.grades.first().key
@@ -566,7 +567,7 @@ void CatalogueController::gridRowPosted(TResultSet &set)
     };
     if (key(before) != key(after))
         return; // the set was re-read onto another row
-    const QString label = &set == &m_module.DivideTable() ? ratioLabel(set) : QString();
+    const QString label = page == ModulePage::Ratios ? ratioLabel(m_module) : QString();
     m_undo.record(cellEditName(before, after, label), before, after);
 }
 
@@ -599,14 +600,9 @@ void CatalogueController::redo()
 void CatalogueController::showStored()
 {
     // Each list re-read where it stands; a row gone leaves its list at the first.
-    for (TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
-                            &m_module.ComponentTable(), &m_module.DivideTable()}) {
-        try {
-            if (set->isActive())
-                set->refresh();
-        } catch (const CatalogueError &e) {
-            m_dialogs.show(e);
-            return;
-        }
+    try {
+        m_module.RefreshPages();
+    } catch (const CatalogueError &e) {
+        m_dialogs.show(e);
     }
 }

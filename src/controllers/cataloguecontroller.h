@@ -2,6 +2,7 @@
 
 #include "cataloguestore.h"
 #include "catalogueundo.h"
+#include "tdbmodule.h"
 #include "thememorylist.h"
 
 #include <QHash>
@@ -12,8 +13,6 @@
 #include <functional>
 
 class Dialogs;
-class TDBModule;
-class TResultSet;
 
 // The window's catalogue commands over the database module and Dialogs:
 // adding and deleting records, duplicating, clearing, adding the method's
@@ -117,9 +116,9 @@ private:
     // A grid row back at browsing: a step from the row as its edit began to
     // the row stored, when it was stored changed.
     void watchGridEdits();
-    void gridRowPosted(TResultSet &set);
-    // The current rows of the set, as one kind of CatalogueRows.
-    CatalogueRows currentRow(const TResultSet &set) const;
+    void gridRowPosted(TDBModule::Page page);
+    // The current row of the page, as one kind of CatalogueRows.
+    CatalogueRows currentRow(TDBModule::Page page) const;
     // Shows what the catalogue holds after an undo or a redo.
     void showStored();
 
@@ -132,6 +131,6 @@ private:
     std::function<void()> m_askRatio;
     std::function<void()> m_askNameSync;
     CatalogueUndo &m_undo;
-    // Per grid table: the row as it was when its edit began.
-    QHash<const TResultSet *, CatalogueRows> m_editStart;
+    // Per page: the row as it was when its edit began.
+    QHash<TDBModule::Page, CatalogueRows> m_editStart;
 };

@@ -97,7 +97,7 @@ std::vector<NearMiss::FittingType> IdentificationController::fittingTypes()
     try {
         const std::vector<TypeGrades::Type> types = TypeGrades::readEveryType(module.Store());
         const int current =
-            module.ThemeTable().isEmpty() ? 0 : module.ThemeTable().asInt(CatalogueColumns::Theme);
+            module.PageHasRow(TDBModule::Page::Types) ? module.PageKey(TDBModule::Page::Types) : 0;
         return NearMiss::fittingTypes(types, current, module.InMix(), module.IdentMethod());
     } catch (const VelmarError &) {
         return {};

@@ -55,8 +55,7 @@ void PrintController::prepareReports(const ReportTexts &texts, std::optional<Gra
 
 int PrintController::gradeCount() const
 {
-    const TResultSet &grades = m_session.module().MixTable();
-    return grades.isActive() ? grades.recordCount() : 0;
+    return m_session.module().PageRowCount(TDBModule::Page::Grades);
 }
 
 bool PrintController::hasResults() const

@@ -7,10 +7,11 @@
 #include <cmath>
 #include <exception>
 
-ResultSetTableModel::ResultSetTableModel(TResultSet &resultSet, QList<Column> columns,
-                                         QObject *parent)
+ResultSetTableModel::ResultSetTableModel(const TResultSet &resultSet, Editing editing,
+                                         QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_set(&resultSet)
+    , m_editing(std::move(editing))
     , m_columns(std::move(columns))
     , m_readOnly(m_columns.size(), false)
 {
@@ -21,7 +22,7 @@ ResultSetTableModel::ResultSetTableModel(TResultSet &resultSet, QList<Column> co
 
 void ResultSetTableModel::connectResultSet()
 {
-    TResultSet *set = m_set;
+    const TResultSet *set = m_set;
     connect(set, &TResultSet::aboutToReset, this, &ResultSetTableModel::beginReset);
     connect(set, &TResultSet::dataReset, this, &ResultSetTableModel::endReset);
     connect(set, &TResultSet::displayRefreshNeeded, this, &ResultSetTableModel::refreshAll);
@@ -217,8 +218,8 @@ bool ResultSetTableModel::setCurrentRow(int row)
 {
     if (m_set && row >= 0 && row == m_set->currentRow())
         return true;
-    const bool moved = m_set && row >= 0 && row < m_set->recordCount()
-                       && guarded([&] { return m_set->setRecNo(row + 1); });
+    const bool moved = m_set && row >= 0 && row < m_set->recordCount() && m_editing.moveTo
+                       && guarded([&] { return m_editing.moveTo(row + 1); });
     if (!moved)
         emit currentRowChanged(currentRow());
     return moved;
@@ -280,7 +281,7 @@ bool ResultSetTableModel::setData(const QModelIndex &index, const QVariant &valu
     if (!ok || !setCurrentRow(index.row()))
         return false;
     return guarded([&] {
-        m_set->setValue(column.field, stored);
+        m_editing.setValue(column.field, stored);
         return true;
     });
 }
@@ -302,7 +303,7 @@ bool ResultSetTableModel::isEditable(int column) const
     if (isColumnReadOnly(column) || m_columns.at(column).kind == CellFormat::Kind::RowNumber)
         return false;
     const int field = fieldIndex(column);
-    return field >= 0 && m_set->isColumnWritable(field);
+    return field >= 0 && m_editing.setValue && m_set->isColumnWritable(field);
 }
 
 Qt::ItemFlags ResultSetTableModel::flags(const QModelIndex &index) const

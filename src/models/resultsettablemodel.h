@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 // A table model over a TResultSet, for the catalogue grids. Each model column is
 // one field of the result set, chosen by name, with its title. Rows are the
@@ -20,9 +21,12 @@
 // reset. While the result set's display is suspended the model keeps the row
 // count its views know, so they never see rows come and go unannounced.
 //
-// Editing writes through the result set: setData() makes the row current (which
-// brings a pending edit of another row back to browsing) and sets the value;
-// the result set posts when the current row moves on. A column is editable when
+// The model reads the result set and never changes it itself: it moves the
+// current row and sets values through the two operations of its Editing,
+// which the set's owner gives (the database module's page operations).
+// setData() makes the row current (which brings a pending edit of another row
+// back to browsing) and sets the value; the result set posts when the current
+// row moves on. Without Editing the model only shows the rows. A column is editable when
 // the result set may write its field and the model's read-only switch for it is
 // off: text and number cells are ItemIsEditable, check boxes
 // ItemIsUserCheckable. A database failure met on the way is reported through
@@ -42,11 +46,20 @@ public:
         int decimals = 7; // for CellFormat::Kind::Fixed
     };
 
+    // How the model changes the result set: makes a row (1-based) current, as
+    // TResultSet::setRecNo; gives the current row's field a value, as
+    // TResultSet::setValue. Either may throw CatalogueError.
+    struct Editing {
+        std::function<bool(int recNo)> moveTo;
+        std::function<void(const QString &field, const QVariant &value)> setValue;
+    };
+
     // The result set must outlive the model or be destroyed first (the model
     // then shows no rows).
-    ResultSetTableModel(TResultSet &resultSet, QList<Column> columns, QObject *parent = nullptr);
+    ResultSetTableModel(const TResultSet &resultSet, Editing editing, QList<Column> columns,
+                        QObject *parent = nullptr);
 
-    TResultSet *resultSet() const { return m_set; }
+    const TResultSet *resultSet() const { return m_set; }
     const QList<Column> &columns() const { return m_columns; }
     // Model column of a field, -1 when the model does not show it.
     int columnOf(const QString &field) const;
@@ -115,7 +128,8 @@ private:
     template <typename Action> bool guarded(Action action);
     QVariant storedValue(const Column &column, const QVariant &value, int role, bool &ok) const;
 
-    QPointer<TResultSet> m_set;
+    QPointer<const TResultSet> m_set;
+    Editing m_editing;
     QList<Column> m_columns;
     QVector<int> m_fieldIndexes; // result-set column of each model column, or -1
     QVector<bool> m_readOnly;

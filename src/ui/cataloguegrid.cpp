@@ -86,7 +86,7 @@ void CatalogueGrid::setModel(QAbstractItemModel *model)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CatalogueGrid::followCurrentIndex);
     if (m_gridModel) {
-        TResultSet &set = m_gridModel->resultSet();
+        const TResultSet &set = m_gridModel->resultSet();
         connect(m_gridModel, &ResultSetTableModel::currentRowChanged, this,
                 &CatalogueGrid::showCurrentRow, Qt::UniqueConnection);
         connect(&set, &TResultSet::afterScroll, this, &CatalogueGrid::showCurrentRow,

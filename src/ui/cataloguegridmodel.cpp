@@ -19,10 +19,20 @@ QList<ResultSetTableModel::Column> modelColumns(const GridColumns &columns)
     return result;
 }
 
+ResultSetTableModel::Editing pageEditing(TDBModule &module, TDBModule::Page page)
+{
+    return {[&module, page](int recNo) { return module.MoveOnPage(page, recNo); },
+            [&module, page](const QString &field, const QVariant &value) {
+                module.SetPageField(page, field, value);
+            }};
+}
+
 } // namespace
 
-CatalogueGridModel::CatalogueGridModel(TResultSet &set, GridColumns columns, QObject *parent)
-    : ResultSetTableModel(set, modelColumns(columns), parent)
+CatalogueGridModel::CatalogueGridModel(TDBModule &module, TDBModule::Page page, GridColumns columns,
+                                       QObject *parent)
+    : ResultSetTableModel(module.PageTable(page), pageEditing(module, page), modelColumns(columns),
+                          parent)
     , m_columns(std::move(columns))
 {
     for (int column = 0; column < m_columns.size(); ++column)

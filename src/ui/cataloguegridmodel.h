@@ -2,6 +2,7 @@
 
 #include "gridcolumn.h"
 #include "resultsettablemodel.h"
+#include "tdbmodule.h"
 
 // The table model of a catalogue grid: the grid's columns over a result set,
 // with what the window adds to the plain model: which columns may be edited
@@ -12,9 +13,11 @@ class CatalogueGridModel : public ResultSetTableModel
     Q_OBJECT
 
 public:
-    CatalogueGridModel(TResultSet &set, GridColumns columns, QObject *parent = nullptr);
+    // The page's list, moved and edited through the module's page operations.
+    CatalogueGridModel(TDBModule &module, TDBModule::Page page, GridColumns columns,
+                       QObject *parent = nullptr);
 
-    TResultSet &resultSet() const { return *ResultSetTableModel::resultSet(); }
+    const TResultSet &resultSet() const { return *ResultSetTableModel::resultSet(); }
     const GridColumns &gridColumns() const { return m_columns; }
     // The grid column shown in a model column, or null.
     const GridColumn *gridColumn(int column) const;

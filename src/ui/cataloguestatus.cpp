@@ -26,7 +26,7 @@ CatalogueStatus::CatalogueStatus(TDBModule &db, QWidget *parent)
     , m_db(db)
 {
     setObjectName(QStringLiteral("CatalogueStatus"));
-    for (TResultSet *set :
+    for (const TResultSet *set :
          {&m_db.ThemeTable(), &m_db.MixTable(), &m_db.ComponentTable(), &m_db.DivideTable()}) {
         connect(set, &TResultSet::dataReset, this, &CatalogueStatus::scheduleRefresh);
         connect(set, &TResultSet::stateChanged, this, &CatalogueStatus::scheduleRefresh);

@@ -2,7 +2,7 @@
 
 #include "tresultset.h"
 
-DataFieldLabel::DataFieldLabel(TResultSet &set, const QString &field, QWidget *parent)
+DataFieldLabel::DataFieldLabel(const TResultSet &set, const QString &field, QWidget *parent)
     : QLabel(parent)
     , m_set(set)
     , m_field(field)

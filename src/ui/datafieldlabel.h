@@ -10,11 +10,11 @@ class DataFieldLabel : public QLabel
     Q_OBJECT
 
 public:
-    DataFieldLabel(TResultSet &set, const QString &field, QWidget *parent = nullptr);
+    DataFieldLabel(const TResultSet &set, const QString &field, QWidget *parent = nullptr);
 
     void refresh();
 
 private:
-    TResultSet &m_set;
+    const TResultSet &m_set;
     QString m_field;
 };

@@ -5,9 +5,11 @@
 #include "catalogueerror.h"
 #include "tresultset.h"
 
-DataMemo::DataMemo(TResultSet &set, const QString &field, QWidget *parent)
+DataMemo::DataMemo(TDBModule &module, TDBModule::Page page, const QString &field, QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_set(set)
+    , m_module(module)
+    , m_page(page)
+    , m_set(module.PageTable(page))
     , m_field(field)
 {
     useSolidFrame(this);
@@ -44,10 +46,8 @@ void DataMemo::storeText()
     if (m_loading || !m_set.isActive() || m_set.isEmpty())
         return;
     try {
-        if (m_set.state() == TResultSet::State::Browse)
-            m_set.edit();
         m_loading = true; // the row's change notice comes back here
-        m_set.setValue(m_field, toPlainText());
+        m_module.SetPageField(m_page, m_field, toPlainText());
         m_loading = false;
     } catch (const CatalogueError &) {
         m_loading = false;

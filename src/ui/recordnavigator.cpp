@@ -12,7 +12,7 @@ RecordNavigator::RecordNavigator(Dialogs &dialogs, QObject *parent)
     , m_dialogs(dialogs)
 {
     const auto make = [this](const QString &hint, const QString &icon, QStyle::StandardPixmap std,
-                             bool (TResultSet::*step)()) {
+                             TDBModule::Step step) {
         auto *action = new QAction(ThemeIcons::icon(icon, std), hint, this);
         action->setToolTip(hint);
         action->setStatusTip(hint);
@@ -20,18 +20,19 @@ RecordNavigator::RecordNavigator(Dialogs &dialogs, QObject *parent)
         return action;
     };
     m_first = make(QStringLiteral("Первая запись"), QStringLiteral("go-first"),
-                   QStyle::SP_MediaSkipBackward, &TResultSet::first);
+                   QStyle::SP_MediaSkipBackward, TDBModule::Step::First);
     m_prior = make(QStringLiteral("Предыдущая запись"), QStringLiteral("go-previous"),
-                   QStyle::SP_ArrowBack, &TResultSet::prior);
+                   QStyle::SP_ArrowBack, TDBModule::Step::Prior);
     m_next = make(QStringLiteral("Следующая запись"), QStringLiteral("go-next"),
-                  QStyle::SP_ArrowForward, &TResultSet::next);
+                  QStyle::SP_ArrowForward, TDBModule::Step::Next);
     m_last = make(QStringLiteral("Последняя запись"), QStringLiteral("go-last"),
-                  QStyle::SP_MediaSkipForward, &TResultSet::last);
+                  QStyle::SP_MediaSkipForward, TDBModule::Step::Last);
     updateButtons();
 }
 
-void RecordNavigator::setDataSource(TResultSet *set)
+void RecordNavigator::setDataSource(TDBModule &module, const TResultSet *set)
 {
+    m_module = &module;
     if (m_set == set)
         return;
     if (m_set)
@@ -69,12 +70,14 @@ void RecordNavigator::updateButtons()
     m_last->setEnabled(active && row < last);
 }
 
-void RecordNavigator::move(bool (TResultSet::*step)())
+void RecordNavigator::move(TDBModule::Step step)
 {
-    if (!m_set)
+    const std::optional<TDBModule::Page> page =
+        m_set && m_module ? m_module->PageOf(*m_set) : std::nullopt;
+    if (!page)
         return;
     try {
-        (m_set->*step)();
+        m_module->StepOnPage(*page, step);
     } catch (const CatalogueError &e) {
         m_dialogs.show(e);
     }

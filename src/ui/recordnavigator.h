@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tdbmodule.h"
+
 #include <QObject>
 
 class Dialogs;
 class QAction;
-class TResultSet;
 
 // The record navigator of the tool bar: first, previous, next and last record
 // of the table it is bound to (its data source). A button is off where it
@@ -16,8 +17,10 @@ class RecordNavigator : public QObject
 public:
     RecordNavigator(Dialogs &dialogs, QObject *parent = nullptr);
 
-    void setDataSource(TResultSet *set);
-    TResultSet *dataSource() const { return m_set; }
+    // One of the module's page lists (none: every button off); the buttons
+    // move it through the module's page operation.
+    void setDataSource(TDBModule &module, const TResultSet *set);
+    const TResultSet *dataSource() const { return m_set; }
 
     QAction *firstAction() const { return m_first; }
     QAction *priorAction() const { return m_prior; }
@@ -35,10 +38,11 @@ public:
     void releaseButtons();
 
 private:
-    void move(bool (TResultSet::*step)());
+    void move(TDBModule::Step step);
 
     Dialogs &m_dialogs;
-    TResultSet *m_set = nullptr; // the tables outlive the window
+    TDBModule *m_module = nullptr;
+    const TResultSet *m_set = nullptr; // the tables outlive the window
     bool m_held = false;
     QAction *m_first;
     QAction *m_prior;

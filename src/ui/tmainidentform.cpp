@@ -101,22 +101,22 @@ TMainIdentForm::~TMainIdentForm()
     m_print->setPreparing({});
 }
 
-TResultSet *TMainIdentForm::ThemeSource() const
+const TResultSet *TMainIdentForm::ThemeSource() const
 {
     return &m_db.ThemeTable();
 }
 
-TResultSet *TMainIdentForm::MixSource() const
+const TResultSet *TMainIdentForm::MixSource() const
 {
     return &m_db.MixTable();
 }
 
-TResultSet *TMainIdentForm::ComponentSource() const
+const TResultSet *TMainIdentForm::ComponentSource() const
 {
     return &m_db.ComponentTable();
 }
 
-TResultSet *TMainIdentForm::DivideSource() const
+const TResultSet *TMainIdentForm::DivideSource() const
 {
     return &m_db.DivideTable();
 }
@@ -167,7 +167,7 @@ void TMainIdentForm::FormCreate()
     const QString type = MainFormSettings::type();
     if (!type.isEmpty()) {
         try {
-            m_db.ThemeTable().locate(CatalogueColumns::Name, type, Qt::CaseInsensitive);
+            m_db.GoToTypeNamed(type);
         } catch (const CatalogueError &e) {
             m_dialogs.show(e);
         }
@@ -242,18 +242,18 @@ void TMainIdentForm::MainPageControlChange(int page)
 
     switch (page) {
     case TypePage:
-        m_navigator->setDataSource(ThemeSource());
+        m_navigator->setDataSource(m_db, ThemeSource());
         break;
     case MixPage:
     case GraphPage:
     case TabSheet5:
-        m_navigator->setDataSource(MixSource());
+        m_navigator->setDataSource(m_db, MixSource());
         break;
     case ComponentPage:
-        m_navigator->setDataSource(ComponentSource());
+        m_navigator->setDataSource(m_db, ComponentSource());
         break;
     case DividesPage:
-        m_navigator->setDataSource(DivideSource());
+        m_navigator->setDataSource(m_db, DivideSource());
         break;
     default:
         break; // the result and conclusion pages leave the navigator as it was
@@ -290,7 +290,7 @@ void TMainIdentForm::DisableGrids()
 {
     OldSource = m_navigator->dataSource();
     m_navigator->holdButtons();
-    m_navigator->setDataSource(nullptr);
+    m_navigator->setDataSource(m_db, nullptr);
     m_compGrid->detach();
     if (m_inDBModel)
         m_inDBModel->detach();
@@ -302,7 +302,7 @@ void TMainIdentForm::DisableGrids()
 void TMainIdentForm::EnableGrids()
 {
     if (OldSource)
-        m_navigator->setDataSource(OldSource);
+        m_navigator->setDataSource(m_db, OldSource);
     m_navigator->releaseButtons();
     m_compGrid->attach();
     if (m_inDBModel)
@@ -339,7 +339,7 @@ void TMainIdentForm::UpdateAddFromMethodAction()
 
 void TMainIdentForm::ThemeDBGridKeyPress()
 {
-    TResultSet *set = m_navigator->dataSource();
+    const TResultSet *set = m_navigator->dataSource();
     if (!set)
         return;
     const bool editing =

@@ -159,13 +159,13 @@ public:
     void SetIdentificationModels(QAbstractItemModel *inDB, QAbstractItemModel *inMix);
 
     // The data sources of the catalogue pages.
-    TResultSet *ThemeSource() const;
-    TResultSet *MixSource() const;
-    TResultSet *ComponentSource() const;
-    TResultSet *DivideSource() const;
+    const TResultSet *ThemeSource() const;
+    const TResultSet *MixSource() const;
+    const TResultSet *ComponentSource() const;
+    const TResultSet *DivideSource() const;
 
     // The navigator's source saved by DisableGrids; none at start.
-    TResultSet *OldSource = nullptr;
+    const TResultSet *OldSource = nullptr;
     // Names of the components and of the groups of the method last read,
     // compared ignoring letter case.
     QStringList MethodCompList;

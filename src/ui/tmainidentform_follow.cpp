@@ -38,7 +38,7 @@ void TMainIdentForm::createCatalogueFollowing()
     };
     connect(&session, &IdentificationSession::revisionMoved, this, schedule);
     // An edit that held the lists back is over.
-    for (TResultSet *set :
+    for (const TResultSet *set :
          {&m_db.ThemeTable(), &m_db.MixTable(), &m_db.ComponentTable(), &m_db.DivideTable()})
         connect(set, &TResultSet::stateChanged, this, schedule);
 }
@@ -58,19 +58,14 @@ void TMainIdentForm::FollowCatalogue()
     const IdentificationSession &session = m_identification->session();
     if (session.knownRevision() == m_listsRevision)
         return;
-    TResultSet *sets[] = {&m_db.ThemeTable(), &m_db.MixTable(), &m_db.ComponentTable(),
-                          &m_db.DivideTable()};
     // A row being typed into is never stored by someone else's commit.
-    for (const TResultSet *set : sets)
-        if (set->state() == TResultSet::State::Edit || set->state() == TResultSet::State::Insert)
-            return;
+    if (m_db.EditPending())
+        return;
     const std::optional<int> type = currentKey(m_db.ThemeTable(), CatalogueColumns::Theme);
     const std::optional<int> grade = currentKey(m_db.MixTable(), CatalogueColumns::Mix);
     m_listsRevision = session.knownRevision();
     try {
-        for (TResultSet *set : sets)
-            if (set->isActive())
-                set->refresh();
+        m_db.RefreshPages();
     } catch (const CatalogueError &e) {
         // One line: the message with the database's reason after it.
         SetStatusText(e.fullText());

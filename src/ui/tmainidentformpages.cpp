@@ -75,12 +75,14 @@ CatalogueGrid *catalogueGrid(Dialogs &dialogs, const char *name, CatalogueGridMo
 
 void TMainIdentForm::createCatalogueModels()
 {
-    m_themeModel = new CatalogueGridModel(m_db.ThemeTable(), CatalogueGridColumns::themes(), this);
-    m_mixModel = new CatalogueGridModel(m_db.MixTable(), CatalogueGridColumns::mixes(), this);
-    m_compModel =
-        new CatalogueGridModel(m_db.ComponentTable(), CatalogueGridColumns::components(), this);
-    m_divideModel =
-        new CatalogueGridModel(m_db.DivideTable(), CatalogueGridColumns::divides(), this);
+    m_themeModel =
+        new CatalogueGridModel(m_db, TDBModule::Page::Types, CatalogueGridColumns::themes(), this);
+    m_mixModel =
+        new CatalogueGridModel(m_db, TDBModule::Page::Grades, CatalogueGridColumns::mixes(), this);
+    m_compModel = new CatalogueGridModel(m_db, TDBModule::Page::Components,
+                                         CatalogueGridColumns::components(), this);
+    m_divideModel = new CatalogueGridModel(m_db, TDBModule::Page::Ratios,
+                                           CatalogueGridColumns::divides(), this);
     m_compModel->setRowColours(true);
     m_divideModel->setRowColours(true);
     // A database failure met while moving or editing in a grid is shown as any
@@ -149,8 +151,8 @@ QWidget *TMainIdentForm::createTypePage(QWidget *parent)
     bold.setBold(true);
     caption->setFont(bold);
     QGroupBox *description = titledGroup(QStringLiteral("Описание"), strip);
-    m_themeComment = inGroup(
-        description, new DataMemo(m_db.ThemeTable(), CatalogueColumns::Comment, description));
+    m_themeComment = inGroup(description, new DataMemo(m_db, TDBModule::Page::Types,
+                                                       CatalogueColumns::Comment, description));
     m_themeComment->setObjectName(QStringLiteral("ThemeCommentMemo"));
     stripLayout->addWidget(caption);
     stripLayout->addWidget(description);
@@ -170,8 +172,8 @@ QWidget *TMainIdentForm::createMixPage(QWidget *parent)
     m_mixGrid->setColumnsMovable(false);
     m_mixGrid->setCutAllowed(true);
     QGroupBox *description = titledGroup(QStringLiteral("Описание"), splitter);
-    m_mixComment =
-        inGroup(description, new DataMemo(m_db.MixTable(), CatalogueColumns::Comment, description));
+    m_mixComment = inGroup(description, new DataMemo(m_db, TDBModule::Page::Grades,
+                                                     CatalogueColumns::Comment, description));
     m_mixComment->setObjectName(QStringLiteral("MixCommentMemo"));
 
     splitter->addWidget(m_mixGrid);

@@ -8,6 +8,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "cataloguestore.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "tdbmodule.h"
@@ -151,7 +152,7 @@ void TestAuditTrail::everyChangeRecorded()
     fill(location);
     {
         TDBModule module(location);
-        TResultSet &components = module.ComponentTable();
+        TResultSet &components = ComponentTable(module);
         QVERIFY(components.locate(CatalogueColumns::Name, QStringLiteral("Толуол")));
         components.setValue(CatalogueColumns::MaxConc, 4.5);
         QVERIFY(components.post());
@@ -215,8 +216,8 @@ void TestAuditTrail::twoEditorsNamedAndTrailGuarded()
     fill(anna);
     {
         TDBModule module(boris);
-        module.ComponentTable().setValue(CatalogueColumns::MinConc, 0.25);
-        QVERIFY(module.ComponentTable().post());
+        ComponentTable(module).setValue(CatalogueColumns::MinConc, 0.25);
+        QVERIFY(ComponentTable(module).post());
     }
     QCOMPARE(logins(anna),
              (QStringList{QStringLiteral("anna"), QStringLiteral("anna"), QStringLiteral("anna"),
@@ -271,8 +272,8 @@ void TestAuditTrail::lostUpdateRefused()
     QStringList refusals;
     connect(&second, &TDBModule::editRefused, this,
             [&](const VelmarError &error) { refusals << error.message(); });
-    TResultSet &mine = first.ComponentTable();
-    TResultSet &theirs = second.ComponentTable();
+    TResultSet &mine = ComponentTable(first);
+    TResultSet &theirs = ComponentTable(second);
     QCOMPARE(theirs.asString(CatalogueColumns::Name), QStringLiteral("Бензол"));
 
     mine.setValue(CatalogueColumns::MaxConc, 2.5);

@@ -6,6 +6,7 @@
 #include "catalogueerror.h"
 #include "cataloguestore.h"
 #include "exchangecatalogue.h"
+#include "moduletables.h"
 #include "rawconnection.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
@@ -155,10 +156,10 @@ void TestCatalogueDamage::editOfVanishedRow()
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path());
     showRefusedEdits(module, dialogs);
-    QVERIFY(module.MixTable().locate(QStringLiteral("Mix"), 2));
+    QVERIFY(MixTable(module).locate(QStringLiteral("Mix"), 2));
     TResultSet *set = nullptr;
-    for (TResultSet *candidate : {&module.ThemeTable(), &module.MixTable(),
-                                  &module.ComponentTable(), &module.DivideTable()})
+    for (TResultSet *candidate :
+         {&ThemeTable(module), &MixTable(module), &ComponentTable(module), &DivideTable(module)})
         if (candidate->name() == table)
             set = candidate;
     QVERIFY(set);
@@ -209,8 +210,8 @@ void TestCatalogueDamage::deletionOfVanishedRow()
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path());
     showRefusedEdits(module, dialogs);
-    QVERIFY(module.MixTable().locate(QStringLiteral("Mix"), 2));
-    QCOMPARE(module.DivideTable().recordCount(), 1);
+    QVERIFY(MixTable(module).locate(QStringLiteral("Mix"), 2));
+    QCOMPARE(DivideTable(module).recordCount(), 1);
     {
         // The whole type goes: every row the module shows is gone.
         RawConnection other(catalogue.path());
@@ -230,8 +231,8 @@ void TestCatalogueDamage::deletionOfVanishedRow()
         QCOMPARE(error.kind(), VelmarError::Kind::Conflict);
     }
     // Re-read: the tables show the empty catalogue.
-    const TResultSet *sets[] = {&module.ThemeTable(), &module.MixTable(), &module.ComponentTable(),
-                                &module.DivideTable()};
+    const TResultSet *sets[] = {&ThemeTable(module), &MixTable(module), &ComponentTable(module),
+                                &DivideTable(module)};
     QCOMPARE(sets[which]->recordCount(), 0);
 }
 

@@ -3,6 +3,7 @@
 // data folder.
 #include "cataloguelocation.h"
 #include "catalogueschema.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 
@@ -298,7 +299,7 @@ void TestCatalogueLocation::personalMadeOnceFromExample()
     {
         ScriptedDialogs dialogs;
         TDBModule module(first.path);
-        QVERIFY(module.ThemeTable().recordCount() > 0);
+        QVERIFY(ThemeTable(module).recordCount() > 0);
     }
     // Nothing but the catalogue is left in the folder.
     QCOMPARE(QDir(machine.places().personalFolder).entryList(QDir::Files),

@@ -4,6 +4,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "catalogueschema.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "sqlstatement.h"
@@ -60,12 +61,12 @@ void TestCatalogueOpen::newCatalogueIsEmptyAndUsable()
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path());
     showRefusedEdits(module, dialogs);
-    QVERIFY(module.ThemeTable().isActive());
-    QVERIFY(module.ThemeTable().isEmpty());
-    QVERIFY(module.MixTable().isEmpty());
-    QCOMPARE(module.MixTable().param(QStringLiteral("Theme")).toInt(), -1);
-    QCOMPARE(module.ComponentTable().param(QStringLiteral("Mix")).toInt(), -1);
-    QVERIFY(module.DivideTable().isActive());
+    QVERIFY(ThemeTable(module).isActive());
+    QVERIFY(ThemeTable(module).isEmpty());
+    QVERIFY(MixTable(module).isEmpty());
+    QCOMPARE(MixTable(module).param(QStringLiteral("Theme")).toInt(), -1);
+    QCOMPARE(ComponentTable(module).param(QStringLiteral("Mix")).toInt(), -1);
+    QVERIFY(DivideTable(module).isActive());
     QCOMPARE(module.OldMix(), 0);
     QVERIFY(!module.AllowScrollEvent());
     QVERIFY(!module.AllowReadOnlyManage());
@@ -281,8 +282,8 @@ void TestCatalogueOpen::readOnlyCatalogue()
         TDBModule module(path);
         showRefusedEdits(module, dialogs);
         QVERIFY(module.IsReadOnly());
-        QCOMPARE(module.ThemeTable().recordCount(), 1);
-        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Т"));
+        QCOMPARE(ThemeTable(module).recordCount(), 1);
+        QCOMPARE(ThemeTable(module).asString(QStringLiteral("Name")), QStringLiteral("Т"));
 
         QElapsedTimer timer;
         timer.start();
@@ -295,18 +296,18 @@ void TestCatalogueOpen::readOnlyCatalogue()
         QVERIFY2(timer.elapsed() < 1000, "the refusal waited");
 
         // A grid edit is refused with the same message and shows the stored name.
-        module.ThemeTable().edit();
-        module.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
+        ThemeTable(module).edit();
+        ThemeTable(module).setValue(QStringLiteral("Name"), QStringLiteral("Другой"));
         dialogs.expect(ScriptedDialogs::Kind::Error, readOnlyText);
-        module.ThemeTable().post();
+        ThemeTable(module).post();
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{readOnlyText});
-        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Т"));
+        QCOMPARE(ThemeTable(module).asString(QStringLiteral("Name")), QStringLiteral("Т"));
 
         if (inUse) {
             // What the owner writes meanwhile is seen at the next reading.
             owner->InsertTheme(QStringLiteral("Второй"), QString());
-            module.ThemeTable().requery();
-            QCOMPARE(module.ThemeTable().recordCount(), 2);
+            ThemeTable(module).requery();
+            QCOMPARE(ThemeTable(module).recordCount(), 2);
         }
     }
     QCOMPARE(QDir(catalogue.folder()).entryList(files), before);
@@ -332,7 +333,7 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         TDBModule module(catalogue.path(), nullptr, 300);
         showRefusedEdits(module, dialogs);
         // The other program's new row is not committed yet.
-        QCOMPARE(module.ThemeTable().recordCount(), 1);
+        QCOMPARE(ThemeTable(module).recordCount(), 1);
         QVERIFY2(timer.elapsed() < 250, "opening waited for the writer");
         QVERIFY(!module.IsReadOnly());
 
@@ -350,22 +351,22 @@ void TestCatalogueOpen::writerWaitsReaderDoesNot()
         QVERIFY(timer.elapsed() >= 250);
 
         // A grid edit meanwhile is refused for that reason and undone.
-        module.ThemeTable().edit();
-        module.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("новое"));
+        ThemeTable(module).edit();
+        ThemeTable(module).setValue(QStringLiteral("Name"), QStringLiteral("новое"));
         dialogs.expect(ScriptedDialogs::Kind::Error);
-        QVERIFY(!module.ThemeTable().post());
+        QVERIFY(!ThemeTable(module).post());
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("Невозможно внести значение в базу.\n")
                                            + CatalogueConnection::busyText()),
                  qPrintable(errors.first()));
-        QCOMPARE(module.ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("свой"));
+        QCOMPARE(ThemeTable(module).asString(QStringLiteral("Name")), QStringLiteral("свой"));
 
         // Once the other program lets go, writing goes through.
         QVERIFY(other.commit());
         module.InsertTheme(QStringLiteral("Т"), QString());
-        module.ThemeTable().requery();
-        QCOMPARE(module.ThemeTable().recordCount(), 3);
+        ThemeTable(module).requery();
+        QCOMPARE(ThemeTable(module).recordCount(), 3);
     }
     other = QSqlDatabase();
     CatalogueConnection::close(name);
@@ -382,8 +383,8 @@ void TestCatalogueOpen::modulesUseSeparateConnections()
     QVERIFY(moduleConnection(*first).connectionName() != moduleConnection(second).connectionName());
     first->InsertTheme(QStringLiteral("Т"), QString());
     first.reset();
-    second.ThemeTable().requery();
-    QCOMPARE(second.ThemeTable().recordCount(), 1);
+    ThemeTable(second).requery();
+    QCOMPARE(ThemeTable(second).recordCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueOpen)

@@ -5,6 +5,7 @@
 #include "catalogueconnection.h"
 #include "catalogueerror.h"
 #include "exchangexml.h"
+#include "moduletables.h"
 #include "rawconnection.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
@@ -117,12 +118,12 @@ void TestCatalogueRoles::editorEdits()
     const int revision = count(QStringLiteral("SELECT Revision FROM CatalogueRevision"));
     const int theme = db->InsertTheme(QStringLiteral("Дизели"), QString());
     db->InsertMix(QStringLiteral("Летнее"), QString(), theme);
-    db->ThemeTable().requery();
-    QVERIFY(db->ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Бензины")));
-    db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("автомобильные"));
-    QVERIFY(db->ThemeTable().post());
+    ThemeTable(*db).requery();
+    QVERIFY(ThemeTable(*db).locate(QStringLiteral("Name"), QStringLiteral("Бензины")));
+    ThemeTable(*db).setValue(QStringLiteral("Comment"), QStringLiteral("автомобильные"));
+    QVERIFY(ThemeTable(*db).post());
     db->CopyCurrentPosition(QStringLiteral("Копия"));
-    db->ComponentTable().first();
+    ComponentTable(*db).first();
     db->DeleteComponent();
     QVERIFY2(m_dialogs.shown.isEmpty(),
              qPrintable(m_dialogs.texts(ScriptedDialogs::Kind::Error).join(QLatin1Char('\n'))));
@@ -149,7 +150,7 @@ void TestCatalogueRoles::readerRefusedAtOnce()
     QFETCH(QString, operation);
     auto db = module(QStringLiteral("rita"));
     QVERIFY(db->IsReadOnly());
-    QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
+    QCOMPARE(ThemeTable(*db).asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
     const QString before = m_server
                                ->value(m_database, QStringLiteral("SELECT string_agg(Name, ',') "
                                                                   "FROM (SELECT Name FROM Themes "
@@ -159,8 +160,8 @@ void TestCatalogueRoles::readerRefusedAtOnce()
                                .toString();
     if (operation == QLatin1String("edit")) {
         m_dialogs.expect(ScriptedDialogs::Kind::Error);
-        db->ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другое"));
-        QVERIFY(!db->ThemeTable().post());
+        ThemeTable(*db).setValue(QStringLiteral("Name"), QStringLiteral("Другое"));
+        QVERIFY(!ThemeTable(*db).post());
         const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("открыт только для чтения")),
@@ -189,8 +190,8 @@ void TestCatalogueRoles::readerRefusedAtOnce()
                                                     "n"))
                  .toString(),
              before);
-    db->ThemeTable().requery();
-    QCOMPARE(db->ThemeTable().recordCount(), 1);
+    ThemeTable(*db).requery();
+    QCOMPARE(ThemeTable(*db).recordCount(), 1);
 }
 
 // An import that the server refuses part-way (here: components may no longer
@@ -223,8 +224,8 @@ void TestCatalogueRoles::refusalAfterOpeningSaysWhoAndKeepsTheRow()
     auto db = module(QStringLiteral("alice"));
     m_server->exec(m_database, QStringLiteral("REVOKE velmar_editor FROM alice"));
     m_dialogs.expect(ScriptedDialogs::Kind::Error);
-    db->ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Другое"));
-    const bool posted = db->ThemeTable().post();
+    ThemeTable(*db).setValue(QStringLiteral("Name"), QStringLiteral("Другое"));
+    const bool posted = ThemeTable(*db).post();
     m_server->exec(m_database, QStringLiteral("GRANT velmar_editor TO alice"));
     QVERIFY(!posted);
     const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
@@ -233,7 +234,7 @@ void TestCatalogueRoles::refusalAfterOpeningSaysWhoAndKeepsTheRow()
                  QStringLiteral("Сервер отказал пользователю alice в изменении каталога")),
              qPrintable(errors.first()));
     QVERIFY2(errors.first().contains(QStringLiteral("нет права")), qPrintable(errors.first()));
-    QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
+    QCOMPARE(ThemeTable(*db).asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
     QCOMPARE(m_server->value(m_database, QStringLiteral("SELECT Name FROM Themes")).toString(),
              QStringLiteral("Бензины"));
 }
@@ -249,7 +250,7 @@ void TestCatalogueRoles::readRightTakenIsARefusedRead()
         [this] { m_server->exec(m_database, QStringLiteral("GRANT velmar_reader TO rita")); });
     QString message;
     try {
-        db->ThemeTable().requery();
+        ThemeTable(*db).requery();
     } catch (const CatalogueError &error) {
         message = error.message();
     }
@@ -272,17 +273,17 @@ void TestCatalogueRoles::lostConnectionIsAMessage()
                    QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                   "WHERE usename = 'bob'"));
     m_dialogs.expect(ScriptedDialogs::Kind::Error);
-    db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
-    QVERIFY(!db->ThemeTable().post());
+    ThemeTable(*db).setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
+    QVERIFY(!ThemeTable(*db).post());
     const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("Связь с сервером каталога")),
              qPrintable(errors.first()));
     QVERIFY2(errors.first().contains(QStringLiteral("не изменён")), qPrintable(errors.first()));
-    QCOMPARE(db->ThemeTable().state(), TResultSet::State::Browse);
-    QCOMPARE(db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
+    QCOMPARE(ThemeTable(*db).state(), TResultSet::State::Browse);
+    QCOMPARE(ThemeTable(*db).asString(QStringLiteral("Name")), QStringLiteral("Бензины"));
     try {
-        db->ThemeTable().requery();
+        ThemeTable(*db).requery();
         QFAIL("a re-read without a connection succeeded");
     } catch (const CatalogueError &error) {
         QVERIFY2(error.message().contains(QStringLiteral("Связь с сервером каталога")),

@@ -9,6 +9,7 @@
 #include "catalogueschema.h"
 #include "cataloguestore.h"
 #include "catalogueversion.h"
+#include "moduletables.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
 #include "storeconnection.h"
@@ -209,7 +210,7 @@ void TestCatalogueVersion::olderVersionUpgraded()
         TDBModule module(catalogue.path());
         QCOMPARE(CatalogueVersion::read(moduleConnection(module)), CatalogueSchema::CurrentVersion);
         QCOMPARE(CatalogueRevision::read(moduleConnection(module)), std::optional<qint64>(0));
-        QCOMPARE(module.ComponentTable().recordCount(), 2);
+        QCOMPARE(ComponentTable(module).recordCount(), 2);
         module.InsertMix(QStringLiteral("АИ-95"), {}, 1);
         QCOMPARE(CatalogueRevision::read(moduleConnection(module)), std::optional<qint64>(1));
     }

@@ -5,6 +5,7 @@
 #include "catalogueerror.h"
 #include "identificationsession.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "readsnapshot.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
@@ -131,8 +132,8 @@ private slots:
         TDBModule module(m_catalogue->path());
         TChromModule chrom;
         IdentificationSession session(module, chrom);
-        QVERIFY(module.ThemeTable().locate(CatalogueColumns::Name, QStringLiteral("Бензины")));
-        QCOMPARE(module.MixTable().recordCount(), 1);
+        QVERIFY(ThemeTable(module).locate(CatalogueColumns::Name, QStringLiteral("Бензины")));
+        QCOMPARE(MixTable(module).recordCount(), 1);
         {
             Connection editor(m_catalogue->path());
             for (const char *sql :

@@ -40,6 +40,7 @@ private slots:
     void cleanup();
 
     void chainAfterOpen();
+    void borrowedStoreOutlivesTheModule();
     void chainFollowsMoves();
     void chainUnderEmptyParent();
     void hooksRunOnlyWhileAllowed();
@@ -166,16 +167,16 @@ QStringList TestTDBModule::componentNames(int mix)
 
 void TestTDBModule::chainAfterOpen()
 {
-    QCOMPARE(m_db->ThemeTable().recordCount(), 3);
-    QCOMPARE(m_db->ThemeTable().asInt(QStringLiteral("Theme")), int(Petrol));
-    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), (QStringList{"АИ-92", "АИ-95"}));
-    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Ai92));
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")),
+    QCOMPARE(ThemeTable(*m_db).recordCount(), 3);
+    QCOMPARE(ThemeTable(*m_db).asInt(QStringLiteral("Theme")), int(Petrol));
+    QCOMPARE(column(MixTable(*m_db), QStringLiteral("Name")), (QStringList{"АИ-92", "АИ-95"}));
+    QCOMPARE(MixTable(*m_db).asInt(QStringLiteral("Mix")), int(Ai92));
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(m_db->DivideTable().recordCount(), 1);
-    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name1")), QStringLiteral("Бензол"));
-    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name2")), QStringLiteral("Толуол"));
-    QCOMPARE(m_db->DivideTable().asDouble(QStringLiteral("MinConc")), 0.5);
+    QCOMPARE(DivideTable(*m_db).recordCount(), 1);
+    QCOMPARE(DivideTable(*m_db).asString(QStringLiteral("Name1")), QStringLiteral("Бензол"));
+    QCOMPARE(DivideTable(*m_db).asString(QStringLiteral("Name2")), QStringLiteral("Толуол"));
+    QCOMPARE(DivideTable(*m_db).asDouble(QStringLiteral("MinConc")), 0.5);
     QVERIFY(m_db->ThemeIndexQuery().isActive());
     QCOMPARE(m_db->ThemeIndexQuery().valueAt(0, 0).toInt(), 3);
     QCOMPARE(m_db->MixIndexQuery().valueAt(0, 0).toInt(), 3);
@@ -183,30 +184,29 @@ void TestTDBModule::chainAfterOpen()
 
 void TestTDBModule::chainFollowsMoves()
 {
-    m_db->MixTable().next();
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
-    QVERIFY(m_db->DivideTable().isEmpty());
+    MixTable(*m_db).next();
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"Ксилол"});
+    QVERIFY(DivideTable(*m_db).isEmpty());
 
-    m_db->ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("ДИЗЕЛИ"),
-                              Qt::CaseInsensitive);
-    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"Летнее"});
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"tol"});
+    ThemeTable(*m_db).locate(QStringLiteral("Name"), QStringLiteral("ДИЗЕЛИ"), Qt::CaseInsensitive);
+    QCOMPARE(column(MixTable(*m_db), QStringLiteral("Name")), QStringList{"Летнее"});
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"tol"});
 
-    m_db->ThemeTable().first();
-    QCOMPARE(m_db->MixTable().recNo(), 1);
-    QCOMPARE(m_db->ComponentTable().recordCount(), 2);
+    ThemeTable(*m_db).first();
+    QCOMPARE(MixTable(*m_db).recNo(), 1);
+    QCOMPARE(ComponentTable(*m_db).recordCount(), 2);
 }
 
 void TestTDBModule::chainUnderEmptyParent()
 {
-    m_db->ThemeTable().last();
-    QCOMPARE(m_db->ThemeTable().asInt(QStringLiteral("Theme")), int(NoGrades));
-    QVERIFY(m_db->MixTable().isEmpty());
-    QCOMPARE(m_db->MixTable().param(QStringLiteral("Theme")).toInt(), int(NoGrades));
-    QVERIFY(m_db->ComponentTable().isEmpty());
-    QVERIFY(m_db->DivideTable().isEmpty());
-    QCOMPARE(m_db->ComponentTable().param(QStringLiteral("Mix")).toInt(), -1);
-    QCOMPARE(m_db->DivideTable().param(QStringLiteral("Mix")).toInt(), -1);
+    ThemeTable(*m_db).last();
+    QCOMPARE(ThemeTable(*m_db).asInt(QStringLiteral("Theme")), int(NoGrades));
+    QVERIFY(MixTable(*m_db).isEmpty());
+    QCOMPARE(MixTable(*m_db).param(QStringLiteral("Theme")).toInt(), int(NoGrades));
+    QVERIFY(ComponentTable(*m_db).isEmpty());
+    QVERIFY(DivideTable(*m_db).isEmpty());
+    QCOMPARE(ComponentTable(*m_db).param(QStringLiteral("Mix")).toInt(), -1);
+    QCOMPARE(DivideTable(*m_db).param(QStringLiteral("Mix")).toInt(), -1);
 }
 
 void TestTDBModule::hooksRunOnlyWhileAllowed()
@@ -215,20 +215,20 @@ void TestTDBModule::hooksRunOnlyWhileAllowed()
     QStringList componentsSeen;
     connect(m_db.get(), &TDBModule::typeScrolled, this, [&] { ++readOnlyCalls; });
     connect(m_db.get(), &TDBModule::gradeScrolled, this, [&] {
-        componentsSeen << column(m_db->ComponentTable(), QStringLiteral("Name")).join(',');
+        componentsSeen << column(ComponentTable(*m_db), QStringLiteral("Name")).join(',');
     });
 
-    m_db->ThemeTable().next();
-    m_db->MixTable().first();
+    ThemeTable(*m_db).next();
+    MixTable(*m_db).first();
     QCOMPARE(readOnlyCalls, 0);
     QVERIFY(componentsSeen.isEmpty());
 
     m_db->SetAllowReadOnlyManage(true);
     m_db->SetAllowScrollEvent(true);
-    m_db->ThemeTable().first();
+    ThemeTable(*m_db).first();
     QCOMPARE(readOnlyCalls, 1);
     componentsSeen.clear();
-    m_db->MixTable().next();
+    MixTable(*m_db).next();
     // The hook sees the components of the grade that just became current.
     QCOMPARE(componentsSeen, QStringList{"Ксилол"});
 }
@@ -237,17 +237,17 @@ void TestTDBModule::insertThemeAndMix()
 {
     const int theme = m_db->InsertTheme(QStringLiteral("Новый"), QString());
     QCOMPARE(theme, 4);
-    QCOMPARE(m_db->ThemeTable().recordCount(), 3); // visible once the caller re-runs it
-    m_db->ThemeTable().requery();
-    QVERIFY(m_db->ThemeTable().last());
-    QCOMPARE(m_db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Новый"));
-    QCOMPARE(m_db->ThemeTable().asBool(QStringLiteral("GostTheme")), true);
-    QVERIFY(m_db->MixTable().isEmpty());
+    QCOMPARE(ThemeTable(*m_db).recordCount(), 3); // visible once the caller re-runs it
+    ThemeTable(*m_db).requery();
+    QVERIFY(ThemeTable(*m_db).last());
+    QCOMPARE(ThemeTable(*m_db).asString(QStringLiteral("Name")), QStringLiteral("Новый"));
+    QCOMPARE(ThemeTable(*m_db).asBool(QStringLiteral("GostTheme")), true);
+    QVERIFY(MixTable(*m_db).isEmpty());
 
     QCOMPARE(m_db->InsertMix(QStringLiteral("1"), QStringLiteral("коммент"), theme), 4);
     m_db->MixRequery();
-    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"1"});
-    QCOMPARE(m_db->MixTable().asString(QStringLiteral("Comment")), QStringLiteral("коммент"));
+    QCOMPARE(column(MixTable(*m_db), QStringLiteral("Name")), QStringList{"1"});
+    QCOMPARE(MixTable(*m_db).asString(QStringLiteral("Comment")), QStringLiteral("коммент"));
 
     // Required names and existing parents are enforced by the catalogue.
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertTheme(QString(), QString()));
@@ -259,14 +259,14 @@ void TestTDBModule::insertComponent()
 {
     const int key = m_db->InsertComponent(Ai95, 0.25, 7.5, QStringLiteral("C9"),
                                           QStringLiteral("нонан"), true, true);
-    m_db->MixTable().next();
-    QVERIFY(m_db->ComponentTable().last()); // the chain re-read the grade's components
-    QCOMPARE(m_db->ComponentTable().asInt(QStringLiteral("Component")), key);
-    QCOMPARE(m_db->ComponentTable().asDouble(QStringLiteral("MinConc")), 0.25);
-    QCOMPARE(m_db->ComponentTable().asDouble(QStringLiteral("MaxConc")), 7.5);
-    QCOMPARE(m_db->ComponentTable().asString(QStringLiteral("GostName")), QStringLiteral("нонан"));
-    QCOMPARE(m_db->ComponentTable().asBool(QStringLiteral("Enabled")), true);
-    QCOMPARE(m_db->ComponentTable().asBool(QStringLiteral("IsGroup")), true);
+    MixTable(*m_db).next();
+    QVERIFY(ComponentTable(*m_db).last()); // the chain re-read the grade's components
+    QCOMPARE(ComponentTable(*m_db).asInt(QStringLiteral("Component")), key);
+    QCOMPARE(ComponentTable(*m_db).asDouble(QStringLiteral("MinConc")), 0.25);
+    QCOMPARE(ComponentTable(*m_db).asDouble(QStringLiteral("MaxConc")), 7.5);
+    QCOMPARE(ComponentTable(*m_db).asString(QStringLiteral("GostName")), QStringLiteral("нонан"));
+    QCOMPARE(ComponentTable(*m_db).asBool(QStringLiteral("Enabled")), true);
+    QCOMPARE(ComponentTable(*m_db).asBool(QStringLiteral("IsGroup")), true);
     QCOMPARE(scalar(QStringLiteral("SELECT typeof(Enabled) FROM Components WHERE Component=5")),
              QVariant(QStringLiteral("integer")));
 }
@@ -278,18 +278,18 @@ void TestTDBModule::insertDivide()
     ModuleTablesForTests::compList2(*m_db).first(); // divisor Бензол
     const int key = m_db->InsertEmptyDivide();
     // Visible at once.
-    QCOMPARE(m_db->DivideTable().recordCount(), 2);
-    QVERIFY(m_db->DivideTable().locate(QStringLiteral("Divide"), key));
-    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name1")), QStringLiteral("Толуол"));
-    QCOMPARE(m_db->DivideTable().asString(QStringLiteral("Name2")), QStringLiteral("Бензол"));
-    QCOMPARE(m_db->DivideTable().asInt(QStringLiteral("Mix")), int(Ai92));
-    QCOMPARE(m_db->DivideTable().asDouble(QStringLiteral("MaxConc")), 0.0);
-    QCOMPARE(m_db->DivideTable().asBool(QStringLiteral("Enabled")), false);
+    QCOMPARE(DivideTable(*m_db).recordCount(), 2);
+    QVERIFY(DivideTable(*m_db).locate(QStringLiteral("Divide"), key));
+    QCOMPARE(DivideTable(*m_db).asString(QStringLiteral("Name1")), QStringLiteral("Толуол"));
+    QCOMPARE(DivideTable(*m_db).asString(QStringLiteral("Name2")), QStringLiteral("Бензол"));
+    QCOMPARE(DivideTable(*m_db).asInt(QStringLiteral("Mix")), int(Ai92));
+    QCOMPARE(DivideTable(*m_db).asDouble(QStringLiteral("MaxConc")), 0.0);
+    QCOMPARE(DivideTable(*m_db).asBool(QStringLiteral("Enabled")), false);
 }
 
 void TestTDBModule::insertDivideWithoutChosenComponents()
 {
-    m_db->MixTable().next();
+    MixTable(*m_db).next();
     m_db->CreateCompListQuery(true, 999); // a grade without components
     QVERIFY(m_db->CompListQuery1().isEmpty());
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_db->InsertEmptyDivide());
@@ -324,38 +324,38 @@ void TestTDBModule::deleteCurrentRow()
     QFETCH(QString, remaining);
 
     if (table == QLatin1String("Theme")) {
-        m_db->ThemeTable().first();
+        ThemeTable(*m_db).first();
         m_db->DeleteTheme();
         // The first remaining type is current and its grades are shown.
-        QCOMPARE(m_db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Дизели"));
-        QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"Летнее"});
-        QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"tol"});
-        QVERIFY(m_db->DivideTable().isEmpty());
+        QCOMPARE(ThemeTable(*m_db).asString(QStringLiteral("Name")), QStringLiteral("Дизели"));
+        QCOMPARE(column(MixTable(*m_db), QStringLiteral("Name")), QStringList{"Летнее"});
+        QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"tol"});
+        QVERIFY(DivideTable(*m_db).isEmpty());
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("Дизели,Пустой|Летнее|1|0"));
     } else if (table == QLatin1String("Mix")) {
         m_db->DeleteMix();
-        QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"АИ-95"});
-        QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
-        QVERIFY(m_db->DivideTable().isEmpty());
+        QCOMPARE(column(MixTable(*m_db), QStringLiteral("Name")), QStringList{"АИ-95"});
+        QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"Ксилол"});
+        QVERIFY(DivideTable(*m_db).isEmpty());
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("АИ-95,Летнее|2|0"));
     } else if (table == QLatin1String("Component")) {
-        m_db->ComponentTable().last();
+        ComponentTable(*m_db).last();
         m_db->DeleteComponent();
-        QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Бензол"});
+        QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"Бензол"});
         // The ratio named the deleted component and is gone from the view too.
-        QVERIFY(m_db->DivideTable().isEmpty());
+        QVERIFY(DivideTable(*m_db).isEmpty());
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("Бензол,Ксилол,tol|0"));
     } else {
         m_db->DeleteDivide();
-        QVERIFY(m_db->DivideTable().isEmpty());
-        QCOMPARE(m_db->ComponentTable().recordCount(), 2);
+        QVERIFY(DivideTable(*m_db).isEmpty());
+        QCOMPARE(ComponentTable(*m_db).recordCount(), 2);
         QCOMPARE(scalar(remaining).toString(), QStringLiteral("4|0"));
     }
 }
 
 void TestTDBModule::deleteOnEmptyTablesDoesNothing()
 {
-    m_db->ThemeTable().last(); // the type without grades
+    ThemeTable(*m_db).last(); // the type without grades
     m_db->DeleteMix();
     m_db->DeleteComponent();
     m_db->DeleteDivide();
@@ -364,17 +364,41 @@ void TestTDBModule::deleteOnEmptyTablesDoesNothing()
                                    "(SELECT count(*) FROM Divides)"))
                  .toString(),
              QStringLiteral("3/4/1"));
-    QCOMPARE(m_db->ThemeTable().recNo(), 3);
+    QCOMPARE(ThemeTable(*m_db).recNo(), 3);
 }
 
 void TestTDBModule::clearComponents()
 {
     m_db->ClearComponents(Ai92);
-    QVERIFY(m_db->ComponentTable().isEmpty());
-    QVERIFY(m_db->DivideTable().isEmpty());
+    QVERIFY(ComponentTable(*m_db).isEmpty());
+    QVERIFY(DivideTable(*m_db).isEmpty());
     QVERIFY(componentNames(Ai92).isEmpty());
     QCOMPARE(componentNames(Ai95), QStringList{"Ксилол"});
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Divides")).toInt(), 0);
+}
+
+void TestTDBModule::borrowedStoreOutlivesTheModule()
+{
+    m_db.reset();
+    CatalogueStore store(m_catalogue->path(), CatalogueConnection::DefaultBusyTimeoutMs);
+    {
+        TDBModule module(store);
+        QCOMPARE(module.databasePath(), store.location());
+        QCOMPARE(module.PageRowCount(TDBModule::Page::Grades), 2);
+        // A grid's edit goes through the page operations and the store's
+        // connection; the store reads it at once.
+        QVERIFY(module.MoveOnPage(TDBModule::Page::Grades, 2));
+        module.SetPageField(TDBModule::Page::Grades, QStringLiteral("Name"),
+                            QStringLiteral("АИ-98"));
+        QCOMPARE(module.StateOfPage(TDBModule::Page::Grades), TDBModule::PageState::Editing);
+        QVERIFY(module.PostPage(TDBModule::Page::Grades));
+        QCOMPARE(module.StateOfPage(TDBModule::Page::Grades), TDBModule::PageState::Browsing);
+    }
+    // The module is gone; the store it borrowed still reads and writes.
+    const QList<StoredGrade> grades = store.grades(Petrol);
+    QCOMPARE(grades.at(1).name, QStringLiteral("АИ-98"));
+    store.renameGrade(grades.at(1), QStringLiteral("АИ-95"));
+    QCOMPARE(store.grades(Petrol).at(1).name, QStringLiteral("АИ-95"));
 }
 
 void TestTDBModule::createCompListQuery()
@@ -386,8 +410,9 @@ void TestTDBModule::createCompListQuery()
              (QStringList{"Бензол", "Толуол"}));
     m_db->CreateCompListQuery(true, Summer);
     QCOMPARE(column(m_db->CompListQuery1(), QStringLiteral("Name")), QStringList{"tol"});
-    QCOMPARE(m_db->CompListQuery2().sql(),
-             QStringLiteral("SELECT * FROM Components WHERE Mix=3 ORDER BY Component"));
+    // Both lists read the grade given, not the current one.
+    QCOMPARE(column(m_db->CompListQuery2(), QStringLiteral("Name")), QStringList{"tol"});
+    QCOMPARE(m_db->CompListQuery2().param(QStringLiteral("Mix")).toInt(), int(Summer));
 }
 
 void TestTDBModule::addCompsFromMethod_data()
@@ -416,8 +441,8 @@ void TestTDBModule::addCompsFromMethod()
     QSignalSpy refresh(m_db.get(), &TDBModule::displayRefreshNeeded);
     m_db->AddCompsFromMethod(names, group);
     QCOMPARE(componentNames(Ai92), expected);
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), expected);
-    QCOMPARE(m_db->ComponentTable().recNo(), expected.size());
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), expected);
+    QCOMPARE(ComponentTable(*m_db).recNo(), expected.size());
     QCOMPARE(refresh.count(), 1);
     QVERIFY(m_dialogs.shown.isEmpty());
 
@@ -443,16 +468,16 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
     m_db->AddCompsFromMethod({"Ксилол", "", "Нонан"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол", "Ксилол"}));
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")),
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол", "Ксилол"}));
-    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ComponentTable(*m_db).state(), TResultSet::State::Browse);
     QVERIFY(!m_db->ControlsDisabled());
     QCOMPARE(refresh.count(), 1);
 
     // Under a type without grades there is no grade to add to: the database
     // names the missing grade.
     m_dialogs.clear();
-    m_db->ThemeTable().last();
+    ThemeTable(*m_db).last();
     m_dialogs.expect(ScriptedDialogs::Kind::Error);
     m_db->AddCompsFromMethod({"Ксилол"}, false);
     const QStringList errors = m_dialogs.texts(ScriptedDialogs::Kind::Error);
@@ -469,21 +494,21 @@ void TestTDBModule::addCompsFromMethodStopsAtRejectedRow()
 // not overwritten with a method name.
 void TestTDBModule::addCompsFromMethodAfterRejectedPendingEdit()
 {
-    m_db->ComponentTable().edit();
-    m_db->ComponentTable().setValue(QStringLiteral("Name"), QString(""));
+    ComponentTable(*m_db).edit();
+    ComponentTable(*m_db).setValue(QStringLiteral("Name"), QString(""));
     m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
     m_db->AddCompsFromMethod({"Ксилол", "Нонан"}, false);
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")),
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")),
              (QStringList{"Бензол", "Толуол"}));
-    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ComponentTable(*m_db).state(), TResultSet::State::Browse);
     QVERIFY(!m_db->ControlsDisabled());
 }
 
 void TestTDBModule::fillThemeMemoryList()
 {
-    m_db->ThemeTable().next();
+    ThemeTable(*m_db).next();
     m_db->FillThemeMemoryList();
     QCOMPARE(int(m_db->ThemeMemoryList().size()), 3);
     QCOMPARE(m_db->ThemeMemoryList()[1].Theme, int(Diesel));
@@ -543,36 +568,36 @@ void TestTDBModule::replaceComponents()
     QCOMPARE(componentNames(Ai92), ai92);
     QCOMPARE(componentNames(Ai95), ai95);
     QCOMPARE(componentNames(Summer), summer);
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), ai92);
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), ai92);
 }
 
 void TestTDBModule::restoreMixPos()
 {
-    m_db->MixTable().last();
+    MixTable(*m_db).last();
     m_db->SaveMixPos();
     QCOMPARE(m_db->OldMix(), int(Ai95));
-    m_db->MixTable().first();
+    MixTable(*m_db).first();
     m_db->RestoreMixPos();
-    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Ai95));
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(MixTable(*m_db).asInt(QStringLiteral("Mix")), int(Ai95));
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"Ксилол"});
 
     // The remembered grade is deleted: the current grade stays where it is.
     m_db->DeleteMix();
     m_db->InsertMix(QStringLiteral("АИ-98"), QString(), Petrol);
     m_db->MixRequery();
-    m_db->MixTable().last();
+    MixTable(*m_db).last();
     m_db->RestoreMixPos();
-    QCOMPARE(m_db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("АИ-98"));
+    QCOMPARE(MixTable(*m_db).asString(QStringLiteral("Name")), QStringLiteral("АИ-98"));
 
     // Under an empty type the remembered key is kept.
-    m_db->ThemeTable().last();
+    ThemeTable(*m_db).last();
     m_db->SaveMixPos();
     QCOMPARE(m_db->OldMix(), int(Ai95));
 }
 
 void TestTDBModule::postErrorRestoresTheRow()
 {
-    for (TResultSet *set : {&m_db->ThemeTable(), &m_db->MixTable(), &m_db->ComponentTable()}) {
+    for (TResultSet *set : {&ThemeTable(*m_db), &MixTable(*m_db), &ComponentTable(*m_db)}) {
         m_dialogs.clear();
         const QString stored = set->asString(QStringLiteral("Name"));
         set->edit();
@@ -589,15 +614,15 @@ void TestTDBModule::postErrorRestoresTheRow()
 
 void TestTDBModule::checkBrowseModeAll()
 {
-    m_db->DivideTable().edit();
-    m_db->DivideTable().setValue(QStringLiteral("MaxConc"), 3.5);
-    m_db->MixTable().edit(); // opened but nothing changed
-    m_db->ThemeTable().edit();
-    m_db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
+    DivideTable(*m_db).edit();
+    DivideTable(*m_db).setValue(QStringLiteral("MaxConc"), 3.5);
+    MixTable(*m_db).edit(); // opened but nothing changed
+    ThemeTable(*m_db).edit();
+    ThemeTable(*m_db).setValue(QStringLiteral("Comment"), QStringLiteral("новое"));
 
     m_db->CheckBrowseModeAll();
     for (TResultSet *set :
-         {&m_db->ThemeTable(), &m_db->MixTable(), &m_db->ComponentTable(), &m_db->DivideTable()})
+         {&ThemeTable(*m_db), &MixTable(*m_db), &ComponentTable(*m_db), &DivideTable(*m_db)})
         QCOMPARE(set->state(), TResultSet::State::Browse);
     QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Divides")).toDouble(), 3.5);
     QCOMPARE(scalar(QStringLiteral("SELECT Comment FROM Themes WHERE Theme=1")).toString(),
@@ -608,16 +633,16 @@ void TestTDBModule::checkBrowseModeAll()
 void TestTDBModule::disableControlsNests()
 {
     QSignalSpy moduleRefresh(m_db.get(), &TDBModule::displayRefreshNeeded);
-    QSignalSpy themeResets(&m_db->ThemeTable(), &TResultSet::dataReset);
+    QSignalSpy themeResets(&ThemeTable(*m_db), &TResultSet::dataReset);
     m_db->DisableControls();
     m_db->DisableControls();
-    m_db->ThemeTable().requery();
+    ThemeTable(*m_db).requery();
     m_db->EnableControls();
     QCOMPARE(moduleRefresh.count(), 0);
-    QVERIFY(m_db->ThemeTable().controlsDisabled());
+    QVERIFY(ThemeTable(*m_db).controlsDisabled());
     m_db->EnableControls();
     QCOMPARE(moduleRefresh.count(), 1);
-    QVERIFY(!m_db->ThemeTable().controlsDisabled());
+    QVERIFY(!ThemeTable(*m_db).controlsDisabled());
     QCOMPARE(themeResets.count(), 0);
 }
 
@@ -660,9 +685,9 @@ void TestTDBModule::postErrorTexts()
                 .exec(QStringLiteral("CREATE UNIQUE INDEX MixName ON Mixs(Theme, Name)")));
     m_db = std::make_unique<TDBModule>(m_catalogue->path(), nullptr, 50);
     showRefusedEdits(*m_db, m_dialogs);
-    TResultSet &set = table == QLatin1String("ThemeTable") ? m_db->ThemeTable()
-                      : table == QLatin1String("MixTable") ? m_db->MixTable()
-                                                           : m_db->ComponentTable();
+    TResultSet &set = table == QLatin1String("ThemeTable") ? ThemeTable(*m_db)
+                      : table == QLatin1String("MixTable") ? MixTable(*m_db)
+                                                           : ComponentTable(*m_db);
     const QVariant stored = set.value(field);
     set.edit();
     set.setValue(field, value);
@@ -694,40 +719,40 @@ void TestTDBModule::postErrorTexts()
 // move; what was typed into them is stored first.
 void TestTDBModule::chainMovesStorePendingEdits()
 {
-    m_db->ComponentTable().edit();
-    m_db->ComponentTable().setValue(QStringLiteral("MaxConc"), 2.5);
-    m_db->DivideTable().edit();
-    m_db->DivideTable().setValue(QStringLiteral("MaxConc"), 7.0);
-    QVERIFY(m_db->MixTable().next());
+    ComponentTable(*m_db).edit();
+    ComponentTable(*m_db).setValue(QStringLiteral("MaxConc"), 2.5);
+    DivideTable(*m_db).edit();
+    DivideTable(*m_db).setValue(QStringLiteral("MaxConc"), 7.0);
+    QVERIFY(MixTable(*m_db).next());
     QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Components WHERE Component=1")).toDouble(),
              2.5);
     QCOMPARE(scalar(QStringLiteral("SELECT MaxConc FROM Divides")).toDouble(), 7.0);
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"Ксилол"});
 
-    m_db->MixTable().edit();
-    m_db->MixTable().setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
-    m_db->ComponentTable().edit(); // opened, nothing typed
-    QVERIFY(m_db->ThemeTable().next());
+    MixTable(*m_db).edit();
+    MixTable(*m_db).setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
+    ComponentTable(*m_db).edit(); // opened, nothing typed
+    QVERIFY(ThemeTable(*m_db).next());
     QCOMPARE(scalar(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix=2")).toString(),
              QStringLiteral("зимний"));
-    QCOMPARE(column(m_db->MixTable(), QStringLiteral("Name")), QStringList{"Летнее"});
-    for (TResultSet *set : {&m_db->MixTable(), &m_db->ComponentTable(), &m_db->DivideTable()})
+    QCOMPARE(column(MixTable(*m_db), QStringLiteral("Name")), QStringList{"Летнее"});
+    for (TResultSet *set : {&MixTable(*m_db), &ComponentTable(*m_db), &DivideTable(*m_db)})
         QCOMPARE(set->state(), TResultSet::State::Browse);
     QVERIFY(m_dialogs.shown.isEmpty());
 }
 
 void TestTDBModule::refusedEditOnChainMoveIsReportedOnce()
 {
-    m_db->ComponentTable().setRecNo(2);
-    m_db->ComponentTable().edit();
-    m_db->ComponentTable().setValue(QStringLiteral("Name"), QString());
+    ComponentTable(*m_db).setRecNo(2);
+    ComponentTable(*m_db).edit();
+    ComponentTable(*m_db).setValue(QStringLiteral("Name"), QString());
     m_dialogs.expect(ScriptedDialogs::Kind::Error, postErrorText);
-    QVERIFY(m_db->MixTable().next());
+    QVERIFY(MixTable(*m_db).next());
     QCOMPARE(m_dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{postErrorText});
     QCOMPARE(componentNames(Ai92), (QStringList{"Бензол", "Толуол"}));
     // The chain went on to the next grade.
-    QCOMPARE(column(m_db->ComponentTable(), QStringLiteral("Name")), QStringList{"Ксилол"});
-    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(column(ComponentTable(*m_db), QStringLiteral("Name")), QStringList{"Ксилол"});
+    QCOMPARE(ComponentTable(*m_db).state(), TResultSet::State::Browse);
 }
 
 QTEST_GUILESS_MAIN(TestTDBModule)

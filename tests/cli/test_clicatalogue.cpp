@@ -7,6 +7,7 @@
 #include "chromwriter.h"
 #include "locatedcatalogue.h"
 #include "memorylimit.h"
+#include "moduletables.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -186,7 +187,7 @@ void TestCliCatalogue::backupWhileAnotherEdits()
     // The program opens the copy as a catalogue of its own.
     ScriptedDialogs dialogs;
     TDBModule module(copy);
-    QVERIFY(module.ThemeTable().recordCount() >= beforeBackup);
+    QVERIFY(ThemeTable(module).recordCount() >= beforeBackup);
 }
 
 void TestCliCatalogue::backupRefusesTheCatalogueItself()

@@ -1,4 +1,5 @@
 // velmarident init-db: creates an empty catalogue, never overwrites a file.
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
 
@@ -47,7 +48,7 @@ void TestCliInitDb::createsAnEmptyCatalogue()
 
     ScriptedDialogs dialogs;
     TDBModule db(path);
-    QVERIFY(db.ThemeTable().isEmpty());
+    QVERIFY(ThemeTable(db).isEmpty());
     QCOMPARE(db.InsertTheme(QStringLiteral("Тип"), QString()), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "catalogueschema.h"
 #include "chromwriter.h"
 #include "exchangexml.h"
+#include "moduletables.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -244,7 +245,7 @@ void TestCliSharing::writerGivesUpAndSaysWhy()
     }
     ScriptedDialogs dialogs;
     TDBModule module(catalogue.path());
-    QCOMPARE(module.ThemeTable().recordCount(), 1);
+    QCOMPARE(ThemeTable(module).recordCount(), 1);
 }
 
 // A catalogue in a folder this user may not write (a read-only share): identify

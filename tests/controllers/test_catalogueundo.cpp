@@ -6,6 +6,7 @@
 #include "cataloguecontroller.h"
 #include "catalogueundo.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "rawconnection.h"
 #include "scripteddialogs.h"
 #include "tdbmodule.h"
@@ -95,9 +96,9 @@ void TestCatalogueUndo::init()
     const int other = m_module->InsertMix(QStringLiteral("К3"), {}, m_type);
     m_module->InsertComponent(other, 0, 1, QStringLiteral("Ксилол"), {}, true, false);
     m_module->InsertTheme(QStringLiteral("Дизель"), {});
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_type));
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_grade));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), m_type));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_grade));
     m_undo = std::make_unique<CatalogueUndo>(m_module->Store());
     m_commands = std::make_unique<CatalogueController>(*m_module, *m_undo, m_dialogs);
 }
@@ -142,7 +143,7 @@ qint64 TestCatalogueUndo::trailSize() const
 
 void TestCatalogueUndo::locateComponent(const QString &name)
 {
-    QVERIFY(m_module->ComponentTable().locate(QStringLiteral("Name"), name));
+    QVERIFY(ComponentTable(*m_module).locate(QStringLiteral("Name"), name));
 }
 
 void TestCatalogueUndo::addEditRows()
@@ -180,31 +181,31 @@ void TestCatalogueUndo::run(Edit edit)
     switch (edit) {
     case Edit::ComponentLimit:
         locateComponent(QStringLiteral("Бензол"));
-        m.ComponentTable().edit();
-        m.ComponentTable().setValue(QStringLiteral("MaxConc"), 5.25);
-        QVERIFY(m.ComponentTable().post());
+        ComponentTable(m).edit();
+        ComponentTable(m).setValue(QStringLiteral("MaxConc"), 5.25);
+        QVERIFY(ComponentTable(m).post());
         break;
     case Edit::ComponentSwitch:
         locateComponent(QStringLiteral("Толуол"));
-        m.ComponentTable().edit();
-        m.ComponentTable().setValue(QStringLiteral("Enabled"), true);
+        ComponentTable(m).edit();
+        ComponentTable(m).setValue(QStringLiteral("Enabled"), true);
         // Stored by leaving the row, as the grid stores it.
-        QVERIFY(m.ComponentTable().first());
+        QVERIFY(ComponentTable(m).first());
         break;
     case Edit::TypeName:
-        m.ThemeTable().edit();
-        m.ThemeTable().setValue(QStringLiteral("Name"), QStringLiteral("Бензины-2"));
-        QVERIFY(m.ThemeTable().post());
+        ThemeTable(m).edit();
+        ThemeTable(m).setValue(QStringLiteral("Name"), QStringLiteral("Бензины-2"));
+        QVERIFY(ThemeTable(m).post());
         break;
     case Edit::GradeComment:
-        m.MixTable().edit();
-        m.MixTable().setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
-        QVERIFY(m.MixTable().post());
+        MixTable(m).edit();
+        MixTable(m).setValue(QStringLiteral("Comment"), QStringLiteral("зимний"));
+        QVERIFY(MixTable(m).post());
         break;
     case Edit::RatioLimit:
-        m.DivideTable().edit();
-        m.DivideTable().setValue(QStringLiteral("MinConc"), 0.75);
-        QVERIFY(m.DivideTable().post());
+        DivideTable(m).edit();
+        DivideTable(m).setValue(QStringLiteral("MinConc"), 0.75);
+        QVERIFY(DivideTable(m).post());
         break;
     case Edit::AddType:
         m_dialogs.inputAnswers.enqueue(QStringLiteral("Новый"));
@@ -361,7 +362,7 @@ void TestCatalogueUndo::newEditDropsTheStepsUndone()
     m_commands->undo();
     QVERIFY(!steps.canUndo());
     locateComponent(QStringLiteral("Бензол"));
-    QCOMPARE(m_module->ComponentTable().asDouble(QStringLiteral("MaxConc")), 6.0);
+    QCOMPARE(ComponentTable(*m_module).asDouble(QStringLiteral("MaxConc")), 6.0);
 }
 
 QTEST_MAIN(TestCatalogueUndo)

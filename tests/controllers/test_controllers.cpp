@@ -6,6 +6,7 @@
 #include "chromwriter.h"
 #include "identificationcontroller.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "rawconnection.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
@@ -101,9 +102,9 @@ void TestControllers::init()
                               false);
     m_module->InsertComponent(m_grade, 1, 3, QStringLiteral("B"), QStringLiteral("B"), false,
                               false);
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), type));
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_grade));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), type));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_grade));
     m_standard = false;
     m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
     m_identification = std::make_unique<IdentificationController>(*m_session, m_dialogs);
@@ -167,7 +168,7 @@ void TestControllers::openAndIdentify()
     // Going to the grade of a result row.
     m_module->SetResultRow(0);
     QVERIFY(m_identification->goToResultGrade());
-    QCOMPARE(m_module->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Далёкий"));
+    QCOMPARE(MixTable(*m_module).asString(QStringLiteral("Name")), QStringLiteral("Далёкий"));
 }
 
 void TestControllers::unusableChromatogramIsShownAndKeepsTheResults()
@@ -194,7 +195,7 @@ void TestControllers::failedIdentificationIsShown()
     m_dialogs.expect(Kind::Error);
     m_identification->identify();
     QCOMPARE(m_dialogs.pendingExpectations(), 0);
-    QVERIFY(!m_module->MixTable().controlsDisabled());
+    QVERIFY(!MixTable(*m_module).controlsDisabled());
 }
 
 void TestControllers::addFromMethodAllOrNothing_data()
@@ -223,7 +224,7 @@ void TestControllers::addFromMethodAllOrNothing()
 
     QCOMPARE(m_dialogs.pendingExpectations(), 0);
     QCOMPARE(componentCount(), before + added);
-    QCOMPARE(m_module->ComponentTable().recordCount(), 2 + added);
+    QCOMPARE(ComponentTable(*m_module).recordCount(), 2 + added);
     QVERIFY(!transactionOpen());
 }
 
@@ -274,13 +275,13 @@ void TestControllers::damagedImportChangesNothing()
 {
     const QString file = m_dir.filePath(QStringLiteral("broken.xml"));
     QVERIFY(writeFile(file, "<USER><THEME><NAME>x</NAME>"));
-    const int types = m_module->ThemeTable().recordCount();
+    const int types = ThemeTable(*m_module).recordCount();
     m_dialogs.fileAnswers.enqueue(file);
     m_dialogs.expect(Kind::Error);
     m_commands->importType();
     QCOMPARE(m_dialogs.pendingExpectations(), 0);
-    m_module->ThemeTable().requery();
-    QCOMPARE(m_module->ThemeTable().recordCount(), types);
+    ThemeTable(*m_module).requery();
+    QCOMPARE(ThemeTable(*m_module).recordCount(), types);
 }
 
 QTEST_MAIN(TestControllers)

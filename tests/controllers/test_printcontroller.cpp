@@ -121,8 +121,8 @@ void TestPrintController::init()
     const int near = m_module->InsertMix(QStringLiteral("Близкий"), {}, type);
     m_module->InsertComponent(near, 6, 10, QStringLiteral("A"), QStringLiteral("A"), false, false);
     m_module->InsertComponent(near, 1, 3, QStringLiteral("B"), QStringLiteral("B"), false, false);
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), type));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), type));
     m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
     m_print = std::make_unique<PrintController>(*m_session, m_dialogs, m_grids);
 
@@ -248,10 +248,10 @@ void TestPrintController::resultReportKeepsTheCurrentGrade()
 {
     QFETCH(int, range);
     m_session->identify();
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Name"), QStringLiteral("Далёкий")));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Name"), QStringLiteral("Далёкий")));
     m_session->followCurrentGrade();
     m_module->SetResultRow(0);
-    const int grade = m_module->MixTable().asInt(QStringLiteral("Mix"));
+    const int grade = MixTable(*m_module).asInt(QStringLiteral("Mix"));
     const std::vector<InDBRow> compared = m_module->InDB().rows();
     QVERIFY(!compared.empty());
     m_print->prepareReports(m_session->reportTexts());
@@ -259,7 +259,7 @@ void TestPrintController::resultReportKeepsTheCurrentGrade()
     settings.ResultPrintTypeSelect = range;
     QVERIFY(m_print->print(PrintController::ResultReport, settings, {}));
 
-    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), grade);
+    QCOMPARE(MixTable(*m_module).asInt(QStringLiteral("Mix")), grade);
     QCOMPARE(m_module->ResultTable().currentIndex(), 0);
     const std::vector<InDBRow> after = m_module->InDB().rows();
     QCOMPARE(after.size(), compared.size());
@@ -364,14 +364,14 @@ void TestPrintController::preparingTellsPagesAndStops()
     QCOMPARE(told.first(), std::make_pair(1, 0));
     QCOMPARE(told.last(), std::make_pair(pages, pages));
 
-    const int grade = m_module->MixTable().asInt(QStringLiteral("Mix"));
+    const int grade = MixTable(*m_module).asInt(QStringLiteral("Mix"));
     const int row = m_module->ResultTable().currentIndex();
     int outputs = 0;
     m_print->setPreparing([](int, int pages) { return pages == 0; });
     QVERIFY(!m_print->print(PrintController::ResultReport, settings,
                             [&](const PreparedReport &, bool) { ++outputs; }));
     QCOMPARE(outputs, 0);
-    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), grade);
+    QCOMPARE(MixTable(*m_module).asInt(QStringLiteral("Mix")), grade);
     QCOMPARE(m_module->ResultTable().currentIndex(), row);
 }
 

@@ -8,6 +8,7 @@
 #include "displaysuspension.h"
 #include "exportformats.h"
 #include "identificationsession.h"
+#include "moduletables.h"
 #include "printcontroller.h"
 #include "recordfields.h"
 #include "scripteddialogs.h"
@@ -115,8 +116,8 @@ void TestResultFacts::init()
     m_fitting = m_module->InsertMix(QStringLiteral("Подходящий"), {}, m_type);
     m_module->InsertComponent(m_fitting, 50, 100, QStringLiteral("A"), QStringLiteral("A"), false,
                               false);
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_type));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), m_type));
     m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
     m_print = std::make_unique<PrintController>(*m_session, m_dialogs, m_grids);
     m_chromPath = m_dir.filePath(QStringLiteral("проба-17.chr"));

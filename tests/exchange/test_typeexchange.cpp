@@ -70,7 +70,7 @@ struct Catalogue {
         ModuleTablesForTests::compList1(m).locate(QStringLiteral("Name"), QStringLiteral("C10"));
         ModuleTablesForTests::compList2(m).locate(QStringLiteral("Name"), QStringLiteral("C11"));
         m.InsertDivide(mix, 0.4, 1.1, false);
-        m.ThemeTable().requery();
+        ThemeTable(m).requery();
         return theme;
     }
 
@@ -165,7 +165,7 @@ void TestTypeExchange::dieselExportedAsOneLine()
     c.module->ExportUserTypes(path, true);
     QCOMPARE(readAll(path), QByteArray(dieselXml));
     // The only type stays current.
-    QCOMPARE(c.module->ThemeTable().recNo(), 1);
+    QCOMPARE(ThemeTable(*c.module).recNo(), 1);
 }
 
 void TestTypeExchange::exportThenImportMakesAUserCopy()
@@ -175,22 +175,22 @@ void TestTypeExchange::exportThenImportMakesAUserCopy()
     // Stored as a standard type: the copy must still become a user type.
     SqlStatement::execute(moduleConnection(*c.module),
                           QStringLiteral("UPDATE Themes SET GostTheme=0"), {});
-    c.module->ThemeTable().requery();
+    ThemeTable(*c.module).requery();
     const QByteArray originalTree = c.currentTree();
-    c.module->ThemeTable().first();
+    ThemeTable(*c.module).first();
 
     const QString path = c.xmlPath(QStringLiteral("types.xml"));
     c.module->ExportUserTypes(path, true);
     c.module->ImportUserType(path, false, QString());
 
-    QCOMPARE(c.module->ThemeTable().recordCount(), 2);
-    QCOMPARE(c.module->ThemeTable().recNo(), 2);
-    QVERIFY(c.module->ThemeTable().asInt(QStringLiteral("Theme")) != original);
-    QVERIFY(c.module->ThemeTable().asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(ThemeTable(*c.module).recordCount(), 2);
+    QCOMPARE(ThemeTable(*c.module).recNo(), 2);
+    QVERIFY(ThemeTable(*c.module).asInt(QStringLiteral("Theme")) != original);
+    QVERIFY(ThemeTable(*c.module).asBool(QStringLiteral("GostTheme")));
     // Grades, components and ratios of the new type are at hand.
-    QCOMPARE(c.module->MixTable().recordCount(), 1);
-    QCOMPARE(c.module->ComponentTable().recordCount(), 2);
-    QCOMPARE(c.module->DivideTable().recordCount(), 1);
+    QCOMPARE(MixTable(*c.module).recordCount(), 1);
+    QCOMPARE(ComponentTable(*c.module).recordCount(), 2);
+    QCOMPARE(DivideTable(*c.module).recordCount(), 1);
     QByteArray copyTree = c.currentTree();
     copyTree.replace("<GostTheme>true</GostTheme>", "<GostTheme>false</GostTheme>");
     QCOMPARE(copyTree, originalTree);
@@ -207,7 +207,7 @@ void TestTypeExchange::exportWalksTheTypeCursor()
     c.addDiesel(QStringLiteral("Первый"));
     c.module->InsertTheme(QStringLiteral("Второй"), QString());
     c.addDiesel(QStringLiteral("Третий"));
-    TResultSet &themes = c.module->ThemeTable();
+    TResultSet &themes = ThemeTable(*c.module);
 
     themes.setRecNo(2);
     const QString one = c.xmlPath(QStringLiteral("one.xml"));
@@ -215,7 +215,7 @@ void TestTypeExchange::exportWalksTheTypeCursor()
     QCOMPARE(ExchangeXml::readFile(one).size(), 1);
     QCOMPARE(ExchangeXml::readFile(one).at(0).name, QStringLiteral("Второй"));
     QCOMPARE(themes.recNo(), 3); // on the type after the exported one
-    QCOMPARE(c.module->MixTable().param(QStringLiteral("Theme")).toInt(),
+    QCOMPARE(MixTable(*c.module).param(QStringLiteral("Theme")).toInt(),
              themes.asInt(QStringLiteral("Theme")));
 
     themes.setRecNo(2);
@@ -255,11 +255,11 @@ void TestTypeExchange::copyCutsTheNameAndLeavesNoFile()
     QCOMPARE(QDir(workDir.path()).entryList(QDir::Files), QStringList{"tmp.xml"});
     QCOMPARE(readAll(workDir.filePath(QStringLiteral("tmp.xml"))), QByteArray("mine"));
     QCOMPARE(QDir(c.folder.path()).entryList(QDir::Files), before);
-    QCOMPARE(c.module->ThemeTable().recordCount(), 2);
-    QCOMPARE(c.module->ThemeTable().recNo(), 2);
-    QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Name")), longName.left(99));
-    QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Comment")), QStringLiteral("Летнее"));
-    QCOMPARE(c.module->DivideTable().recordCount(), 1);
+    QCOMPARE(ThemeTable(*c.module).recordCount(), 2);
+    QCOMPARE(ThemeTable(*c.module).recNo(), 2);
+    QCOMPARE(ThemeTable(*c.module).asString(QStringLiteral("Name")), longName.left(99));
+    QCOMPARE(ThemeTable(*c.module).asString(QStringLiteral("Comment")), QStringLiteral("Летнее"));
+    QCOMPARE(DivideTable(*c.module).recordCount(), 1);
 }
 
 void TestTypeExchange::copyKeepsFullPrecision()
@@ -269,12 +269,12 @@ void TestTypeExchange::copyKeepsFullPrecision()
     const int mix = c.module->InsertMix(QStringLiteral("М"), QString(), theme);
     c.module->InsertComponent(mix, 1.0 / 3.0, 0.1 + 0.2, QStringLiteral("C1"), QString(), true,
                               true);
-    c.module->ThemeTable().requery();
+    ThemeTable(*c.module).requery();
     c.module->CopyCurrentPosition(QStringLiteral("Копия"));
-    QCOMPARE(c.module->ComponentTable().asDouble(QStringLiteral("MinConc")), 1.0 / 3.0);
-    QCOMPARE(c.module->ComponentTable().asDouble(QStringLiteral("MaxConc")), 0.1 + 0.2);
-    QVERIFY(c.module->ComponentTable().asBool(QStringLiteral("Enabled")));
-    QVERIFY(c.module->ComponentTable().asBool(QStringLiteral("IsGroup")));
+    QCOMPARE(ComponentTable(*c.module).asDouble(QStringLiteral("MinConc")), 1.0 / 3.0);
+    QCOMPARE(ComponentTable(*c.module).asDouble(QStringLiteral("MaxConc")), 0.1 + 0.2);
+    QVERIFY(ComponentTable(*c.module).asBool(QStringLiteral("Enabled")));
+    QVERIFY(ComponentTable(*c.module).asBool(QStringLiteral("IsGroup")));
 }
 
 void TestTypeExchange::copyAfterPendingEdit_data()
@@ -305,7 +305,7 @@ void TestTypeExchange::copyAfterPendingEdit()
     Catalogue c;
     c.addDiesel();
     TResultSet &edited =
-        table == QLatin1String("MixTable") ? c.module->MixTable() : c.module->ComponentTable();
+        table == QLatin1String("MixTable") ? MixTable(*c.module) : ComponentTable(*c.module);
     edited.edit();
     edited.setValue(field, value);
 
@@ -315,13 +315,13 @@ void TestTypeExchange::copyAfterPendingEdit()
                                         "повторяющееся значение"));
     c.module->CopyCurrentPosition(QStringLiteral("Копия"));
     QCOMPARE(c.dialogs.texts(ScriptedDialogs::Kind::Error).size(), errors);
-    QCOMPARE(c.module->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Копия"));
+    QCOMPARE(ThemeTable(*c.module).asString(QStringLiteral("Name")), QStringLiteral("Копия"));
     QCOMPARE(c.rows(QStringLiteral("SELECT m.Name FROM Mixs m JOIN Themes t ON t.Theme = m.Theme "
                                    "WHERE t.Name = 'Копия'")),
              QStringList{"ДТ-Л"});
-    QCOMPARE(c.module->ComponentTable().recordCount(), 2);
-    QCOMPARE(c.module->ComponentTable().asDouble(QStringLiteral("MinConc")), copiedMinConc);
-    QCOMPARE(c.module->DivideTable().recordCount(), 1);
+    QCOMPARE(ComponentTable(*c.module).recordCount(), 2);
+    QCOMPARE(ComponentTable(*c.module).asDouble(QStringLiteral("MinConc")), copiedMinConc);
+    QCOMPARE(DivideTable(*c.module).recordCount(), 1);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Components WHERE Name = 'C10'")), 2);
 }
 
@@ -405,7 +405,7 @@ void TestTypeExchange::copyModeNamesEveryType()
     QCOMPARE(c.rows(QStringLiteral("SELECT Name FROM Themes ORDER BY Theme")),
              (QStringList{"Первый", "Второй", "Новый", "Новый"}));
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM Divides")), 4);
-    QCOMPARE(c.module->ThemeTable().recNo(), 4);
+    QCOMPARE(ThemeTable(*c.module).recNo(), 4);
 }
 
 void TestTypeExchange::documentWithDeclarationImported()
@@ -416,7 +416,7 @@ void TestTypeExchange::documentWithDeclarationImported()
         QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- экспорт -->\r\n")
             + dieselXml);
     c.module->ImportUserType(path, false, QString());
-    QCOMPARE(c.module->ThemeTable().recordCount(), 1);
+    QCOMPARE(ThemeTable(*c.module).recordCount(), 1);
     QCOMPARE(c.currentTree(), QByteArray(dieselXml));
 }
 
@@ -480,7 +480,7 @@ void TestTypeExchange::failingInsertUndoesTheWholeImport()
                                                  "отказ</Name></Component></Mix></Theme></USER>"));
     QVERIFY_THROWS_EXCEPTION(CatalogueError, c.module->ImportUserType(path, false, QString()));
     QCOMPARE(c.totalRows(), rowsBefore);
-    QCOMPARE(c.module->DivideTable().recordCount(), 1);
+    QCOMPARE(DivideTable(*c.module).recordCount(), 1);
 
     // The connection is usable again: the next import goes through.
     c.run(c.catalogue.isServer() ? QStringLiteral("DROP TRIGGER refuse ON Components")
@@ -514,10 +514,10 @@ void TestTypeExchange::gradeChangeOnceAtTheEnd()
         for (int i = 0; i < 5; ++i)
             c.module->InsertMix(QStringLiteral("Сорт %1").arg(i), QString(), theme);
     }
-    c.module->ThemeTable().requery();
+    ThemeTable(*c.module).requery();
     const QString path = c.xmlPath(QStringLiteral("types.xml"));
     c.module->ExportUserTypes(path, true);
-    c.module->ThemeTable().first();
+    ThemeTable(*c.module).first();
     TDBModule &m = *c.module;
     int gradeChanges = 0;
     m.SetAllowScrollEvent(true);
@@ -529,7 +529,7 @@ void TestTypeExchange::gradeChangeOnceAtTheEnd()
         m.ExportUserTypes(path, false);
         QCOMPARE(ExchangeXml::readFile(path).size(), 3);
     } else if (operation == QLatin1String("export last")) {
-        m.ThemeTable().last();
+        ThemeTable(m).last();
         gradeChanges = 0;
         m.ExportUserTypes(path, true);
     } else if (operation == QLatin1String("import")) {
@@ -538,14 +538,14 @@ void TestTypeExchange::gradeChangeOnceAtTheEnd()
         m.CopyCurrentPosition(QStringLiteral("Копия"));
     }
     QCOMPARE(gradeChanges, operation == QLatin1String("export last") ? 0 : 1);
-    QCOMPARE(m.ThemeTable().recNo(), themeRecNo);
-    QCOMPARE(m.MixTable().param(QStringLiteral("Theme")).toInt(),
-             m.ThemeTable().asInt(QStringLiteral("Theme")));
-    QCOMPARE(m.MixTable().recordCount(), 6);
-    QCOMPARE(m.ComponentTable().param(QStringLiteral("Mix")).toInt(),
-             m.MixTable().asInt(QStringLiteral("Mix")));
-    QCOMPARE(m.DivideTable().param(QStringLiteral("Mix")).toInt(),
-             m.MixTable().asInt(QStringLiteral("Mix")));
+    QCOMPARE(ThemeTable(m).recNo(), themeRecNo);
+    QCOMPARE(MixTable(m).param(QStringLiteral("Theme")).toInt(),
+             ThemeTable(m).asInt(QStringLiteral("Theme")));
+    QCOMPARE(MixTable(m).recordCount(), 6);
+    QCOMPARE(ComponentTable(m).param(QStringLiteral("Mix")).toInt(),
+             MixTable(m).asInt(QStringLiteral("Mix")));
+    QCOMPARE(DivideTable(m).param(QStringLiteral("Mix")).toInt(),
+             MixTable(m).asInt(QStringLiteral("Mix")));
 }
 
 QTEST_GUILESS_MAIN(TestTypeExchange)

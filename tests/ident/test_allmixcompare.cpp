@@ -64,7 +64,7 @@ private:
     void selectType();
     void setChromatogram(const QString &text, const QStringList &method);
     QStringList resultNames() const;
-    int currentMix() const { return m_module->MixTable().asInt(QStringLiteral("Mix")); }
+    int currentMix() const { return MixTable(*m_module).asInt(QStringLiteral("Mix")); }
 
     std::unique_ptr<LocatedCatalogue> m_catalogue;
     ScriptedDialogs m_dialogs;
@@ -111,8 +111,8 @@ int TestAllMixCompare::addGrade(const QString &name, const std::vector<Component
 
 void TestAllMixCompare::selectType()
 {
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_theme));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), m_theme));
 }
 
 // "A=8; B=2; g:G=6": components, and groups marked "g:".
@@ -148,7 +148,7 @@ void TestAllMixCompare::closestGradeAndCurrentGradeKept()
         addGrade(QStringLiteral("Близкий"), {{"A", 6, 10}, {"B", 1, 3}}, {{"A", "B", 2, 6}});
     selectType();
     setChromatogram(QStringLiteral("A=8; B=2"), {"A", "B"});
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), failing));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), failing));
 
     QCOMPARE(m_module->AllMixCompare(), 2);
 
@@ -167,9 +167,9 @@ void TestAllMixCompare::closestGradeAndCurrentGradeKept()
 
     // The grade current before stays current, its components shown.
     QCOMPARE(currentMix(), failing);
-    QCOMPARE(m_module->ComponentTable().recordCount(), 1);
-    QCOMPARE(m_module->ComponentTable().asDouble(QStringLiteral("MinConc")), 9.0);
-    QVERIFY(m_module->DivideTable().isEmpty());
+    QCOMPARE(ComponentTable(*m_module).recordCount(), 1);
+    QCOMPARE(ComponentTable(*m_module).asDouble(QStringLiteral("MinConc")), 9.0);
+    QVERIFY(DivideTable(*m_module).isEmpty());
     // InDB holds the last grade compared.
     QCOMPARE(m_module->InDB().count(), 3);
     QCOMPARE(m_module->InDB().at(2).Name, QStringLiteral("A/B"));
@@ -222,7 +222,7 @@ void TestAllMixCompare::noMatch()
         QCOMPARE(m_module->InDB().count(), 1); // the last grade's demand, failed
         QVERIFY(!m_module->InDB().at(0).matches());
     } else {
-        QVERIFY(m_module->MixTable().isEmpty());
+        QVERIFY(MixTable(*m_module).isEmpty());
         QCOMPARE(m_module->InDB().count(), 1); // untouched: no grade was compared
     }
 }
@@ -262,7 +262,7 @@ void TestAllMixCompare::sameResultAsComparingGradeByGrade()
     }
     selectType();
     setChromatogram(QStringLiteral("A=2; B=5; C=1; C=7; E=0; g:D=3"), {"A", "B", "C", "E"});
-    m_module->MixTable().setRecNo(17);
+    MixTable(*m_module).setRecNo(17);
     const int current = currentMix();
 
     const int best = m_module->AllMixCompare();
@@ -274,12 +274,12 @@ void TestAllMixCompare::sameResultAsComparingGradeByGrade()
     std::vector<ResultRow> walked;
     double bestAss = std::numeric_limits<double>::infinity();
     int walkedBest = 0;
-    for (bool more = m_module->MixTable().first(); more; more = m_module->MixTable().next()) {
+    for (bool more = MixTable(*m_module).first(); more; more = MixTable(*m_module).next()) {
         double ass = 0;
         if (m_module->CompareOneMix(ass)) {
             walked.push_back({int(walked.size()) + 1, currentMix(),
-                              m_module->MixTable().asString(QStringLiteral("Name")), ass,
-                              m_module->MixTable().recNo()});
+                              MixTable(*m_module).asString(QStringLiteral("Name")), ass,
+                              MixTable(*m_module).recNo()});
             if (ass < bestAss) {
                 bestAss = ass;
                 walkedBest = int(walked.size());
@@ -355,7 +355,7 @@ void TestAllMixCompare::suspensionIsBalanced()
     connect(m_module.get(), &TDBModule::letEventsThrough, this, [&] {
         heldMeanwhile = heldMeanwhile && m_module->InMix().controlsDisabled()
                         && m_module->ResultTable().controlsDisabled()
-                        && m_module->ComponentTable().controlsDisabled();
+                        && ComponentTable(*m_module).controlsDisabled();
     });
     int resultRefreshes = 0;
     ModuleTablesForTests::results(*m_module).onChanged = [&] { ++resultRefreshes; };
@@ -364,7 +364,7 @@ void TestAllMixCompare::suspensionIsBalanced()
     compare();
     QVERIFY(!m_module->InMix().controlsDisabled());
     QVERIFY(!m_module->ResultTable().controlsDisabled());
-    QVERIFY(!m_module->ComponentTable().controlsDisabled());
+    QVERIFY(!ComponentTable(*m_module).controlsDisabled());
     QCOMPARE(resultRefreshes, 1);
     if (!all)
         QVERIFY(heldMeanwhile);
@@ -377,7 +377,7 @@ void TestAllMixCompare::suspensionIsBalanced()
     compare();
     QVERIFY(m_module->InMix().controlsDisabled());
     QVERIFY(m_module->ResultTable().controlsDisabled());
-    QVERIFY(!m_module->ComponentTable().controlsDisabled());
+    QVERIFY(!ComponentTable(*m_module).controlsDisabled());
     QCOMPARE(resultRefreshes, 1);
     ModuleTablesForTests::inMix(*m_module).enableControls();
     QVERIFY(m_module->InMix().controlsDisabled());
@@ -437,7 +437,7 @@ void TestAllMixCompare::positionOnMixForAGradeNoLongerListed()
     QCOMPARE(m_module->AllMixCompare(), 2);
     QCOMPARE(m_module->ResultTable().current()->MixNumber, second);
 
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), second));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), second));
     m_module->DeleteMix();
     QCOMPARE(currentMix(), first);
     double ass = 0;

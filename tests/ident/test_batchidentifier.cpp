@@ -8,6 +8,7 @@
 #include "batchidentifier.h"
 #include "chromwriter.h"
 #include "insertratio.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -127,12 +128,12 @@ void TestBatchIdentifier::sameResultsAsTheModule()
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     QRandomGenerator random(20261212);
     fillCatalogue(module, theme, random);
-    module.ThemeTable().requery();
-    QVERIFY(module.ThemeTable().locate(QStringLiteral("Theme"), theme));
-    QCOMPARE(module.MixTable().recordCount(), 30);
+    ThemeTable(module).requery();
+    QVERIFY(ThemeTable(module).locate(QStringLiteral("Theme"), theme));
+    QCOMPARE(MixTable(module).recordCount(), 30);
 
     // The batch as the tool drives it: grades read once, files one by one.
-    BatchIdentifier batch(TypeGrades::read(module.Store(), module.MixTable()));
+    BatchIdentifier batch(TypeGrades::read(module.Store(), MixTable(module)));
     InMixTable inMix;
     MethodNames method;
     ResultMemoryTable results;
@@ -189,7 +190,7 @@ void TestBatchIdentifier::sameResultsAsTheModule()
         // Every grade alone, as the window compares the current grade.
         QCOMPARE(seen.size(), std::size_t(30));
         int g = 0;
-        for (bool more = module.MixTable().first(); more; more = module.MixTable().next(), ++g) {
+        for (bool more = MixTable(module).first(); more; more = MixTable(module).next(), ++g) {
             double ass = 0;
             const bool matched = module.CompareOneMix(ass);
             QCOMPARE(matched, seen[std::size_t(g)].verdict.matched);
@@ -214,9 +215,9 @@ void TestBatchIdentifier::methodChangeSeenWithEqualNameCount()
     const int theme = module.InsertTheme(QStringLiteral("Газы"), {});
     const int mix = module.InsertMix(QStringLiteral("Сорт"), {}, theme);
     module.InsertComponent(mix, 1, 5, QStringLiteral("Метан"), {}, false, false);
-    module.ThemeTable().requery();
-    QVERIFY(module.ThemeTable().locate(QStringLiteral("Theme"), theme));
-    BatchIdentifier batch(TypeGrades::read(module.Store(), module.MixTable()));
+    ThemeTable(module).requery();
+    QVERIFY(ThemeTable(module).locate(QStringLiteral("Theme"), theme));
+    BatchIdentifier batch(TypeGrades::read(module.Store(), MixTable(module)));
 
     TChromModule chrom;
     QTemporaryDir dir;

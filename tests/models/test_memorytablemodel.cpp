@@ -68,7 +68,7 @@ void TestMemoryTableModel::init()
         QStringLiteral("INSERT INTO Divides (CompIndex1,CompIndex2,Mix,MinConc,"
                        "MaxConc) VALUES (:A,:B,:Mix,2,6)"),
         {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}, {QStringLiteral("Mix"), third}});
-    m_db->ThemeTable().requery();
+    ThemeTable(*m_db).requery();
 
     m_inMix = std::make_unique<MemoryTableModel<InMixRow>>(
         m_db->InMix(),
@@ -145,7 +145,7 @@ void TestMemoryTableModel::followsTheComparison()
     m_db->SetResultRow(1);
     QCOMPARE(m_db->ResultTable().currentIndex(), 1);
     m_db->PositionOnMix();
-    QCOMPARE(m_db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Второй"));
+    QCOMPARE(MixTable(*m_db).asString(QStringLiteral("Name")), QStringLiteral("Второй"));
 
     ModuleTablesForTests::results(*m_db).clear();
     QCOMPARE(m_results->rowCount(), 0);

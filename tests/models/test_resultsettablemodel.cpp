@@ -51,6 +51,16 @@ const QList<Column> divideColumns = {
 
 enum ComponentColumn { CompKey, CompName, CompGost, CompMin, CompMax, CompGroup, CompOff };
 
+// The models move and edit the lists through the module's page operations,
+// as the window's grids do.
+ResultSetTableModel::Editing pageEditing(TDBModule &module, TDBModule::Page page)
+{
+    return {[&module, page](int recNo) { return module.MoveOnPage(page, recNo); },
+            [&module, page](const QString &field, const QVariant &value) {
+                module.SetPageField(page, field, value);
+            }};
+}
+
 } // namespace
 
 class TestResultSetTableModel : public QObject
@@ -118,10 +128,14 @@ void TestResultSetTableModel::init()
         db.InsertDivide(ai92, 0.25, 1, false);
     }
     m_db = openModule();
-    m_themes = std::make_unique<ResultSetTableModel>(m_db->ThemeTable(), themeColumns);
-    m_mixes = std::make_unique<ResultSetTableModel>(m_db->MixTable(), mixColumns);
-    m_components = std::make_unique<ResultSetTableModel>(m_db->ComponentTable(), componentColumns);
-    m_divides = std::make_unique<ResultSetTableModel>(m_db->DivideTable(), divideColumns);
+    const auto model = [this](TDBModule::Page page, const QList<Column> &columns) {
+        return std::make_unique<ResultSetTableModel>(m_db->PageTable(page),
+                                                     pageEditing(*m_db, page), columns);
+    };
+    m_themes = model(TDBModule::Page::Types, themeColumns);
+    m_mixes = model(TDBModule::Page::Grades, mixColumns);
+    m_components = model(TDBModule::Page::Components, componentColumns);
+    m_divides = model(TDBModule::Page::Ratios, divideColumns);
     for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(m_themes.get()),
                                       static_cast<QAbstractItemModel *>(m_mixes.get()),
                                       static_cast<QAbstractItemModel *>(m_components.get()),
@@ -164,7 +178,7 @@ void TestResultSetTableModel::appendCancelAndPostAreRowChanges()
     QSignalSpy current(&model, &ResultSetTableModel::currentRowChanged);
     QCOMPARE(model.rowCount(), 2);
 
-    QVERIFY(m_db->ComponentTable().append());
+    QVERIFY(ComponentTable(*m_db).append());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(1).toInt(), 2);
     QCOMPARE(model.rowCount(), 3);
@@ -175,7 +189,7 @@ void TestResultSetTableModel::appendCancelAndPostAreRowChanges()
     QCOMPARE(model.index(0, CompKey).data().toString(), QStringLiteral("*"));
     QCOMPARE(model.index(2, CompKey).data().toString(), QStringLiteral("*"));
 
-    m_db->ComponentTable().cancel();
+    ComponentTable(*m_db).cancel();
     QCOMPARE(model.index(0, CompKey).data().toString(), QStringLiteral("1"));
     QCOMPARE(model.index(1, CompKey).data().toString(), QStringLiteral("2"));
     QCOMPARE(removed.count(), 1);
@@ -185,14 +199,14 @@ void TestResultSetTableModel::appendCancelAndPostAreRowChanges()
     QCOMPARE(current.last().at(0).toInt(), 0);
 
     // Appended through the model's own setData on the new row, then stored.
-    QVERIFY(m_db->ComponentTable().append());
+    QVERIFY(ComponentTable(*m_db).append());
     QVERIFY(model.setData(model.index(2, CompName), QStringLiteral("Нонан")));
-    m_db->ComponentTable().setValue(QStringLiteral("Mix"), 1);
+    ComponentTable(*m_db).setValue(QStringLiteral("Mix"), 1);
     QCOMPARE(model.index(2, CompName).data().toString(), QStringLiteral("Нонан"));
-    QVERIFY(m_db->ComponentTable().post());
+    QVERIFY(ComponentTable(*m_db).post());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QString());
-    QCOMPARE(m_db->ComponentTable().asInt(QStringLiteral("Component")),
+    QCOMPARE(ComponentTable(*m_db).asInt(QStringLiteral("Component")),
              scalar(QStringLiteral("SELECT max(Component) FROM Components")).toInt());
     QCOMPARE(model.index(2, CompKey).data().toString(), QStringLiteral("3"));
     QCOMPARE(model.index(2, CompMin).data().toString(), QStringLiteral("0")); // the default
@@ -238,8 +252,8 @@ void TestResultSetTableModel::suspendedDisplayIsOneReset()
     m_db->DisableControls();
     m_db->DisableControls();
     m_db->InsertTheme(QStringLiteral("Новый"), QString());
-    m_db->ThemeTable().requery();
-    m_db->ThemeTable().last();
+    ThemeTable(*m_db).requery();
+    ThemeTable(*m_db).last();
     // The views keep what they were told: three types, the grades of the first.
     QCOMPARE(m_themes->rowCount(), 3);
     QCOMPARE(m_mixes->rowCount(), 2);
@@ -260,7 +274,7 @@ void TestResultSetTableModel::suspendedDisplayIsOneReset()
 // each model whole pairs of notifications.
 void TestResultSetTableModel::suspensionAroundAnAppend()
 {
-    TResultSet &set = m_db->ComponentTable();
+    TResultSet &set = ComponentTable(*m_db);
     QSignalSpy resets(m_components.get(), &QAbstractItemModel::modelReset);
     set.disableControls();
     QVERIFY(set.append());
@@ -324,7 +338,7 @@ void TestResultSetTableModel::flagsFollowWritabilityAndReadOnlySwitch()
     model.setColumnReadOnly(CompName, true);
     QVERIFY(!(model.flags(model.index(0, CompName)) & Qt::ItemIsEditable));
     QVERIFY(!model.setData(model.index(0, CompName), QStringLiteral("x")));
-    QCOMPARE(m_db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ComponentTable(*m_db).state(), TResultSet::State::Browse);
     QVERIFY(model.flags(model.index(0, CompGost)) & Qt::ItemIsEditable);
     model.setAllColumnsReadOnly(true);
     QVERIFY(!(model.flags(model.index(0, CompOff)) & Qt::ItemIsUserCheckable));
@@ -374,7 +388,7 @@ void TestResultSetTableModel::setData()
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QCOMPARE(model.setData(model.index(0, column), value, role), accepted);
     QCOMPARE(changed.isEmpty(), !accepted);
-    QVERIFY(m_db->ComponentTable().post());
+    QVERIFY(ComponentTable(*m_db).post());
     const QString field = componentColumns.at(column).field;
     const QVariant inCatalogue =
         scalar(QStringLiteral("SELECT %1 FROM Components WHERE Component=1").arg(field));
@@ -424,7 +438,7 @@ void TestResultSetTableModel::refusedMoveKeepsTheCurrentRow()
 
     // A refused appended row goes away again.
     m_dialogs.clear();
-    QVERIFY(m_db->ComponentTable().append());
+    QVERIFY(ComponentTable(*m_db).append());
     QVERIFY(model.setData(model.index(2, CompGost), QStringLiteral("без имени")));
     m_dialogs.expect(ScriptedDialogs::Kind::Error, emptyOrRepeatedText);
     QVERIFY(!model.setCurrentRow(0));
@@ -443,7 +457,8 @@ void TestResultSetTableModel::databaseFailureIsReportedNotThrown()
     m_components.reset();
     m_divides.reset();
     m_db = openModule(50);
-    ResultSetTableModel model(m_db->DivideTable(), divideColumns);
+    ResultSetTableModel model(m_db->DivideTable(), pageEditing(*m_db, TDBModule::Page::Ratios),
+                              divideColumns);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy errors(&model, &ResultSetTableModel::errorOccurred);
 
@@ -460,7 +475,7 @@ void TestResultSetTableModel::databaseFailureIsReportedNotThrown()
     QVERIFY2(errors.at(0).at(0).toString().contains(QLatin1String("locked")),
              qPrintable(errors.at(0).at(0).toString()));
     QCOMPARE(model.currentRow(), 0);
-    QCOMPARE(m_db->DivideTable().state(), TResultSet::State::Edit);
+    QCOMPARE(DivideTable(*m_db).state(), TResultSet::State::Edit);
     QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("9"));
 
     QVERIFY(model.setCurrentRow(1));
@@ -474,7 +489,7 @@ void TestResultSetTableModel::cellColours()
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     // Switched-off rows grey, the rest alternating.
     model.setCellColours([this](int row, int) {
-        const bool off = m_db->ComponentTable().valueAt(row, QStringLiteral("Enabled")).toBool();
+        const bool off = ComponentTable(*m_db).valueAt(row, QStringLiteral("Enabled")).toBool();
         return CellColours{row % 2 ? QColor(Qt::yellow) : QColor(),
                            off ? QColor(Qt::gray) : QColor()};
     });

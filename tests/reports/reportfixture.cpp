@@ -37,8 +37,8 @@ int ReportFixture::addGrade(int type, const QString &name, const std::vector<Com
 
 void ReportFixture::selectType(int type)
 {
-    module->ThemeTable().requery();
-    module->ThemeTable().locate(QStringLiteral("Theme"), type);
+    ThemeTable(*module).requery();
+    ThemeTable(*module).locate(QStringLiteral("Theme"), type);
 }
 
 void ReportFixture::setChromatogram(const QString &text)
@@ -66,10 +66,10 @@ void ReportFixture::compareOnScroll()
 
 int ReportFixture::currentTheme() const
 {
-    return module->ThemeTable().asInt(QStringLiteral("Theme"));
+    return ThemeTable(*module).asInt(QStringLiteral("Theme"));
 }
 
 int ReportFixture::currentMix() const
 {
-    return module->MixTable().isEmpty() ? -1 : module->MixTable().asInt(QStringLiteral("Mix"));
+    return MixTable(*module).isEmpty() ? -1 : MixTable(*module).asInt(QStringLiteral("Mix"));
 }

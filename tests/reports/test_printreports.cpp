@@ -1,6 +1,7 @@
 // The three reports on a real catalogue, configured by the print functions:
 // what the catalogue, result and comparison reports print, their ranges and
 // switches, and where the cursors are afterwards.
+#include "moduletables.h"
 #include "reporterror.h"
 #include "reportfixture.h"
 #include "reportfonts.h"
@@ -196,7 +197,7 @@ void TestPrintReports::gradeRange()
     for (int i = 1; i <= 6; ++i)
         f->addGrade(m_type, QStringLiteral("G%1").arg(i), {{"A", 0, double(i)}});
     f->selectType(m_type);
-    f->module->MixTable().setRecNo(current);
+    MixTable(*f->module).setRecNo(current);
     const int before = f->currentMix();
     f->printing->Settings.PrintTypeSelect = select;
     f->printing->Settings.MixDiapasonStart = start;
@@ -256,7 +257,7 @@ void TestPrintReports::currentTypeAndGradeRestoredByKey()
     const int second = f->addGrade(copy, QStringLiteral("Дубль"), {{"A", 1, 2}});
     f->addGrade(m_type, QStringLiteral("Дубль"), {{"A", 1, 2}});
     f->selectType(copy);
-    QVERIFY(f->module->MixTable().locate(QStringLiteral("Mix"), second));
+    QVERIFY(MixTable(*f->module).locate(QStringLiteral("Mix"), second));
 
     f->printing->Settings.PrintTypeSelect = 2;
     f->printing->Settings.MixDiapasonStart = 1;
@@ -314,7 +315,7 @@ void TestPrintReports::closestGradeWhateverRowIsSelected()
     f->compareOnScroll();
     QCOMPARE(f->printing->MinAssRecNo(), 2);
     f->module->SetResultRow(2);
-    const QString chosen = f->module->MixTable().asString(QStringLiteral("Name"));
+    const QString chosen = MixTable(*f->module).asString(QStringLiteral("Name"));
     f->printing->Settings.ResultPrintTypeSelect = 0;
     const PreparedReport report = f->printing->PrintResultReport();
     QVERIFY(find(report, QStringLiteral("Ближний")));
@@ -322,7 +323,7 @@ void TestPrintReports::closestGradeWhateverRowIsSelected()
     QVERIFY(!find(report, QStringLiteral("Средний")));
     QCOMPARE(f->module->ResultTable().currentIndex(), 2);
     // Printing leaves the operator's grade where it was, not on the grade printed.
-    QCOMPARE(f->module->MixTable().asString(QStringLiteral("Name")), chosen);
+    QCOMPARE(MixTable(*f->module).asString(QStringLiteral("Name")), chosen);
 
     // "Выбранный": the selected row.
     f->printing->Settings.ResultPrintTypeSelect = 2;
@@ -423,7 +424,7 @@ void TestPrintReports::comparisonReportOfTheCurrentGrade()
                                     {"B", 0, 1}});
     f->selectType(m_type);
     f->setChromatogram(QStringLiteral("B=12.5"));
-    QVERIFY(f->module->MixTable().locate(QStringLiteral("Mix"), second));
+    QVERIFY(MixTable(*f->module).locate(QStringLiteral("Mix"), second));
     double deviation = 0;
     f->module->CompareOneMix(deviation);
     f->chrom->LoadChromFileName = QStringLiteral("проба[7].chr");

@@ -8,6 +8,7 @@
 #include "exchangecatalogue.h"
 #include "identificationsession.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "printreports.h"
 #include "recordfields.h"
 #include "reportinspect.h"
@@ -186,7 +187,7 @@ void TestReportSnapshot::reportsKeepOneView()
     TDBReports reports(module, switches);
     PrintReports printing(reports, chrom);
     IdentificationSession session(module, chrom);
-    QVERIFY(module.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Бензины")));
+    QVERIFY(ThemeTable(module).locate(QStringLiteral("Name"), QStringLiteral("Бензины")));
     if (result) {
         QVERIFY(session.load(m_chrom, 1, false).problems.isEmpty());
         session.identify();

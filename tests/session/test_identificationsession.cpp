@@ -8,6 +8,7 @@
 #include "identificationsession.h"
 #include "insertratio.h"
 #include "locatedcatalogue.h"
+#include "moduletables.h"
 #include "printreports.h"
 #include "rawconnection.h"
 #include "recordfields.h"
@@ -115,8 +116,8 @@ void TestIdentificationSession::init()
     m_far = addGrade(QStringLiteral("Далёкий"), {{"A", 0, 10}, {"B", 0, 8}});
     m_failing = addGrade(QStringLiteral("Только A"), {{"A", 9, 10}});
     m_close = addGrade(QStringLiteral("Близкий"), {{"A", 6, 10}, {"B", 1, 3}});
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_theme));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), m_theme));
     m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
 }
 
@@ -178,7 +179,7 @@ void TestIdentificationSession::loadAndIdentify()
     QFETCH(int, conc);
     QFETCH(QStringList, results);
     QFETCH(int, closest);
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_failing));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_failing));
 
     const ChromLoad load = m_session->load(writeChrom(sampleImage()), conc, true);
     QVERIFY(load.usable());
@@ -192,8 +193,8 @@ void TestIdentificationSession::loadAndIdentify()
     QCOMPARE(m_session->closestGrade(), closest);
     QCOMPARE(resultNames(), results);
     // The grade current before is current again, its lists read.
-    QCOMPARE(m_module->MixTable().asInt(QStringLiteral("Mix")), m_failing);
-    QCOMPARE(m_module->ComponentTable().param(QStringLiteral("Mix")).toInt(), m_failing);
+    QCOMPARE(MixTable(*m_module).asInt(QStringLiteral("Mix")), m_failing);
+    QCOMPARE(ComponentTable(*m_module).param(QStringLiteral("Mix")).toInt(), m_failing);
 }
 
 void TestIdentificationSession::loadTakesTextsAndMethodNames()
@@ -257,12 +258,12 @@ void TestIdentificationSession::unusableFileKeepsTheResults()
 void TestIdentificationSession::gradeChangeComparesOnlyOnceAChromatogramIsOpen()
 {
     QSignalSpy changed(m_session.get(), &IdentificationSession::comparisonChanged);
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_close));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_close));
     QCOMPARE(changed.count(), 0);
     QVERIFY(m_module->InDB().rows().empty());
 
     QVERIFY(m_session->load(writeChrom(sampleImage()), 1, false).usable());
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_failing));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_failing));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(comparedNames(), QStringList{"A"});
 
@@ -271,12 +272,12 @@ void TestIdentificationSession::gradeChangeComparesOnlyOnceAChromatogramIsOpen()
     changed.clear();
     m_session->identify();
     QCOMPARE(changed.count(), 0);
-    QVERIFY(!m_module->MixTable().controlsDisabled());
+    QVERIFY(!MixTable(*m_module).controlsDisabled());
     m_session->followCurrentGrade();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(comparedNames(), QStringList{"A"});
 
-    QVERIFY(m_module->MixTable().locate(QStringLiteral("Mix"), m_close));
+    QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_close));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(comparedNames(), (QStringList{"A", "B"}));
 }
@@ -290,7 +291,7 @@ void TestIdentificationSession::failedIdentificationGivesBackTheGuards()
         other.exec(QStringLiteral("ALTER TABLE Components RENAME TO Gone"));
     }
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_session->identify());
-    QVERIFY(!m_module->MixTable().controlsDisabled());
+    QVERIFY(!MixTable(*m_module).controlsDisabled());
     QVERIFY(m_module->AllowScrollEvent());
 }
 
@@ -410,8 +411,8 @@ void TestIdentificationSession::methodFile()
 void TestIdentificationSession::methodReadAfterChromatogramDecidesVerdicts()
 {
     addGrade(QStringLiteral("C до 5"), {{"A", 6, 10}, {"B", 1, 3}, {"C", 0, 5}});
-    m_module->ThemeTable().requery();
-    QVERIFY(m_module->ThemeTable().locate(QStringLiteral("Theme"), m_theme));
+    ThemeTable(*m_module).requery();
+    QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), m_theme));
     QVERIFY(m_session->load(writeChrom(sampleImage()), 1, false).usable());
     m_session->identify();
     QVERIFY2(!resultNames().contains(QStringLiteral("C до 5")),

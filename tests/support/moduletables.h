@@ -13,4 +13,23 @@ struct ModuleTablesForTests {
     static TResultSet &compList1(TDBModule &module) { return module.m_compListQuery1; }
     static TResultSet &compList2(TDBModule &module) { return module.m_compListQuery2; }
     static TThemeMemoryList &themeMemoryList(TDBModule &module) { return module.m_themeMemoryList; }
+    static TResultSet &page(TDBModule &module, TDBModule::Page page) { return module.page(page); }
 };
+// The four lists of the catalogue pages, to move and edit as a fixture needs
+// (the program does it through the module's page operations).
+inline TResultSet &ThemeTable(TDBModule &module)
+{
+    return ModuleTablesForTests::page(module, TDBModule::Page::Types);
+}
+inline TResultSet &MixTable(TDBModule &module)
+{
+    return ModuleTablesForTests::page(module, TDBModule::Page::Grades);
+}
+inline TResultSet &ComponentTable(TDBModule &module)
+{
+    return ModuleTablesForTests::page(module, TDBModule::Page::Components);
+}
+inline TResultSet &DivideTable(TDBModule &module)
+{
+    return ModuleTablesForTests::page(module, TDBModule::Page::Ratios);
+}

@@ -50,8 +50,8 @@ void fillCatalogue(TDBModule &db)
             db.InsertComponent(grade, d.min * (1 - 0.02 * k), d.max * (1 + 0.02 * k),
                                QString::fromUtf8(d.name), QString::fromUtf8(d.name), false, false);
     }
-    db.ThemeTable().requery();
-    db.ThemeTable().locate(QStringLiteral("Theme"), type);
+    ThemeTable(db).requery();
+    ThemeTable(db).locate(QStringLiteral("Theme"), type);
     std::vector<InMixRow> rows;
     QStringList names;
     for (const Demand &d : Demands) {

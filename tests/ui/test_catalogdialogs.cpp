@@ -2,6 +2,7 @@
 // ratio dialog adding ratios, the synchronisation dialog choosing types and
 // carrying its answer back, and the About box.
 #include "cataloguecontroller.h"
+#include "moduletables.h"
 #include "refusededits.h"
 #include "scripteddialogs.h"
 #include "storeconnection.h"
@@ -92,8 +93,8 @@ void TestCatalogDialogs::init()
     QCOMPARE(m_db->InsertComponent(Ai92, 1, 2, "benz", "Бензол", false, false), int(Benzene));
     QCOMPARE(m_db->InsertComponent(Ai92, 5, 9, "tol", "Толуол", false, false), int(Toluene));
     QCOMPARE(m_db->InsertComponent(Ai92, 10, 30, "arom", "Ароматика", false, true), int(Aromatics));
-    m_db->ThemeTable().requery(); // first type, first grade current
-    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Ai92));
+    ThemeTable(*m_db).requery(); // first type, first grade current
+    QCOMPARE(MixTable(*m_db).asInt(QStringLiteral("Mix")), int(Ai92));
 }
 
 void TestCatalogDialogs::cleanup()
@@ -207,7 +208,7 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
         {Toluene, Benzene}, {Toluene, Aromatics}, {Toluene, Aromatics}};
     QCOMPARE(ratioEnds(), expected);
     // The ratios page sees them, and the dialog stays open for more.
-    QCOMPARE(m_db->DivideTable().recordCount(), 3);
+    QCOMPARE(DivideTable(*m_db).recordCount(), 3);
     QVERIFY(form.isVisible());
     QVERIFY(m_dialogs.shown.isEmpty());
 
@@ -243,8 +244,8 @@ void TestCatalogDialogs::ratioDialogShowsTheFocusedGrid()
 
 void TestCatalogDialogs::ratioDialogWithoutComponents()
 {
-    m_db->ThemeTable().locate(QStringLiteral("Theme"), int(Diesel));
-    QCOMPARE(m_db->MixTable().asInt(QStringLiteral("Mix")), int(Summer));
+    ThemeTable(*m_db).locate(QStringLiteral("Theme"), int(Diesel));
+    QCOMPARE(MixTable(*m_db).asInt(QStringLiteral("Mix")), int(Summer));
     CatalogueUndo undo(m_db->Store());
     CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);

@@ -8,6 +8,7 @@
 #include "datafieldlabel.h"
 #include "datamemo.h"
 #include "frozencolumn.h"
+#include "moduletables.h"
 #include "sqlstatement.h"
 #include "storeconnection.h"
 #include "windowfixture.h"
@@ -143,8 +144,8 @@ void TestCatalogueGrid::editabilityFollowsType()
     QFETCH(bool, inUser);
     WindowFixture f;
     // A ratio in the standard type's first grade, so that grid has a row too.
-    const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
-    const int component = f.db->ComponentTable().asInt(QStringLiteral("Component"));
+    const int mix = MixTable(*f.db).asInt(QStringLiteral("Mix"));
+    const int component = ComponentTable(*f.db).asInt(QStringLiteral("Component"));
     SqlStatement::execute(
         moduleConnection(*f.db),
         QStringLiteral("INSERT INTO Divides (Mix, CompIndex1, CompIndex2, "
@@ -153,19 +154,19 @@ void TestCatalogueGrid::editabilityFollowsType()
     f.db->DividesRequery();
 
     CatalogueGrid *view = gridByName(*f.form, grid);
-    QVERIFY(!f.db->ThemeTable().asBool(QStringLiteral("GostTheme")));
+    QVERIFY(!ThemeTable(*f.db).asBool(QStringLiteral("GostTheme")));
     QCOMPARE(editable(view, 0, field), inStandard);
 
     // Choosing the user type in the types grid switches at once...
     f.choosePage(TMainIdentForm::TypePage);
     CatalogueGrid *types = f.form->ThemeDBGrid();
-    types->setCurrentIndex(types->model()->index(f.db->ThemeTable().recordCount() - 1, 1));
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
+    types->setCurrentIndex(types->model()->index(ThemeTable(*f.db).recordCount() - 1, 1));
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), ExampleNames::diesel);
     QVERIFY(view->model()->rowCount() > 0);
     QCOMPARE(editable(view, 0, field), inUser);
 
     // ...and a move by code back to a standard type switches back.
-    f.db->ThemeTable().first();
+    ThemeTable(*f.db).first();
     QCOMPARE(types->currentIndex().row(), 0);
     QCOMPARE(editable(view, 0, field), inStandard);
 }
@@ -176,7 +177,7 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::ComponentPage);
     CatalogueGrid *grid = f.form->CompGrid();
-    const int key = f.db->ComponentTable().valueAt(1, QStringLiteral("Component")).toInt();
+    const int key = ComponentTable(*f.db).valueAt(1, QStringLiteral("Component")).toInt();
 
     // "1.5" typed into a minimum concentration is entered as 1,5.
     QLineEdit *editor = openEditor(grid, 1, QStringLiteral("MinConc"));
@@ -185,7 +186,7 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     typeText(editor, QStringLiteral("1.5"));
     QCOMPARE(editor->text(), QStringLiteral("1,5"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ComponentTable(*f.db).state(), TResultSet::State::Browse);
     QSqlQuery stored(moduleConnection(*f.db));
     stored.exec(QStringLiteral("SELECT MinConc FROM Components WHERE Component = %1").arg(key));
     QVERIFY(stored.next());
@@ -199,8 +200,8 @@ void TestCatalogueGrid::fullStopInNumbersOnly()
     typeText(editor, QStringLiteral("Прим. 1"));
     QCOMPARE(editor->text(), QStringLiteral("Прим. 1"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
-    QCOMPARE(f.db->ComponentTable().valueAt(0, QStringLiteral("GostName")).toString(),
+    QCOMPARE(ComponentTable(*f.db).state(), TResultSet::State::Browse);
+    QCOMPARE(ComponentTable(*f.db).valueAt(0, QStringLiteral("GostName")).toString(),
              QStringLiteral("Прим. 1"));
     QCOMPARE(cellText(grid, 0, QStringLiteral("GostName")), QStringLiteral("Прим. 1"));
 }
@@ -227,7 +228,7 @@ void TestCatalogueGrid::textThatIsNoNumberRefused()
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::ComponentPage);
     CatalogueGrid *grid = f.form->CompGrid();
-    const int key = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
+    const int key = ComponentTable(*f.db).valueAt(0, QStringLiteral("Component")).toInt();
 
     QLineEdit *editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
     QVERIFY(editor);
@@ -262,47 +263,47 @@ void TestCatalogueGrid::enterStoresRowAndMovesOn()
     const QModelIndex group = model.index(0, model.columnOf(QStringLiteral("IsGroup")));
     grid->setCurrentIndex(group);
     QVERIFY(model.setData(group, Qt::Checked, Qt::CheckStateRole));
-    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Edit);
+    QCOMPARE(ComponentTable(*f.db).state(), TResultSet::State::Edit);
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(f.db->ComponentTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ComponentTable(*f.db).state(), TResultSet::State::Browse);
     QCOMPARE(grid->currentIndex().column(), model.columnOf(QStringLiteral("Enabled")));
     // Past the last column: the first column of the next row.
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(grid->currentIndex().column(), 0);
-    QCOMPARE(f.db->ComponentTable().currentRow(), 1);
+    QCOMPARE(ComponentTable(*f.db).currentRow(), 1);
 }
 
 void TestCatalogueGrid::rowNumbersWhileEditing()
 {
     WindowFixture f; // the first type, three grades
     CatalogueGrid *grid = f.form->MixDBGrid();
-    const int rows = f.db->MixTable().recordCount();
+    const int rows = MixTable(*f.db).recordCount();
     QCOMPARE(rows, 3);
     for (int row = 0; row < rows; ++row)
         QCOMPARE(cellText(grid, row, QStringLiteral("Mix")), QString::number(row + 1));
 
     // While a row is inserted every row shows "*".
-    QVERIFY(f.db->MixTable().append());
+    QVERIFY(MixTable(*f.db).append());
     QCOMPARE(grid->model()->rowCount(), rows + 1);
     for (int row = 0; row <= rows; ++row)
         QCOMPARE(cellText(grid, row, QStringLiteral("Mix")), QStringLiteral("*"));
-    f.db->MixTable().cancel();
+    MixTable(*f.db).cancel();
     QCOMPARE(grid->model()->rowCount(), rows);
     QCOMPARE(cellText(grid, 0, QStringLiteral("Mix")), QStringLiteral("1"));
 
     // While a row is edited only that row does.
-    f.db->MixTable().setRecNo(2);
-    f.db->MixTable().edit();
+    MixTable(*f.db).setRecNo(2);
+    MixTable(*f.db).edit();
     QCOMPARE(cellText(grid, 0, QStringLiteral("Mix")), QStringLiteral("1"));
     QCOMPARE(cellText(grid, 1, QStringLiteral("Mix")), QStringLiteral("*"));
-    f.db->MixTable().cancel();
+    MixTable(*f.db).cancel();
     QCOMPARE(cellText(grid, 1, QStringLiteral("Mix")), QStringLiteral("2"));
 
     // An empty table shows no numbers.
-    f.db->ThemeTable().last();
-    f.db->MixTable().setParam(QStringLiteral("Theme"), -1);
-    f.db->MixTable().requery();
+    ThemeTable(*f.db).last();
+    MixTable(*f.db).setParam(QStringLiteral("Theme"), -1);
+    MixTable(*f.db).requery();
     QCOMPARE(grid->model()->rowCount(), 0);
 }
 
@@ -349,12 +350,12 @@ void TestCatalogueGrid::gridAndTableKeepOneCurrentRow()
     CatalogueGrid *grid = f.form->MixDBGrid();
     // A move in the grid moves the table, and the selection chain follows.
     grid->setCurrentIndex(grid->model()->index(2, 1));
-    QCOMPARE(f.db->MixTable().currentRow(), 2);
-    QCOMPARE(f.db->ComponentTable().asInt(QStringLiteral("Mix")),
-             f.db->MixTable().asInt(QStringLiteral("Mix")));
+    QCOMPARE(MixTable(*f.db).currentRow(), 2);
+    QCOMPARE(ComponentTable(*f.db).asInt(QStringLiteral("Mix")),
+             MixTable(*f.db).asInt(QStringLiteral("Mix")));
     QCOMPARE(f.form->SelectedMixLabel()->text(), QStringLiteral("БТ"));
     // A move by code shows in the grid, in the column the user was in.
-    f.db->MixTable().first();
+    MixTable(*f.db).first();
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(grid->currentIndex().column(), 1);
     // A new type re-reads the grades: the grid shows them from the first.
@@ -371,7 +372,7 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     CatalogueGrid *grid = f.form->ThemeDBGrid();
-    const int row = f.db->ThemeTable().currentRow();
+    const int row = ThemeTable(*f.db).currentRow();
     grid->setFocus();
 
     // An emptied name is refused by the catalogue when the focus leaves the grid.
@@ -386,8 +387,8 @@ void TestCatalogueGrid::refusedPostOnLeavingGridShownOnce()
     QTRY_VERIFY(f.form->ThemeCommentMemo()->hasFocus());
 
     QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
-    QCOMPARE(f.db->ThemeTable().state(), TResultSet::State::Browse);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QCOMPARE(ThemeTable(*f.db).state(), TResultSet::State::Browse);
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), ExampleNames::diesel);
     QCOMPARE(cellText(grid, row, QStringLiteral("Name")), ExampleNames::diesel);
     QCOMPARE(f.form->SelectedTypeLabel()->text(), ExampleNames::diesel);
 
@@ -401,17 +402,17 @@ void TestCatalogueGrid::commentEditorsFollowAndStore()
 {
     WindowFixture f;
     DataMemo *memo = f.form->MixCommentMemo();
-    QCOMPARE(memo->toPlainText(), f.db->MixTable().asString(QStringLiteral("Comment")));
-    f.db->MixTable().next();
-    QCOMPARE(memo->toPlainText(), f.db->MixTable().asString(QStringLiteral("Comment")));
+    QCOMPARE(memo->toPlainText(), MixTable(*f.db).asString(QStringLiteral("Comment")));
+    MixTable(*f.db).next();
+    QCOMPARE(memo->toPlainText(), MixTable(*f.db).asString(QStringLiteral("Comment")));
 
     // The comment of a standard type's grade can be changed; it is stored with
     // the row, here when the page changes.
-    const int key = f.db->MixTable().asInt(QStringLiteral("Mix"));
+    const int key = MixTable(*f.db).asInt(QStringLiteral("Mix"));
     memo->setPlainText(QStringLiteral("Новое описание. Вторая фраза"));
-    QCOMPARE(f.db->MixTable().state(), TResultSet::State::Edit);
+    QCOMPARE(MixTable(*f.db).state(), TResultSet::State::Edit);
     f.choosePage(TMainIdentForm::TypePage);
-    QCOMPARE(f.db->MixTable().state(), TResultSet::State::Browse);
+    QCOMPARE(MixTable(*f.db).state(), TResultSet::State::Browse);
     QSqlQuery stored(moduleConnection(*f.db));
     stored.exec(QStringLiteral("SELECT Comment FROM Mixs WHERE Mix = %1").arg(key));
     QVERIFY(stored.next());
@@ -422,7 +423,7 @@ void TestCatalogueGrid::boundControlsWaitWhileSuspended()
 {
     WindowFixture f;
     f.selectType(ExampleNames::lpg);
-    QVERIFY(f.db->MixTable().recordCount() > 1);
+    QVERIFY(MixTable(*f.db).recordCount() > 1);
     DataMemo *memo = f.form->MixCommentMemo();
     DataFieldLabel *label = f.form->SelectedMixLabel();
     const QString firstName = label->text();
@@ -430,14 +431,14 @@ void TestCatalogueGrid::boundControlsWaitWhileSuspended()
 
     // Walked through with its controls suspended, the grades table shows
     // nothing of the walk...
-    f.db->MixTable().disableControls();
-    f.db->MixTable().last();
+    MixTable(*f.db).disableControls();
+    MixTable(*f.db).last();
     QCOMPARE(label->text(), firstName);
     QCOMPARE(memo->toPlainText(), firstComment);
     // ...and where it stopped once they are resumed.
-    f.db->MixTable().enableControls();
-    QCOMPARE(label->text(), f.db->MixTable().asString(QStringLiteral("Name")));
-    QCOMPARE(memo->toPlainText(), f.db->MixTable().asString(QStringLiteral("Comment")));
+    MixTable(*f.db).enableControls();
+    QCOMPARE(label->text(), MixTable(*f.db).asString(QStringLiteral("Name")));
+    QCOMPARE(memo->toPlainText(), MixTable(*f.db).asString(QStringLiteral("Comment")));
     QVERIFY(label->text() != firstName);
 }
 
@@ -456,13 +457,13 @@ void TestCatalogueGrid::clipboardAndFind()
     // Pasting into a standard type's name changes nothing.
     QGuiApplication::clipboard()->setText(QStringLiteral("Вставлено"));
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(f.db->ThemeTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ThemeTable(*f.db).state(), TResultSet::State::Browse);
     QCOMPARE(cellText(grid, 0, QStringLiteral("Name")), ExampleNames::lpg);
 
     // Ctrl+F asks what to find and goes to the next row that has it.
     f.dialogs.inputAnswers.enqueue(QStringLiteral("бензин"));
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")),
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")),
              QStringLiteral("Бензины автомобильные"));
     f.dialogs.inputAnswers.enqueue(QStringLiteral("нет такого"));
     f.dialogs.expect(ScriptedDialogs::Kind::Information, QStringLiteral("Не найдено: нет такого"));
@@ -472,11 +473,11 @@ void TestCatalogueGrid::clipboardAndFind()
 
     // In a user type the name takes what is pasted, and is stored with Enter.
     f.selectType(ExampleNames::diesel);
-    grid->setCurrentIndex(model.index(f.db->ThemeTable().currentRow(), name));
+    grid->setCurrentIndex(model.index(ThemeTable(*f.db).currentRow(), name));
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Вставлено"));
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), QStringLiteral("Вставлено"));
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(f.db->ThemeTable().state(), TResultSet::State::Browse);
+    QCOMPARE(ThemeTable(*f.db).state(), TResultSet::State::Browse);
     QCOMPARE(f.form->SelectedTypeLabel()->text(), QStringLiteral("Вставлено"));
 }
 
@@ -516,20 +517,20 @@ void TestCatalogueGrid::modelsKeepQtRules()
             grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
 
     // Walk every type and grade, edit, append and cancel, suspend the display.
-    for (bool more = f.db->ThemeTable().first(); more && !f.db->ThemeTable().eof();
-         more = f.db->ThemeTable().next()) {
-        for (bool grade = f.db->MixTable().first(); grade && !f.db->MixTable().eof();
-             grade = f.db->MixTable().next()) {
+    for (bool more = ThemeTable(*f.db).first(); more && !ThemeTable(*f.db).eof();
+         more = ThemeTable(*f.db).next()) {
+        for (bool grade = MixTable(*f.db).first(); grade && !MixTable(*f.db).eof();
+             grade = MixTable(*f.db).next()) {
         }
     }
     f.selectType(ExampleNames::diesel);
-    QVERIFY(f.db->MixTable().append());
-    f.db->MixTable().cancel();
-    f.db->ComponentTable().edit();
-    f.db->ComponentTable().setValue(QStringLiteral("MinConc"), 1.75);
-    QVERIFY(f.db->ComponentTable().post());
+    QVERIFY(MixTable(*f.db).append());
+    MixTable(*f.db).cancel();
+    ComponentTable(*f.db).edit();
+    ComponentTable(*f.db).setValue(QStringLiteral("MinConc"), 1.75);
+    QVERIFY(ComponentTable(*f.db).post());
     f.db->DisableControls();
-    f.db->ThemeTable().first();
+    ThemeTable(*f.db).first();
     f.db->EnableControls();
     f.form->DisableGrids();
     f.form->EnableGrids();
@@ -578,12 +579,12 @@ void TestCatalogueGrid::firstColumnStaysWhileScrollingSideways()
     QVERIFY(!overlay->isVisible()); // the columns fit: nothing to keep
 
     // A grade of several components.
-    for (int type = 1; grid->model()->rowCount() < 2 && type <= f.db->ThemeTable().recordCount();
+    for (int type = 1; grid->model()->rowCount() < 2 && type <= ThemeTable(*f.db).recordCount();
          ++type) {
-        QVERIFY(f.db->ThemeTable().setRecNo(type));
-        for (int mix = 1; grid->model()->rowCount() < 2 && mix <= f.db->MixTable().recordCount();
+        QVERIFY(ThemeTable(*f.db).setRecNo(type));
+        for (int mix = 1; grid->model()->rowCount() < 2 && mix <= MixTable(*f.db).recordCount();
              ++mix)
-            QVERIFY(f.db->MixTable().setRecNo(mix));
+            QVERIFY(MixTable(*f.db).setRecNo(mix));
     }
     QVERIFY(grid->model()->rowCount() >= 2);
     grid->resize(260, grid->height());
@@ -635,7 +636,7 @@ void TestCatalogueGrid::closingStoresTypedValue()
     f.form->show();
     f.choosePage(TMainIdentForm::ComponentPage);
     CatalogueGrid *grid = f.form->CompGrid();
-    const int key = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
+    const int key = ComponentTable(*f.db).valueAt(0, QStringLiteral("Component")).toInt();
     QLineEdit *editor = openEditor(grid, 0, QStringLiteral("MaxConc"));
     QVERIFY(editor);
     editor->clear();
@@ -667,8 +668,8 @@ void TestCatalogueGrid::closingWithRefusedValueAsks()
     f.form->show();
     f.choosePage(TMainIdentForm::MixPage);
     CatalogueGrid *grid = f.form->MixDBGrid();
-    const QString name = f.db->MixTable().asString(QStringLiteral("Name"));
-    QLineEdit *editor = openEditor(grid, f.db->MixTable().recNo() - 1, QStringLiteral("Name"));
+    const QString name = MixTable(*f.db).asString(QStringLiteral("Name"));
+    QLineEdit *editor = openEditor(grid, MixTable(*f.db).recNo() - 1, QStringLiteral("Name"));
     QVERIFY(editor);
     editor->clear();
     f.dialogs.expect(ScriptedDialogs::Kind::Error);
@@ -680,7 +681,7 @@ void TestCatalogueGrid::closingWithRefusedValueAsks()
     QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Confirm),
              QStringList{QStringLiteral("Введённое значение не сохранено. Закрыть программу?")});
     QCOMPARE(f.form->isVisible(), !close);
-    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), name);
+    QCOMPARE(MixTable(*f.db).asString(QStringLiteral("Name")), name);
 }
 
 QTEST_MAIN(TestCatalogueGrid)

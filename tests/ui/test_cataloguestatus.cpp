@@ -3,6 +3,7 @@
 #include "cataloguecheck.h"
 #include "cataloguedamage.h"
 #include "cataloguerevision.h"
+#include "moduletables.h"
 #include "storeconnection.h"
 #include "windowfixture.h"
 
@@ -31,8 +32,8 @@ void TestCatalogueStatus::statusNamesRevision()
 
     // An edit stored through the grid's result set: the note follows once the
     // event loop has run.
-    fixture.db->ThemeTable().setValue(QStringLiteral("Comment"), QStringLiteral("правка"));
-    QVERIFY(fixture.db->ThemeTable().post());
+    ThemeTable(*fixture.db).setValue(QStringLiteral("Comment"), QStringLiteral("правка"));
+    QVERIFY(ThemeTable(*fixture.db).post());
     QCoreApplication::processEvents();
     QCOMPARE(fixture.form->CatalogueStatusText(), expected());
     QVERIFY(fixture.form->CatalogueStatusText() != before);

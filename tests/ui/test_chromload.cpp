@@ -4,6 +4,7 @@
 #include "chromwriter.h"
 #include "identificationcontroller.h"
 #include "mainactions.h"
+#include "moduletables.h"
 #include "nearestgradespanel.h"
 #include "recordfields.h"
 #include "tresultchart.h"
@@ -224,12 +225,12 @@ void TestChromLoad::closestGradeMarked()
     // The comparison and the chart name the grade they show: the current
     // one, which need not be the closest, and follow it.
     const QString shown =
-        QStringLiteral("Сорт: ") + f.db->MixTable().asString(QStringLiteral("Name"));
+        QStringLiteral("Сорт: ") + MixTable(*f.db).asString(QStringLiteral("Name"));
     QCOMPARE(f.form->CompareGradeLabel()->text(), shown);
     QCOMPARE(f.form->ResultChart()->GradeTitle(), shown);
-    f.db->MixTable().last();
+    MixTable(*f.db).last();
     const QString last =
-        QStringLiteral("Сорт: ") + f.db->MixTable().asString(QStringLiteral("Name"));
+        QStringLiteral("Сорт: ") + MixTable(*f.db).asString(QStringLiteral("Name"));
     QVERIFY(last != shown);
     QCOMPARE(f.form->CompareGradeLabel()->text(), last);
     QCOMPARE(f.form->ResultChart()->GradeTitle(), last);
@@ -268,7 +269,7 @@ void TestChromLoad::closestGradeMarked()
     f.choosePage(TMainIdentForm::ResultPage);
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Класс К3"));
+    QCOMPARE(MixTable(*f.db).asString(QStringLiteral("Name")), QStringLiteral("Класс К3"));
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
 
     // No other type fits a gasoline: no type is named.
@@ -287,7 +288,7 @@ void TestChromLoad::closestGradeMarked()
              QStringLiteral("Хроматограмма подходит к типу «Газ горючий природный»: сорт ГОСТ "
                             "5542-2014, СКО 0,40"));
     QTest::mouseClick(nearest->switchButton(), Qt::LeftButton);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")),
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")),
              QStringLiteral("Газ горючий природный"));
     QCOMPARE(results->rowCount(), 1);
     QCOMPARE(f.db->ResultTable().at(0).MixName, QStringLiteral("ГОСТ 5542-2014"));
@@ -362,7 +363,7 @@ void TestChromLoad::resultDoubleClick()
     loadLpg(f);
     QTableView *grid = f.form->ResultGrid();
     QVERIFY(grid->model()->rowCount() >= 2);
-    const int before = f.db->MixTable().recNo();
+    const int before = MixTable(*f.db).recNo();
     // The second result row, which is not the current grade.
     int row = 0;
     for (int r = 0; r < f.db->ResultTable().count(); ++r)
@@ -382,7 +383,7 @@ void TestChromLoad::resultDoubleClick()
         QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
 
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
-    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), result.MixName);
+    QCOMPARE(MixTable(*f.db).asString(QStringLiteral("Name")), result.MixName);
     // The comparison and the chart are those of the grade reached.
     const QString demand = result.MixName == QStringLiteral("ПТ") ? QStringLiteral("Сумма C3")
                                                                   : QStringLiteral("Сумма C4");

@@ -4,11 +4,15 @@
 // dialog, export and import, and that a failed change leaves the catalogue as
 // it was. Dialogs are answered through ScriptedDialogs; the window's own modal
 // dialogs are worked by clicking their buttons.
+#include "cataloguedamage.h"
 #include "cataloguegrid.h"
 #include "cataloguerevision.h"
+#include "cataloguestore.h"
+#include "examplecatalogue.h"
 #include "exchangexml.h"
 #include "insertratio.h"
 #include "mainactions.h"
+#include "moduletables.h"
 #include "sqlstatement.h"
 #include "storeconnection.h"
 #include "tcompdivideform.h"
@@ -89,8 +93,8 @@ QStringList catalogueContents(TDBModule &db)
 QStringList typeNames(TDBModule &db)
 {
     QStringList names;
-    for (int row = 0; row < db.ThemeTable().recordCount(); ++row)
-        names << db.ThemeTable().valueAt(row, QStringLiteral("Name")).toString();
+    for (int row = 0; row < ThemeTable(db).recordCount(); ++row)
+        names << ThemeTable(db).valueAt(row, QStringLiteral("Name")).toString();
     return names;
 }
 
@@ -129,6 +133,7 @@ private slots:
     void damagedImportChangesNothing_data();
     void damagedImportChangesNothing();
     void aboutBox();
+    void aboutBoxSaysWhyTheRevisionIsUnknown();
     void typingOnProtectedCellSaysWhy_data();
     void typingOnProtectedCellSaysWhy();
     void undoAndRedoFromAGrid();
@@ -154,7 +159,7 @@ void TestEditCommands::addTypeProposesNextNumber()
     WindowFixture f(WindowFixture::Catalogue::Empty);
     for (const char *name : {"А", "Б", "В"})
         f.db->InsertTheme(QString::fromUtf8(name), QString());
-    f.db->ThemeTable().requery();
+    ThemeTable(*f.db).requery();
     f.choosePage(TMainIdentForm::TypePage);
 
     f.dialogs.inputAnswers.enqueue(answer);
@@ -162,10 +167,10 @@ void TestEditCommands::addTypeProposesNextNumber()
 
     QCOMPARE(f.dialogs.texts(Kind::Input),
              QStringList{QStringLiteral("Введите название типа|Тип|Тип №4")});
-    QCOMPARE(f.db->ThemeTable().recordCount(), 4);
-    QCOMPARE(f.db->ThemeTable().recNo(), 4);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), added);
-    QVERIFY(f.db->ThemeTable().asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(ThemeTable(*f.db).recordCount(), 4);
+    QCOMPARE(ThemeTable(*f.db).recNo(), 4);
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), added);
+    QVERIFY(ThemeTable(*f.db).asBool(QStringLiteral("GostTheme")));
     // The new type is a user type: its columns are editable at once.
     QVERIFY(!f.form->CurrentTypeIsStandard());
 }
@@ -185,7 +190,7 @@ void TestEditCommands::refusedTypeNameCreatesNothing()
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
     QCOMPARE(catalogueContents(*f.db), before);
-    QCOMPARE(f.db->ThemeTable().recordCount(), 5);
+    QCOMPARE(ThemeTable(*f.db).recordCount(), 5);
 }
 
 void TestEditCommands::standardTypeTakesANewTypeButNothingElse_data()
@@ -233,7 +238,7 @@ void TestEditCommands::standardTypeTakesANewTypeButNothingElse()
     f.dialogs.inputAnswers.enqueue(QStringLiteral("Новый"));
     f.form->Actions().AddRecordAction->trigger();
     QCOMPARE(count(*f.db, QStringLiteral("Themes")), 6);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), QStringLiteral("Новый"));
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), QStringLiteral("Новый"));
 }
 
 void TestEditCommands::addGradeAndComponentNumbered()
@@ -243,21 +248,21 @@ void TestEditCommands::addGradeAndComponentNumbered()
     QVERIFY(!f.form->CurrentTypeIsStandard());
 
     f.choosePage(TMainIdentForm::MixPage);
-    const int grades = f.db->MixTable().recordCount();
-    const int theme = f.db->ThemeTable().asInt(QStringLiteral("Theme"));
+    const int grades = MixTable(*f.db).recordCount();
+    const int theme = ThemeTable(*f.db).asInt(QStringLiteral("Theme"));
     f.form->Actions().AddRecordAction->trigger();
-    QCOMPARE(f.db->MixTable().recordCount(), grades + 1);
-    QCOMPARE(f.db->MixTable().recNo(), grades + 1);
-    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QString::number(grades + 1));
-    QCOMPARE(f.db->MixTable().asInt(QStringLiteral("Theme")), theme);
+    QCOMPARE(MixTable(*f.db).recordCount(), grades + 1);
+    QCOMPARE(MixTable(*f.db).recNo(), grades + 1);
+    QCOMPARE(MixTable(*f.db).asString(QStringLiteral("Name")), QString::number(grades + 1));
+    QCOMPARE(MixTable(*f.db).asInt(QStringLiteral("Theme")), theme);
 
     // A component of a grade with components: numbered after them.
-    f.db->MixTable().first();
-    const int components = f.db->ComponentTable().recordCount();
+    MixTable(*f.db).first();
+    const int components = ComponentTable(*f.db).recordCount();
     QVERIFY(components > 0);
     f.choosePage(TMainIdentForm::ComponentPage);
     f.form->Actions().AddRecordAction->trigger();
-    TResultSet &c = f.db->ComponentTable();
+    TResultSet &c = ComponentTable(*f.db);
     QCOMPARE(c.recordCount(), components + 1);
     QCOMPARE(c.recNo(), components + 1);
     QCOMPARE(c.asString(QStringLiteral("Name")), QString::number(components + 1));
@@ -266,7 +271,7 @@ void TestEditCommands::addGradeAndComponentNumbered()
     QCOMPARE(c.asDouble(QStringLiteral("MaxConc")), 0.0);
     QVERIFY(c.asBool(QStringLiteral("Enabled"))); // switched off
     QVERIFY(!c.asBool(QStringLiteral("IsGroup")));
-    QCOMPARE(c.asInt(QStringLiteral("Mix")), f.db->MixTable().asInt(QStringLiteral("Mix")));
+    QCOMPARE(c.asInt(QStringLiteral("Mix")), MixTable(*f.db).asInt(QStringLiteral("Mix")));
 }
 
 void TestEditCommands::nothingToAddTo_data()
@@ -288,7 +293,7 @@ void TestEditCommands::nothingToAddTo()
     f.choosePage(TMainIdentForm::TypePage);
     f.dialogs.inputAnswers.enqueue(QStringLiteral("Пустой"));
     f.form->Actions().AddRecordAction->trigger();
-    QVERIFY(f.db->MixTable().isEmpty());
+    QVERIFY(MixTable(*f.db).isEmpty());
     const QStringList before = catalogueContents(*f.db);
 
     f.choosePage(page);
@@ -368,10 +373,10 @@ void TestEditCommands::deleteComponentNamesItsRatios()
     QFETCH(QString, question);
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    QVERIFY(f.db->ComponentTable().recordCount() > 1);
-    const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
-    const int first = f.db->ComponentTable().valueAt(0, QStringLiteral("Component")).toInt();
-    const int second = f.db->ComponentTable().valueAt(1, QStringLiteral("Component")).toInt();
+    QVERIFY(ComponentTable(*f.db).recordCount() > 1);
+    const int mix = MixTable(*f.db).asInt(QStringLiteral("Mix"));
+    const int first = ComponentTable(*f.db).valueAt(0, QStringLiteral("Component")).toInt();
+    const int second = ComponentTable(*f.db).valueAt(1, QStringLiteral("Component")).toInt();
     // The grade's own ratios are cleared first, so only the test's count.
     QSqlQuery clear(moduleConnection(*f.db));
     QVERIFY(clear.exec(QStringLiteral("DELETE FROM Divides WHERE Mix = %1").arg(mix)));
@@ -379,7 +384,7 @@ void TestEditCommands::deleteComponentNamesItsRatios()
     for (int i = 0; i < ratios; ++i)
         insertRatio(*f.db, mix, i % 2 ? first : second, i % 2 ? second : first, 0, 1);
     f.choosePage(TMainIdentForm::ComponentPage);
-    f.db->ComponentTable().first();
+    ComponentTable(*f.db).first();
 
     f.dialogs.confirmAnswers.enqueue(true);
     f.form->Actions().DeleteRecordAction->trigger();
@@ -409,8 +414,8 @@ void TestEditCommands::deleteAllComponents()
     f.selectType(type);
     const bool standard = f.form->CurrentTypeIsStandard();
     QCOMPARE(standard, type == ExampleNames::lpg);
-    const int mix = f.db->MixTable().asInt(QStringLiteral("Mix"));
-    const int inGrade = f.db->ComponentTable().recordCount();
+    const int mix = MixTable(*f.db).asInt(QStringLiteral("Mix"));
+    const int inGrade = ComponentTable(*f.db).recordCount();
     const int all = count(*f.db, QStringLiteral("Components"));
     QVERIFY(inGrade > 0);
 
@@ -423,8 +428,8 @@ void TestEditCommands::deleteAllComponents()
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Confirm),
              standard ? QStringList() : QStringList{QStringLiteral("Удалить все записи?")});
-    QCOMPARE(f.db->MixTable().asInt(QStringLiteral("Mix")), mix);
-    QCOMPARE(f.db->ComponentTable().recordCount(), cleared ? 0 : inGrade);
+    QCOMPARE(MixTable(*f.db).asInt(QStringLiteral("Mix")), mix);
+    QCOMPARE(ComponentTable(*f.db).recordCount(), cleared ? 0 : inGrade);
     // The other grades keep theirs.
     QCOMPARE(count(*f.db, QStringLiteral("Components")), cleared ? all - inGrade : all);
 }
@@ -450,7 +455,7 @@ void TestEditCommands::duplicate()
     WindowFixture f;
     f.selectType(ExampleNames::lpg); // a standard type can be duplicated too
     f.selectType(ExampleNames::diesel);
-    const int grades = f.db->MixTable().recordCount();
+    const int grades = MixTable(*f.db).recordCount();
     const QStringList before = catalogueContents(*f.db);
 
     f.dialogs.inputAnswers.enqueue(answer);
@@ -466,9 +471,9 @@ void TestEditCommands::duplicate()
         return;
     }
     QCOMPARE(count(*f.db, QStringLiteral("Themes")), 6);
-    QCOMPARE(f.db->ThemeTable().recNo(), 6);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), copy);
-    QCOMPARE(f.db->MixTable().recordCount(), grades);
+    QCOMPARE(ThemeTable(*f.db).recNo(), 6);
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), copy);
+    QCOMPARE(MixTable(*f.db).recordCount(), grades);
     QCOMPARE(typeNames(*f.db).count(ExampleNames::diesel), copy == ExampleNames::diesel ? 2 : 1);
 }
 
@@ -477,7 +482,7 @@ void TestEditCommands::addFromMethod()
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::ComponentPage);
-    const int before = f.db->ComponentTable().recordCount();
+    const int before = ComponentTable(*f.db).recordCount();
     f.form->MethodCompList = QStringList{QStringLiteral("Метан"), QStringLiteral("Этан")};
     f.form->MethodGroupList = QStringList{QStringLiteral("Сумма C3")};
     f.form->UpdateAddFromMethodAction();
@@ -487,13 +492,13 @@ void TestEditCommands::addFromMethod()
     // "Cancel" adds nothing.
     f.dialogs.confirmAnswers.enqueue(false);
     action->trigger();
-    QCOMPARE(f.db->ComponentTable().recordCount(), before);
+    QCOMPARE(ComponentTable(*f.db).recordCount(), before);
 
     f.dialogs.confirmAnswers.enqueue(true);
     action->trigger();
     QCOMPARE(f.dialogs.texts(Kind::Confirm),
              QStringList(2, QStringLiteral("Добавить компоненты из метода?")));
-    TResultSet &c = f.db->ComponentTable();
+    TResultSet &c = ComponentTable(*f.db);
     QCOMPARE(c.recordCount(), before + 3);
     const int name = c.fieldIndex(QStringLiteral("Name"));
     const int group = c.fieldIndex(QStringLiteral("IsGroup"));
@@ -521,9 +526,9 @@ void TestEditCommands::addFromMethodRefusedRowTakesBackTheRest()
     QCOMPARE(f.dialogs.pendingExpectations(), 0);
     QCOMPARE(f.dialogs.texts(Kind::Error).size(), 1);
     QCOMPARE(catalogueContents(*f.db), before);
-    QCOMPARE(f.db->ComponentTable().recordCount(),
+    QCOMPARE(ComponentTable(*f.db).recordCount(),
              count(*f.db, QStringLiteral("Components WHERE Mix=")
-                              + QString::number(f.db->MixTable().asInt(QStringLiteral("Mix")))));
+                              + QString::number(MixTable(*f.db).asInt(QStringLiteral("Mix")))));
 }
 
 void TestEditCommands::synchroWithNoTypeTickedShowsComponents()
@@ -550,8 +555,8 @@ void TestEditCommands::synchroGivesMethodNames()
 {
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    const QString gostName = f.db->ComponentTable().asString(QStringLiteral("GostName"));
-    const QString methodName = f.db->ComponentTable().asString(QStringLiteral("Name"));
+    const QString gostName = ComponentTable(*f.db).asString(QStringLiteral("GostName"));
+    const QString methodName = ComponentTable(*f.db).asString(QStringLiteral("Name"));
     // A copy of the type whose component has another method name.
     f.db->CopyCurrentPosition(QStringLiteral("Копия"));
     SqlStatement::execute(moduleConnection(*f.db),
@@ -588,8 +593,8 @@ void TestEditCommands::ratioDialogCreatesOnePerPress()
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
     f.choosePage(TMainIdentForm::DividesPage);
-    const int before = f.db->DivideTable().recordCount();
-    QVERIFY(f.db->ComponentTable().recordCount() > 1);
+    const int before = DivideTable(*f.db).recordCount();
+    QVERIFY(ComponentTable(*f.db).recordCount() > 1);
 
     whenShown<TCompDivideForm>([](TCompDivideForm *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Создать соотношение концентраций"));
@@ -603,15 +608,15 @@ void TestEditCommands::ratioDialogCreatesOnePerPress()
         dialog->ExitButton()->click();
     });
     f.form->Actions().AddRecordAction->trigger();
-    QCOMPARE(f.db->DivideTable().recordCount(), before + 3);
-    QCOMPARE(f.db->CompListQuery1().recordCount(), f.db->ComponentTable().recordCount());
+    QCOMPARE(DivideTable(*f.db).recordCount(), before + 3);
+    QCOMPARE(f.db->CompListQuery1().recordCount(), ComponentTable(*f.db).recordCount());
 }
 
 void TestEditCommands::exportWritesOnlyCurrentType()
 {
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    const int grades = f.db->MixTable().recordCount();
+    const int grades = MixTable(*f.db).recordCount();
     const QString file = f.dir.filePath(QStringLiteral("diesel"));
     // A name typed without an extension gets ".xml".
     f.dialogs.fileAnswers.enqueue(file);
@@ -632,7 +637,7 @@ void TestEditCommands::importOfExportedFile()
 {
     WindowFixture f;
     f.selectType(ExampleNames::diesel);
-    const int grades = f.db->MixTable().recordCount();
+    const int grades = MixTable(*f.db).recordCount();
     const QString file = f.dir.filePath(QStringLiteral("diesel.xml"));
     f.dialogs.fileAnswers.enqueue(file);
     f.form->Actions().ExportAction->trigger();
@@ -641,11 +646,11 @@ void TestEditCommands::importOfExportedFile()
     f.dialogs.fileAnswers.enqueue(file);
     f.form->Actions().ImportAction->trigger();
     QCOMPARE(f.dialogs.texts(Kind::OpenFile), QStringList{QStringLiteral("Импорт типа")});
-    QCOMPARE(f.db->ThemeTable().recordCount(), 6);
-    QCOMPARE(f.db->ThemeTable().recNo(), 6);
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
-    QVERIFY(f.db->ThemeTable().asBool(QStringLiteral("GostTheme")));
-    QCOMPARE(f.db->MixTable().recordCount(), grades);
+    QCOMPARE(ThemeTable(*f.db).recordCount(), 6);
+    QCOMPARE(ThemeTable(*f.db).recNo(), 6);
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QVERIFY(ThemeTable(*f.db).asBool(QStringLiteral("GostTheme")));
+    QCOMPARE(MixTable(*f.db).recordCount(), grades);
     QVERIFY(count(*f.db, QStringLiteral("Components")) > components);
 }
 
@@ -698,7 +703,7 @@ void TestEditCommands::damagedImportChangesNothing()
     QVERIFY2(message.contains(QStringLiteral(", строка ")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral(", столбец ")), qPrintable(message));
     QCOMPARE(catalogueContents(*f.db), before);
-    QCOMPARE(f.db->ThemeTable().recordCount(), 5);
+    QCOMPARE(ThemeTable(*f.db).recordCount(), 5);
 }
 
 void TestEditCommands::aboutBox()
@@ -720,6 +725,44 @@ void TestEditCommands::aboutBox()
     QCOMPARE(catalogue, QStringLiteral("Каталог: %1, ревизия %2")
                             .arg(QDir::toNativeSeparators(f.db->databasePath()))
                             .arg(*revision));
+}
+
+void TestEditCommands::aboutBoxSaysWhyTheRevisionIsUnknown()
+{
+    // A catalogue damaged where the window's first lists do not reach: it
+    // opens, but its content cannot be read whole for the fingerprint. The
+    // about box says the revision is unknown and, below, why, with SQLite's
+    // own reason.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velmarbase2.db"));
+    ExampleCatalogue::create(path);
+    {
+        // A last type whose many components fill the table's last pages.
+        CatalogueStore store(path, 5000);
+        const int type = store.addType(QStringLiteral("Ясный тип"));
+        const int grade = store.addGrade(type, QStringLiteral("Сорт"));
+        QStringList names;
+        for (int n = 0; n < 400; ++n)
+            names << QStringLiteral("Компонент с длинным названием номер %1").arg(n);
+        store.addComponentsFromMethod(grade, names, {});
+    }
+    CatalogueDamage::overwriteLastLeaf(path, QStringLiteral("Components"));
+    ScriptedDialogs dialogs;
+    ProgramServices services(path, dialogs);
+    TFAbout about;
+    about.ShowCatalogue(services.controllers().catalogue);
+    QCOMPARE(about.CatalogueLabel()->text(),
+             QStringLiteral("Каталог: %1, ревизия неизвестна").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!about.FingerprintLabel()->isHidden());
+    QString reason;
+    try {
+        services.controllers().catalogue.identity();
+    } catch (const CatalogueError &e) {
+        reason = e.fullText();
+        QVERIFY(!e.detail().isEmpty());
+    }
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(about.FingerprintLabel()->text(), reason);
 }
 
 void TestEditCommands::typingOnProtectedCellSaysWhy_data()
@@ -763,8 +806,8 @@ void TestEditCommands::typingOnProtectedCellSaysWhy()
     grid->setFocus();
     grid->setCurrentIndex(model.index(0, model.columnOf(field)));
     const QStringList before = catalogueContents(*f.db);
-    const int type = f.db->ThemeTable().recNo();
-    const int grade = f.db->MixTable().recNo();
+    const int type = ThemeTable(*f.db).recNo();
+    const int grade = MixTable(*f.db).recNo();
 
     // Typed as a keyboard sends it (QTest's key clicks know ASCII only).
     for (const QChar c : typed) {
@@ -775,8 +818,8 @@ void TestEditCommands::typingOnProtectedCellSaysWhy()
     }
 
     QCOMPARE(f.form->StatusText(), status);
-    QCOMPARE(f.db->ThemeTable().recNo(), type);
-    QCOMPARE(f.db->MixTable().recNo(), grade);
+    QCOMPARE(ThemeTable(*f.db).recNo(), type);
+    QCOMPARE(MixTable(*f.db).recNo(), grade);
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(catalogueContents(*f.db), before);
 }
@@ -793,7 +836,7 @@ void TestEditCommands::undoAndRedoFromAGrid()
     CatalogueGrid *grid = f.form->CompGrid();
     CatalogueGridModel &model = WindowFixture::model(grid);
     const QModelIndex cell = model.index(0, model.columnOf(QStringLiteral("MaxConc")));
-    const QString component = f.db->ComponentTable().asString(QStringLiteral("Name"));
+    const QString component = ComponentTable(*f.db).asString(QStringLiteral("Name"));
     const QString was = model.data(cell).toString();
     const QStringList before = catalogueContents(*f.db);
 

@@ -6,6 +6,7 @@
 #include "helpmanual.h"
 #include "helpwindow.h"
 #include "mainactions.h"
+#include "moduletables.h"
 #include "printcontroller.h"
 #include "qtdialogs.h"
 #include "qttranslations.h"
@@ -110,12 +111,12 @@ void TestMainForm::startsOnGradesPageWithRememberedType()
     QFETCH(QString, current);
     WindowFixture f(WindowFixture::Catalogue::Example, stored);
     QCOMPARE(f.form->MainPageControl()->currentIndex(), int(TMainIdentForm::MixPage));
-    QCOMPARE(f.db->ThemeTable().asString(QStringLiteral("Name")), current);
+    QCOMPARE(ThemeTable(*f.db).asString(QStringLiteral("Name")), current);
     // The grades shown are those of that type, and the header names both.
-    QCOMPARE(f.db->MixTable().asInt(QStringLiteral("Theme")),
-             f.db->ThemeTable().asInt(QStringLiteral("Theme")));
+    QCOMPARE(MixTable(*f.db).asInt(QStringLiteral("Theme")),
+             ThemeTable(*f.db).asInt(QStringLiteral("Theme")));
     QCOMPARE(f.form->SelectedTypeLabel()->text(), current);
-    QCOMPARE(f.form->SelectedMixLabel()->text(), f.db->MixTable().asString(QStringLiteral("Name")));
+    QCOMPARE(f.form->SelectedMixLabel()->text(), MixTable(*f.db).asString(QStringLiteral("Name")));
     QCOMPARE(f.form->Navigator().dataSource(), &f.db->MixTable());
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.db->AllowReadOnlyManage());
@@ -165,18 +166,18 @@ void TestMainForm::navigatorFollowsPage()
         f.choosePage(page); // a tab the user can reach
     else
         f.form->MainPageControlChange(page); // shown once a chromatogram is open
-    TResultSet *bound = f.form->Navigator().dataSource();
+    const TResultSet *bound = f.form->Navigator().dataSource();
     QVERIFY(bound);
     QCOMPARE(bound->name(), source.isEmpty() ? QStringLiteral("DivideTable") : source);
 
     // The navigator moves the table it is bound to.
     f.choosePage(TMainIdentForm::TypePage);
-    f.db->ThemeTable().first();
+    ThemeTable(*f.db).first();
     f.form->Navigator().lastAction()->trigger();
-    QCOMPARE(f.db->ThemeTable().recNo(), f.db->ThemeTable().recordCount());
+    QCOMPARE(ThemeTable(*f.db).recNo(), ThemeTable(*f.db).recordCount());
     QVERIFY(!f.form->Navigator().nextAction()->isEnabled());
     f.form->Navigator().priorAction()->trigger();
-    QCOMPARE(f.db->ThemeTable().recNo(), f.db->ThemeTable().recordCount() - 1);
+    QCOMPARE(ThemeTable(*f.db).recNo(), ThemeTable(*f.db).recordCount() - 1);
     QVERIFY(f.form->Navigator().firstAction()->isEnabled());
 }
 
@@ -486,7 +487,7 @@ void TestMainForm::pageKeysThenInsertAdds()
     QCOMPARE(f.form->MainPageControl()->currentIndex(), to);
 
     const bool types = to == TMainIdentForm::TypePage;
-    TResultSet &table = types ? f.db->ThemeTable() : f.db->MixTable();
+    TResultSet &table = types ? ThemeTable(*f.db) : MixTable(*f.db);
     const int before = table.recordCount();
     if (types) // a new type asks for its name; a new grade is numbered
         f.dialogs.inputAnswers.enqueue(QStringLiteral("Новый тип"));
@@ -587,14 +588,14 @@ void TestMainForm::storedTypeOnExit()
     QCOMPARE(storedType(), ExampleNames::diesel);
     // The next start shows it.
     WindowFixture again(WindowFixture::Catalogue::Example, storedType());
-    QCOMPARE(again.db->ThemeTable().asString(QStringLiteral("Name")), ExampleNames::diesel);
+    QCOMPARE(ThemeTable(*again.db).asString(QStringLiteral("Name")), ExampleNames::diesel);
 }
 
 void TestMainForm::storedTypeUnchangedWithoutTypes()
 {
     {
         WindowFixture f(WindowFixture::Catalogue::Empty, QStringLiteral("Прежний тип"));
-        QVERIFY(f.db->ThemeTable().isEmpty());
+        QVERIFY(ThemeTable(*f.db).isEmpty());
         QCOMPARE(f.form->SelectedTypeLabel()->text(), QString());
         f.form->close();
     }
@@ -698,11 +699,11 @@ void TestMainForm::disableAndEnableGrids()
     QVERIFY(!f.form->CompGrid()->isAttached());
     QVERIFY(f.form->ThemeDBGrid()->isAttached());
     // A walk over the grades while detached leaves the components grid alone.
-    f.db->MixTable().last();
+    MixTable(*f.db).last();
     f.form->EnableGrids();
     QCOMPARE(f.form->Navigator().dataSource(), &f.db->ComponentTable());
     QVERIFY(f.form->CompGrid()->isAttached());
-    QCOMPARE(f.form->CompGrid()->model()->rowCount(), f.db->ComponentTable().recordCount());
+    QCOMPARE(f.form->CompGrid()->model()->rowCount(), ComponentTable(*f.db).recordCount());
 }
 
 // The designed size, 890 × 627, at a scale factor of 1.5 leaves 593 × 418 of

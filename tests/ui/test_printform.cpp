@@ -83,9 +83,9 @@ void addPetrols(WindowFixture &f)
         db.InsertComponent(mix, k, k + 10, QStringLiteral("Бензол"), QStringLiteral("ГОСТ Бензол"),
                            false, false);
     }
-    db.ThemeTable().requery();
-    QVERIFY(db.ThemeTable().locate(QStringLiteral("Theme"), type));
-    QCOMPARE(db.MixTable().recordCount(), 6);
+    ThemeTable(db).requery();
+    QVERIFY(ThemeTable(db).locate(QStringLiteral("Theme"), type));
+    QCOMPARE(MixTable(db).recordCount(), 6);
 }
 
 // The identification as the window runs it, from a chromatogram holding
@@ -171,8 +171,8 @@ void TestPrintForm::rangeFields()
     addPetrols(f);
     if (!withGrades) {
         const int type = f.db->InsertTheme(QStringLiteral("Пустой"), QString());
-        f.db->ThemeTable().requery();
-        QVERIFY(f.db->ThemeTable().locate(QStringLiteral("Theme"), type));
+        ThemeTable(*f.db).requery();
+        QVERIFY(ThemeTable(*f.db).locate(QStringLiteral("Theme"), type));
     }
     const int grades = withGrades ? 6 : 0;
     TPrintForm *form = f.form->PrintForm();
@@ -328,7 +328,7 @@ void TestPrintForm::startFiveEndTwoPreviewsGradesTwoToFive()
 {
     WindowFixture f(WindowFixture::Catalogue::Empty);
     addPetrols(f);
-    QVERIFY(f.db->MixTable().setRecNo(4));
+    QVERIFY(MixTable(*f.db).setRecNo(4));
     TPrintForm *form = f.form->PrintForm();
     QStringList grades;
     int pages = 0;
@@ -357,7 +357,7 @@ void TestPrintForm::startFiveEndTwoPreviewsGradesTwoToFive()
     // Afterwards the views run again and the grade current before is current.
     QVERIFY(!f.db->ControlsDisabled());
     QVERIFY(!f.form->ResultChart()->isHidden());
-    QCOMPARE(f.db->MixTable().asString(QStringLiteral("Name")), QStringLiteral("Сорт 4"));
+    QCOMPARE(MixTable(*f.db).asString(QStringLiteral("Name")), QStringLiteral("Сорт 4"));
 }
 
 void TestPrintForm::closestGradeWithGraph()

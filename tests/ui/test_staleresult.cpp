@@ -7,6 +7,7 @@
 #include "cataloguegridmodel.h"
 #include "chromwriter.h"
 #include "identificationcontroller.h"
+#include "moduletables.h"
 #include "printcontroller.h"
 #include "rawconnection.h"
 #include "recordfields.h"
@@ -50,7 +51,7 @@ Grades addPetrol(TDBModule &db)
     g.wide = db.InsertMix(QStringLiteral("Широкий"), {}, g.type);
     db.InsertComponent(g.wide, 0, 10, QStringLiteral("A"), QStringLiteral("Компонент А"), false,
                        false);
-    db.ThemeTable().refresh();
+    ThemeTable(db).refresh();
     return g;
 }
 
@@ -161,14 +162,14 @@ void TestStaleResult::changedLimit()
 
     // "Узкий" stops matching: A's maximum below the chromatogram's 8.
     if (change == Change::ThroughGrid) {
-        QVERIFY(f.db->MixTable().locate(CatalogueColumns::Mix, g.narrow));
-        QVERIFY(f.db->ComponentTable().locate(CatalogueColumns::Name, QStringLiteral("A")));
+        QVERIFY(MixTable(*f.db).locate(CatalogueColumns::Mix, g.narrow));
+        QVERIFY(ComponentTable(*f.db).locate(CatalogueColumns::Name, QStringLiteral("A")));
         CatalogueGridModel &model = WindowFixture::model(f.form->CompGrid());
-        const QModelIndex cell = model.index(f.db->ComponentTable().recNo() - 1,
+        const QModelIndex cell = model.index(ComponentTable(*f.db).recNo() - 1,
                                              model.columnOf(QStringLiteral("MaxConc")));
         QVERIFY(model.setData(cell, 7.0, Qt::EditRole));
-        if (f.db->ComponentTable().state() != TResultSet::State::Browse)
-            QVERIFY(f.db->ComponentTable().post());
+        if (ComponentTable(*f.db).state() != TResultSet::State::Browse)
+            QVERIFY(ComponentTable(*f.db).post());
     } else {
         RawConnection other(f.db->databasePath());
         other.exec(QStringLiteral("UPDATE Components SET MaxConc=7 WHERE Mix=%1 AND Name='A'")
@@ -253,7 +254,7 @@ void TestStaleResult::otherTypeChosen()
     print.print(PrintController::CompareReport, settings, output);
     QVERIFY(!session.isStale());
     QCOMPARE(session.result().typeName, ExampleNames::diesel);
-    QCOMPARE(session.result().typeKey, f.db->ThemeTable().asInt(CatalogueColumns::Theme));
+    QCOMPARE(session.result().typeKey, ThemeTable(*f.db).asInt(CatalogueColumns::Theme));
     for (const StaleBanner *banner : f.form->findChildren<StaleBanner *>())
         QVERIFY(banner->isHidden());
 
@@ -267,7 +268,7 @@ void TestStaleResult::typesFollowAnotherProgram()
     WindowFixture f;
     const auto typeNames = [&] {
         QStringList names;
-        TResultSet &types = f.db->ThemeTable();
+        TResultSet &types = ThemeTable(*f.db);
         for (int row = 0; row < types.recordCount(); ++row)
             names << types.valueAt(row, types.fieldIndex(CatalogueColumns::Name)).toString();
         return names;
@@ -284,33 +285,32 @@ void TestStaleResult::typesFollowAnotherProgram()
 
     // The current type deleted elsewhere: its neighbour becomes current, said.
     f.selectType(QStringLiteral("Импортированный"));
-    const int row = f.db->ThemeTable().recNo();
+    const int row = ThemeTable(*f.db).recNo();
     other.exec(QStringLiteral("DELETE FROM Themes WHERE Name='Импортированный'"));
     activate();
     QVERIFY(!typeNames().contains(QStringLiteral("Импортированный")));
-    QVERIFY(f.db->ThemeTable().recNo() == row || f.db->ThemeTable().recNo() == row - 1);
+    QVERIFY(ThemeTable(*f.db).recNo() == row || ThemeTable(*f.db).recNo() == row - 1);
     QCOMPARE(f.form->StatusText(),
              QStringLiteral("Выбранный тип удалён из каталога; выбран соседний"));
     // The same for the current grade.
     f.selectType(ExampleNames::lpg);
-    QVERIFY(f.db->MixTable().recordCount() > 1);
-    QVERIFY(f.db->MixTable().last());
-    const int grade = f.db->MixTable().asInt(CatalogueColumns::Mix);
+    QVERIFY(MixTable(*f.db).recordCount() > 1);
+    QVERIFY(MixTable(*f.db).last());
+    const int grade = MixTable(*f.db).asInt(CatalogueColumns::Mix);
     other.exec(QStringLiteral("DELETE FROM Components WHERE Mix=%1").arg(grade));
     other.exec(QStringLiteral("DELETE FROM Divides WHERE Mix=%1").arg(grade));
     other.exec(QStringLiteral("DELETE FROM Mixs WHERE Mix=%1").arg(grade));
     activate();
-    QVERIFY(!f.db->MixTable().locate(CatalogueColumns::Mix, grade));
+    QVERIFY(!MixTable(*f.db).locate(CatalogueColumns::Mix, grade));
     QCOMPARE(f.form->StatusText(),
              QStringLiteral("Выбранный сорт удалён из каталога; выбран соседний"));
 
     // The grades shown are those of the type now current.
-    const int type = f.db->ThemeTable().asInt(CatalogueColumns::Theme);
-    for (int r = 0; r < f.db->MixTable().recordCount(); ++r)
-        QCOMPARE(f.db->MixTable()
-                     .valueAt(r, f.db->MixTable().fieldIndex(CatalogueColumns::Theme))
-                     .toInt(),
-                 type);
+    const int type = ThemeTable(*f.db).asInt(CatalogueColumns::Theme);
+    for (int r = 0; r < MixTable(*f.db).recordCount(); ++r)
+        QCOMPARE(
+            MixTable(*f.db).valueAt(r, MixTable(*f.db).fieldIndex(CatalogueColumns::Theme)).toInt(),
+            type);
 }
 
 QTEST_MAIN(TestStaleResult)

@@ -13,6 +13,7 @@
 #include "cataloguestore.h"
 #include "examplecatalogue.h"
 #include "helpwindow.h"
+#include "moduletables.h"
 #include "programservices.h"
 #include "qttranslations.h"
 #include "russianfiledialog.h"
@@ -91,7 +92,7 @@ void fillCatalogue(TDBModule &db)
         db.InsertComponent(grade, r.Min, r.Max, r.Name, r.GostName, false,
                            r.Name.startsWith(QStringLiteral("Аром")) || r.Name == "Олефины");
     }
-    db.ThemeTable().requery();
+    ThemeTable(db).requery();
 }
 
 } // namespace
@@ -152,7 +153,7 @@ int main(int argc, char **argv)
         TMainIdentForm form(services.controllers(), dialogs);
         form.FormCreate();
         form.show();
-        db.ThemeTable().locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
+        ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
         form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
         CatalogueGrid *grid = form.CompGrid();
         CatalogueGridModel &model = *grid->gridModel();

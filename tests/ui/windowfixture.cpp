@@ -1,4 +1,5 @@
 #include "windowfixture.h"
+#include "moduletables.h"
 
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
@@ -55,7 +56,7 @@ WindowFixture::~WindowFixture()
 
 void WindowFixture::selectType(const QString &name)
 {
-    QVERIFY(db->ThemeTable().locate(QStringLiteral("Name"), name));
+    QVERIFY(ThemeTable(*db).locate(QStringLiteral("Name"), name));
 }
 
 void WindowFixture::choosePage(int page)

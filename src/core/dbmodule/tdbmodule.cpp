@@ -1,8 +1,7 @@
 #include "tdbmodule.h"
 
-#include "cataloguecolumns.h"
 #include "catalogueerror.h"
-#include "sqlstatement.h"
+#include "cataloguelists.h"
 
 namespace {
 
@@ -47,33 +46,16 @@ TDBModule::~TDBModule() = default;
 
 void TDBModule::setupResultSets()
 {
-    using namespace CatalogueTables;
-    namespace Column = CatalogueColumns;
-    m_themeTable.setSql(CatalogueSql::selectAll(Themes));
-    m_mixTable.setSql(CatalogueSql::selectAll(Mixs));
-    m_componentTable.setSql(CatalogueSql::selectAll(Components));
-    m_divideTable.setSql(CatalogueSql::selectAll(DivideFull));
-    m_themeIndexQuery.setSql(QStringLiteral("SELECT max(%1) FROM %2").arg(Column::Theme, Themes));
-    m_mixIndexQuery.setSql(QStringLiteral("SELECT max(%1) FROM %2").arg(Column::Mix, Mixs));
-    m_compListQuery1.setSql(CatalogueSql::selectAll(Components));
-    m_compListQuery2.setSql(CatalogueSql::selectAll(Components));
-    m_themeListQuery.setSql(CatalogueSql::selectAll(Themes));
-
-    m_themeTable.setUpdateTarget(
-        CatalogueTables::Themes, CatalogueColumns::Theme,
-        {CatalogueColumns::Name, CatalogueColumns::Comment, CatalogueColumns::GostTheme});
-    m_mixTable.setUpdateTarget(
-        CatalogueTables::Mixs, CatalogueColumns::Mix,
-        {CatalogueColumns::Name, CatalogueColumns::Theme, CatalogueColumns::Comment});
-    m_componentTable.setUpdateTarget(CatalogueTables::Components, CatalogueColumns::Component,
-                                     {CatalogueColumns::Mix, CatalogueColumns::Name,
-                                      CatalogueColumns::GostName, CatalogueColumns::MinConc,
-                                      CatalogueColumns::MaxConc, CatalogueColumns::IsGroup,
-                                      CatalogueColumns::Enabled});
-    // Ratios are shown through the view; their three editable columns go to Divides.
-    m_divideTable.setUpdateTarget(
-        CatalogueTables::Divides, CatalogueColumns::Divide,
-        {CatalogueColumns::MinConc, CatalogueColumns::MaxConc, CatalogueColumns::Enabled});
+    using CatalogueLists::List;
+    CatalogueLists::prepare(m_themeTable, List::Types);
+    CatalogueLists::prepare(m_mixTable, List::Grades);
+    CatalogueLists::prepare(m_componentTable, List::Components);
+    CatalogueLists::prepare(m_divideTable, List::Ratios);
+    CatalogueLists::prepare(m_themeIndexQuery, List::LargestType);
+    CatalogueLists::prepare(m_mixIndexQuery, List::LargestGrade);
+    CatalogueLists::prepare(m_compListQuery1, List::RatioEnds);
+    CatalogueLists::prepare(m_compListQuery2, List::RatioEnds);
+    CatalogueLists::prepare(m_themeListQuery, List::TypeNames);
 
     const auto postError = [this](TResultSet &set, const CatalogueError &error) {
         PostError(set, error);
@@ -84,6 +66,7 @@ void TDBModule::setupResultSets()
 
     connect(&m_themeTable, &TResultSet::afterScroll, this, &TDBModule::ThemeTableAfterScroll);
     connect(&m_mixTable, &TResultSet::afterScroll, this, &TDBModule::MixTableAfterScroll);
+    announcePageStates();
 }
 
 void TDBModule::DataModuleCreate()

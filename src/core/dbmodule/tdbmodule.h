@@ -72,15 +72,79 @@ public:
     QString databasePath() const { return m_databasePath; }
 
     // --- Result sets and memory tables ------------------------------------
-    // The linked result sets of the selection chain.
-    TResultSet &ThemeTable() { return m_themeTable; }         // all types
-    TResultSet &MixTable() { return m_mixTable; }             // grades of the current type
-    TResultSet &ComponentTable() { return m_componentTable; } // components of the current grade
-    TResultSet &DivideTable() { return m_divideTable; }       // ratios of the current grade
-    const TResultSet &ThemeTable() const { return m_themeTable; }
-    const TResultSet &MixTable() const { return m_mixTable; }
-    const TResultSet &ComponentTable() const { return m_componentTable; }
-    const TResultSet &DivideTable() const { return m_divideTable; }
+    // The linked result sets of the selection chain, to read. They move and
+    // change only through the page operations below and the catalogue
+    // operations further down.
+    const TResultSet &ThemeTable() const { return m_themeTable; } // all types
+    const TResultSet &MixTable() const { return m_mixTable; }     // grades of the current type
+    const TResultSet &ComponentTable() const
+    {
+        return m_componentTable;
+    } // components of the current grade
+    const TResultSet &DivideTable() const { return m_divideTable; } // ratios of the current grade
+
+    // --- The catalogue pages' lists, as the grids edit them ---------------
+    // The grids, the memos, the record navigator and the reports move over
+    // the four lists and edit them here, naming the page. A post goes
+    // through the list's checked write: a row another program changed since
+    // it was read is refused and re-read, and PostError reports the refusal.
+    enum class Page { Types, Grades, Components, Ratios };
+    const TResultSet &PageTable(Page APage) const;
+    // The page whose list the set is; nothing for another set.
+    std::optional<Page> PageOf(const TResultSet &ASet) const;
+    // Makes the 1-based row current (TResultSet::setRecNo: a pending edit of
+    // another row is stored first; false when that was refused or the row is
+    // out of range).
+    bool MoveOnPage(Page APage, int ARecNo);
+    enum class Step { First, Prior, Next, Last };
+    bool StepOnPage(Page APage, Step AStep);
+    // The current row's field takes the value; the row's edit begins.
+    // Throws CatalogueError for a read-only or unknown field.
+    void SetPageField(Page APage, const QString &AField, const QVariant &AValue);
+    // A new row at the end of the list, being edited; false when a pending
+    // edit could not be stored first.
+    bool AppendOnPage(Page APage);
+    bool PostPage(Page APage);
+    void CancelPage(Page APage);
+    // Stores the page's pending edit when it changed something, drops it
+    // otherwise; false when the post was refused.
+    bool StorePageEdit(Page APage);
+    // True while a row of one of the four lists is being edited or appended.
+    bool EditPending() const;
+    // Drops the pending edits of the four lists (after a refused store).
+    void CancelPendingEdits();
+    // The page's list read again, staying on the row with the same key (the
+    // first row when it is gone); nothing for a closed list. Throws
+    // CatalogueError.
+    void RefreshPage(Page APage);
+    // The four lists, types first (another program's commit, an undo).
+    void RefreshPages();
+    // Every type read again, the first current (after a type was added).
+    void ReloadTypes();
+    // The page's list as the commands read it: its rows (none while closed),
+    // whether it has a current row, the current row's key (-1 without one)
+    // and a field of the current row as text (empty without a row).
+    int PageRowCount(Page APage) const;
+    bool PageHasRow(Page APage) const;
+    int PageKey(Page APage) const;
+    QString PageText(Page APage, const QString &AField) const;
+    // What the page's current row is doing, announced by pageStateChanged.
+    enum class PageState { Closed, Browsing, Editing, Appending };
+    PageState StateOfPage(Page APage) const;
+    // Holds the display notifications of one page's list for a scope (an
+    // identification run moves through the grades) and gives them back.
+    class PageDisplayHeld
+    {
+    public:
+        PageDisplayHeld(TDBModule &module, Page page);
+        ~PageDisplayHeld();
+        PageDisplayHeld(const PageDisplayHeld &) = delete;
+        PageDisplayHeld &operator=(const PageDisplayHeld &) = delete;
+
+    private:
+        TResultSet &m_set;
+    };
+
     // Largest keys after an insert.
     const TResultSet &ThemeIndexQuery() const { return m_themeIndexQuery; }
     const TResultSet &MixIndexQuery() const { return m_mixIndexQuery; }
@@ -165,6 +229,8 @@ public:
     // at any move; false, nothing moved, when the list has no such row.
     bool GoToType(int ATheme);
     bool GoToMix(int AMix);
+    // The first type with the name, letter case ignored.
+    bool GoToTypeNamed(const QString &AName);
     void ComponentsRequery();
     void DividesRequery();
 
@@ -312,6 +378,9 @@ signals:
     // An edit of a catalogue table was refused; the row is back at its stored
     // values. The window shows the error; nothing in the core does.
     void editRefused(const VelmarError &error);
+    // The current row of a page's list began or ended an edit or an append
+    // (or the list was opened or closed).
+    void pageStateChanged(TDBModule::Page page, TDBModule::PageState state);
 
 private:
     // Test fixtures put rows into the memory tables and move the lists' cursors.
@@ -323,10 +392,12 @@ private:
     void DataModuleCreate();
     void setupResultSets();
     int currentKey(const TResultSet &set, const QString &keyColumn) const;
+    TResultSet &page(Page APage);
+    // pageStateChanged follows the four lists' states.
+    void announcePageStates();
     // The keys of the type at the cursor or of every type, after storing a
     // pending grid edit.
     QList<int> exchangeKeys(bool AOnlyCurrent);
-    void requeryChild(TResultSet &set, const QString &sql, const QString &param, int key);
 
     TResultSet m_themeTable;
     TResultSet m_mixTable;

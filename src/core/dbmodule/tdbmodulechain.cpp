@@ -3,6 +3,7 @@
 #include "tdbmodule.h"
 
 #include "cataloguecolumns.h"
+#include "cataloguelists.h"
 
 int TDBModule::currentKey(const TResultSet &set, const QString &keyColumn) const
 {
@@ -11,37 +12,24 @@ int TDBModule::currentKey(const TResultSet &set, const QString &keyColumn) const
     return set.asInt(keyColumn);
 }
 
-void TDBModule::requeryChild(TResultSet &set, const QString &sql, const QString &param, int key)
-{
-    set.setSql(sql);
-    set.setParam(param, key);
-    if (set.isActive())
-        set.requery();
-    else
-        set.open();
-}
-
 void TDBModule::MixRequery()
 {
-    requeryChild(m_mixTable,
-                 CatalogueSql::selectWhere(CatalogueTables::Mixs, CatalogueColumns::Theme),
-                 CatalogueColumns::Theme, currentKey(m_themeTable, CatalogueColumns::Theme));
+    CatalogueLists::follow(m_mixTable, CatalogueLists::List::Grades,
+                           currentKey(m_themeTable, CatalogueColumns::Theme));
     ComponentsRequery();
     DividesRequery();
 }
 
 void TDBModule::ComponentsRequery()
 {
-    requeryChild(m_componentTable,
-                 CatalogueSql::selectWhere(CatalogueTables::Components, CatalogueColumns::Mix),
-                 CatalogueColumns::Mix, currentKey(m_mixTable, CatalogueColumns::Mix));
+    CatalogueLists::follow(m_componentTable, CatalogueLists::List::Components,
+                           currentKey(m_mixTable, CatalogueColumns::Mix));
 }
 
 void TDBModule::DividesRequery()
 {
-    requeryChild(m_divideTable,
-                 CatalogueSql::selectWhere(CatalogueTables::DivideFull, CatalogueColumns::Mix),
-                 CatalogueColumns::Mix, currentKey(m_mixTable, CatalogueColumns::Mix));
+    CatalogueLists::follow(m_divideTable, CatalogueLists::List::Ratios,
+                           currentKey(m_mixTable, CatalogueColumns::Mix));
 }
 
 void TDBModule::ThemeTableAfterScroll()

@@ -2,6 +2,7 @@
 #include "tdbmodule.h"
 
 #include "cataloguecolumns.h"
+#include "cataloguelists.h"
 
 #include <QVariant>
 
@@ -181,13 +182,9 @@ void TDBModule::ClearComponents(int AMix)
 void TDBModule::CreateCompListQuery(bool AFromNew, int AMix)
 {
     const int mix = AFromNew ? AMix : currentKey(m_mixTable, CatalogueColumns::Mix);
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2=%3 ORDER BY %4")
-                            .arg(CatalogueTables::Components, CatalogueColumns::Mix,
-                                 QString::number(mix), CatalogueColumns::Component);
     for (TResultSet *list : {&m_compListQuery1, &m_compListQuery2}) {
-        list->setSql(sql);
         list->close();
-        list->open();
+        CatalogueLists::follow(*list, CatalogueLists::List::RatioEnds, mix);
     }
 }
 

@@ -80,8 +80,8 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
         std::optional<int> mix;
         ~Restore()
         {
-            if (theme && module.ThemeTable().locate(CatalogueColumns::Theme, *theme) && mix)
-                module.MixTable().locate(CatalogueColumns::Mix, *mix);
+            if (theme && module.GoToType(*theme) && mix)
+                module.GoToMix(*mix);
         }
     } restore{module, theme, mix};
 
@@ -92,7 +92,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
     const CatalogueStore::View snapshot(module.Store());
     module.MixRequery();
     if (mix)
-        module.MixTable().locate(CatalogueColumns::Mix, *mix);
+        module.GoToMix(*mix);
 
     ResultSetDataset &grades = m_reports.FrMixDBDataSet;
     switch (Settings.PrintTypeSelect) {
@@ -104,7 +104,7 @@ int PrintReports::PrintMixReport(const PageSink &ASink)
             const int count = module.MixTable().recordCount();
             const int start = std::clamp(Settings.MixDiapasonStart, 1, count);
             const int end = std::clamp(Settings.MixDiapasonEnd, 1, count);
-            module.MixTable().setRecNo(std::min(start, end));
+            module.MoveOnPage(TDBModule::Page::Grades, std::min(start, end));
             grades.setRange(ReportDataset::RangeBegin::Current, ReportDataset::RangeEnd::Count,
                             std::abs(start - end) + 1);
         } else {

@@ -8,14 +8,16 @@
 #include <vector>
 
 // A report dataset over a catalogue result set: its cursor is the result set's
-// current row, so moving it runs the result set's after-scroll chain. A move to
-// the row already current does not scroll.
+// current row, which it moves through the set owner's operation (moveTo, a
+// 1-based row), so moving it runs the result set's after-scroll chain. A move
+// to the row already current does not scroll.
 class ResultSetDataset : public ReportDataset
 {
 public:
-    ResultSetDataset(QString alias, TResultSet &set)
+    ResultSetDataset(QString alias, const TResultSet &set, std::function<void(int)> moveTo)
         : ReportDataset(std::move(alias))
         , m_set(set)
+        , m_moveTo(std::move(moveTo))
     {
     }
 
@@ -24,7 +26,7 @@ public:
     void moveTo(int row) override
     {
         if (m_set.currentRow() != row)
-            m_set.setRecNo(row + 1);
+            m_moveTo(row + 1);
     }
     QVariant value(const QString &field) const override
     {
@@ -32,7 +34,8 @@ public:
     }
 
 private:
-    TResultSet &m_set;
+    const TResultSet &m_set;
+    std::function<void(int)> m_moveTo;
 };
 
 // A report dataset over a memory table, its fields read by name through a

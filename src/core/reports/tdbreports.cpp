@@ -45,11 +45,25 @@ QVariant inDBField(const InDBRow &row, const QString &field)
 
 } // namespace
 
+namespace {
+
+// A report's walk over a page's list moves it through the module.
+std::function<void(int)> pageMove(TDBModule &module, TDBModule::Page page)
+{
+    return [&module, page](int recNo) { module.MoveOnPage(page, recNo); };
+}
+
+} // namespace
+
 TDBReports::TDBReports(TDBModule &module, TReportVisibe &switches)
-    : FrThemeDBDataset(QStringLiteral("Категории"), module.ThemeTable())
-    , FrMixDBDataSet(QStringLiteral("Смеси"), module.MixTable())
-    , ReportComponentDataSet(QStringLiteral("Компоненты"), module.ComponentTable())
-    , FrDivideDBDataset(QStringLiteral("Соотношения"), module.DivideTable())
+    : FrThemeDBDataset(QStringLiteral("Категории"), module.ThemeTable(),
+                       pageMove(module, TDBModule::Page::Types))
+    , FrMixDBDataSet(QStringLiteral("Смеси"), module.MixTable(),
+                     pageMove(module, TDBModule::Page::Grades))
+    , ReportComponentDataSet(QStringLiteral("Компоненты"), module.ComponentTable(),
+                             pageMove(module, TDBModule::Page::Components))
+    , FrDivideDBDataset(QStringLiteral("Соотношения"), module.DivideTable(),
+                        pageMove(module, TDBModule::Page::Ratios))
     , ReportResultDBDataSet(QStringLiteral("Результат"), resultField)
     , frxInDBDataSet(QStringLiteral("В хроматограмме"), inDBField)
     , m_module(module)
@@ -107,7 +121,7 @@ void TDBReports::FrMixDBDataSetFirst()
     // The grade cursor's after-scroll chain has usually re-read the
     // components already; they are read again only when they belong to
     // another grade.
-    TResultSet &components = m_module.ComponentTable();
+    const TResultSet &components = m_module.ComponentTable();
     const int mix =
         m_module.MixTable().isEmpty() ? -1 : m_module.MixTable().asInt(CatalogueColumns::Mix);
     if (!components.isActive() || components.param(CatalogueColumns::Mix).toInt() != mix)

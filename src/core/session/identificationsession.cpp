@@ -49,8 +49,8 @@ void IdentificationSession::followModule()
     connect(&m_module, &TDBModule::gradeScrolled, this, &IdentificationSession::gradeScrolled);
     // Every re-read or stored row of the catalogue's lists may mean another
     // revision; one read of the revision row per pass of the event loop.
-    for (TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
-                            &m_module.ComponentTable(), &m_module.DivideTable()}) {
+    for (const TResultSet *set : {&m_module.ThemeTable(), &m_module.MixTable(),
+                                  &m_module.ComponentTable(), &m_module.DivideTable()}) {
         connect(set, &TResultSet::dataReset, this, &IdentificationSession::scheduleRevisionCheck);
         connect(set, &TResultSet::stateChanged, this,
                 &IdentificationSession::scheduleRevisionCheck);
@@ -130,9 +130,9 @@ int IdentificationSession::identify()
 {
     // Pending edits are stored first, outside the one view of the catalogue
     // below, so the result is computed against them.
-    m_module.MixTable().checkBrowseMode();
-    m_module.ComponentTable().checkBrowseMode();
-    m_module.DivideTable().checkBrowseMode();
+    m_module.StorePageEdit(TDBModule::Page::Grades);
+    m_module.StorePageEdit(TDBModule::Page::Components);
+    m_module.StorePageEdit(TDBModule::Page::Ratios);
     {
         // The result and the window's result list from one moment of the
         // catalogue: the module's reads join this view.
@@ -140,7 +140,7 @@ int IdentificationSession::identify()
         {
             // The grades list moves through every grade: its views wait, and
             // no grade reached on the way is compared on its own.
-            const DisplaySuspension suspended(m_module.MixTable());
+            const TDBModule::PageDisplayHeld suspended(m_module, TDBModule::Page::Grades);
             const TDBModule::ScrollEventsHeld held(m_module);
             m_closestGrade = m_module.AllMixCompare();
         }
@@ -239,7 +239,7 @@ void IdentificationSession::holdGrades()
 {
     // The grade list and the grades' demands from one view of the catalogue.
     const CatalogueStore::View view(m_module.Store());
-    m_module.MixTable().refresh();
+    m_module.RefreshPage(TDBModule::Page::Grades);
     m_module.HoldGrades(TypeGrades::read(m_module.Store(), m_module.MixTable()));
 }
 
