@@ -8,6 +8,7 @@
 #include "benchmedian.h"
 #include "chromwriter.h"
 #include "moduletables.h"
+#include "programservices.h"
 #include "scripteddialogs.h"
 #include "storeconnection.h"
 #include "tchrommodule.h"
@@ -138,9 +139,9 @@ int main(int argc, char *argv[])
 
     // The window: the result page is the active one, so each load ends with
     // it painted.
-    TDBModule db(catalogue.path());
-    TChromModule chrom;
-    TMainIdentForm form(db, chrom, dialogs);
+    ProgramServices services(catalogue.path(), dialogs);
+    TDBModule &db = services.module();
+    TMainIdentForm form(services.controllers(), dialogs);
     form.FormCreate();
     form.show();
     form.LoadFile(file, 1);
