@@ -13,7 +13,7 @@ add_dependencies(bench_startup VelmarIdent2 bench_emptywindow)
 
 # Opening a chromatogram in the window against the engine alone.
 add_executable(bench_chromwindow ui/bench_chromwindow.cpp)
-target_link_libraries(bench_chromwindow PRIVATE velmar_app velmar_ui velmar_testsupport Qt6::Sql)
+target_link_libraries(bench_chromwindow PRIVATE velmar_app velmar_testsupport Qt6::Sql)
 
 # The previewer of a big result report against the tool's report of it:
 # peak memory, and memory after closing.

@@ -11,5 +11,9 @@ ProgramServices::ProgramServices(const QString &location, Dialogs &dialogs)
     , m_catalogue(m_module, m_undo, dialogs)
     , m_identification(m_session, dialogs)
     , m_print(m_session, dialogs)
+    , m_connection(m_module, dialogs)
 {
+    // A change that meets a lost connection to the server waits for it and
+    // is tried once more.
+    m_catalogue.setConnection(&m_connection);
 }

@@ -3,6 +3,7 @@
 #include "cataloguecontroller.h"
 #include "cataloguestore.h"
 #include "catalogueundo.h"
+#include "connectioncontroller.h"
 #include "identificationcontroller.h"
 #include "identificationsession.h"
 #include "identifier.h"
@@ -19,7 +20,7 @@ class Dialogs;
 // whole run: the catalogue store (every read and write of the catalogue by
 // key), the database module (the window's browsing object, over that store),
 // the chromatogram module, the identifier, the identification session, the
-// undo steps and the three controllers the window works through. Start-up
+// undo steps and the four controllers the window works through. Start-up
 // builds them before the window and hands the window controllers(); they are
 // destroyed after the window. Test fixtures build the window the same way.
 class ProgramServices
@@ -32,7 +33,10 @@ public:
     ProgramServices(const ProgramServices &) = delete;
     ProgramServices &operator=(const ProgramServices &) = delete;
 
-    WindowControllers controllers() { return {m_catalogue, m_identification, m_print}; }
+    WindowControllers controllers()
+    {
+        return {m_catalogue, m_identification, m_print, m_connection};
+    }
 
     CatalogueStore &store() { return m_store; }
     TDBModule &module() { return m_module; }
@@ -50,4 +54,5 @@ private:
     CatalogueController m_catalogue;
     IdentificationController m_identification;
     PrintController m_print;
+    ConnectionController m_connection;
 };

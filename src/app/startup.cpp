@@ -27,17 +27,24 @@
 
 namespace {
 
-// A catalogue on a server: waits for the server in a small window with
-// "Отмена" before the catalogue is opened, so a server that does not answer
-// never freezes the program. The exit code to end with, or nothing to go on.
+// A catalogue on a server: waits for the server in a small window before the
+// catalogue is opened, so a server that does not answer never freezes the
+// program. A server that is down or refuses is said in the window, with
+// "Повторить" and "Выход". The exit code to end with, or nothing to go on.
 std::optional<int> waitForServer(const QString &location, Dialogs &dialogs)
 {
     try {
         ServerWaitDialog wait(location);
+        wait.offerRetry(QStringLiteral("Выход"));
         switch (wait.run()) {
         case ServerWaitDialog::Outcome::Answered:
             return std::nullopt;
         case ServerWaitDialog::Outcome::Cancelled:
+            // Given up after a failure: IT finds the server's words in the log.
+            if (!wait.failure().isEmpty()) {
+                SystemLog::error(QStringLiteral("запуск отклонён: ") + wait.failure());
+                return 1;
+            }
             return 0;
         case ServerWaitDialog::Outcome::Failed:
             dialogs.error(wait.failure());

@@ -11,6 +11,7 @@
 
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "connectioncontroller.h"
 #include "dialogs.h"
 #include "exchangeerror.h"
 #include "filewriteerror.h"
@@ -208,7 +209,13 @@ bool CatalogueController::storePendingEdits()
         m_dialogs.show(e);
         return false;
     }
-    return m_refusedEdits == refusedBefore;
+    // An edit kept because the connection to the server is lost is not stored either.
+    return m_refusedEdits == refusedBefore && !m_module.EditPending();
+}
+
+bool CatalogueController::reconnected(const CatalogueError &error)
+{
+    return m_connection && m_connection->recover(error) == ServerReconnect::Outcome::Reconnected;
 }
 
 bool CatalogueController::writable()
@@ -225,7 +232,15 @@ bool CatalogueController::runChange(const std::function<void()> &change)
     // goes back), so the command works on what is stored.
     storePendingEdits();
     try {
-        change();
+        try {
+            change();
+        } catch (const CatalogueError &e) {
+            // A connection to the server that broke (the server restarted):
+            // once made again, the change is tried once more.
+            if (!reconnected(e))
+                throw;
+            change();
+        }
         return true;
     } catch (const CatalogueError &e) {
         // A refused empty or repeated name is said as the grids say it; any
@@ -483,7 +498,7 @@ void CatalogueController::exportType()
 bool CatalogueController::runRecorded(const QString &name, const std::function<void()> &change)
 {
     storePendingEdits();
-    CatalogueStore &store = m_module.Store();
+    const CatalogueStore &store = m_module.Store();
     QSet<int> typesBefore;
     QList<int> scope;
     CatalogueRows before;
@@ -577,7 +592,13 @@ void CatalogueController::undo()
     if (!m_undo.canUndo() || !writable())
         return;
     try {
-        m_undo.undo();
+        try {
+            m_undo.undo();
+        } catch (const CatalogueError &e) {
+            if (!reconnected(e))
+                throw;
+            m_undo.undo();
+        }
     } catch (const CatalogueError &e) {
         m_dialogs.show(e);
     }
@@ -590,7 +611,13 @@ void CatalogueController::redo()
     if (!m_undo.canRedo() || !writable())
         return;
     try {
-        m_undo.redo();
+        try {
+            m_undo.redo();
+        } catch (const CatalogueError &e) {
+            if (!reconnected(e))
+                throw;
+            m_undo.redo();
+        }
     } catch (const CatalogueError &e) {
         m_dialogs.show(e);
     }

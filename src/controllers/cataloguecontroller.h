@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class CatalogueError;
+class ConnectionController;
 class Dialogs;
 
 // The window's catalogue commands over the database module and Dialogs:
@@ -52,6 +54,9 @@ public:
     // mode when the user chose to replace).
     void setRatioDialog(std::function<void()> ask) { m_askRatio = std::move(ask); }
     void setNameSyncDialog(std::function<void()> ask) { m_askNameSync = std::move(ask); }
+    // The connection to a server catalogue: a change that met a lost
+    // connection waits for the server and is tried once more.
+    void setConnection(ConnectionController *connection) { m_connection = connection; }
 
     // Stores the pending edits of the four catalogue tables. A refused edit
     // is reported, and the row returns to its stored values. False when an
@@ -109,7 +114,11 @@ signals:
     void pageWanted(int page);
 
 private:
+    // True when the failure was a lost connection, made again since.
+    bool reconnected(const CatalogueError &error);
+
     int m_refusedEdits = 0; // edits the catalogue refused so far, counted as they are shown
+    ConnectionController *m_connection = nullptr;
     // runChange, recorded as one undo step named name: the current type's
     // rows and any type the change creates, read before and after it.
     bool runRecorded(const QString &name, const std::function<void()> &change);

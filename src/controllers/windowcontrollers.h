@@ -1,6 +1,7 @@
 #pragma once
 
 class CatalogueController;
+class ConnectionController;
 class IdentificationController;
 class PrintController;
 
@@ -11,4 +12,6 @@ struct WindowControllers {
     CatalogueController &catalogue;
     IdentificationController &identification;
     PrintController &print;
+    // A server catalogue's connection, lost and made again.
+    ConnectionController &connection;
 };

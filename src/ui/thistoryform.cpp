@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString everyType = QStringLiteral("Все типы");
@@ -69,11 +71,6 @@ THistoryForm::THistoryForm(const CatalogueController &catalogue, Dialogs &dialog
     m_grid->setAllColumnsShowFocus(true);
     m_grid->setAlternatingRowColors(true);
     m_grid->header()->setStretchLastSection(true);
-    // The time column also holds the entries' arrows.
-    m_grid->setColumnWidth(AuditHistoryModel::Time, 160);
-    m_grid->setColumnWidth(AuditHistoryModel::Login, 100);
-    m_grid->setColumnWidth(AuditHistoryModel::Action, 100);
-    m_grid->setColumnWidth(AuditHistoryModel::What, 240);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->addButton(m_export, QDialogButtonBox::ActionRole);
@@ -138,6 +135,7 @@ void THistoryForm::applyFilter()
         rows += m_model->rowsOf(row);
     m_count->setText(
         QStringLiteral("Изменений: %1 (записей журнала: %2)").arg(m_model->rowCount()).arg(rows));
+    fitColumns();
 }
 
 void THistoryForm::ExportCsv()
@@ -155,4 +153,26 @@ void THistoryForm::ExportCsv()
     } catch (const VelmarError &error) {
         m_dialogs.show(error);
     }
+}
+
+void THistoryForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitColumns();
+}
+
+void THistoryForm::fitColumns()
+{
+    // Only the rows on screen are measured, however long the trail.
+    for (int column :
+         {AuditHistoryModel::Time, AuditHistoryModel::Login, AuditHistoryModel::Action})
+        m_grid->resizeColumnToContents(column);
+    const int fixed = m_grid->columnWidth(AuditHistoryModel::Time)
+                      + m_grid->columnWidth(AuditHistoryModel::Login)
+                      + m_grid->columnWidth(AuditHistoryModel::Action);
+    const int left = m_grid->viewport()->width() - fixed;
+    m_grid->resizeColumnToContents(AuditHistoryModel::What);
+    const int what = m_grid->columnWidth(AuditHistoryModel::What);
+    m_grid->setColumnWidth(AuditHistoryModel::What, std::max(fontMetrics().averageCharWidth() * 12,
+                                                             std::min(what, left * 3 / 5)));
 }

@@ -37,8 +37,14 @@ public:
     // Asks for a file and writes the rows shown as CSV (through a checked save).
     void ExportCsv();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyFilter();
+    // The columns as wide as the entries shown need: "Что" up to three fifths
+    // of what the fixed columns leave, "Изменения" the rest.
+    void fitColumns();
 
     const CatalogueController &m_catalogue;
     Dialogs &m_dialogs;

@@ -6,6 +6,7 @@
 #include "cataloguegrid.h"
 #include "cataloguegridmodel.h"
 #include "cataloguestatus.h"
+#include "connectioncontroller.h"
 #include "detachablemodel.h"
 #include "dialogs.h"
 #include "firstpaintwatcher.h"
@@ -15,6 +16,7 @@
 #include "mainformsettings.h"
 #include "printcontroller.h"
 #include "recordnavigator.h"
+#include "serverwaitdialog.h"
 #include "tdbmodule.h"
 #include "themeicons.h"
 #include "tresultchart.h"
@@ -44,6 +46,7 @@ TMainIdentForm::TMainIdentForm(const WindowControllers &controllers, Dialogs &di
     , m_catalogue(&controllers.catalogue)
     , m_identification(&controllers.identification)
     , m_print(&controllers.print)
+    , m_connection(&controllers.connection)
 {
     setObjectName(QStringLiteral("MainIdentForm"));
     setWindowIcon(ThemeIcons::programIcon());
@@ -63,7 +66,10 @@ TMainIdentForm::TMainIdentForm(const WindowControllers &controllers, Dialogs &di
     m_methodStatus = new QLabel(this);
     m_methodStatus->setObjectName(QStringLiteral("MethodStatus"));
     statusBar()->addPermanentWidget(m_methodStatus);
-    m_catalogueStatus = new CatalogueStatus(m_db, this);
+    // A server catalogue's lost connection: the action that meets it waits
+    // for the server in the wait window; the status bar offers to reconnect.
+    m_connection->setWaitForServer(ServerWaitDialog::windowWait(this));
+    m_catalogueStatus = new CatalogueStatus(m_db, *m_connection, this);
     statusBar()->addPermanentWidget(m_catalogueStatus);
 
     // The window's answers to the catalogue: re-apply the editability after a
@@ -97,6 +103,7 @@ TMainIdentForm::~TMainIdentForm()
     m_catalogue->setRatioDialog({});
     m_catalogue->setNameSyncDialog({});
     m_print->holdWhilePrinting(nullptr);
+    m_connection->setWaitForServer({});
     m_print->setRecalculation({});
     m_print->setPreparing({});
 }

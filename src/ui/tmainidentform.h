@@ -20,6 +20,7 @@ class CatalogueGrid;
 class CatalogueGridModel;
 class CatalogueItemDelegate;
 class CatalogueStatus;
+class ConnectionController;
 class DataFieldLabel;
 class DataMemo;
 class DetachableModel;
@@ -123,6 +124,9 @@ public:
     QString MethodStatusText() const;
     // The status bar's note of the catalogue and its revision.
     QString CatalogueStatusText() const;
+    // The connection to a server catalogue, lost and made again.
+    ConnectionController &Connection() const { return *m_connection; }
+    CatalogueStatus *CatalogueStatusLabel() const { return m_catalogueStatus; }
     // The catalogue file is damaged (SQLite's findings in problem): said in a
     // box and, from now on, in the status bar.
     void CatalogueDamaged(const QString &problem);
@@ -343,6 +347,7 @@ private:
     CatalogueController *m_catalogue;
     IdentificationController *m_identification;
     PrintController *m_print;
+    ConnectionController *m_connection;
     TPrintForm *m_printForm = nullptr;
 
     class GridsDisplay final : public DisplayControls

@@ -346,7 +346,11 @@ void TPrintForm::output(PreparedReport &AReport, bool AAsk)
         preview.exec();
         return;
     }
-    if (AAsk && AskPrinter && !AskPrinter(m_printer, AReport.pageCount()))
+    // Without a printer the report goes to a PDF file, whose name the print
+    // dialog asks for even where a printer would be used without a question.
+    const bool unnamedFile =
+        m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty();
+    if ((AAsk || unnamedFile) && AskPrinter && !AskPrinter(m_printer, AReport.pageCount()))
         return;
     ReportPreview::Print(AReport, m_printer);
 }

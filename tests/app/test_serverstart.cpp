@@ -16,6 +16,7 @@
 #include "recordfields.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
+#include "serverwaitdialog.h"
 #include "startup.h"
 #include "tchrommodule.h"
 #include "tdbmodule.h"
@@ -190,6 +191,8 @@ private slots:
     void cleanupTestCase();
     void programOnServer_data();
     void programOnServer();
+    void serverDownAtStart_data();
+    void serverDownAtStart();
     void cleanup();
 
 private:
@@ -206,6 +209,7 @@ private:
     CatalogueLocation::Places m_places;
     Identified m_onFile;
     bool m_aliceIsReader = false; // until cleanup() makes her an editor again
+    bool m_serverDown = false;    // until cleanup() starts it again
 };
 
 void TestServerStart::initTestCase()
@@ -275,6 +279,9 @@ void TestServerStart::cleanupTestCase()
 
 void TestServerStart::cleanup()
 {
+    if (m_serverDown)
+        m_server->startAgain();
+    m_serverDown = false;
     if (!m_aliceIsReader)
         return;
     m_aliceIsReader = false;
@@ -420,6 +427,94 @@ void TestServerStart::drive(TMainIdentForm &form, ScriptedDialogs &dialogs)
     }
     // Identification goes on as before.
     QCOMPARE(identifyLpg(form), m_onFile);
+}
+
+void TestServerStart::serverDownAtStart_data()
+{
+    // Started after the second failure, before «Повторить»; otherwise «Выход».
+    QTest::addColumn<bool>("startServer");
+    QTest::newRow("«Повторить» until the server runs") << true;
+    QTest::newRow("«Выход»") << false;
+}
+
+// A server that is down at the start: the wait window says so in Russian
+// with «Повторить» and «Выход». «Повторить» tries again (the server still
+// down, then running: the window comes up); «Выход» ends the program with
+// code 1 and no window.
+void TestServerStart::serverDownAtStart()
+{
+    QFETCH(bool, startServer);
+    qputenv("PGUSER", "alice");
+    QVERIFY2(m_server->shutDown(), qPrintable(m_server->error()));
+    m_serverDown = true;
+
+    int failures = 0;
+    QStringList buttons;
+    QString said;
+    QPointer<ServerWaitDialog> watched;
+    auto answer = [&](ServerWaitDialog *wait) {
+        ++failures;
+        buttons =
+            QStringList{wait->RetryButton()->isVisible() ? wait->RetryButton()->text() : QString(),
+                        wait->CancelButton()->text()};
+        said = wait->FailureLabel()->text();
+        if (failures == 1) {
+            wait->RetryButton()->click();
+            return;
+        }
+        if (!startServer) {
+            wait->CancelButton()->click();
+            return;
+        }
+        QVERIFY2(m_server->startAgain(), qPrintable(m_server->error()));
+        m_serverDown = false;
+        wait->RetryButton()->click();
+    };
+    // The wait window is made inside the start; it is answered each time it
+    // says the server did not answer.
+    class OnWaitShown : public QObject
+    {
+    public:
+        explicit OnWaitShown(std::function<void(ServerWaitDialog *)> act)
+            : m_act(std::move(act))
+        {
+            qApp->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            auto *wait = qobject_cast<ServerWaitDialog *>(object);
+            if (event->type() == QEvent::Show && wait && !m_seen.contains(wait)) {
+                m_seen << wait;
+                QObject::connect(wait, &ServerWaitDialog::failureShown, this, [this, wait] {
+                    QTimer::singleShot(0, this, [this, wait] { m_act(wait); });
+                });
+            }
+            return false;
+        }
+
+    private:
+        std::function<void(ServerWaitDialog *)> m_act;
+        QList<QObject *> m_seen;
+    } onWaitShown(answer);
+
+    ScriptedDialogs dialogs;
+    bool windowShown = false;
+    WhenProgramRuns whenRunning([&](TMainIdentForm &) {
+        windowShown = true;
+        QApplication::quit();
+    });
+    const int exitCode = RunProgram(*qApp, dialogs, m_places, {QStringLiteral("VelmarIdent2")});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(failures, 2);
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Повторить"), QStringLiteral("Выход")}));
+    QVERIFY2(said.contains(QStringLiteral("нажмите «Повторить»")), qPrintable(said));
+    QVERIFY2(dialogs.shown.isEmpty(),
+             qPrintable(dialogs.texts(Kind::Error).join(QLatin1Char('\n'))));
+    QCOMPARE(windowShown, startServer);
+    QCOMPARE(exitCode, startServer ? 0 : 1);
 }
 
 int main(int argc, char *argv[])

@@ -92,14 +92,14 @@ void TestCatalogueUndo::init()
                                           QStringLiteral("Бензол"), false, false);
     m_toluene = m_module->InsertComponent(m_grade, 1.5, 3, QStringLiteral("Толуол"),
                                           QStringLiteral("Толуол"), false, false);
-    m_module->Store().addRatio({0, m_grade, m_benzene, m_toluene, 0.5, 2.25, false});
+    storeOf(*m_module).addRatio({0, m_grade, m_benzene, m_toluene, 0.5, 2.25, false});
     const int other = m_module->InsertMix(QStringLiteral("К3"), {}, m_type);
     m_module->InsertComponent(other, 0, 1, QStringLiteral("Ксилол"), {}, true, false);
     m_module->InsertTheme(QStringLiteral("Дизель"), {});
     ThemeTable(*m_module).requery();
     QVERIFY(ThemeTable(*m_module).locate(QStringLiteral("Theme"), m_type));
     QVERIFY(MixTable(*m_module).locate(QStringLiteral("Mix"), m_grade));
-    m_undo = std::make_unique<CatalogueUndo>(m_module->Store());
+    m_undo = std::make_unique<CatalogueUndo>(storeOf(*m_module));
     m_commands = std::make_unique<CatalogueController>(*m_module, *m_undo, m_dialogs);
 }
 
@@ -253,7 +253,7 @@ void TestCatalogueUndo::run(Edit edit)
         break;
     case Edit::Import: {
         const QString file = m_dir.filePath(QStringLiteral("types.xml"));
-        m.Store().exportToFile({m_type}, file);
+        storeOf(m).exportToFile({m_type}, file);
         m_dialogs.fileAnswers.enqueue(file);
         c.importType();
         break;

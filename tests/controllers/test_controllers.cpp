@@ -108,7 +108,7 @@ void TestControllers::init()
     m_standard = false;
     m_session = std::make_unique<IdentificationSession>(*m_module, *m_chrom);
     m_identification = std::make_unique<IdentificationController>(*m_session, m_dialogs);
-    m_undo = std::make_unique<CatalogueUndo>(m_module->Store());
+    m_undo = std::make_unique<CatalogueUndo>(storeOf(*m_module));
     m_commands = std::make_unique<CatalogueController>(*m_module, *m_undo, m_dialogs);
     m_commands->setStandardTypeRule([this] { return m_standard; });
 }
@@ -255,7 +255,7 @@ void TestControllers::readOnlyCatalogueRefusedOnce()
     QFile::setPermissions(m_catalogue->folder(), QFile::ReadOwner | QFile::ExeOwner);
     auto readOnly = std::make_unique<TDBModule>(m_catalogue->path());
     const bool effective = readOnly->IsReadOnly();
-    CatalogueUndo undo(readOnly->Store());
+    CatalogueUndo undo(storeOf(*readOnly));
     CatalogueController commands(*readOnly, undo, m_dialogs);
     if (effective) {
         m_dialogs.expect(Kind::Error);

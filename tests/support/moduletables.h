@@ -14,6 +14,7 @@ struct ModuleTablesForTests {
     static TResultSet &compList2(TDBModule &module) { return module.m_compListQuery2; }
     static TThemeMemoryList &themeMemoryList(TDBModule &module) { return module.m_themeMemoryList; }
     static TResultSet &page(TDBModule &module, TDBModule::Page page) { return module.page(page); }
+    static CatalogueStore &store(TDBModule &module) { return module.m_store; }
 };
 // The four lists of the catalogue pages, to move and edit as a fixture needs
 // (the program does it through the module's page operations).
@@ -32,4 +33,11 @@ inline TResultSet &ComponentTable(TDBModule &module)
 inline TResultSet &DivideTable(TDBModule &module)
 {
     return ModuleTablesForTests::page(module, TDBModule::Page::Ratios);
+}
+
+// The module's store, to change the catalogue through as a fixture needs (the
+// program hands the store it built to the controllers).
+inline CatalogueStore &storeOf(TDBModule &module)
+{
+    return ModuleTablesForTests::store(module);
 }

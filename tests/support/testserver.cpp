@@ -220,6 +220,27 @@ void TestServer::stop()
     m_watchdog.waitForFinished(ProgramTimeoutMs);
 }
 
+QString TestServer::dataFolder() const
+{
+    return m_dir.filePath(QStringLiteral("data"));
+}
+
+bool TestServer::shutDown()
+{
+    return run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--mode=fast"),
+                QStringLiteral("--wait"), QStringLiteral("--timeout=300"), QStringLiteral("stop")});
+}
+
+bool TestServer::startAgain()
+{
+    return run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("--pgdata=") + dataFolder(),
+                QStringLiteral("--log=") + m_dir.filePath(QStringLiteral("server.log")),
+                QStringLiteral("--wait"), QStringLiteral("--timeout=300"),
+                QStringLiteral("start")});
+}
+
 TestServer::~TestServer()
 {
     stop();

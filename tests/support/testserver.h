@@ -61,10 +61,17 @@ public:
     // Stops the server now (waiting for it); the destructor does nothing more.
     void stop();
 
+    // Stops the server (fast: its connections are ended, as a restart by IT
+    // ends them) and keeps its cluster; startAgain() starts it on the same
+    // socket. False, with error(), when pg_ctl fails.
+    bool shutDown();
+    bool startAgain();
+
 private:
     static constexpr int Port = 5432;
 
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+    QString dataFolder() const;
     QStringList asServerUser(const QString &program, const QStringList &arguments) const;
     QString log() const;
 

@@ -117,7 +117,7 @@ QList<QPair<int, int>> TestCatalogDialogs::ratioEnds()
 
 void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 {
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Создать соотношение концентраций"));
@@ -169,7 +169,7 @@ void TestCatalogDialogs::ratioDialogShowsTheGradesComponents()
 // different ends.
 void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 {
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
@@ -188,7 +188,7 @@ void TestCatalogDialogs::ratioDialogRefusesOneComponentTwice()
 
 void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 {
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
@@ -221,7 +221,7 @@ void TestCatalogDialogs::ratioDialogCreatesOneRatioPerPress()
 // (the grids' own text stays as it was).
 void TestCatalogDialogs::ratioDialogShowsTheFocusedGrid()
 {
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     form.show();
@@ -246,7 +246,7 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 {
     ThemeTable(*m_db).locate(QStringLiteral("Theme"), int(Diesel));
     QCOMPARE(MixTable(*m_db).asInt(QStringLiteral("Mix")), int(Summer));
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TCompDivideForm form(controller);
     QCOMPARE(form.DividendGrid()->rowCount(), 0);
@@ -265,7 +265,7 @@ void TestCatalogDialogs::ratioDialogWithoutComponents()
 void TestCatalogDialogs::themeListTicksTypes()
 {
     m_db->FillThemeMemoryList();
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TThemeListForm form(controller);
     QCOMPARE(form.windowTitle(), QStringLiteral("Синхронизация наименований"));
@@ -321,7 +321,7 @@ void TestCatalogDialogs::themeListAnswer()
 
     m_db->FillThemeMemoryList();
     m_db->SetReplaceMode(!replace);
-    CatalogueUndo undo(m_db->Store());
+    CatalogueUndo undo(storeOf(*m_db));
     CatalogueController controller(*m_db, undo, m_dialogs);
     TThemeListForm form(controller);
     form.show();

@@ -425,9 +425,13 @@ void TestPrintForm::printingAsksExceptComparison_data()
 {
     QTest::addColumn<int>("sheet");
     QTest::addColumn<bool>("asks");
-    QTest::newRow("catalogue") << int(TPrintForm::MixSheet) << true;
-    QTest::newRow("results") << int(TPrintForm::ResultSheet) << true;
-    QTest::newRow("comparison") << int(TPrintForm::CompareSheet) << false;
+    // The printer's PDF file is named; without a printer it is not until the
+    // print dialog names it.
+    QTest::addColumn<bool>("named");
+    QTest::newRow("catalogue") << int(TPrintForm::MixSheet) << true << true;
+    QTest::newRow("results") << int(TPrintForm::ResultSheet) << true << true;
+    QTest::newRow("comparison") << int(TPrintForm::CompareSheet) << false << true;
+    QTest::newRow("comparison, no printer") << int(TPrintForm::CompareSheet) << true << false;
 }
 
 void TestPrintForm::printingAsksExceptComparison()
@@ -440,10 +444,13 @@ void TestPrintForm::printingAsksExceptComparison()
     TPrintForm *form = f.form->PrintForm();
     const QString path = f.dir.filePath(QStringLiteral("printed.pdf"));
     form->Printer().setOutputFormat(QPrinter::PdfFormat);
-    form->Printer().setOutputFileName(path);
+    QFETCH(bool, named);
+    form->Printer().setOutputFileName(named ? path : QString());
     int asked = 0;
-    form->AskPrinter = [&asked](QPrinter &, int pages) {
+    form->AskPrinter = [&asked, &path](QPrinter &printer, int pages) {
         ++asked;
+        if (printer.outputFileName().isEmpty())
+            printer.setOutputFileName(path);
         return pages > 0;
     };
     whenShown<TPrintForm>([&](TPrintForm *) {
@@ -459,6 +466,7 @@ void TestPrintForm::printingAsksExceptComparison()
 
     // Cancelling the printer's question prints nothing.
     QFile::remove(path);
+    form->Printer().setOutputFileName(named ? path : QString());
     form->AskPrinter = [](QPrinter &, int) { return false; };
     whenShown<TPrintForm>([&](TPrintForm *) {
         form->PageControl()->setCurrentIndex(sheet);

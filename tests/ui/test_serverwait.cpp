@@ -4,6 +4,7 @@
 // server of the test's own; and the About window on a server catalogue.
 #include "cataloguecontroller.h"
 #include "catalogueerror.h"
+#include "moduletables.h"
 #include "scripteddialogs.h"
 #include "serverconnection.h"
 #include "serverwaitdialog.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -166,7 +168,7 @@ private slots:
         QVERIFY(revision > 0);
         ScriptedDialogs dialogs;
         TDBModule module(url);
-        CatalogueUndo undo(module.Store());
+        CatalogueUndo undo(storeOf(module));
         CatalogueController catalogue(module, undo, dialogs);
         TFAbout about;
         about.ShowCatalogue(catalogue);
@@ -200,6 +202,51 @@ private slots:
             QVERIFY(error.message().contains(QStringLiteral("~/.pgpass")));
             QVERIFY(!error.message().contains(QStringLiteral("Secret42")));
         }
+    }
+
+    // With a retry offered, a server that is down is said in the window, in
+    // Russian, with «Повторить» and the give-up button; «Повторить» tries
+    // again (and fails again), the give-up button ends the wait.
+    void failureOffersRetry()
+    {
+        QTemporaryDir noServer;
+        QVERIFY(noServer.isValid());
+        const QString address =
+            QStringLiteral("postgresql://lab@/velmar?host=%1&port=5432").arg(noServer.path());
+        ServerWaitDialog wait(address, 0);
+        wait.offerRetry(QStringLiteral("Выход"));
+        int failures = 0;
+        QStringList buttons;
+        QString said;
+        QWidget *focused = nullptr;
+        connect(&wait, &ServerWaitDialog::failureShown, this, [&] {
+            ++failures;
+            QTimer::singleShot(0, this, [&] {
+                QVERIFY(wait.isVisible());
+                QVERIFY(wait.showsFailure());
+                QVERIFY(!wait.isConnecting());
+                buttons = QStringList{wait.RetryButton()->isVisible() ? wait.RetryButton()->text()
+                                                                      : QString(),
+                                      wait.CancelButton()->text()};
+                said = wait.FailureLabel()->text();
+                focused = wait.focusWidget();
+                if (failures == 1)
+                    QTest::keyClick(focused, Qt::Key_Return); // «Повторить» has the focus
+                else
+                    wait.CancelButton()->click();
+            });
+        });
+        QCOMPARE(wait.run(), ServerWaitDialog::Outcome::Cancelled);
+        QCOMPARE(failures, 2);
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Повторить"), QStringLiteral("Выход")}));
+        QCOMPARE(focused, wait.RetryButton());
+        QVERIFY2(said.contains(QStringLiteral("нажмите «Повторить»")), qPrintable(said));
+        // The server's own words (libpq's) stay out of the text, for IT in failure().
+        QVERIFY(!said.contains(QStringLiteral("connection")));
+        QVERIFY2(wait.failure().startsWith(QStringLiteral("Невозможно открыть базу данных : ")
+                                           + address),
+                 qPrintable(wait.failure()));
+        QVERIFY(!wait.isVisible());
     }
 
     void cleanupTestCase() { m_server.reset(); }

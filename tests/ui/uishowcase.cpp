@@ -4,6 +4,7 @@
 //
 // usage: ui_showcase chart|chart-zoomed|chart-empty|chart-one|themes|ratio|about|open-file|
 //                    print-dialog|server-wait|main-server [PAGE]|main-undo FILE|history|
+//                    history-undo FILE|
 //                    help [SECTION]
 #include "audithistorymodel.h"
 #include "cataloguecontroller.h"
@@ -35,6 +36,7 @@
 #include "tthemelistform.h"
 #include "windowfont.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
@@ -141,6 +143,44 @@ int main(int argc, char **argv)
         return app.exec();
     }
 
+    if (what == QLatin1String("history-undo") && argc > 2) {
+        // «Журнал изменений» opened from the main window on the example
+        // catalogue file given, after the limits of both components of
+        // "Дизельное топливо" were changed in the grid, both undone and the
+        // first redone: the trail shows each undo and the redo as an entry of
+        // its own.
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        ExampleCatalogue::create(file);
+        ScriptedDialogs dialogs;
+        ProgramServices services(file, dialogs);
+        TDBModule &db = services.module();
+        TMainIdentForm form(services.controllers(), dialogs);
+        form.FormCreate();
+        form.show();
+        ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
+        form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
+        CatalogueGrid *grid = form.CompGrid();
+        CatalogueGridModel &model = *grid->gridModel();
+        const int column = model.columnOf(QStringLiteral("MaxConc"));
+        for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
+            grid->setCurrentIndex(model.index(row, column));
+            model.setData(model.index(row, column), QString::fromUtf8(value));
+            grid->setCurrentIndex(model.index(row + 1, column));
+        }
+        for (int step = 0; step < 2; ++step)
+            form.CatalogueCommands().undo();
+        form.CatalogueCommands().redo();
+        QTimer::singleShot(500, &form, [&form] {
+            QTimer::singleShot(1000, [] {
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    if (qobject_cast<THistoryForm *>(widget) && widget->isVisible())
+                        QTextStream(stdout) << widget->winId() << Qt::endl;
+            });
+            form.findChild<QAction *>(QStringLiteral("HistoryAction"))->trigger();
+        });
+        return app.exec();
+    }
+
     if (what == QLatin1String("main-undo") && argc > 2) {
         // The main window on the example catalogue file given, after two limits
         // of "Дизельное топливо" were changed in the grid and the second undone,
@@ -178,7 +218,7 @@ int main(int argc, char **argv)
     TDBModule db(catalogue.path());
     fillCatalogue(db);
 
-    CatalogueUndo undo(db.Store());
+    CatalogueUndo undo(storeOf(db));
     CatalogueController catalogueCommands(db, undo, dialogs);
     std::unique_ptr<QWidget> window;
     if (what.startsWith(QLatin1String("chart"))) {

@@ -10,6 +10,7 @@
 #include "catalogueschema.h"
 #include "exchangexml.h"
 #include "readsnapshot.h"
+#include "serverreconnect.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
 #include "tresultset.h"
@@ -909,4 +910,14 @@ void CatalogueStore::replaceComponentNames(const QList<int> &typeKeys,
         }
     }
     transaction.commit();
+}
+
+bool CatalogueStore::connectionLost() const
+{
+    return ServerReconnect::isLost(db());
+}
+
+void CatalogueStore::reconnect()
+{
+    ServerReconnect::reopen(m_connectionName);
 }

@@ -155,6 +155,12 @@ public:
     QString damagedText() const;
     // The version of the catalogue's layout (CatalogueSchema).
     int schemaVersion() const;
+    // True for a server connection known to be broken (the server restarted,
+    // the network went away): every statement fails until reconnect().
+    bool connectionLost() const;
+    // Makes the lost connection to the server again (ServerReconnect), for
+    // every reader and writer of this store's connection. Throws CatalogueError.
+    void reconnect();
     // Who reads and writes: the server's session_user on a server, the
     // operating system's login on a file (the login the audit trail records).
     QString login() const;

@@ -24,6 +24,8 @@ namespace {
 
 QMutex locationsMutex;
 QHash<QString, QString> locations;
+// The busy timeout each open connection was made with, for making it again.
+QHash<QString, int> busyTimeouts;
 
 void checkIsCatalogue(const QSqlDatabase &db)
 {
@@ -184,7 +186,22 @@ QSqlDatabase open(const QString &location, const QString &connectionName, int bu
         forget(connectionName);
         throw;
     }
+    QMutexLocker lock(&locationsMutex);
+    busyTimeouts.insert(connectionName, busyTimeoutMs);
     return db;
+}
+
+void prepareAgain(const QSqlDatabase &db)
+{
+    int busyTimeoutMs = CatalogueConnection::DefaultBusyTimeoutMs;
+    {
+        QMutexLocker lock(&locationsMutex);
+        busyTimeoutMs = busyTimeouts.value(db.connectionName(), busyTimeoutMs);
+    }
+    ServerNotices::route(db);
+    limitWaits(db, busyTimeoutMs);
+    checkIsCatalogue(db);
+    ServerRights::ask(db);
 }
 
 QSqlDatabase openUnprepared(const QString &location, const QString &connectionName,
@@ -213,6 +230,7 @@ void forget(const QString &connectionName)
 {
     QMutexLocker lock(&locationsMutex);
     locations.remove(connectionName);
+    busyTimeouts.remove(connectionName);
 }
 
 } // namespace ServerConnection

@@ -19,6 +19,12 @@ namespace ServerConnection {
 // either ends as a file's busy catalogue does (ServerError, Reason::Busy).
 QSqlDatabase open(const QString &location, const QString &connectionName, int busyTimeoutMs);
 
+// Prepares a connection made again (ServerReconnect) as open() prepared it:
+// the server's notices, the waits from the busy timeout it was opened with,
+// the check that it is a catalogue, the login's rights. Throws CatalogueError
+// with the server's reason.
+void prepareAgain(const QSqlDatabase &db);
+
 // The statement_timeout of a session with the busy timeout: the busy timeout
 // and a minute more, so a statement that waits on something lock_timeout does
 // not cover (or runs away) ends too, while the longest ordinary statement (a

@@ -171,11 +171,31 @@ void TResultSet::reread()
         emit stateChanged(m_state);
 }
 
+void TResultSet::rereadReconnecting()
+{
+    try {
+        reread();
+    } catch (const CatalogueError &error) {
+        // The pair of notifications is over and the set closed: the wait for
+        // the server sees a consistent (empty) set.
+        if (!m_connectionHandler
+            || m_connectionHandler(error) != ServerReconnect::Outcome::Reconnected)
+            throw;
+        reread();
+    }
+}
+
+void TResultSet::throwIfEditKept() const
+{
+    if (m_keptBecause && (m_state == State::Edit || m_state == State::Insert))
+        throw *m_keptBecause;
+}
+
 void TResultSet::open()
 {
     if (isActive())
         return;
-    reread();
+    rereadReconnecting();
     setCurrent(m_rows.empty() ? -1 : 0, true);
 }
 
@@ -192,7 +212,8 @@ void TResultSet::requery()
     // A refused post was reported and reverted by the handler; the re-read
     // goes on. Without a handler the refusal is thrown from here.
     checkBrowseMode();
-    reread();
+    throwIfEditKept();
+    rereadReconnecting();
     setCurrent(m_rows.empty() ? -1 : 0, true);
 }
 
@@ -205,10 +226,11 @@ void TResultSet::refresh()
     // As in requery(); an appended row that is stored now keeps its place,
     // since its key is known.
     checkBrowseMode();
+    throwIfEditKept();
     const int oldRow = m_current;
     const int keyIndex = m_keyColumn.isEmpty() ? -1 : fieldIndex(m_keyColumn);
     const QVariant oldKey = (oldRow >= 0 && keyIndex >= 0) ? m_rows[oldRow][keyIndex] : QVariant();
-    reread();
+    rereadReconnecting();
 
     // The statement may have changed: find the key column again.
     const int newKeyIndex = m_keyColumn.isEmpty() ? -1 : fieldIndex(m_keyColumn);
@@ -454,6 +476,18 @@ bool TResultSet::post()
         else
             postInsert();
     } catch (const CatalogueError &error) {
+        if (m_connectionHandler && error.kind() != VelmarError::Kind::Conflict) {
+            switch (m_connectionHandler(error)) {
+            case ServerReconnect::Outcome::Reconnected:
+                m_keptBecause.reset();
+                return post();
+            case ServerReconnect::Outcome::StillLost:
+                m_keptBecause = std::make_shared<CatalogueError>(error);
+                return false;
+            case ServerReconnect::Outcome::NotLost:
+                break;
+            }
+        }
         if (error.kind() == VelmarError::Kind::Conflict) {
             // The row is gone: the edit has nothing to go to. The set is read
             // again, so it shows what the catalogue holds, then the error is
@@ -471,6 +505,7 @@ bool TResultSet::post()
         cancel();
         return false;
     }
+    m_keptBecause.reset();
     m_rows[m_current] = m_buffer;
     m_buffer.clear();
     m_modified.clear();
@@ -605,6 +640,7 @@ void TResultSet::postInsert()
 
 void TResultSet::cancel()
 {
+    m_keptBecause.reset();
     if (m_state == State::Edit) {
         m_buffer.clear();
         m_modified.clear();

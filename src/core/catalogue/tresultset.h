@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serverreconnect.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CatalogueError;
@@ -55,6 +58,15 @@ public:
     // thrown.
     using PostErrorHandler = std::function<void(TResultSet &, const CatalogueError &)>;
 
+    // Asked when a read or a post failed, before anything else is done about
+    // it: whether the connection to the server was lost and made again (the
+    // read or the post is tried once more), is still lost, or was not lost
+    // (the failure goes on as without a handler). A post that finds the
+    // connection still lost keeps its edit pending, its values shown, and
+    // returns false; a later requery() or refresh() then throws that failure
+    // rather than drop the edit.
+    using ConnectionHandler = std::function<ServerReconnect::Outcome(const CatalogueError &)>;
+
     TResultSet(const QString &connectionName, const QString &name, QObject *parent = nullptr);
     // Over the store's connection, for as long as the store lives.
     TResultSet(const CatalogueStore &store, const QString &name, QObject *parent = nullptr);
@@ -77,6 +89,10 @@ public:
     bool isColumnWritable(int column) const;
 
     void setPostErrorHandler(PostErrorHandler handler) { m_postErrorHandler = std::move(handler); }
+    void setConnectionHandler(ConnectionHandler handler)
+    {
+        m_connectionHandler = std::move(handler);
+    }
 
     // Opening runs the statement and makes the first row current. All throw
     // CatalogueError when the statement fails (the set is then closed).
@@ -182,6 +198,11 @@ private:
     // Runs the statement into the snapshot, between aboutToReset and dataReset;
     // the state signal follows the pair.
     void reread();
+    // reread(), once more when the connection handler made a lost connection again.
+    void rereadReconnecting();
+    // Throws the failure that left an edit pending (a lost connection) while
+    // the edit is still pending.
+    void throwIfEditKept() const;
     void runStatement();
     void clearSnapshot(); // closed: no rows, no fields, no edit
     void setCurrent(int row, bool notifyScroll);
@@ -218,6 +239,9 @@ private:
     QStringList m_targetColumns; // of the target table, lower case; read at the first write
 
     PostErrorHandler m_postErrorHandler;
+    ConnectionHandler m_connectionHandler;
+    // The failure of the post whose edit is kept pending (see ConnectionHandler).
+    std::shared_ptr<CatalogueError> m_keptBecause;
 
     State m_state = State::Inactive;
     QStringList m_fields;

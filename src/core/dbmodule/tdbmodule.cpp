@@ -166,3 +166,28 @@ bool TDBModule::IsReadOnly() const
 {
     return m_store.isReadOnly();
 }
+
+void TDBModule::SetConnectionHandler(const TResultSet::ConnectionHandler &handler)
+{
+    for (TResultSet *set :
+         {&m_themeTable, &m_mixTable, &m_componentTable, &m_divideTable, &m_themeIndexQuery,
+          &m_mixIndexQuery, &m_compListQuery1, &m_compListQuery2, &m_themeListQuery})
+        set->setConnectionHandler(handler);
+}
+
+void TDBModule::ReopenClosedTables()
+{
+    if (!m_themeTable.isActive()) {
+        // Opening makes the first type current, and the chain follows.
+        m_themeTable.open();
+        return;
+    }
+    if (!m_mixTable.isActive()) {
+        MixRequery();
+        return;
+    }
+    if (!m_componentTable.isActive())
+        ComponentsRequery();
+    if (!m_divideTable.isActive())
+        DividesRequery();
+}

@@ -254,9 +254,16 @@ public:
     StoredGrade CurrentGradeRow() const;
     StoredComponent CurrentComponentRow() const;
     StoredRatio CurrentRatioRow() const;
-    // The catalogue's operations by key over this module's connection.
-    CatalogueStore &Store() { return m_store; }
+    // The store the module reads and writes through, to read (its reads and
+    // views); the program changes the catalogue through the store it built
+    // and handed to the module and the controllers.
     const CatalogueStore &Store() const { return m_store; }
+    // Every result set of the module asks handler when a read or a post
+    // failed (a lost connection to a server: TResultSet::ConnectionHandler).
+    void SetConnectionHandler(const TResultSet::ConnectionHandler &handler);
+    // Reads again the catalogue tables a failed read left closed (a lost
+    // connection made again), each following its parent as the chain does.
+    void ReopenClosedTables();
 
     // --- Other catalogue operations ----------------------------------------
     void ClearComponents(int AMix);

@@ -1,0 +1,56 @@
+#include "serverreconnect.h"
+
+#include "catalogueerror.h"
+#include "serverconnection.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace ServerReconnect {
+
+namespace {
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt's driver hands out libpq's connection as "pg_conn*" (PGconn's struct).
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
+bool isLost(const QSqlDatabase &db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    if (!db.isOpen())
+        return true;
+    PGconn *connection = connectionOf(db);
+    return !connection || PQstatus(connection) == CONNECTION_BAD;
+}
+
+void reopen(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const QString location = ServerConnection::locationOf(db);
+    // The address, the user and the options stay with the connection: closing
+    // and opening it connects afresh with them.
+    db.close();
+    try {
+        if (!db.open())
+            throw CatalogueError(ServerConnection::errorText(db.lastError()));
+        ServerConnection::prepareAgain(db);
+    } catch (const CatalogueError &error) {
+        db.close();
+        throw CatalogueError(QStringLiteral("Невозможно подключиться к серверу каталога %1\n%2")
+                                 .arg(location, error.message()),
+                             0, error.detail(), error.kind());
+    }
+}
+
+} // namespace ServerReconnect
