@@ -79,13 +79,11 @@ bool read(const Report &report, TChromModule &chrom, const QString &path, FileOu
         message(path + QStringLiteral(": ") + outcome.error);
         return false;
     }
-    if (QFileInfo(path).isFile()) { // a pipe is not opened: it would wait for a writer
-        // Unbuffered: the first bytes only, not a buffer's worth.
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            outcome.format = ChromFormatKey(ChromFormatOf(path, file.read(8)));
-    }
     const InputFiles::Problem problem = InputFiles::loadChrom(chrom, path, false, report);
+    // The format the reader took the file for: one that was not opened (a
+    // pipe, a file that cannot be read) has none.
+    if (const std::optional<ChromFormat> format = chrom.LastFileFormat())
+        outcome.format = ChromFormatKey(*format);
     if (problem.isEmpty()) {
         takeHeader(chrom, outcome);
         // A file of another system may hold fewer concentration sources.

@@ -102,6 +102,7 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     m_problems.clear();
     m_refusalCode.clear();
     m_fileBytesWhole = false;
+    m_fileFormat.reset();
     const QFileInfo info(AFileName);
     if (!info.exists() || info.isDir())
         return false;
@@ -130,8 +131,9 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     if (!LoadChromFilePath.endsWith(QLatin1Char('/')))
         LoadChromFilePath += QLatin1Char('/');
     const ChromSource previousSource = Source;
-    if (const ChromFormat format = ChromFormatOf(AFileName, file.peek(8));
-        format != ChromFormat::Chr) {
+    const ChromFormat format = ChromFormatOf(AFileName, file.peek(8));
+    m_fileFormat = format;
+    if (format != ChromFormat::Chr) {
         loadForeign(file, format, SignalLoad);
     } else {
         Source = ChromSource{};

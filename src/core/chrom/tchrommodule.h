@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -236,6 +237,9 @@ public:
         m_fileBytesWhole = false;
     }
     bool LastFileBytesWhole() const { return m_fileBytesWhole; }
+    // The format LoadChromFile took the last file for (ChromFormatOf, from its
+    // name and first bytes); nothing when it opened none.
+    std::optional<ChromFormat> LastFileFormat() const { return m_fileFormat; }
 
 private:
     // The readers proper; StreamSize is the stream's size, taken once per load.
@@ -265,8 +269,14 @@ private:
     bool m_chromCut = false;     // … as cut off
     bool m_methodReadFailed = false;
     QString m_refusalCode;
+    // The entries of methCOMPS and methGROUPS from these on hold no point
+    // list: only the method reader fills the lists, and it moves these past
+    // every entry it reads into.
+    int m_compListsEnd = 0;
+    int m_groupListsEnd = 0;
     FileBytesConsumer m_fileBytes;
     bool m_fileBytesWhole = false;
+    std::optional<ChromFormat> m_fileFormat;
     qint64 m_memoryBudget = 0; // bytes a load may still allocate for lists
     bool m_inChromLoad = false;
 };

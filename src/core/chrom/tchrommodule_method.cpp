@@ -7,6 +7,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <exception>
 
 using namespace RecordStream;
@@ -71,27 +72,31 @@ void TChromModule::loadMethod(QIODevice &Stream, qint64 StreamSize)
     }
     // Point lists of entries past the new counts belong to older methods and
     // nothing reads them; freeing them keeps a long run of damaged files from
-    // piling up memory.
-    for (int c = MethodCompCount(); c < MaxMethodComps; ++c)
+    // piling up memory. Only entries below the marks can hold one: walking
+    // all the entries, most of them never used, cost a batch more than
+    // reading the method.
+    for (int c = MethodCompCount(); c < m_compListsEnd; ++c)
         std::vector<TYPE_COMP_POINT>().swap(methCOMPS[c].GradPointList);
-    for (int g = MethodGroupCount(); g < MaxMethodGroups; ++g)
+    for (int g = MethodGroupCount(); g < m_groupListsEnd; ++g)
         std::vector<TYPE_GROUP_POINT>().swap(methGROUPS[g].GradPointList);
+    m_compListsEnd = std::min(m_compListsEnd, MethodCompCount());
+    m_groupListsEnd = std::min(m_groupListsEnd, MethodGroupCount());
 
     // Entries without points of their own keep an older list. Should those add
     // up to more than a sound method ever needs, they are let go as well: what
     // this read allocated stays, and that is bounded by the file's size.
     qint64 held = 0;
-    for (const TChromComp &comp : methCOMPS)
-        held += qint64(comp.GradPointList.capacity() * sizeof(TYPE_COMP_POINT));
-    for (const TChromGroup &group : methGROUPS)
-        held += qint64(group.GradPointList.capacity() * sizeof(TYPE_GROUP_POINT));
+    for (int c = 0; c < m_compListsEnd; ++c)
+        held += qint64(methCOMPS[c].GradPointList.capacity() * sizeof(TYPE_COMP_POINT));
+    for (int g = 0; g < m_groupListsEnd; ++g)
+        held += qint64(methGROUPS[g].GradPointList.capacity() * sizeof(TYPE_GROUP_POINT));
     if (held > MaxKeptPointBytes) {
-        for (TChromComp &comp : methCOMPS)
-            if (comp.GradInfo.iNum_PointAll <= 0)
-                std::vector<TYPE_COMP_POINT>().swap(comp.GradPointList);
-        for (TChromGroup &group : methGROUPS)
-            if (group.GradInfo.iNum_PointAll <= 0)
-                std::vector<TYPE_GROUP_POINT>().swap(group.GradPointList);
+        for (int c = 0; c < m_compListsEnd; ++c)
+            if (methCOMPS[c].GradInfo.iNum_PointAll <= 0)
+                std::vector<TYPE_COMP_POINT>().swap(methCOMPS[c].GradPointList);
+        for (int g = 0; g < m_groupListsEnd; ++g)
+            if (methGROUPS[g].GradInfo.iNum_PointAll <= 0)
+                std::vector<TYPE_GROUP_POINT>().swap(methGROUPS[g].GradPointList);
     }
 }
 
@@ -115,6 +120,8 @@ void TChromModule::readMethod(QIODevice &Stream, qint64 size)
     for (qint64 c = 0; c < comps; ++c) {
         const bool keep = c < MaxMethodComps;
         const qint64 before = Stream.pos();
+        if (keep) // before the read, which may stop half-way with a list filled
+            m_compListsEnd = std::max(m_compListsEnd, int(c + 1));
         readEntry<TYPE_COMP_POINT>(Stream, size, keep ? methCOMPS[c] : scratchComp,
                                    &TChromComp::CompInfo, method.iLong_Comp, method.iLong_Comp_Grad,
                                    method.iLong_Comp_Point, keep, reserve);
@@ -128,6 +135,8 @@ void TChromModule::readMethod(QIODevice &Stream, qint64 size)
     for (qint64 g = 0; g < groups; ++g) {
         const bool keep = g < MaxMethodGroups;
         const qint64 before = Stream.pos();
+        if (keep)
+            m_groupListsEnd = std::max(m_groupListsEnd, int(g + 1));
         readEntry<TYPE_GROUP_POINT>(
             Stream, size, keep ? methGROUPS[g] : scratchGroup, &TChromGroup::GroupInfo,
             method.iLong_Group, method.iLong_Group_Grad, method.iLong_Group_Point, keep, reserve);
