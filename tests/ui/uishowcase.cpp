@@ -97,6 +97,22 @@ void fillCatalogue(TDBModule &db)
     ThemeTable(db).requery();
 }
 
+// The maximum limits of both components of "Дизельное топливо" changed in
+// the window's grid, as an operator types them.
+void editDieselLimits(TMainIdentForm &form, TDBModule &db)
+{
+    ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
+    form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
+    CatalogueGrid *grid = form.CompGrid();
+    CatalogueGridModel &model = *grid->gridModel();
+    const int column = model.columnOf(QStringLiteral("MaxConc"));
+    for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
+        grid->setCurrentIndex(model.index(row, column));
+        model.setData(model.index(row, column), QString::fromUtf8(value));
+        grid->setCurrentIndex(model.index(row + 1, column));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,16 +173,7 @@ int main(int argc, char **argv)
         TMainIdentForm form(services.controllers(), dialogs);
         form.FormCreate();
         form.show();
-        ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
-        form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
-        CatalogueGrid *grid = form.CompGrid();
-        CatalogueGridModel &model = *grid->gridModel();
-        const int column = model.columnOf(QStringLiteral("MaxConc"));
-        for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
-            grid->setCurrentIndex(model.index(row, column));
-            model.setData(model.index(row, column), QString::fromUtf8(value));
-            grid->setCurrentIndex(model.index(row + 1, column));
-        }
+        editDieselLimits(form, db);
         for (int step = 0; step < 2; ++step)
             form.CatalogueCommands().undo();
         form.CatalogueCommands().redo();
@@ -193,16 +200,7 @@ int main(int argc, char **argv)
         TMainIdentForm form(services.controllers(), dialogs);
         form.FormCreate();
         form.show();
-        ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
-        form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
-        CatalogueGrid *grid = form.CompGrid();
-        CatalogueGridModel &model = *grid->gridModel();
-        const int column = model.columnOf(QStringLiteral("MaxConc"));
-        for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
-            grid->setCurrentIndex(model.index(row, column));
-            model.setData(model.index(row, column), QString::fromUtf8(value));
-            grid->setCurrentIndex(model.index(row + 1, column));
-        }
+        editDieselLimits(form, db);
         form.CatalogueCommands().undo();
         QTimer::singleShot(1000, [&form] {
             for (QMenu *menu : form.menuBar()->findChildren<QMenu *>())

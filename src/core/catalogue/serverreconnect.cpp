@@ -1,6 +1,7 @@
 #include "serverreconnect.h"
 
 #include "catalogueerror.h"
+#include "libpqhandle.h"
 #include "serverconnection.h"
 
 #include <QSqlDriver>
@@ -11,26 +12,13 @@
 
 namespace ServerReconnect {
 
-namespace {
-
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt's driver hands out libpq's connection as "pg_conn*" (PGconn's struct).
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
-} // namespace
-
 bool isLost(const QSqlDatabase &db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
         return false;
     if (!db.isOpen())
         return true;
-    PGconn *connection = connectionOf(db);
+    PGconn *connection = libpqConnection(db);
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 

@@ -1,5 +1,7 @@
 #include "serverwatchdog.h"
 
+#include "libpqhandle.h"
+
 #include <QDebug>
 #include <QSqlDriver>
 #include <QVariant>
@@ -195,20 +197,11 @@ int onEvent(PGEventId event, void *info, void *passThrough)
     return 1;
 }
 
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt's driver hands out libpq's connection as "pg_conn*" (PGconn's struct).
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
 } // namespace
 
 void watch(const QSqlDatabase &db, int limitMs)
 {
-    PGconn *connection = connectionOf(db);
+    PGconn *connection = libpqConnection(db);
     if (!connection)
         return;
     Registry &registry = Registry::instance();
@@ -244,7 +237,7 @@ void watch(const QSqlDatabase &db, int limitMs)
 
 int brokenAfterMs(const QSqlDatabase &db)
 {
-    PGconn *connection = connectionOf(db);
+    PGconn *connection = libpqConnection(db);
     if (!connection)
         return 0;
     const std::shared_ptr<Watched> watched = Registry::instance().find(connection);
