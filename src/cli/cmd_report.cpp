@@ -206,11 +206,11 @@ int runReport(CliContext &context, CliArgs &args)
         TDBModule module(context.dbPath, nullptr, context.busyTimeoutMs);
         const CatalogueStore &store = module.Store();
         const std::optional<StoredType> type = TypeLookup::find(store.types(), options.typeName);
-        if (!type || !module.GoToType(type->key))
-            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
         TChromModule chrom;
         IdentificationSession session(module, chrom);
         ReportJob job(session);
+        if (!type || !job.selectType(type->key))
+            return context.fail(TypeLookup::notFound(options.typeName, context.dbPath));
 
         // Pages go to the file as they are prepared: a PDF of any length is
         // written in the memory of one page. The file is begun with the first

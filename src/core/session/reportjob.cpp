@@ -12,6 +12,11 @@ ReportJob::ReportJob(IdentificationSession &session)
 {
 }
 
+bool ReportJob::selectType(int typeKey)
+{
+    return m_session.module().GoToType(typeKey);
+}
+
 void ReportJob::takeSession()
 {
     m_session.prepareReports(m_printing);

@@ -27,6 +27,10 @@ public:
     ReportJob(const ReportJob &) = delete;
     ReportJob &operator=(const ReportJob &) = delete;
 
+    // The reports are of the type with the key (the catalogue report lists
+    // its grades). False when the catalogue has no such type.
+    bool selectType(int typeKey);
+
     // The session's texts and closest grade to the print functions: what a
     // result or comparison report prints.
     void takeSession();
