@@ -202,9 +202,9 @@ template <typename Action> bool ResultSetTableModel::guarded(Action action)
     try {
         return action();
     } catch (const CatalogueError &error) {
-        emit errorOccurred(error.message());
+        emit errorOccurred(error.message(), error.detail());
     } catch (const std::exception &error) {
-        emit errorOccurred(QString::fromLocal8Bit(error.what()));
+        emit errorOccurred(QString::fromLocal8Bit(error.what()), QString());
     }
     return false;
 }

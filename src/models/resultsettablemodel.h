@@ -108,8 +108,9 @@ signals:
     // A move or an edit started from the model failed in the database (a
     // result set without a post-error handler, or a re-read of the selection
     // chain). The model does not throw into the view; the window shows this
-    // as it shows any database error.
-    void errorOccurred(const QString &message);
+    // as it shows any database error, with the detail (the server's or the
+    // driver's own words) where there is one.
+    void errorOccurred(const QString &message, const QString &detail);
 
 private:
     void connectResultSet();

@@ -89,7 +89,9 @@ void TMainIdentForm::createCatalogueModels()
     // other database error.
     for (CatalogueGridModel *model : {m_themeModel, m_mixModel, m_compModel, m_divideModel})
         connect(model, &ResultSetTableModel::errorOccurred, this,
-                [this](const QString &message) { m_dialogs.error(message); });
+                [this](const QString &message, const QString &detail) {
+                    m_dialogs.error(message, detail);
+                });
 }
 
 TResultChart *TMainIdentForm::ResultChart()
