@@ -4,6 +4,10 @@
 # an include.
 # Usage: cmake -DFOLDERS=a;b -DPATTERN=regex -P forbiddennames.cmake
 # The folders come as one argument with escaped separators ("a\;b").
+# WHAT names what is found in the messages ("name" unless given).
+if(NOT WHAT)
+    set(WHAT "name")
+endif()
 string(REPLACE "\\;" ";" folders "${FOLDERS}")
 set(offenders "")
 foreach(folder ${folders})
@@ -21,6 +25,6 @@ foreach(folder ${folders})
 endforeach()
 if(offenders)
     list(JOIN offenders "\n" shown)
-    message(FATAL_ERROR "forbidden names:\n${shown}")
+    message(FATAL_ERROR "forbidden ${WHAT}s:\n${shown}")
 endif()
-message(STATUS "no forbidden name in ${folders}")
+message(STATUS "no forbidden ${WHAT} in ${folders}")
