@@ -428,24 +428,18 @@ private slots:
 
         QStringList components;
         QStringList ratios;
+        const auto line = [second](const StoredDemand &row) {
+            return QStringLiteral("%1 %2/%3 %4-%5 %6")
+                .arg(row.grade == second ? 2 : 1)
+                .arg(row.name, row.otherName)
+                .arg(row.minConc)
+                .arg(row.maxConc)
+                .arg(int(row.enabled));
+        };
         m_store->demands(
             {second, keys.grade + 1000, keys.grade},
-            [&](const StoredDemand &row) {
-                components << QStringLiteral("%1 %2/%3 %4-%5 %6")
-                                  .arg(row.grade == second ? 2 : 1)
-                                  .arg(row.name, row.otherName)
-                                  .arg(row.minConc)
-                                  .arg(row.maxConc)
-                                  .arg(int(row.enabled));
-            },
-            [&](const StoredDemand &row) {
-                ratios << QStringLiteral("%1 %2/%3 %4-%5 %6")
-                              .arg(row.grade == second ? 2 : 1)
-                              .arg(row.name, row.otherName)
-                              .arg(row.minConc)
-                              .arg(row.maxConc)
-                              .arg(int(row.enabled));
-            });
+            [&](const StoredDemand &row) { components << line(row); },
+            [&](const StoredDemand &row) { ratios << line(row); });
         QCOMPARE(components,
                  (QStringList{QStringLiteral("1 Бензол/Бензол ГОСТ 0.5-1.25 0"),
                               QStringLiteral("1 Арены/ 10-42 1"), QStringLiteral("2 Толуол/ 1-2 0"),
