@@ -8,4 +8,4 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 exec bash "$top/tools/showcase-shots.sh" ui_showcase "$build" "${2:-$build/screenshots}" \
-    chart chart-zoomed chart-empty themes ratio about server-wait main-server
+    chart chart-zoomed chart-empty themes ratio about server-wait server-down main-server

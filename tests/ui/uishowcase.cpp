@@ -97,21 +97,40 @@ void fillCatalogue(TDBModule &db)
     ThemeTable(db).requery();
 }
 
-// The maximum limits of both components of "Дизельное топливо" changed in
-// the window's grid, as an operator types them.
-void editDieselLimits(TMainIdentForm &form, TDBModule &db)
-{
-    ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
-    form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
-    CatalogueGrid *grid = form.CompGrid();
-    CatalogueGridModel &model = *grid->gridModel();
-    const int column = model.columnOf(QStringLiteral("MaxConc"));
-    for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
-        grid->setCurrentIndex(model.index(row, column));
-        model.setData(model.index(row, column), QString::fromUtf8(value));
-        grid->setCurrentIndex(model.index(row + 1, column));
+// The main window shown on a new example catalogue in file, with the maximum
+// limits of both components of "Дизельное топливо" changed in its grid as an
+// operator types them.
+struct DieselEdits {
+    explicit DieselEdits(const QString &file)
+        : services(created(file), dialogs)
+        , form(services.controllers(), dialogs)
+    {
+        form.FormCreate();
+        form.show();
+        TDBModule &db = services.module();
+        ThemeTable(db).locate(QStringLiteral("Name"), QStringLiteral("Дизельное топливо"));
+        form.MainPageControl()->setCurrentIndex(TMainIdentForm::ComponentPage);
+        CatalogueGrid *grid = form.CompGrid();
+        CatalogueGridModel &model = *grid->gridModel();
+        const int column = model.columnOf(QStringLiteral("MaxConc"));
+        for (const auto &[row, value] : {std::pair{0, "97,5"}, std::pair{1, "5"}}) {
+            grid->setCurrentIndex(model.index(row, column));
+            model.setData(model.index(row, column), QString::fromUtf8(value));
+            grid->setCurrentIndex(model.index(row + 1, column));
+        }
     }
-}
+
+    ScriptedDialogs dialogs;
+    ProgramServices services;
+    TMainIdentForm form;
+
+private:
+    static const QString &created(const QString &file)
+    {
+        ExampleCatalogue::create(file);
+        return file;
+    }
+};
 
 } // namespace
 
@@ -127,6 +146,15 @@ int main(int argc, char **argv)
         // start; it ends at the address's time-out or with "Отмена".
         SilentServer silent;
         ServerWaitDialog wait(silent.url(30), 0);
+        QTimer::singleShot(1500, [&wait] { QTextStream(stdout) << wait.winId() << Qt::endl; });
+        wait.run();
+        return 0;
+    }
+    if (what == QLatin1String("server-down")) {
+        // The start on a server that refuses (nothing listens on its port):
+        // the failure said in the wait window with "Повторить" and "Выход".
+        ServerWaitDialog wait(QStringLiteral("postgresql://127.0.0.1:1/velmar"), 0);
+        wait.offerRetry(QStringLiteral("Выход"));
         QTimer::singleShot(1500, [&wait] { QTextStream(stdout) << wait.winId() << Qt::endl; });
         wait.run();
         return 0;
@@ -165,15 +193,8 @@ int main(int argc, char **argv)
         // "Дизельное топливо" were changed in the grid, both undone and the
         // first redone: the trail shows each undo and the redo as an entry of
         // its own.
-        const QString file = QString::fromLocal8Bit(argv[2]);
-        ExampleCatalogue::create(file);
-        ScriptedDialogs dialogs;
-        ProgramServices services(file, dialogs);
-        TDBModule &db = services.module();
-        TMainIdentForm form(services.controllers(), dialogs);
-        form.FormCreate();
-        form.show();
-        editDieselLimits(form, db);
+        DieselEdits scene(QString::fromLocal8Bit(argv[2]));
+        TMainIdentForm &form = scene.form;
         for (int step = 0; step < 2; ++step)
             form.CatalogueCommands().undo();
         form.CatalogueCommands().redo();
@@ -192,15 +213,8 @@ int main(int argc, char **argv)
         // The main window on the example catalogue file given, after two limits
         // of "Дизельное топливо" were changed in the grid and the second undone,
         // with the Редактирование menu open.
-        const QString file = QString::fromLocal8Bit(argv[2]);
-        ExampleCatalogue::create(file);
-        ScriptedDialogs dialogs;
-        ProgramServices services(file, dialogs);
-        TDBModule &db = services.module();
-        TMainIdentForm form(services.controllers(), dialogs);
-        form.FormCreate();
-        form.show();
-        editDieselLimits(form, db);
+        DieselEdits scene(QString::fromLocal8Bit(argv[2]));
+        TMainIdentForm &form = scene.form;
         form.CatalogueCommands().undo();
         QTimer::singleShot(1000, [&form] {
             for (QMenu *menu : form.menuBar()->findChildren<QMenu *>())
