@@ -64,10 +64,12 @@ void ReadAheadFile::consumeRead(qint64 start, const char *data, qint64 size)
 void ReadAheadFile::consumeTo(qint64 position)
 {
     while (m_consumer && !m_consumeFailed && m_consumed < position) {
-        m_consumeBlock.resize(qsizetype(std::min(position - m_consumed, m_largestBlockSize)));
+        // Sized once: growing it again and again would copy what it held.
+        m_consumeBlock.resize(qsizetype(m_largestBlockSize));
         qint64 got = -1;
         if (m_file.seek(m_consumed))
-            got = m_file.read(m_consumeBlock.data(), m_consumeBlock.size());
+            got = m_file.read(m_consumeBlock.data(),
+                              std::min(position - m_consumed, m_largestBlockSize));
         if (got < 0)
             m_consumeFailed = true; // the consumer will not see the whole file; the reader goes on
         if (got <= 0)
