@@ -214,7 +214,7 @@ int runIdentify(CliContext &context, CliArgs &args)
             break;
         }
         console.out().write(result.head);
-        console.out().write(result.grades.data(), qsizetype(result.grades.size()));
+        console.out().write(result.grades);
         console.out().write(result.tail);
         if (!options.summary.isEmpty())
             summary.add(result.outcome);

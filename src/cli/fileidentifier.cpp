@@ -52,7 +52,7 @@ std::vector<FileOutcome::FittingType> FileIdentifier::fittingTypes(const QString
 void FileIdentifier::identify(const QString &path, FileResult &result)
 {
     result.head.resize(0);
-    result.grades.clear();
+    result.grades.resize(0); // its memory is the next line's
     result.tail.resize(0);
     result.messages.clear();
     FileOutcome &outcome = result.outcome;

@@ -29,7 +29,7 @@ struct FileResult {
     // The output: head, then grades, then tail (JSON lines keep their grades,
     // the bulk of a line, apart, so they are never copied).
     QByteArray head;
-    std::vector<char> grades;
+    QByteArray grades;
     QByteArray tail;
     std::vector<Message> messages;
 };

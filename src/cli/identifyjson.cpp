@@ -2,6 +2,7 @@
 
 #include "jsonwriter.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -64,15 +65,24 @@ template <std::size_t N> char *put(char *at, const char (&text)[N])
 // The most bytes a number takes: the shortest form of any double is shorter.
 constexpr std::size_t NumberRoom = 32;
 
-// JsonWriter::appendNumber's form, written in place.
-char *putNumber(char *at, double number)
-{
-    if (!std::isfinite(number))
-        return put(at, "null");
-    return std::to_chars(at, at + NumberRoom, number).ptr;
-}
-
 } // namespace
+
+char *IdentifyJson::NumberTexts::put(char *at, double number)
+{
+    static_assert(Room == NumberRoom);
+    // JsonWriter::appendNumber's form, written in place.
+    if (!std::isfinite(number))
+        return ::put(at, "null");
+    const auto bits = std::bit_cast<std::uint64_t>(number);
+    Entry &entry = m_entries[std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 56)];
+    if (entry.length == 0 || entry.bits != bits) {
+        entry.bits = bits;
+        entry.length =
+            std::uint32_t(std::to_chars(entry.text, entry.text + Room, number).ptr - entry.text);
+    }
+    std::memcpy(at, entry.text, Room); // whole: a copy of fixed size is quicker
+    return at + entry.length;
+}
 
 IdentifyJson::Grade::Grade(const GradeEntry &entry)
 {
@@ -102,7 +112,8 @@ IdentifyJson::Grade::Grade(const GradeEntry &entry)
     }
 }
 
-void IdentifyJson::Grade::write(Text &out, const std::vector<GradeComparison::RowVerdict> &rows,
+void IdentifyJson::Grade::write(Text &out, NumberTexts &numbers,
+                                const std::vector<GradeComparison::RowVerdict> &rows,
                                 const GradeVerdict &verdict) const
 {
     const std::size_t count = std::min(rows.size(), m_rows.size());
@@ -110,7 +121,7 @@ void IdentifyJson::Grade::write(Text &out, const std::vector<GradeComparison::Ro
     at = put(at, m_head);
     if (verdict.matched) {
         at = put(at, "true,\"rms\":");
-        at = putNumber(at, verdict.ASS);
+        at = numbers.put(at, verdict.ASS);
     } else {
         // The deviation of a grade that does not match is no deviation: a 0
         // would read as a perfect fit.
@@ -122,7 +133,7 @@ void IdentifyJson::Grade::write(Text &out, const std::vector<GradeComparison::Ro
         if (i > 0)
             *at++ = ',';
         at = put(at, parts.beforeValue);
-        at = putNumber(at, rows[i].Conc);
+        at = numbers.put(at, rows[i].Conc);
         at = put(at, parts.afterValue);
         at = rows[i].CompYes ? put(at, "true") : put(at, "false");
         at = put(at, ",\"in_range\":");
@@ -157,17 +168,17 @@ void IdentifyJson::grade(const GradeEntry &, const std::vector<GradeComparison::
         *at = ',';
         m_gradesText.advanceTo(at + 1);
     }
-    m_grades[m_next++].write(m_gradesText, rows, verdict);
+    m_grades[m_next++].write(m_gradesText, m_numbers, rows, verdict);
 }
 
-void IdentifyJson::write(QByteArray &head, std::vector<char> &grades, QByteArray &tail,
+void IdentifyJson::write(QByteArray &head, QByteArray &grades, QByteArray &tail,
                          const FileOutcome &outcome)
 {
     this->head(head, outcome);
     if (outcome.status != FileOutcome::Status::Unusable)
         m_gradesText.swapOut(grades);
     else
-        grades.clear();
+        grades.resize(0);
     this->tail(tail);
 }
 

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,8 +34,7 @@ public:
     // beginFile() only for a file that could be compared: head (appended to)
     // and tail are small; the grades are handed over without a copy, their
     // bytes swapped into grades (whose memory the next file reuses).
-    void write(QByteArray &head, std::vector<char> &grades, QByteArray &tail,
-               const FileOutcome &outcome);
+    void write(QByteArray &head, QByteArray &grades, QByteArray &tail, const FileOutcome &outcome);
 
 private:
     // Bytes appended with the fewest checks: the room for a whole grade is
@@ -44,28 +45,50 @@ private:
     public:
         void clear() { m_size = 0; }
         // Hands the bytes over (bytes ends up with exactly size() of them)
-        // and takes the memory of bytes to write into from now on.
-        void swapOut(std::vector<char> &bytes)
+        // and takes the memory of bytes to write into from now on. A
+        // QByteArray grows without filling its new room, so none of the
+        // hundreds of kilobytes a file's grades take is written twice.
+        void swapOut(QByteArray &bytes)
         {
-            m_bytes.resize(m_size);
+            m_bytes.resize(qsizetype(m_size));
             m_bytes.swap(bytes);
             m_bytes.resize(m_bytes.capacity());
             m_size = 0;
         }
-        const char *data() const { return m_bytes.data(); }
+        const char *data() const { return m_bytes.constData(); }
         std::size_t size() const { return m_size; }
         // At least more bytes of room at the end, where the writing goes on.
         char *room(std::size_t more)
         {
-            if (m_size + more > m_bytes.size())
-                m_bytes.resize(std::max(2 * m_bytes.size(), m_size + more));
+            if (m_size + more > std::size_t(m_bytes.size()))
+                m_bytes.resize(qsizetype(std::max(2 * std::size_t(m_bytes.size()), m_size + more)));
             return m_bytes.data() + m_size;
         }
-        void advanceTo(const char *end) { m_size = std::size_t(end - m_bytes.data()); }
+        void advanceTo(const char *end) { m_size = std::size_t(end - m_bytes.constData()); }
 
     private:
-        std::vector<char> m_bytes;
+        QByteArray m_bytes;
         std::size_t m_size = 0;
+    };
+
+    // The texts of the numbers written last, by their bits. A file's rows
+    // measure the few concentrations of its components, which every grade
+    // asks for again: each is formatted once, then copied.
+    class NumberTexts
+    {
+    public:
+        static constexpr std::size_t Room = 32; // the most bytes a number takes
+        // Writes the number's shortest round-trip form (or null) at at, which
+        // has Room bytes; returns the end of what it wrote.
+        char *put(char *at, double number);
+
+    private:
+        struct Entry {
+            std::uint64_t bits = 0;
+            std::uint32_t length = 0; // 0: empty
+            char text[Room];
+        };
+        std::array<Entry, 256> m_entries{};
     };
 
     void head(QByteArray &out, const FileOutcome &outcome) const;
@@ -77,7 +100,8 @@ private:
     {
     public:
         explicit Grade(const GradeEntry &entry);
-        void write(Text &out, const std::vector<GradeComparison::RowVerdict> &rows,
+        void write(Text &out, NumberTexts &numbers,
+                   const std::vector<GradeComparison::RowVerdict> &rows,
                    const GradeVerdict &verdict) const;
 
     private:
@@ -94,5 +118,6 @@ private:
     std::vector<Grade> m_grades;
     std::size_t m_next = 0;
     Text m_gradesText;
+    NumberTexts m_numbers;
     QByteArray m_run;
 };

@@ -90,7 +90,15 @@ void JsonWriter::appendString(QByteArray &out, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (const char c : utf8) {
+    // The runs between characters that need escaping go in whole.
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *at = run; at != end; ++at) {
+        const uchar c = uchar(*at);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -107,16 +115,14 @@ void JsonWriter::appendString(QByteArray &out, const QString &text)
         case '\t':
             out += "\\t";
             break;
-        default:
-            if (uchar(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
-                out += escaped;
-            } else {
-                out += c;
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            out += escaped;
+        }
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 

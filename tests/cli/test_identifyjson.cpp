@@ -1,0 +1,139 @@
+// The JSON lines' text: strings escaped as JSON demands, and the numbers of
+// the grades' rows, which the writer keeps by their bits to copy repeated
+// ones, always in JsonWriter's own shortest form, for values that share a
+// place in what is kept as much as for repeated ones.
+#include "identifyjson.h"
+#include "jsonwriter.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+class TestIdentifyJson : public QObject
+{
+    Q_OBJECT
+private slots:
+    void appendString_data();
+    void appendString();
+    void measuredNumbers();
+};
+
+void TestIdentifyJson::appendString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("empty") << QString() << QByteArray(R"j("")j");
+    QTest::newRow("plain") << QStringLiteral("Сорт 1 (АИ-92)")
+                           << QByteArray(R"j("Сорт 1 (АИ-92)")j");
+    QTest::newRow("quote and backslash")
+        << QStringLiteral("a\"b\\c") << QByteArray(R"j("a\"b\\c")j");
+    QTest::newRow("escapes first and last")
+        << QStringLiteral("\"x\\") << QByteArray(R"j("\"x\\")j");
+    QTest::newRow("escapes side by side")
+        << QStringLiteral("\n\r\t\"\\") << QByteArray(R"j("\n\r\t\"\\")j");
+    QTest::newRow("other control characters") << QStringLiteral("a\x01"
+                                                                "b\x1f")
+                                              << QByteArray(R"j("a\u0001b\u001f")j");
+    QTest::newRow("delete and letters stay")
+        << QStringLiteral("Бензол\x7f") << QByteArray("\"Бензол\x7f\"");
+}
+
+void TestIdentifyJson::appendString()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    QByteArray out("x");
+    JsonWriter::appendString(out, text);
+    QCOMPARE(out, QByteArray("x") + json);
+}
+
+namespace {
+
+// One grade of rows components, named and bounded plainly.
+GradeSet oneGrade(int rows)
+{
+    GradeSet set;
+    GradeEntry entry;
+    entry.Mix = 1;
+    entry.Name = QStringLiteral("Сорт");
+    entry.Position = 1;
+    for (int r = 0; r < rows; ++r) {
+        InDBRow row;
+        row.Name = row.GostName = QStringLiteral("К%1").arg(r);
+        row.Min = 0;
+        row.Max = 1;
+        entry.grade.rows.push_back(row);
+        entry.grade.keys.push_back({r, -1});
+    }
+    entry.grade.componentRowCount = rows;
+    set.grades.push_back(entry);
+    return set;
+}
+
+QByteArray numberText(double value)
+{
+    QByteArray text;
+    JsonWriter::appendNumber(text, value);
+    return text;
+}
+
+} // namespace
+
+void TestIdentifyJson::measuredNumbers()
+{
+    // More distinct values than are kept, several files one after another,
+    // each value of a file asked for again in another order, and the values
+    // a bit pattern alone tells apart.
+    constexpr int Rows = 700;
+    const GradeSet set = oneGrade(Rows);
+    IdentifyJson json(set, QByteArray("{}"));
+    QRandomGenerator random(5);
+    const double special[] = {0.0,
+                              -0.0,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::lowest() / 3,
+                              1e-300,
+                              0.1,
+                              100};
+    for (int file = 0; file < 4; ++file) {
+        std::vector<double> values;
+        for (const double value : special)
+            values.push_back(value);
+        while (values.size() < Rows / 2)
+            values.push_back(random.bounded(20.0) * (file % 2 ? 1e-5 : 1));
+        for (int i = 0; i < Rows / 2; ++i)
+            values.push_back(values[std::size_t(random.bounded(Rows / 2))]);
+        std::vector<GradeComparison::RowVerdict> rows(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            rows[i].Conc = values[i];
+        json.beginFile();
+        json.grade(set.grades.front(), rows, GradeVerdict{true, values[std::size_t(file)]});
+        FileOutcome outcome;
+        outcome.status = FileOutcome::Status::NoGrade;
+        QByteArray head;
+        QByteArray grades;
+        QByteArray tail;
+        json.write(head, grades, tail, outcome);
+
+        static const QRegularExpression measured(QStringLiteral("\"measured\":([^,]*),"));
+        QRegularExpressionMatchIterator found = measured.globalMatch(QString::fromUtf8(grades));
+        std::size_t i = 0;
+        for (; found.hasNext(); ++i) {
+            const QByteArray text = found.next().captured(1).toUtf8();
+            QVERIFY2(i < values.size(), "more rows than compared");
+            QCOMPARE(text, numberText(values[i]));
+        }
+        QCOMPARE(i, values.size());
+        QVERIFY(grades.contains("\"rms\":" + numberText(values[std::size_t(file)]) + ","));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestIdentifyJson)
+#include "test_identifyjson.moc"
