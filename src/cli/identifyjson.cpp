@@ -64,8 +64,32 @@ template <std::size_t N> char *put(char *at, const char (&text)[N])
 
 // The most bytes a number takes: the shortest form of any double is shorter.
 constexpr std::size_t NumberRoom = 32;
+// The most bytes of a row's end, rowEnd(), with the 15 bytes its copy may
+// overwrite after it.
+constexpr std::size_t RowEndRoom = 48 + 15;
 
 } // namespace
+
+IdentifyJson::Piece::Piece(const QByteArray &bytes)
+    : m_bytes(bytes.toStdString())
+    , m_size(m_bytes.size())
+{
+    m_bytes.append(15, '\0');
+}
+
+const IdentifyJson::Piece &IdentifyJson::rowEnd(bool present, bool inRange, bool ratio)
+{
+    static const std::array<Piece, 8> ends = [] {
+        std::array<Piece, 8> made;
+        for (int i = 0; i < 8; ++i) {
+            const auto word = [](bool yes) { return QByteArray(yes ? "true" : "false"); };
+            made[std::size_t(i)] = Piece(",\"present\":" + word(i & 4) + ",\"in_range\":"
+                                         + word(i & 2) + ",\"ratio\":" + word(i & 1) + "}");
+        }
+        return made;
+    }();
+    return ends[std::size_t((present ? 4 : 0) | (inRange ? 2 : 0) | (ratio ? 1 : 0))];
+}
 
 char *IdentifyJson::NumberTexts::put(char *at, double number)
 {
@@ -74,7 +98,7 @@ char *IdentifyJson::NumberTexts::put(char *at, double number)
     if (!std::isfinite(number))
         return ::put(at, "null");
     const auto bits = std::bit_cast<std::uint64_t>(number);
-    Entry &entry = m_entries[std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 56)];
+    Entry &entry = m_entries[std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 54)];
     if (entry.length == 0 || entry.bits != bits) {
         entry.bits = bits;
         entry.length =
@@ -93,21 +117,19 @@ IdentifyJson::Grade::Grade(const GradeEntry &entry)
     m_head += ",\"matched\":";
     m_rows.reserve(entry.grade.rows.size());
     for (const InDBRow &row : entry.grade.rows) {
-        RowParts parts;
-        JsonWriter before(parts.beforeValue);
+        QByteArray beforeValue;
+        JsonWriter before(beforeValue);
         before.beginObject();
         before.value("name", row.Name);
         before.value("standard_name", row.GostName);
-        parts.beforeValue += ",\"measured\":";
-        JsonWriter after(parts.afterValue);
+        beforeValue += ",\"measured\":";
+        QByteArray afterValue(",");
+        JsonWriter after(afterValue);
         after.value("min", row.Min);
         after.value("max", row.Max);
-        parts.afterValue.prepend(',');
-        parts.afterValue += ",\"present\":";
-        parts.tail = row.Divide ? ",\"ratio\":true}" : ",\"ratio\":false}";
-        m_rowRoom = std::max(m_rowRoom, std::size_t(parts.beforeValue.size()
-                                                    + parts.afterValue.size() + parts.tail.size())
-                                            + NumberRoom + 32);
+        RowParts parts{Piece(beforeValue), Piece(afterValue), row.Divide};
+        m_rowRoom = std::max(m_rowRoom, parts.beforeValue.size() + parts.afterValue.size()
+                                            + NumberRoom + RowEndRoom + 32);
         m_rows.push_back(std::move(parts));
     }
 }
@@ -132,13 +154,10 @@ void IdentifyJson::Grade::write(Text &out, NumberTexts &numbers,
         const RowParts &parts = m_rows[i];
         if (i > 0)
             *at++ = ',';
-        at = put(at, parts.beforeValue);
+        at = parts.beforeValue.copyTo(at);
         at = numbers.put(at, rows[i].Conc);
-        at = put(at, parts.afterValue);
-        at = rows[i].CompYes ? put(at, "true") : put(at, "false");
-        at = put(at, ",\"in_range\":");
-        at = rows[i].CompInConc ? put(at, "true") : put(at, "false");
-        at = put(at, parts.tail);
+        at = parts.afterValue.copyTo(at);
+        at = rowEnd(rows[i].CompYes, rows[i].CompInConc, parts.ratio).copyTo(at);
     }
     at = put(at, "]}");
     out.advanceTo(at);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // The JSON lines of identify, schema 1 (docs/identify-json.md): per file one
@@ -88,11 +89,38 @@ private:
             std::uint32_t length = 0; // 0: empty
             char text[Room];
         };
-        std::array<Entry, 256> m_entries{};
+        std::array<Entry, 1024> m_entries{};
     };
 
     void head(QByteArray &out, const FileOutcome &outcome) const;
     void tail(QByteArray &out) const;
+
+    // Bytes kept with 15 zero bytes after them, so that they are copied in
+    // whole blocks of 16 bytes: a row's few short pieces go quicker so than
+    // by a call of memcpy each.
+    class Piece
+    {
+    public:
+        Piece() = default;
+        explicit Piece(const QByteArray &bytes);
+        std::size_t size() const { return m_size; }
+        // Writes the bytes at at and returns their end; up to 15 bytes after
+        // it are overwritten too.
+        char *copyTo(char *at) const
+        {
+            const char *from = m_bytes.data();
+            for (std::size_t i = 0; i < m_size; i += 16)
+                std::memcpy(at + i, from + i, 16);
+            return at + m_size;
+        }
+
+    private:
+        std::string m_bytes;
+        std::size_t m_size = 0;
+    };
+
+    // ,"present":…,"in_range":…,"ratio":…}: the end of a row after its bounds.
+    static const Piece &rowEnd(bool present, bool inRange, bool ratio);
 
     // One grade's JSON, its name and the names, bounds and kinds of its rows
     // written once: they are the same for every file of a batch.
@@ -106,9 +134,9 @@ private:
 
     private:
         struct RowParts {
-            QByteArray beforeValue; // {"name":…,"standard_name":…,"measured":
-            QByteArray afterValue;  // ,"min":…,"max":…,"present":
-            QByteArray tail;        // ,"ratio":…}
+            Piece beforeValue; // {"name":…,"standard_name":…,"measured":
+            Piece afterValue;  // ,"min":…,"max":…
+            bool ratio = false;
         };
         QByteArray m_head; // {"grade":…,"grade_number":…,"matched":
         std::vector<RowParts> m_rows;

@@ -1,7 +1,8 @@
-// The JSON lines' text: strings escaped as JSON demands, and the numbers of
-// the grades' rows, which the writer keeps by their bits to copy repeated
-// ones, always in JsonWriter's own shortest form, for values that share a
-// place in what is kept as much as for repeated ones.
+// The JSON lines' text: strings escaped as JSON demands, and the grades'
+// rows, put together from pieces made once: each row's verdicts, and its
+// numbers, which the writer keeps by their bits to copy repeated ones, always
+// in JsonWriter's own shortest form, for values that share a place in what
+// is kept as much as for repeated ones.
 #include "identifyjson.h"
 #include "jsonwriter.h"
 
@@ -65,6 +66,7 @@ GradeSet oneGrade(int rows)
         row.Name = row.GostName = QStringLiteral("К%1").arg(r);
         row.Min = 0;
         row.Max = 1;
+        row.Divide = r % 3 == 0;
         entry.grade.rows.push_back(row);
         entry.grade.keys.push_back({r, -1});
     }
@@ -87,7 +89,7 @@ void TestIdentifyJson::measuredNumbers()
     // More distinct values than are kept, several files one after another,
     // each value of a file asked for again in another order, and the values
     // a bit pattern alone tells apart.
-    constexpr int Rows = 700;
+    constexpr int Rows = 3000;
     const GradeSet set = oneGrade(Rows);
     IdentifyJson json(set, QByteArray("{}"));
     QRandomGenerator random(5);
@@ -111,8 +113,11 @@ void TestIdentifyJson::measuredNumbers()
         for (int i = 0; i < Rows / 2; ++i)
             values.push_back(values[std::size_t(random.bounded(Rows / 2))]);
         std::vector<GradeComparison::RowVerdict> rows(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t i = 0; i < values.size(); ++i) {
             rows[i].Conc = values[i];
+            rows[i].CompYes = (i + std::size_t(file)) % 2 == 0;
+            rows[i].CompInConc = (i / 2 + std::size_t(file)) % 2 == 0;
+        }
         json.beginFile();
         json.grade(set.grades.front(), rows, GradeVerdict{true, values[std::size_t(file)]});
         FileOutcome outcome;
@@ -122,13 +127,22 @@ void TestIdentifyJson::measuredNumbers()
         QByteArray tail;
         json.write(head, grades, tail, outcome);
 
-        static const QRegularExpression measured(QStringLiteral("\"measured\":([^,]*),"));
-        QRegularExpressionMatchIterator found = measured.globalMatch(QString::fromUtf8(grades));
+        static const QRegularExpression row(QStringLiteral(
+            "\\{\"name\":\"[^\"]*\",\"standard_name\":\"[^\"]*\",\"measured\":([^,]*),"
+            "\"min\":0,\"max\":1,\"present\":(\\w+),\"in_range\":(\\w+),"
+            "\"ratio\":(\\w+)\\}"));
+        QRegularExpressionMatchIterator found = row.globalMatch(QString::fromUtf8(grades));
         std::size_t i = 0;
+        const auto word = [](bool yes) {
+            return yes ? QStringLiteral("true") : QStringLiteral("false");
+        };
         for (; found.hasNext(); ++i) {
-            const QByteArray text = found.next().captured(1).toUtf8();
+            const QRegularExpressionMatch match = found.next();
             QVERIFY2(i < values.size(), "more rows than compared");
-            QCOMPARE(text, numberText(values[i]));
+            QCOMPARE(match.captured(1).toUtf8(), numberText(values[i]));
+            QCOMPARE(match.captured(2), word(rows[i].CompYes));
+            QCOMPARE(match.captured(3), word(rows[i].CompInConc));
+            QCOMPARE(match.captured(4), word(i % 3 == 0));
         }
         QCOMPARE(i, values.size());
         QVERIFY(grades.contains("\"rms\":" + numberText(values[std::size_t(file)]) + ","));
