@@ -37,6 +37,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct Options {
@@ -99,6 +103,19 @@ struct TypeCandidate {
     std::size_t held = 0; // with --type all: its place among the session's types
     std::unique_ptr<IdentifyJson> json;
 };
+
+// Every file of a batch takes and lets go the same few large blocks (the
+// reader's read-ahead blocks, a JSON line's grades) on every worker thread.
+// glibc would hand the freed memory of a thread's arena back to the system
+// after each file, and the next file would fault it in again, with a flush
+// of the other cores' address caches each time: the memory is kept instead.
+void keepFreedMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
 
 int closingCount(CliContext &context, qsizetype files, int graded, int noGrade, int unusable)
 {
@@ -188,6 +205,7 @@ int runIdentify(CliContext &context, CliArgs &args)
     // The files are read, compared and written out on every processor core,
     // and their results come back in the order of the files.
     GetLangText(QString()); // the reader's language, settled before the threads share it
+    keepFreedMemory();
     OrderedJobs<FileIdentifier, FileResult> jobs(
         inputs.files.size(), QThread::idealThreadCount(),
         [&] { return std::make_unique<FileIdentifier>(batch); },
