@@ -101,6 +101,9 @@ function(velmar_use_precompiled_headers)
     list(FILTER test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
     set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${test_definitions})
 
+    set(velmar_pch_core_modules Core)
+    set(velmar_pch_gui_modules Core Gui Sql)
+    set(velmar_pch_test_modules Core Gui Sql Concurrent Test)
     velmar_pch_host(velmar_pch_core core.h Qt6::Core)
     velmar_pch_host(velmar_pch_gui gui.h Qt6::Core Qt6::Gui Qt6::Sql)
     velmar_pch_host(velmar_pch_test test.h Qt6::Core Qt6::Gui Qt6::Sql Qt6::Concurrent Qt6::Test)
@@ -109,6 +112,8 @@ function(velmar_use_precompiled_headers)
         set(with_widgets ON)
         set(widgets Qt6::Core Qt6::Gui Qt6::Sql Qt6::Concurrent Qt6::Widgets Qt6::Charts
             Qt6::PrintSupport)
+        set(velmar_pch_widgets_modules Core Gui Sql Concurrent Widgets Charts PrintSupport)
+        set(velmar_pch_widgetstest_modules ${velmar_pch_widgets_modules} Test)
         velmar_pch_host(velmar_pch_widgets widgets.h ${widgets})
         velmar_pch_host(velmar_pch_widgetstest widgetstest.h ${widgets} Qt6::Test)
     endif()
@@ -142,6 +147,14 @@ function(velmar_use_precompiled_headers)
             set(host velmar_pch_gui)
         else()
             set(host velmar_pch_core)
+        endif()
+        # GCC refuses a precompiled header made with Qt modules the target
+        # lacks (their QT_<MODULE>_LIB macros differ): such a target, a small
+        # benchmark with Qt Widgets alone say, compiles without one.
+        set(missing ${${host}_modules})
+        list(REMOVE_ITEM missing ${modules})
+        if(missing)
+            continue()
         endif()
         target_precompile_headers(${target} REUSE_FROM ${host})
         # A program's classes with signals are in its own source, which
