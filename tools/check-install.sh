@@ -187,11 +187,14 @@ run as "$anna" velmarident import-type "/home/$anna/diesel.xml" --name "Дизе
 [ "$rc" -eq 0 ] || fail "$anna: import-type into the lab catalogue ended with $rc: $err"
 run as "$boris" velmarident export-type --type "Дизельное топливо лаборатории" "/home/$boris/lab.xml"
 [ "$rc" -eq 0 ] || fail "$boris does not see $anna's type: $err"
+run as "$boris" velmarident report catalogue --type "$lpg" -o "/home/$boris/catalogue.pdf"
+[ "$rc" -eq 0 ] || fail "$boris: report catalogue ended with $rc: $err"
+[ "$(head -c 5 "/home/$boris/catalogue.pdf")" = "%PDF-" ] || fail "$boris: the catalogue report is not a PDF"
 run as "$boris" env VELMAR_EXIT_AFTER_START=1 VelmarIdent2
 [ "$rc" -eq 0 ] || fail "$boris: VelmarIdent2 on the lab catalogue ended with $rc: $err"
 expect "VelmarIdent2 on the lab catalogue" "Идентификация смесей" "$out"
 case $out in *"личный"*) fail "$boris: the lab catalogue is called personal" ;; esac
-echo "$anna wrote a type, $boris read it and started the desktop program"
+echo "$anna wrote a type, $boris read it, printed the catalogue report and started the desktop program"
 
 step "The scheduled backup: installed disabled, enabled, a dated copy, the newest kept"
 timer=velmarident-backup.timer

@@ -20,7 +20,6 @@
 #include "filedigest.h"
 #include "fileidentifier.h"
 #include "fileintake.h"
-#include "identificationsession.h"
 #include "identifyjson.h"
 #include "identifytable.h"
 #include "langtext.h"
@@ -28,12 +27,13 @@
 #include "orderedjobs.h"
 #include "runfacts.h"
 #include "summarytable.h"
-#include "tchrommodule.h"
 #include "tdbmodule.h"
+#include "typegrades.h"
 #include "typelookup.h"
 
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -91,15 +91,6 @@ Options parseOptions(CliArgs &args)
     return options;
 }
 
-// A type compared with: its name, its grades (held by the session) and its
-// JSON writer.
-struct TypeCandidate {
-    QString name;
-    const GradeSet *grades = nullptr;
-    std::size_t held = 0; // with --type all: its place among the session's types
-    std::unique_ptr<IdentifyJson> json;
-};
-
 int closingCount(CliContext &context, qsizetype files, int graded, int noGrade, int unusable)
 {
     context.message(QStringLiteral("%1 files: %2 graded, %3 without a grade, %4 unusable")
@@ -128,10 +119,12 @@ int runIdentify(CliContext &context, CliArgs &args)
         return context.fail(QStringLiteral("no chromatogram files to identify"));
 
     std::unique_ptr<TDBModule> module;
-    TChromModule chrom;
-    std::unique_ptr<IdentificationSession> session;
-    std::vector<TypeCandidate> types;
-    QStringList otherTypes; // one type asked for: every type, held by the session
+    // Every type with its grades, read once: the ones compared with, and with
+    // one type asked for the others, which name the types a chromatogram
+    // without a grade of that one fits.
+    std::vector<TypeGrades::Type> held;
+    std::vector<BatchTypes::Type> types;
+    bool withOthers = false;
     try {
         module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
         // The revision named in the run's facts is the one the grades are
@@ -149,25 +142,25 @@ int runIdentify(CliContext &context, CliArgs &args)
         }
         // Who identifies: on a server the login the server knows.
         facts.login = store.login();
-        session = std::make_unique<IdentificationSession>(*module, chrom);
         if (options.allTypes) {
-            const QStringList names = session->holdEveryType();
-            if (names.isEmpty())
+            held = TypeGrades::readEveryType(store);
+            if (held.empty())
                 return context.fail(
                     QStringLiteral("the catalogue %1 holds no type").arg(context.dbPath));
-            for (qsizetype i = 0; i < names.size(); ++i)
-                types.push_back(
-                    {names.at(i), &session->heldTypeGrades(std::size_t(i)), std::size_t(i), {}});
+            for (std::size_t i = 0; i < held.size(); ++i)
+                types.push_back({held[i].Name, &held[i].grades});
         } else {
             const QList<StoredType> stored = store.types();
             const std::optional<StoredType> type = TypeLookup::find(stored, options.typeName);
             if (!type)
                 return context.fail(TypeLookup::notFound(stored, options.typeName, context.dbPath));
-            session->holdGradesOf(type->key);
-            types.push_back({type->name, &session->heldGrades(), 0, {}});
-            // The other types, to name those a chromatogram without a grade
-            // of this one fits.
-            otherTypes = session->holdEveryType();
+            held = TypeGrades::readEveryType(store);
+            const auto asked = std::find_if(held.begin(), held.end(),
+                                            [&](const auto &t) { return t.Theme == type->key; });
+            if (asked == held.end()) // the view holds it: read above from the same one
+                throw CatalogueError::rowGone();
+            types.push_back({type->name, &asked->grades});
+            withOthers = true;
         }
     } catch (const CatalogueError &e) {
         return context.fail(e);
@@ -179,10 +172,10 @@ int runIdentify(CliContext &context, CliArgs &args)
     batch.json = options.json;
     batch.digest = options.json || !options.summary.isEmpty();
     batch.runJson = facts.json();
-    for (const TypeCandidate &type : types)
-        batch.compared.push_back({type.name, type.grades});
-    for (qsizetype t = 0; t < otherTypes.size(); ++t)
-        batch.others.push_back({otherTypes.at(t), &session->heldTypeGrades(std::size_t(t))});
+    batch.compared = std::move(types);
+    if (withOthers)
+        for (const TypeGrades::Type &type : held)
+            batch.others.push_back({type.Name, &type.grades});
     SummaryTable summary;
 
     // The files are read, compared and written out on every processor core,

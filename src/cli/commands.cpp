@@ -12,6 +12,34 @@
 #include <exception>
 #include <new>
 
+const char reportUsage[] =
+    "report catalogue --type NAME [--grades current|all|A-B] [--type-comment]\n"
+    "      [--grade-comment] [--no-components] -o OUT\n"
+    "  report result --type NAME [--conc N] [--range best|all] [--no-table] [--no-graph]\n"
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT\n"
+    "  report compare --type NAME --grade NAME [--conc N] [--no-table] [--no-graph]\n"
+    "      [--conclusion TEXT] [--operator TEXT] FILE.chr -o OUT\n"
+    "                                OUT's ending chooses the format: .pdf .rtf .html .htm\n"
+    "                                .odt .ods .xml (Excel 2003) .xlsx .bmp .jpg .jpeg .gif\n"
+    "                                .tif .tiff (pictures: one file per page, one TIFF)";
+
+bool cliCommandNeedsGui(const QStringList &arguments)
+{
+    // The command is the first argument that is neither a global option nor
+    // the value of --db or --busy-timeout.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--db") || argument == QLatin1String("--busy-timeout")) {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith(QLatin1String("--")))
+            continue;
+        return argument == QLatin1String("report");
+    }
+    return false;
+}
+
 namespace {
 
 const CliCommand commands[] = {

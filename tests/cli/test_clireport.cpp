@@ -52,6 +52,8 @@ private slots:
     void liveExportsTemporariesKept();
     void shortOfMemory_data();
     void shortOfMemory();
+    void reportProgramFound_data();
+    void reportProgramFound();
 
 private:
     struct Run {
@@ -59,7 +61,8 @@ private:
         QString out;
         QString err;
     };
-    Run velmarident(QStringList arguments, const std::function<void()> &childSetUp = nullptr) const;
+    Run velmarident(QStringList arguments, const std::function<void()> &childSetUp = nullptr,
+                    const QString &program = QStringLiteral(VELMARIDENT_EXE)) const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
@@ -80,7 +83,8 @@ bool isPdf(const QString &file)
 } // namespace
 
 TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
-                                              const std::function<void()> &childSetUp) const
+                                              const std::function<void()> &childSetUp,
+                                              const QString &program) const
 {
     arguments.prepend(m_location);
     arguments.prepend(QStringLiteral("--db"));
@@ -94,7 +98,7 @@ TestCliReport::Run TestCliReport::velmarident(QStringList arguments,
     process.setProcessEnvironment(environment);
     if (childSetUp)
         process.setChildProcessModifier(childSetUp);
-    process.start(QStringLiteral(VELMARIDENT_EXE), arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(120000))
         return {-1, {}, QStringLiteral("did not finish")};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
@@ -684,6 +688,44 @@ void TestCliReport::shortOfMemory()
                  "velmarident: Недостаточно памяти: команда прервана, её результат не записан")),
              qPrintable(run.err));
     QCOMPARE(left, QStringList());
+}
+
+void TestCliReport::reportProgramFound_data()
+{
+    QTest::addColumn<bool>("copied");
+    // A link elsewhere to the tool (as a user's ~/bin may hold) still finds the
+    // report program beside the tool itself.
+    QTest::newRow("through a link") << false;
+    // A tool copied alone has no report program beside it: it says so, and
+    // writes nothing.
+    QTest::newRow("copied alone") << true;
+}
+
+void TestCliReport::reportProgramFound()
+{
+    QFETCH(bool, copied);
+    const QString folder = path(QStringLiteral("elsewhere-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString program = QDir(folder).filePath(QStringLiteral("velmarident"));
+    QFile::remove(program);
+    if (copied)
+        QVERIFY(QFile::copy(QStringLiteral(VELMARIDENT_EXE), program));
+    else
+        QVERIFY(QFile::link(QStringLiteral(VELMARIDENT_EXE), program));
+    const QString out = path(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    QFile::remove(out);
+    const Run run = velmarident({QStringLiteral("report"), QStringLiteral("catalogue"),
+                                 QStringLiteral("--type"), Diesel, QStringLiteral("-o"), out},
+                                nullptr, program);
+    if (!copied) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(isPdf(out));
+        return;
+    }
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QStringLiteral("velmarident: cannot start %1: No such file or directory\n")
+                          .arg(QDir(folder).filePath(QStringLiteral("velmarident-report"))));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)
