@@ -23,23 +23,6 @@ const char reportUsage[] =
     "                                .odt .ods .xml (Excel 2003) .xlsx .bmp .jpg .jpeg .gif\n"
     "                                .tif .tiff (pictures: one file per page, one TIFF)";
 
-bool cliCommandNeedsGui(const QStringList &arguments)
-{
-    // The command is the first argument that is neither a global option nor
-    // the value of --db or --busy-timeout.
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--db") || argument == QLatin1String("--busy-timeout")) {
-            ++i;
-            continue;
-        }
-        if (argument.startsWith(QLatin1String("--")))
-            continue;
-        return argument == QLatin1String("report");
-    }
-    return false;
-}
-
 namespace {
 
 const CliCommand commands[] = {
@@ -256,4 +239,9 @@ int runGuarded(CliContext &context, const std::function<int()> &run)
         context.out.flush();
         return context.fail(QStringLiteral("unexpected error"));
     }
+}
+
+bool cliCommandNeedsGui(const QStringList &arguments)
+{
+    return commandName(arguments) == QLatin1String("report");
 }
