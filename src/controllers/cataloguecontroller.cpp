@@ -218,6 +218,19 @@ bool CatalogueController::reconnected(const CatalogueError &error)
     return m_connection && m_connection->recover(error) == ServerReconnect::Outcome::Reconnected;
 }
 
+void CatalogueController::retriedOnReconnect(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const CatalogueError &e) {
+        // A connection to the server that broke (the server restarted): once
+        // made again, the action is tried once more.
+        if (!reconnected(e))
+            throw;
+        action();
+    }
+}
+
 bool CatalogueController::writable()
 {
     if (!m_module.IsReadOnly())
@@ -232,15 +245,7 @@ bool CatalogueController::runChange(const std::function<void()> &change)
     // goes back), so the command works on what is stored.
     storePendingEdits();
     try {
-        try {
-            change();
-        } catch (const CatalogueError &e) {
-            // A connection to the server that broke (the server restarted):
-            // once made again, the change is tried once more.
-            if (!reconnected(e))
-                throw;
-            change();
-        }
+        retriedOnReconnect(change);
         return true;
     } catch (const CatalogueError &e) {
         // A refused empty or repeated name is said as the grids say it; any
@@ -592,13 +597,7 @@ void CatalogueController::undo()
     if (!m_undo.canUndo() || !writable())
         return;
     try {
-        try {
-            m_undo.undo();
-        } catch (const CatalogueError &e) {
-            if (!reconnected(e))
-                throw;
-            m_undo.undo();
-        }
+        retriedOnReconnect([this] { m_undo.undo(); });
     } catch (const CatalogueError &e) {
         m_dialogs.show(e);
     }
@@ -611,13 +610,7 @@ void CatalogueController::redo()
     if (!m_undo.canRedo() || !writable())
         return;
     try {
-        try {
-            m_undo.redo();
-        } catch (const CatalogueError &e) {
-            if (!reconnected(e))
-                throw;
-            m_undo.redo();
-        }
+        retriedOnReconnect([this] { m_undo.redo(); });
     } catch (const CatalogueError &e) {
         m_dialogs.show(e);
     }

@@ -116,6 +116,9 @@ signals:
 private:
     // True when the failure was a lost connection, made again since.
     bool reconnected(const CatalogueError &error);
+    // Runs action; should it fail on a lost connection that is made again,
+    // runs it once more. Any other failure, or a second one, goes on up.
+    void retriedOnReconnect(const std::function<void()> &action);
 
     int m_refusedEdits = 0; // edits the catalogue refused so far, counted as they are shown
     ConnectionController *m_connection = nullptr;
