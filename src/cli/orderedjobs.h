@@ -20,6 +20,11 @@
 // makeWorker), and a result's slot is reused for a later job, so its memory
 // serves the whole batch.
 //
+// The reader is woken when a few results in a row are ready (half the window,
+// or all that are left), not for each one: a wake-up costs the workers'
+// cores a switch to the reader's thread and back, and the reader then hands
+// back the ready results without waiting.
+//
 // With one worker (or one job) the jobs run on the caller's thread, one by
 // one as next() asks for them: no thread is started.
 template <typename Worker, typename Result> class OrderedJobs
@@ -69,8 +74,13 @@ public:
         }
         std::unique_lock lock(m_mutex);
         m_released = job; // the slot of the job before is free again
-        m_freed.notify_all();
-        m_done.wait(lock, [&] { return slot.job == job; });
+        if (m_idleWorkers > 0)
+            m_freed.notify_all();
+        if (slot.job != job) {
+            m_waitingFor = job;
+            m_done.wait(lock, [&] { return handOverReady(); });
+            m_waitingFor = -1;
+        }
         if (slot.error)
             std::rethrow_exception(std::exchange(slot.error, nullptr));
         return slot.result;
@@ -88,10 +98,12 @@ private:
         std::unique_ptr<Worker> worker;
         std::unique_lock lock(m_mutex);
         for (;;) {
+            ++m_idleWorkers;
             m_freed.wait(lock, [&] {
                 return m_stop || m_claimed >= m_count
                        || m_claimed < m_released + qsizetype(m_slots.size());
             });
+            --m_idleWorkers;
             if (m_stop || m_claimed >= m_count)
                 return;
             const qsizetype job = m_claimed++;
@@ -108,8 +120,23 @@ private:
             lock.lock();
             slot.error = error;
             slot.job = job;
-            m_done.notify_all();
+            if (m_waitingFor >= 0 && handOverReady())
+                m_done.notify_one();
         }
+    }
+
+    // Whether the reader, waiting for the job m_waitingFor, gets going: that
+    // job and the ones after it are done, half a window of them or all that
+    // are left. Every one of them can be taken while the reader waits (the
+    // window reaches past them), so the wait ends. Called with m_mutex held.
+    bool handOverReady() const
+    {
+        const qsizetype batch =
+            std::min(qsizetype(m_slots.size() / 2), m_count - m_waitingFor);
+        for (qsizetype job = m_waitingFor; job < m_waitingFor + batch; ++job)
+            if (m_slots[std::size_t(job) % m_slots.size()].job != job)
+                return false;
+        return true;
     }
 
     const qsizetype m_count;
@@ -126,5 +153,7 @@ private:
     // Guarded by m_mutex:
     qsizetype m_claimed = 0;  // jobs taken by the workers
     qsizetype m_released = 0; // jobs whose results are let go
+    qsizetype m_waitingFor = -1; // the job the reader waits for, if it waits
+    int m_idleWorkers = 0;       // workers waiting for a free slot
     bool m_stop = false;
 };

@@ -34,6 +34,10 @@ void TestOrderedJobs::resultsInOrder_data()
     QTest::addColumn<int>("jobs");
     QTest::newRow("on the caller's thread") << 1 << 50;
     QTest::newRow("two workers") << 2 << 200;
+    // The reader is woken for a few results at a time: the last ones are
+    // fewer and must come back too.
+    QTest::newRow("two workers, an uneven tail") << 2 << 203;
+    QTest::newRow("three workers") << 3 << 61;
     QTest::newRow("more workers than jobs") << 8 << 3;
     QTest::newRow("one job") << 4 << 1;
     QTest::newRow("no job") << 2 << 0;
