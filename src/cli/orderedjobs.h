@@ -131,8 +131,7 @@ private:
     // window reaches past them), so the wait ends. Called with m_mutex held.
     bool handOverReady() const
     {
-        const qsizetype batch =
-            std::min(qsizetype(m_slots.size() / 2), m_count - m_waitingFor);
+        const qsizetype batch = std::min(qsizetype(m_slots.size() / 2), m_count - m_waitingFor);
         for (qsizetype job = m_waitingFor; job < m_waitingFor + batch; ++job)
             if (m_slots[std::size_t(job) % m_slots.size()].job != job)
                 return false;
@@ -151,8 +150,8 @@ private:
     std::condition_variable m_freed; // a slot was let go, or the batch stops
     std::condition_variable m_done;  // a job is done
     // Guarded by m_mutex:
-    qsizetype m_claimed = 0;  // jobs taken by the workers
-    qsizetype m_released = 0; // jobs whose results are let go
+    qsizetype m_claimed = 0;     // jobs taken by the workers
+    qsizetype m_released = 0;    // jobs whose results are let go
     qsizetype m_waitingFor = -1; // the job the reader waits for, if it waits
     int m_idleWorkers = 0;       // workers waiting for a free slot
     bool m_stop = false;
