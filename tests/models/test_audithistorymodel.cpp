@@ -21,32 +21,49 @@ void TestAuditHistoryModel::changesText_data()
     QTest::addColumn<QVariant>("after");  // invalid: none (a delete)
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("component limit") << "UPDATE" << "Components" << "MaxConc" << QVariant(3.2)
-                                     << QVariant(97.5) << "Максимал.: 3,2 → 97,5";
+    QTest::newRow("component limit")
+        << "UPDATE"
+        << "Components"
+        << "MaxConc" << QVariant(3.2) << QVariant(97.5) << "Максимал.: 3,2 → 97,5";
     QTest::newRow("ratio limit, server's lower-case key")
-        << "UPDATE" << "Divides" << "minconc" << QVariant(0.5) << QVariant(0.75)
-        << "Минимал.: 0,5 → 0,75";
+        << "UPDATE"
+        << "Divides"
+        << "minconc" << QVariant(0.5) << QVariant(0.75) << "Минимал.: 0,5 → 0,75";
     QTest::newRow("component's name is the method's")
-        << "UPDATE" << "Components" << "Name" << QVariant("Бензол") << QVariant("Толуол")
+        << "UPDATE"
+        << "Components"
+        << "Name" << QVariant("Бензол") << QVariant("Толуол")
         << "Наименование(в методе): Бензол → Толуол";
-    QTest::newRow("grade's name") << "UPDATE" << "Mixs" << "Name" << QVariant("К2") << QVariant("К3")
+    QTest::newRow("grade's name") << "UPDATE"
+                                  << "Mixs"
+                                  << "Name" << QVariant("К2") << QVariant("К3")
                                   << "Наименование: К2 → К3";
-    QTest::newRow("switched off") << "UPDATE" << "Components" << "Enabled" << QVariant(0)
-                                  << QVariant(1) << "Выкл.: нет → да";
-    QTest::newRow("added group") << "INSERT" << "Components" << "IsGroup" << QVariant()
-                                 << QVariant(1) << "Группа: да";
-    QTest::newRow("deleted comment") << "DELETE" << "Themes" << "Comment" << QVariant("летний")
-                                     << QVariant() << "Описание: летний";
-    QTest::newRow("empty value") << "UPDATE" << "Mixs" << "Comment" << QVariant(QString())
-                                 << QVariant("зимний") << "Описание:  → зимний";
-    QTest::newRow("null flag") << "UPDATE" << "Themes" << "GostTheme"
-                               << QVariant(QMetaType(QMetaType::Int)) << QVariant(1)
+    QTest::newRow("switched off") << "UPDATE"
+                                  << "Components"
+                                  << "Enabled" << QVariant(0) << QVariant(1) << "Выкл.: нет → да";
+    QTest::newRow("added group") << "INSERT"
+                                 << "Components"
+                                 << "IsGroup" << QVariant() << QVariant(1) << "Группа: да";
+    QTest::newRow("deleted comment")
+        << "DELETE"
+        << "Themes"
+        << "Comment" << QVariant("летний") << QVariant() << "Описание: летний";
+    QTest::newRow("empty value") << "UPDATE"
+                                 << "Mixs"
+                                 << "Comment" << QVariant(QString()) << QVariant("зимний")
+                                 << "Описание:  → зимний";
+    QTest::newRow("null flag") << "UPDATE"
+                               << "Themes"
+                               << "GostTheme" << QVariant(QMetaType(QMetaType::Int)) << QVariant(1)
                                << "Польз.: — → да";
     QTest::newRow("a column no grid shows keeps its name")
-        << "UPDATE" << "Divides" << "Weight" << QVariant(1) << QVariant(2) << "Weight: 1 → 2";
+        << "UPDATE"
+        << "Divides"
+        << "Weight" << QVariant(1) << QVariant(2) << "Weight: 1 → 2";
     QTest::newRow("catalogue upgrade keeps the schema's names")
-        << "UPGRADE" << "Catalogue" << "Enabled" << QVariant(0) << QVariant(1)
-        << "Enabled: 0 → 1";
+        << "UPGRADE"
+        << "Catalogue"
+        << "Enabled" << QVariant(0) << QVariant(1) << "Enabled: 0 → 1";
 }
 
 void TestAuditHistoryModel::changesText()
