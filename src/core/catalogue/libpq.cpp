@@ -2,25 +2,6 @@
 
 #include "runtimelibrary.h"
 
-namespace {
-
-struct Loaded {
-    std::optional<LibPq> functions;
-    QString error;
-};
-
-const Loaded &loaded()
-{
-    static const Loaded once = [] {
-        Loaded result;
-        result.functions = LibPq::load(LibPq::soname(), result.error);
-        return result;
-    }();
-    return once;
-}
-
-} // namespace
-
 std::optional<LibPq> LibPq::load(const QString &soname, QString &error)
 {
     RuntimeLibrary library(soname);
@@ -52,11 +33,11 @@ QString LibPq::soname()
 
 const LibPq *LibPq::get()
 {
-    const Loaded &once = loaded();
+    const LoadedOnce<LibPq> &once = LoadedOnce<LibPq>::get();
     return once.functions ? &*once.functions : nullptr;
 }
 
 QString LibPq::loadError()
 {
-    return loaded().error;
+    return LoadedOnce<LibPq>::get().error;
 }

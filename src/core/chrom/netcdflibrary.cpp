@@ -2,25 +2,6 @@
 
 #include "runtimelibrary.h"
 
-namespace {
-
-struct Loaded {
-    std::optional<NetCdfLibrary> functions;
-    QString error;
-};
-
-const Loaded &loaded()
-{
-    static const Loaded once = [] {
-        Loaded result;
-        result.functions = NetCdfLibrary::load(NetCdfLibrary::soname(), result.error);
-        return result;
-    }();
-    return once;
-}
-
-} // namespace
-
 std::optional<NetCdfLibrary> NetCdfLibrary::load(const QString &soname, QString &error)
 {
     RuntimeLibrary library(soname);
@@ -56,11 +37,11 @@ QString NetCdfLibrary::soname()
 
 const NetCdfLibrary *NetCdfLibrary::get()
 {
-    const Loaded &once = loaded();
+    const LoadedOnce<NetCdfLibrary> &once = LoadedOnce<NetCdfLibrary>::get();
     return once.functions ? &*once.functions : nullptr;
 }
 
 QString NetCdfLibrary::loadError()
 {
-    return loaded().error;
+    return LoadedOnce<NetCdfLibrary>::get().error;
 }

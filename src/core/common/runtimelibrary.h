@@ -3,6 +3,8 @@
 #include <QLibrary>
 #include <QString>
 
+#include <optional>
+
 // A shared library the program opens on first use rather than the dynamic
 // linker at start-up, and the functions taken from it by name: a program run
 // that never needs the library does not load it and all it depends on.
@@ -31,4 +33,22 @@ private:
 
     QLibrary m_library;
     QString m_error;
+};
+
+// A library's functions (Functions::load of Functions::soname()) loaded once
+// for the process, by whichever thread asks first, with the reason when they
+// could not be.
+template <typename Functions> struct LoadedOnce {
+    std::optional<Functions> functions;
+    QString error;
+
+    static const LoadedOnce &get()
+    {
+        static const LoadedOnce once = [] {
+            LoadedOnce loaded;
+            loaded.functions = Functions::load(Functions::soname(), loaded.error);
+            return loaded;
+        }();
+        return once;
+    }
 };
