@@ -40,6 +40,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -113,6 +114,8 @@ QStringList writeFiles(const QString &folder)
             qFatal("cannot write %s", qPrintable(path));
         paths << path;
     }
+    // The files' pages go to the disk now, not while the rounds are timed.
+    ::sync();
     return paths;
 }
 

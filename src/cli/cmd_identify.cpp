@@ -27,7 +27,6 @@
 #include "orderedjobs.h"
 #include "runfacts.h"
 #include "summarytable.h"
-#include "tdbmodule.h"
 #include "typegrades.h"
 #include "typelookup.h"
 
@@ -35,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -135,7 +135,11 @@ int runIdentify(CliContext &context, CliArgs &args)
     if (inputs.files.isEmpty())
         return context.fail(QStringLiteral("no chromatogram files to identify"));
 
-    std::unique_ptr<TDBModule> module;
+    // The catalogue's store alone: the module would open the window's lists
+    // on it too, which the tool never shows. The store's opening checks the
+    // catalogue as the module's does; a damaged page the lists would have
+    // found is found by reading every type below, with the same message.
+    std::optional<CatalogueStore> opened;
     // Every type with its grades, read once: the ones compared with, and with
     // one type asked for the others, which name the types a chromatogram
     // without a grade of that one fits.
@@ -143,10 +147,10 @@ int runIdentify(CliContext &context, CliArgs &args)
     std::vector<BatchTypes::Type> types;
     bool withOthers = false;
     try {
-        module = std::make_unique<TDBModule>(context.dbPath, nullptr, context.busyTimeoutMs);
+        opened.emplace(context.dbPath, context.busyTimeoutMs);
         // The revision named in the run's facts is the one the grades are
         // read from: both within one view of the catalogue.
-        const CatalogueStore &store = module->Store();
+        const CatalogueStore &store = *opened;
         const CatalogueStore::View view(store);
         if (options.json || !options.summary.isEmpty()) {
             const StoredIdentity identity = store.identity();

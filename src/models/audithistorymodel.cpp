@@ -40,6 +40,39 @@ QVariant current(const AuditHistory::Entry &entry, const QString &column)
     return after.isValid() ? after : valueOf(entry.oldValues, column);
 }
 
+// The columns whose 0 and 1 mean no and yes, shown as the grids' boxes read.
+bool isFlag(const QString &column)
+{
+    for (const char *flag : {"IsGroup", "Enabled", "GostTheme"})
+        if (column.compare(QLatin1String(flag), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A column under the heading the catalogue's grids give it (and the undo
+// steps name it by); a column no grid shows keeps its own name.
+QString columnCaption(const QString &table, const QString &column)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("name"), QStringLiteral("Наименование")},
+        {QStringLiteral("gostname"), QStringLiteral("Наименование(в стандарте)")},
+        {QStringLiteral("comment"), QStringLiteral("Описание")},
+        {QStringLiteral("gosttheme"), QStringLiteral("Польз.")},
+        {QStringLiteral("minconc"), QStringLiteral("Минимал.")},
+        {QStringLiteral("maxconc"), QStringLiteral("Максимал.")},
+        {QStringLiteral("isgroup"), QStringLiteral("Группа")},
+        {QStringLiteral("enabled"), QStringLiteral("Выкл.")},
+        {QStringLiteral("compindex1"), QStringLiteral("Делимое")},
+        {QStringLiteral("compindex2"), QStringLiteral("Делитель")},
+        {QStringLiteral("theme"), QStringLiteral("Тип")},
+        {QStringLiteral("mix"), QStringLiteral("Сорт")},
+    };
+    const QString key = column.toLower();
+    if (key == QLatin1String("name") && table == QLatin1String("Components"))
+        return QStringLiteral("Наименование(в методе)");
+    return captions.value(key, column);
+}
+
 QString shownValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -78,16 +111,24 @@ QString changesText(const AuditHistory::Entry &entry)
                                   QStringLiteral("Component"), QStringLiteral("Divide")};
     const bool whole =
         entry.action == QLatin1String("INSERT") || entry.action == QLatin1String("DELETE");
+    // The schema's own columns of a catalogue upgrade are not the grids'.
+    const bool upgrade = entry.action == QLatin1String("UPGRADE");
     QStringList parts;
     for (const QString &column : AuditHistory::changedColumns(entry)) {
         if (whole && keys.contains(column, Qt::CaseInsensitive))
             continue;
-        if (entry.action == QLatin1String("UPDATE") || entry.action == QLatin1String("UPGRADE"))
+        const QString caption = upgrade ? column : columnCaption(entry.table, column);
+        const auto shown = [&](const QVariant &value) {
+            if (!upgrade && isFlag(column) && value.isValid() && !value.isNull())
+                return value.toInt() != 0 ? QStringLiteral("да") : QStringLiteral("нет");
+            return shownValue(value);
+        };
+        if (entry.action == QLatin1String("UPDATE") || upgrade)
             parts << QStringLiteral("%1: %2 → %3")
-                         .arg(column, shownValue(valueOf(entry.oldValues, column)),
-                              shownValue(valueOf(entry.newValues, column)));
+                         .arg(caption, shown(valueOf(entry.oldValues, column)),
+                              shown(valueOf(entry.newValues, column)));
         else
-            parts << QStringLiteral("%1: %2").arg(column, shownValue(current(entry, column)));
+            parts << QStringLiteral("%1: %2").arg(caption, shown(current(entry, column)));
     }
     return parts.join(QStringLiteral("; "));
 }

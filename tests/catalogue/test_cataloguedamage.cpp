@@ -28,6 +28,8 @@ private slots:
     void damagedPageIsNamed_data();
     void damagedPageIsNamed();
     void damagedCatalogueNotOpened();
+    void storeAloneRefusedAsModule_data();
+    void storeAloneRefusedAsModule();
     void editOfVanishedRow_data();
     void editOfVanishedRow();
     void deletionOfVanishedRow_data();
@@ -116,6 +118,57 @@ void TestCatalogueDamage::damagedCatalogueNotOpened()
         QCOMPARE(error.kind(), VelmarError::Kind::Damaged);
         QVERIFY(error.fullText().startsWith(
             QStringLiteral("Каталог %1 повреждён: ").arg(catalogue.path())));
+    }
+}
+
+// The store opened alone for a reader (the tool's identification) refuses a
+// catalogue the module refuses, with the module's message: a foreign one at
+// once; a damaged page, which the module's lists find when it opens, when the
+// reader reads every type.
+void TestCatalogueDamage::storeAloneRefusedAsModule_data()
+{
+    QTest::addColumn<QString>("table");  // a damaged page of the table
+    QTest::addColumn<QString>("change"); // or a change of the catalogue
+    QTest::addColumn<bool>("refusedAtOpen");
+    QTest::newRow("damaged components") << "Components" << QString() << false;
+    QTest::newRow("grades' key renamed")
+        << QString() << "ALTER TABLE Mixs RENAME COLUMN Mix TO MixKey" << true;
+    QTest::newRow("types' key renamed")
+        << QString() << "ALTER TABLE Themes RENAME COLUMN Theme TO ThemeKey" << true;
+    QTest::newRow("ratios' view broken")
+        << QString() << "DROP VIEW DivideFull; CREATE VIEW DivideFull AS SELECT Mix FROM Divides"
+        << true;
+}
+
+void TestCatalogueDamage::storeAloneRefusedAsModule()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, change);
+    QFETCH(bool, refusedAtOpen);
+    TempCatalogue catalogue;
+    fill(catalogue.path());
+    if (!table.isEmpty()) {
+        CatalogueDamage::overwriteLastLeaf(catalogue.path(), table);
+    } else {
+        RawConnection raw(catalogue.path());
+        for (const QString &statement : change.split(QLatin1Char(';')))
+            raw.exec(statement.trimmed());
+    }
+    ScriptedDialogs dialogs;
+    QString moduleText;
+    try {
+        TDBModule module(catalogue.path());
+        QFAIL("the module opened the catalogue");
+    } catch (const CatalogueError &error) {
+        moduleText = error.fullText();
+    }
+    try {
+        const CatalogueStore store(catalogue.path(), CatalogueConnection::DefaultBusyTimeoutMs);
+        QVERIFY2(!refusedAtOpen, "the store opened a catalogue the module refuses");
+        TypeGrades::readEveryType(store);
+        QFAIL("every type was read from a damaged catalogue");
+    } catch (const CatalogueError &error) {
+        QCOMPARE(error.fullText(), moduleText);
     }
 }
 

@@ -76,7 +76,7 @@ void TestHistoryForm::newestFirstWithNames()
     QCOMPARE(model.text(1, AuditHistoryModel::Action), QStringLiteral("Изменение"));
     QVERIFY2(model.text(1, AuditHistoryModel::What).startsWith(QStringLiteral("Компонент «")),
              qPrintable(model.text(1, AuditHistoryModel::What)));
-    QVERIFY2(model.text(1, AuditHistoryModel::Changes).startsWith(QStringLiteral("MaxConc: ")),
+    QVERIFY2(model.text(1, AuditHistoryModel::Changes).startsWith(QStringLiteral("Максимал.: ")),
              qPrintable(model.text(1, AuditHistoryModel::Changes)));
     QVERIFY2(model.text(1, AuditHistoryModel::Changes).endsWith(QStringLiteral(" → 12,5")),
              qPrintable(model.text(1, AuditHistoryModel::Changes)));

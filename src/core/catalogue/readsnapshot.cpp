@@ -1,13 +1,12 @@
 #include "readsnapshot.h"
 
+#include "libpq.h"
 #include "serverschema.h"
 #include "sqlstatement.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <libpq-fe.h>
 
 namespace {
 
@@ -21,7 +20,9 @@ bool serverInTransaction(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return false;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
-    return connection && PQtransactionStatus(connection) != PQTRANS_IDLE;
+    // A connection of Qt's driver means libpq is loaded already.
+    const LibPq *pq = LibPq::get();
+    return connection && pq && pq->PQtransactionStatus(connection) != PQTRANS_IDLE;
 }
 
 } // namespace

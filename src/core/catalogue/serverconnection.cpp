@@ -4,6 +4,7 @@
 #include "catalogueerror.h"
 #include "catalogueschema.h"
 #include "catalogueversion.h"
+#include "libpq.h"
 #include "serveraddress.h"
 #include "servernotices.h"
 #include "serverrights.h"
@@ -54,6 +55,10 @@ QSqlDatabase connect(const QString &location, const QString &connectionName, con
     const ServerAddress::Address address = ServerAddress::parse(location);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     try {
+        // Qt's driver needs libpq too: without it, the missing library is the
+        // reason to give.
+        if (!LibPq::get())
+            throw CatalogueError(LibPq::loadError());
         if (!db.isValid()) {
             throw CatalogueError(QStringLiteral("Нет драйвера PostgreSQL для Qt (пакет "
                                                 "libqt6sql6-psql)."));

@@ -1,10 +1,10 @@
 #include "servernotices.h"
 
+#include "libpq.h"
+
 #include <QDebug>
 #include <QSqlDriver>
 #include <QVariant>
-
-#include <libpq-fe.h>
 
 namespace ServerNotices {
 
@@ -25,8 +25,9 @@ void route(const QSqlDatabase &db)
     // Qt's driver hands out libpq's connection as "pg_conn*" (PGconn's struct).
     if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return;
-    if (PGconn *connection = *static_cast<PGconn *const *>(handle.constData()))
-        PQsetNoticeProcessor(connection, toMessageLog, nullptr);
+    const LibPq *pq = LibPq::get();
+    if (PGconn *connection = *static_cast<PGconn *const *>(handle.constData()); connection && pq)
+        pq->PQsetNoticeProcessor(connection, toMessageLog, nullptr);
 }
 
 } // namespace ServerNotices

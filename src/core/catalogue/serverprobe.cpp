@@ -1,26 +1,25 @@
 #include "serverprobe.h"
 
+#include "libpq.h"
 #include "serveraddress.h"
 #include "serverconnection.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <libpq-fe.h>
-
 namespace {
 
 // The connect_timeout libpq resolved for the connection (from the address or
 // a service file); libpq takes 1 for 2, as a blocking connect does.
-int timeoutOf(PGconn *conn)
+int timeoutOf(const LibPq &pq, PGconn *conn)
 {
     int seconds = 0;
-    if (PQconninfoOption *options = PQconninfo(conn)) {
+    if (PQconninfoOption *options = pq.PQconninfo(conn)) {
         for (PQconninfoOption *option = options; option->keyword; ++option) {
             if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val)
                 seconds = QByteArray(option->val).trimmed().toInt();
         }
-        PQconninfoFree(options);
+        pq.PQconninfoFree(options);
     }
     return seconds == 1 ? 2 : qMax(0, seconds);
 }
@@ -52,14 +51,19 @@ void ServerProbe::start()
 {
     if (m_conn)
         return;
-    m_conn = PQconnectStart(m_connectionString.toUtf8().constData());
+    m_pq = LibPq::get();
+    if (!m_pq) {
+        QTimer::singleShot(0, this, [this, reason = LibPq::loadError()] { fail(reason); });
+        return;
+    }
+    m_conn = m_pq->PQconnectStart(m_connectionString.toUtf8().constData());
     if (!m_conn) {
         QTimer::singleShot(0, this, [this] { fail(QStringLiteral("Недостаточно памяти.")); });
         return;
     }
-    m_timeoutSeconds = timeoutOf(m_conn);
-    if (PQstatus(m_conn) == CONNECTION_BAD) {
-        const QString reason = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    m_timeoutSeconds = timeoutOf(*m_pq, m_conn);
+    if (m_pq->PQstatus(m_conn) == CONNECTION_BAD) {
+        const QString reason = QString::fromUtf8(m_pq->PQerrorMessage(m_conn)).trimmed();
         QTimer::singleShot(0, this, [this, reason] { fail(reason); });
         return;
     }
@@ -79,9 +83,9 @@ void ServerProbe::waitFor(bool writing)
     // The socket may change between polls (another host of the list, a
     // second try without SSL): a notifier is made for each wait.
     dropNotifier();
-    const int socket = PQsocket(m_conn);
+    const int socket = m_pq->PQsocket(m_conn);
     if (socket < 0) {
-        fail(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        fail(QString::fromUtf8(m_pq->PQerrorMessage(m_conn)).trimmed());
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(socket, writing ? QSocketNotifier::Write
@@ -104,7 +108,7 @@ void ServerProbe::poll()
     if (!m_conn)
         return;
     m_notifier->setEnabled(false);
-    switch (PQconnectPoll(m_conn)) {
+    switch (m_pq->PQconnectPoll(m_conn)) {
     case PGRES_POLLING_READING:
         waitFor(false);
         return;
@@ -116,7 +120,7 @@ void ServerProbe::poll()
         emit answered();
         return;
     default:
-        fail(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        fail(QString::fromUtf8(m_pq->PQerrorMessage(m_conn)).trimmed());
         return;
     }
 }
@@ -133,7 +137,7 @@ void ServerProbe::finish()
     m_timer->stop();
     dropNotifier();
     if (m_conn) {
-        PQfinish(m_conn);
+        m_pq->PQfinish(m_conn);
         m_conn = nullptr;
     }
 }

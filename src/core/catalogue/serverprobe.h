@@ -8,6 +8,7 @@
 class QSocketNotifier;
 class QTimer;
 struct pg_conn;
+struct LibPq;
 
 // Finds out whether a catalogue's server answers, without holding up the
 // thread that asks: libpq's non-blocking connect, driven by the event loop
@@ -51,6 +52,7 @@ private:
 
     QString m_location;
     QString m_connectionString;
+    const LibPq *m_pq = nullptr;
     pg_conn *m_conn = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer *m_timer;

@@ -1,14 +1,13 @@
 #include "serverreconnect.h"
 
 #include "catalogueerror.h"
+#include "libpq.h"
 #include "libpqhandle.h"
 #include "serverconnection.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
-
-#include <libpq-fe.h>
 
 namespace ServerReconnect {
 
@@ -19,7 +18,8 @@ bool isLost(const QSqlDatabase &db)
     if (!db.isOpen())
         return true;
     PGconn *connection = libpqConnection(db);
-    return !connection || PQstatus(connection) == CONNECTION_BAD;
+    const LibPq *pq = LibPq::get();
+    return !connection || !pq || pq->PQstatus(connection) == CONNECTION_BAD;
 }
 
 void reopen(const QString &connectionName)

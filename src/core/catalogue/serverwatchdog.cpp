@@ -1,5 +1,6 @@
 #include "serverwatchdog.h"
 
+#include "libpq.h"
 #include "libpqhandle.h"
 
 #include <QDebug>
@@ -13,9 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <libpq-events.h>
-#include <libpq-fe.h>
 
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -32,6 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Watched {
+    const LibPq *pq = nullptr;
     PGconn *connection = nullptr;
     // A second descriptor of libpq's socket: shutting it down ends the
     // socket for libpq too, and it stays valid until the connection is
@@ -134,7 +133,7 @@ private:
         // The connection belongs to another thread: this reads a state word
         // libpq sets before it sends and after the answer is complete; a stale
         // reading only moves the decision to the next look.
-        const bool inCall = PQtransactionStatus(watched.connection) == PQTRANS_ACTIVE;
+        const bool inCall = watched.pq->PQtransactionStatus(watched.connection) == PQTRANS_ACTIVE;
         bool pending = false;
         quint64 received = 0;
         int inQueue = 0;
@@ -202,17 +201,19 @@ int onEvent(PGEventId event, void *info, void *passThrough)
 void watch(const QSqlDatabase &db, int limitMs)
 {
     PGconn *connection = libpqConnection(db);
-    if (!connection)
+    const LibPq *pq = LibPq::get();
+    if (!connection || !pq)
         return;
     Registry &registry = Registry::instance();
     if (const std::shared_ptr<Watched> known = registry.find(connection)) {
         known->limitMs = limitMs;
         return;
     }
-    const int socket = PQsocket(connection);
+    const int socket = pq->PQsocket(connection);
     if (socket < 0)
         return;
     auto watched = std::make_shared<Watched>();
+    watched->pq = pq;
     watched->connection = connection;
     watched->socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
     if (watched->socket < 0)
@@ -228,7 +229,7 @@ void watch(const QSqlDatabase &db, int limitMs)
     watched->limitMs = limitMs;
     // libpq keeps the pointer; the registry keeps the object until the
     // connection's end is announced.
-    if (!PQregisterEventProc(connection, onEvent, "velmar-watchdog", watched.get())) {
+    if (!pq->PQregisterEventProc(connection, onEvent, "velmar-watchdog", watched.get())) {
         ::close(watched->socket);
         return;
     }

@@ -1,10 +1,8 @@
 #include "andireader.h"
 
 #include "netcdfheadercheck.h"
+#include "netcdflibrary.h"
 #include "tchrommodule.h"
-
-#include <netcdf.h>
-#include <netcdf_mem.h>
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -37,25 +35,28 @@ bool isNoValue(double value)
 class NcFile
 {
 public:
-    NcFile(const QByteArray &bytes)
-        : m_bytes(bytes)
+    NcFile(const NetCdfLibrary &nc, const QByteArray &bytes)
+        : m_nc(nc)
+        , m_bytes(bytes)
     {
         const int status =
-            nc_open_mem("andi", NC_NOWRITE, size_t(m_bytes.size()), m_bytes.data(), &m_id);
+            m_nc.nc_open_mem("andi", NC_NOWRITE, size_t(m_bytes.size()), m_bytes.data(), &m_id);
         // The signature was checked: a header the library cannot take is damaged
         // (cut, or sizes that do not fit the file).
         if (status != NC_NOERR)
             damaged(QStringLiteral("заголовок netCDF не читается (%1)")
-                        .arg(QString::fromUtf8(nc_strerror(status))));
+                        .arg(QString::fromUtf8(m_nc.nc_strerror(status))));
     }
-    ~NcFile() { nc_close(m_id); }
+    ~NcFile() { m_nc.nc_close(m_id); }
     NcFile(const NcFile &) = delete;
     NcFile &operator=(const NcFile &) = delete;
 
+    const NetCdfLibrary &nc() const { return m_nc; }
     int id() const { return m_id; }
     qint64 size() const { return m_bytes.size(); }
 
 private:
+    const NetCdfLibrary &m_nc;
     QByteArray m_bytes; // netCDF reads from it until closed
     int m_id = -1;
 };
@@ -106,19 +107,19 @@ bool isNumeric(nc_type type)
 std::optional<Variable> variable(const NcFile &file, const char *name)
 {
     Variable v;
-    if (nc_inq_varid(file.id(), name, &v.id) != NC_NOERR)
+    if (file.nc().nc_inq_varid(file.id(), name, &v.id) != NC_NOERR)
         return std::nullopt;
     int dims = 0;
-    if (nc_inq_var(file.id(), v.id, nullptr, &v.type, &dims, nullptr, nullptr) != NC_NOERR
+    if (file.nc().nc_inq_var(file.id(), v.id, nullptr, &v.type, &dims, nullptr, nullptr) != NC_NOERR
         || dims < 0 || dims > 2)
         damaged(
             QStringLiteral("переменная %1 имеет %2 измерений").arg(QLatin1String(name)).arg(dims));
     int dimIds[2] = {};
-    nc_inq_vardimid(file.id(), v.id, dimIds);
+    file.nc().nc_inq_vardimid(file.id(), v.id, dimIds);
     qint64 bytes = std::max(typeSize(v.type), 1);
     for (int d = 0; d < dims; ++d) {
         size_t length = 0;
-        nc_inq_dimlen(file.id(), dimIds[d], &length);
+        file.nc().nc_inq_dimlen(file.id(), dimIds[d], &length);
         // After a dimension of length 0 the variable holds nothing, whatever follows.
         if (length > size_t(file.size()) || (bytes > 0 && qint64(length) > file.size() / bytes))
             damaged(QStringLiteral("переменная %1 заявляет больше значений, чем вмещает файл "
@@ -134,11 +135,11 @@ std::optional<Variable> variable(const NcFile &file, const char *name)
     return v;
 }
 
-void check(int status, const char *name)
+void check(const NcFile &file, int status, const char *name)
 {
     if (status != NC_NOERR)
         damaged(QStringLiteral("переменная %1 не читается: %2")
-                    .arg(QLatin1String(name), QString::fromUtf8(nc_strerror(status))));
+                    .arg(QLatin1String(name), QString::fromUtf8(file.nc().nc_strerror(status))));
 }
 
 // A float as the decimal number it was written from: 3.1f is 3.1, not
@@ -159,10 +160,10 @@ std::vector<double> numbers(const NcFile &file, const Variable &v, const char *n
         return values;
     if (v.type == NC_FLOAT) {
         std::vector<float> floats(values.size());
-        check(nc_get_var_float(file.id(), v.id, floats.data()), name);
+        check(file, file.nc().nc_get_var_float(file.id(), v.id, floats.data()), name);
         std::transform(floats.begin(), floats.end(), values.begin(), widened);
     } else {
-        check(nc_get_var_double(file.id(), v.id, values.data()), name);
+        check(file, file.nc().nc_get_var_double(file.id(), v.id, values.data()), name);
     }
     return values;
 }
@@ -171,7 +172,7 @@ QByteArray chars(const NcFile &file, const Variable &v, const char *name)
 {
     QByteArray bytes(qsizetype(v.count()), '\0');
     if (!bytes.isEmpty())
-        check(nc_get_var_text(file.id(), v.id, bytes.data()), name);
+        check(file, file.nc().nc_get_var_text(file.id(), v.id, bytes.data()), name);
     return bytes;
 }
 
@@ -213,27 +214,32 @@ std::optional<QString> textFact(const NcFile &file, const char *name)
     for (const QByteArray &spelling : spellings(name)) {
         nc_type type = NC_NAT;
         size_t length = 0;
-        if (nc_inq_att(file.id(), NC_GLOBAL, spelling.constData(), &type, &length) == NC_NOERR) {
+        if (file.nc().nc_inq_att(file.id(), NC_GLOBAL, spelling.constData(), &type, &length)
+            == NC_NOERR) {
             if (length > size_t(file.size()))
                 damaged(QStringLiteral("атрибут %1 длиннее файла").arg(QLatin1String(spelling)));
             QString text;
             if (type == NC_CHAR) {
                 QByteArray bytes(qsizetype(length), '\0');
                 if (length > 0)
-                    check(nc_get_att_text(file.id(), NC_GLOBAL, spelling.constData(), bytes.data()),
+                    check(file,
+                          file.nc().nc_get_att_text(file.id(), NC_GLOBAL, spelling.constData(),
+                                                    bytes.data()),
                           spelling.constData());
                 text = cleanText(bytes);
             } else if (isNumeric(type) && length > 0) {
                 std::vector<double> values(length);
                 if (type == NC_FLOAT) {
                     std::vector<float> floats(length);
-                    check(
-                        nc_get_att_float(file.id(), NC_GLOBAL, spelling.constData(), floats.data()),
-                        spelling.constData());
+                    check(file,
+                          file.nc().nc_get_att_float(file.id(), NC_GLOBAL, spelling.constData(),
+                                                     floats.data()),
+                          spelling.constData());
                     std::transform(floats.begin(), floats.end(), values.begin(), widened);
                 } else {
-                    check(nc_get_att_double(file.id(), NC_GLOBAL, spelling.constData(),
-                                            values.data()),
+                    check(file,
+                          file.nc().nc_get_att_double(file.id(), NC_GLOBAL, spelling.constData(),
+                                                      values.data()),
                           spelling.constData());
                 }
                 if (!isNoValue(values[0]))
@@ -270,13 +276,13 @@ std::optional<double> numberFact(const NcFile &file, const char *name)
 
 bool hasGlobal(const NcFile &file, const char *name)
 {
-    return nc_inq_attid(file.id(), NC_GLOBAL, name, nullptr) == NC_NOERR;
+    return file.nc().nc_inq_attid(file.id(), NC_GLOBAL, name, nullptr) == NC_NOERR;
 }
 
 bool hasVariable(const NcFile &file, const char *name)
 {
     int id = 0;
-    return nc_inq_varid(file.id(), name, &id) == NC_NOERR;
+    return file.nc().nc_inq_varid(file.id(), name, &id) == NC_NOERR;
 }
 
 // The per-peak values of a variable: numbers of any type, or numbers written
@@ -411,7 +417,12 @@ ForeignChrom ReadAndi(const QByteArray &bytes, bool withSignal)
     if (const QString problem = NetcdfHeaderCheck::problem(bytes); !problem.isEmpty())
         damaged(problem);
 
-    const NcFile file(bytes);
+    const NetCdfLibrary *nc = NetCdfLibrary::get();
+    if (!nc)
+        throw ForeignChromError(QStringLiteral("unreadable"),
+                                QStringLiteral("Файл ANDI/AIA не прочитан: ")
+                                    + NetCdfLibrary::loadError());
+    const NcFile file(*nc, bytes);
     if (hasGlobal(file, "ms_template_revision") || hasVariable(file, "mass_values")
         || hasVariable(file, "scan_index"))
         refuse(QStringLiteral("Файл ANDI масс-спектрометрии, а не хроматограмма"));
