@@ -64,6 +64,6 @@ for target in chrom method andi peaktable; do
     fi
 done
 if (( status == 0 )); then
-    echo "run-fuzz: both fuzzers ran ${seconds}s each without a finding" >&2
+    echo "run-fuzz: every fuzzer ran ${seconds}s each without a finding" >&2
 fi
 exit $status
