@@ -206,6 +206,12 @@ int main(int argc, char *argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     const int runs = std::max(option(args, QStringLiteral("--runs"), DefaultRuns), 1);
     const QString exe = textOption(args, QStringLiteral("--exe"), QStringLiteral(VELMARIDENT_EXE));
+    // Anything else that looks like an option (--help, a misspelt --run) is
+    // refused here: taken for the folder, it would get 600 MB of files.
+    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
+        std::fprintf(stderr, "usage: bench_identifybatch [--runs N] [--exe PROGRAM] [FOLDER]\n");
+        return args.contains(QStringLiteral("--help")) ? 0 : 2;
+    }
 
     TempCatalogue catalogue;
     {
