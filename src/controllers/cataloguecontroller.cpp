@@ -11,6 +11,7 @@
 
 #include "cataloguecolumns.h"
 #include "catalogueerror.h"
+#include "columnheadings.h"
 #include "connectioncontroller.h"
 #include "dialogs.h"
 #include "exchangeerror.h"
@@ -79,11 +80,13 @@ QString cellEdit(const QString &column, const QString &row, const Value &was, co
 
 QString cellEditName(const CatalogueRows &was, const CatalogueRows &now, const QString &label)
 {
-    const QString nameColumn = QStringLiteral("Наименование");
-    const QString comment = QStringLiteral("Описание");
-    const QString off = QStringLiteral("Выкл.");
-    const QString low = QStringLiteral("Минимал.");
-    const QString high = QStringLiteral("Максимал.");
+    namespace C = CatalogueColumns;
+    const auto heading = ColumnHeadings::of;
+    const QString nameColumn = heading(CatalogueTables::Themes, C::Name);
+    const QString comment = heading(CatalogueTables::Themes, C::Comment);
+    const QString off = heading(CatalogueTables::Components, C::Enabled);
+    const QString low = heading(CatalogueTables::Components, C::MinConc);
+    const QString high = heading(CatalogueTables::Components, C::MaxConc);
     if (!was.types.isEmpty() && !now.types.isEmpty()) {
         const StoredType &a = was.types.first();
         const StoredType &b = now.types.first();
@@ -91,7 +94,7 @@ QString cellEditName(const CatalogueRows &was, const CatalogueRows &now, const Q
             return cellEdit(nameColumn, {}, a.name, b.name);
         if (a.comment != b.comment)
             return cellEdit(comment, a.name, a.comment, b.comment);
-        return cellEdit(QStringLiteral("Польз."), a.name, a.user, b.user);
+        return cellEdit(heading(CatalogueTables::Themes, C::GostTheme), a.name, a.user, b.user);
     }
     if (!was.grades.isEmpty() && !now.grades.isEmpty()) {
         const StoredGrade &a = was.grades.first();
@@ -104,16 +107,17 @@ QString cellEditName(const CatalogueRows &was, const CatalogueRows &now, const Q
         const StoredComponent &a = was.components.first();
         const StoredComponent &b = now.components.first();
         if (a.name != b.name)
-            return cellEdit(QStringLiteral("Наименование(в методе)"), {}, a.name, b.name);
+            return cellEdit(heading(CatalogueTables::Components, C::Name), {}, a.name, b.name);
         if (a.gostName != b.gostName)
-            return cellEdit(QStringLiteral("Наименование(в стандарте)"), {}, a.gostName,
+            return cellEdit(heading(CatalogueTables::Components, C::GostName), {}, a.gostName,
                             b.gostName);
         if (a.minConc != b.minConc)
             return cellEdit(low, a.name, a.minConc, b.minConc);
         if (a.maxConc != b.maxConc)
             return cellEdit(high, a.name, a.maxConc, b.maxConc);
         if (a.isGroup != b.isGroup)
-            return cellEdit(QStringLiteral("Группа"), a.name, a.isGroup, b.isGroup);
+            return cellEdit(heading(CatalogueTables::Components, C::IsGroup), a.name, a.isGroup,
+                            b.isGroup);
         return cellEdit(off, a.name, a.enabled, b.enabled);
     }
     if (!was.ratios.isEmpty() && !now.ratios.isEmpty()) {

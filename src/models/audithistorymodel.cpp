@@ -1,5 +1,6 @@
 #include "audithistorymodel.h"
 
+#include "columnheadings.h"
 #include "numberformat.h"
 
 #include <QDateTime>
@@ -49,30 +50,6 @@ bool isFlag(const QString &column)
     return false;
 }
 
-// A column under the heading the catalogue's grids give it (and the undo
-// steps name it by); a column no grid shows keeps its own name.
-QString columnCaption(const QString &table, const QString &column)
-{
-    static const QHash<QString, QString> captions{
-        {QStringLiteral("name"), QStringLiteral("Наименование")},
-        {QStringLiteral("gostname"), QStringLiteral("Наименование(в стандарте)")},
-        {QStringLiteral("comment"), QStringLiteral("Описание")},
-        {QStringLiteral("gosttheme"), QStringLiteral("Польз.")},
-        {QStringLiteral("minconc"), QStringLiteral("Минимал.")},
-        {QStringLiteral("maxconc"), QStringLiteral("Максимал.")},
-        {QStringLiteral("isgroup"), QStringLiteral("Группа")},
-        {QStringLiteral("enabled"), QStringLiteral("Выкл.")},
-        {QStringLiteral("compindex1"), QStringLiteral("Делимое")},
-        {QStringLiteral("compindex2"), QStringLiteral("Делитель")},
-        {QStringLiteral("theme"), QStringLiteral("Тип")},
-        {QStringLiteral("mix"), QStringLiteral("Сорт")},
-    };
-    const QString key = column.toLower();
-    if (key == QLatin1String("name") && table == QLatin1String("Components"))
-        return QStringLiteral("Наименование(в методе)");
-    return captions.value(key, column);
-}
-
 QString shownValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -117,7 +94,7 @@ QString changesText(const AuditHistory::Entry &entry)
     for (const QString &column : AuditHistory::changedColumns(entry)) {
         if (whole && keys.contains(column, Qt::CaseInsensitive))
             continue;
-        const QString caption = upgrade ? column : columnCaption(entry.table, column);
+        const QString caption = upgrade ? column : ColumnHeadings::of(entry.table, column);
         const auto shown = [&](const QVariant &value) {
             if (!upgrade && isFlag(column) && value.isValid() && !value.isNull())
                 return value.toInt() != 0 ? QStringLiteral("да") : QStringLiteral("нет");
